@@ -12,6 +12,7 @@
 #include "registers/RegWindows.h"
 #include "transactions/LineFields.h"
 #include "transactions/TransVoid.h"
+#include "transactions/TxList.h"
 #include "users/UsersMgr.h"
 
 namespace paytest {
@@ -246,6 +247,33 @@ TEST_F(PayLiabilitiesTest, TheMarksAndAmountsToPay) {
     EXPECT_FALSE(rowOf(*l, pension)->paid);
     EXPECT_EQ(alerts.shown.size(), 1);
     alerts.shown.clear();
+}
+
+// The live list filtered (40) or made again (41): the rows owing nothing or less than nothing go, the others
+// stay in their order, and the totals follow.
+TEST_F(PayLiabilitiesTest, AFilteredOrRegeneratedListDropsRowsOwingNothingOrLess) {
+    ASSERT_GT(novemberPaycheck(), 0u);
+    for (const int16_t message : {int16_t(kTxListMsgFiltered), int16_t(kTxListMsgRegen)}) {
+        SCOPED_TRACE(message);
+        std::unique_ptr<PayLiab> l = PayLiabNew();
+        PayLiabInitList(*l);
+        ASSERT_EQ(l->rows.size(), 5u);
+        ASSERT_TRUE(l->liabList && l->liabList->notifyProc);
+        l->rows[indexOf(*l, localTax)].amtDue = Money(-300);
+        l->rows[indexOf(*l, pension)].amtDue = Money(0);
+        std::vector<int16_t> kept;
+        for (const PayLiabItem& r : l->rows)
+            if (r.payItem != localTax && r.payItem != pension)
+                kept.push_back(r.payItem);
+        l->listChanged = false;
+        l->liabList->notifyProc(*l->liabList, message, nullptr, 0);
+        std::vector<int16_t> left;
+        for (const PayLiabItem& r : l->rows)
+            left.push_back(r.payItem);
+        EXPECT_EQ(left, kept);
+        EXPECT_EQ(Cents(l->totAmtDue), 10000 + 1450 + 1450);
+        EXPECT_TRUE(l->listChanged);
+    }
 }
 
 // With 99 rows a 100th payroll item adds none and warns once; later lines of more items stay silent.
