@@ -50,6 +50,10 @@ bool copyInto(const QByteArray& from, int out) {
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0)
         return false;
+    // The copy has the mode of the file it copies, not the private one of a fresh temporary file.
+    struct stat st {};
+    if (::fstat(in, &st) == 0)
+        ::fchmod(out, st.st_mode & 07777);
     char buffer[1 << 16];
     bool ok = true;
     for (;;) {
@@ -77,6 +81,58 @@ bool copyInto(const QByteArray& from, int out) {
     }
     ::close(in);
     return ok && ::fsync(out) == 0;
+}
+
+constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// The mode a new file of this user gets: read and write for all, less the user's mask.
+mode_t defaultFileMode() {
+    // Read where the system shows it: setting the mask to read it would change it for other threads.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return 0666 & ~mode_t(mask);
+            }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A name beside `path` that no file has, for keeping the old file aside; empty when none can be made.
+QString asideName(const QString& path) {
+    const QFileInfo info(path);
+    QByteArray pattern =
+        encoded(QDir(info.absolutePath())
+                    .filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".old-XXXXXX")));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return QString();
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
+// Renames a store file with the journal files beside it, which belong to it: a journal left behind would be
+// rolled into whatever file takes the name next.
+bool renameWithJournals(const QString& from, const QString& to) {
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+        return false;
+    for (const char* suffix : kJournalSuffixes) {
+        const QByteArray journal = encoded(from + QLatin1String(suffix));
+        const QByteArray target = encoded(to + QLatin1String(suffix));
+        if (::rename(journal.constData(), target.constData()) != 0 && errno == ENOENT)
+            ::unlink(target.constData());
+    }
+    return true;
+}
+
+void removeWithJournals(const QString& path) {
+    ::unlink(encoded(path).constData());
+    for (const char* suffix : kJournalSuffixes)
+        ::unlink(encoded(path + QLatin1String(suffix)).constData());
 }
 
 } // namespace
@@ -127,11 +183,50 @@ bool syncPath(const QString& path) {
     return ok;
 }
 
+bool replaceStoreFile(const QString& from, const QString& to, QString* reason) {
+    const QString folder = QFileInfo(to).absolutePath();
+    struct stat st {};
+    const bool replacing = ::stat(encoded(to).constData(), &st) == 0;
+    ::chmod(encoded(from).constData(), replacing ? (st.st_mode & 07777) : defaultFileMode());
+    QString aside;
+    if (replacing) {
+        aside = asideName(to);
+        if (aside.isEmpty() || !renameWithJournals(to, aside)) {
+            setReason(reason, errnoText());
+            if (!aside.isEmpty())
+                ::unlink(encoded(aside).constData());
+            return false;
+        }
+    } else {
+        // Journals of no file would be rolled into the new one when it is first opened.
+        for (const char* suffix : kJournalSuffixes)
+            ::unlink(encoded(to + QLatin1String(suffix)).constData());
+    }
+    // The name is free and nothing of the old file is left under it before the new file takes it.
+    syncPath(folder);
+    if (!moveFileDurably(from, to, false, reason)) {
+        if (!aside.isEmpty() && !renameWithJournals(aside, to))
+            ConsoleLog(QStringLiteral("%1:%2: %3 could not be put back from %4")
+                           .arg(QString::fromLatin1(__FILE__))
+                           .arg(__LINE__)
+                           .arg(to, aside));
+        syncPath(folder);
+        return false;
+    }
+    if (!aside.isEmpty()) {
+        removeWithJournals(aside);
+        syncPath(folder);
+    }
+    return true;
+}
+
 bool moveFileDurably(const QString& from, const QString& to, bool replace, QString* reason) {
+    if (replace)
+        return replaceStoreFile(from, to, reason);
     const QByteArray src = encoded(from), dst = encoded(to);
     const QString folder = QFileInfo(to).absolutePath();
     syncPath(from);
-    int rc = replace ? ::rename(src.constData(), dst.constData()) : renameNoReplace(src, dst);
+    int rc = renameNoReplace(src, dst);
     if (rc != 0 && errno == EXDEV) {
         // Another volume: a copy beside the destination, made whole before it takes the name.
         QByteArray temp = encoded(QDir(folder).filePath(QStringLiteral(".tfmove-XXXXXX")));
@@ -142,8 +237,7 @@ bool moveFileDurably(const QString& from, const QString& to, bool replace, QStri
         }
         const bool copied = copyInto(src, out);
         ::close(out);
-        rc = copied ? (replace ? ::rename(temp.constData(), dst.constData()) : renameNoReplace(temp, dst))
-                    : -1;
+        rc = copied ? renameNoReplace(temp, dst) : -1;
         if (rc != 0) {
             setReason(reason, errnoText());
             ::unlink(temp.constData());

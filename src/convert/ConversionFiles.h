@@ -27,9 +27,14 @@ private:
 };
 
 // Moves a file to `to`. Without `replace`, an existing file at `to` makes the move fail and stays as it
-// was. Across volumes the file is copied beside `to`, synced and renamed there, then the original removed.
-// The moved file and its folder are synced.
+// was; with it, the move is replaceStoreFile's. Across volumes the file is copied beside `to`, synced and
+// renamed there, then the original removed. The moved file and its folder are synced.
 bool moveFileDurably(const QString& from, const QString& to, bool replace, QString* reason = nullptr);
+// Puts the store file `from` at `to`, in place of any file there: the old file and its journal files are
+// first kept aside under another name, so that no journal of the old file is ever beside the new one,
+// and removed once the new file is in place; on a failure they go back. The new file takes the mode of
+// the file it replaces, or this user's default mode for a new file.
+bool replaceStoreFile(const QString& from, const QString& to, QString* reason = nullptr);
 // Syncs a file's data, or a folder's entries.
 bool syncPath(const QString& path);
 

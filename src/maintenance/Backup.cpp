@@ -5,6 +5,7 @@
 #include "app/CompanyOpenClose.h"
 #include "app/ErrorPresentation.h"
 #include "app/TFCompanyFileDoc.h"
+#include "convert/ConversionFiles.h"
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/FileGlue.h"
@@ -167,8 +168,10 @@ bool restoreInto(const QString& archive, const QString& target, QString* reason)
         *reason = loc("RestoreDamagedResult");
         ok = false;
     }
-    if (ok && ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
-        *reason = loc("RestoreWriteFailed").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    // A crash may have left the target's journal: it leaves with the old file, never to meet the new one.
+    QString why;
+    if (ok && !convert::replaceStoreFile(staged, target, &why)) {
+        *reason = loc("RestoreWriteFailed").arg(why);
         ok = false;
     }
     if (!ok)

@@ -235,6 +235,9 @@ void TFVerify::VerifyFixupTargOpenBalance(uint32_t lineRecNum, const BalType& am
     if (type == kDepositPaymentLink) {
         line.cleared = 0;
         line.isDeposited = false;
+    } else if (line.isSource) {
+        // A source line has had the amount back as its transaction's source line: not twice.
+        return;
     } else {
         BalType open = OpenFTargetBalance(line);
         if (!IsZero(line.amount)) {

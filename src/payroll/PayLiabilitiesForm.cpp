@@ -169,12 +169,12 @@ FormWord objectChanged(FormWinType* form, PayLiab& s, int16_t id) {
             WarnMsg(kWarnings, kWarnMarksLost, FormWinGetWindow(form));
         relist(form, s);
         break;
-    case kPayLiabCheckDateObj:
-        if (!s.closingDateOk) {
-            const QDate date = DateToQDate(s.checkDate);
-            s.closingDateOk = PasswordTransAvailable(6, 0, date, date);
-        }
+    case kPayLiabCheckDateObj: {
+        // Each new date is asked of the closing date; a refusal is asked again at the save.
+        const QDate date = DateToQDate(s.checkDate);
+        s.closingDateOk = PasswordTransAvailable(6, 0, date, date);
         break;
+    }
     default:
         break;
     }

@@ -3,6 +3,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/DebugLog.h"
 #include "lists/EdList.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListName.h"
 #include "prefs/Prefs.h"
@@ -60,7 +61,8 @@ bool DeleteW2Adjust(store::TFCoreDataAccess& connection, int16_t recordId, int16
 
 bool DeleteAllW2Adjustments(store::TFCoreDataAccess& connection, int16_t year) {
     const Prefs* prefs = PrefGetPref();
-    EdListType* names = gpNameList();
+    // Only the entries and their view are read: any list of names will do.
+    EdListType* names = EdListTypeToList(kNamesListID);
     if (!prefs || !names) {
         return false;
     }

@@ -152,14 +152,7 @@ public:
     void run() override {
         struct Finish {
             SearchRun& run;
-            ~Finish() {
-                if (run.pending.fetch_sub(1) == 1 && !run.isCancelled()) {
-                    SearchBatch done;
-                    done.generation = run.generation;
-                    done.finished = true;
-                    run.sink->post(std::move(done));
-                }
-            }
+            ~Finish() { EndFetch(run); }
         } finish{*m_run};
         if (m_run->isCancelled())
             return;
@@ -275,6 +268,15 @@ QStringList PropertiesToFetch(const store::EntityDesc& entity) {
         if (IsSearchResult(p) && (p.isAttribute() || p.isToOne()))
             keys << p.name;
     return keys;
+}
+
+void EndFetch(SearchRun& run) {
+    if (run.pending.fetch_sub(1) == 1 && !run.isCancelled()) {
+        SearchBatch done;
+        done.generation = run.generation;
+        done.finished = true;
+        run.sink->post(std::move(done));
+    }
 }
 
 void StartFetch(const std::shared_ptr<SearchRun>& run, const QString& entity, const QStringList& words) {

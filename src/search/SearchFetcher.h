@@ -74,6 +74,8 @@ inline constexpr int kFirstBatchLimit = 100;
 // The store entities a search covers, in the order their fetchers start.
 const QStringList& SearchEntities();
 
+// One fetcher of the run (or the hold of its start) is done: the last one posts the run's end.
+void EndFetch(SearchRun& run);
 // Queues the fetcher of an entity for a word search (words may be empty: every object).
 void StartFetch(const std::shared_ptr<SearchRun>& run, const QString& entity, const QStringList& words);
 

@@ -92,10 +92,14 @@ bool SearchSession::search(const QString& text) {
     run->beforeFetch = m_beforeFetch;
     m_run = run;
     setRunning(true);
-    for (const QString& entity : SearchEntities())
+    // One count held across the starts: a fetcher that ends before the next starts cannot end the search.
+    run->pending.fetch_add(1);
+    for (const QString& entity : SearchEntities()) {
         StartFetch(run, entity, words);
-    if (run->pending.load() == 0)
-        setRunning(false);
+        if (m_afterStart)
+            m_afterStart(entity);
+    }
+    EndFetch(*run);
     return true;
 }
 

@@ -69,6 +69,8 @@ public:
     // For tests: the readers' lowered variable limit and the hook before each fetcher's first query.
     void setVariableLimit(int limit) { m_variableLimit = limit; }
     void setBeforeFetch(std::function<void(const QString&)> hook) { m_beforeFetch = std::move(hook); }
+    // For tests: runs on this thread after each fetcher is queued, before the next one is.
+    void setAfterStart(std::function<void(const QString&)> hook) { m_afterStart = std::move(hook); }
 
     // From the fetchers (any thread): handed to the main thread.
     void post(SearchBatch batch) override;
@@ -93,6 +95,7 @@ private:
     QString m_error;
     int m_variableLimit = 0;
     std::function<void(const QString&)> m_beforeFetch;
+    std::function<void(const QString&)> m_afterStart;
     QThreadPool m_pool;
 };
 

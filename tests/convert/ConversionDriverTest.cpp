@@ -20,6 +20,8 @@
 
 #include <deque>
 
+#include <sys/stat.h>
+
 using namespace converttest;
 using namespace convert;
 
@@ -303,6 +305,43 @@ TEST_F(Driver, TheNoticeComesAgainAfterShowInFolderUntilOK) {
     ASSERT_EQ(alerts.shown.size(), 3);
     EXPECT_EQ(alerts.shown[0].buttons, QStringList({"OK", "Show in Folder"}));
     EXPECT_EQ(shownFolders, QList<QUrl>({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(folder)}));
+}
+
+// A converted file that replaces another takes its mode and never meets the journals a crash left beside
+// it; a move that fails leaves the old file with its journal.
+TEST(ReplacingAFile, TheOldJournalsGoWithTheOldFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const QString target = dir.filePath(QStringLiteral("Acme.tf2012"));
+    const QString result = dir.filePath(QStringLiteral("result"));
+    write(target, "old");
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        write(target + QLatin1String(suffix), "old pages");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+
+    EXPECT_FALSE(moveFileDurably(dir.filePath(QStringLiteral("missing")), target, true));
+    EXPECT_EQ(read(target), "old");
+    EXPECT_EQ(read(target + QStringLiteral("-journal")), "old pages");
+
+    write(result, "new");
+    ASSERT_TRUE(moveFileDurably(result, target, true));
+    EXPECT_EQ(read(target), "new");
+    EXPECT_FALSE(QFileInfo::exists(result));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Acme.tf2012")})
+        << "no journal and nothing kept aside";
 }
 
 } // namespace

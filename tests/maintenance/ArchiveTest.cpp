@@ -489,6 +489,43 @@ TEST(ArchiveReader, DamagedArchives) {
     }
 }
 
+// A file whose data go on on a second volume: that volume is read when it belongs to the same backup (its
+// number and backup date); one of another backup's date gives the reader's error and its warning.
+TEST(ArchiveReader, ASecondVolumeOfAnotherBackupDate) {
+    struct Row {
+        const char* what;
+        uint32_t secondDate;
+        int64_t result;
+    };
+    for (const Row& row : {Row{"the same backup", 0x12345678, kResultOK},
+                           Row{"another backup", 0x12345679, kResultNotArchive}}) {
+        SCOPED_TRACE(row.what);
+        ArchiveWriter first;
+        first.disk(1, 0x12345678);
+        first.squashHeader(7, 4, 1, 8);
+        first.accountantsCopy(0);
+        const Bytes tokens = first.literal("abcdefgh");
+        const size_t cut = tokens.size() / 2;
+        first.file("Books", 1, 8, Bytes(tokens.begin(), tokens.begin() + long(cut)), 2, true, 1);
+        ArchiveWriter second;
+        second.disk(2, row.secondDate);
+        second.continuedFile(8, Bytes(tokens.begin() + long(cut), tokens.end()));
+        MemoryIO io;
+        io.volume = first.bytes;
+        io.laterVolumes = {second.bytes};
+        ScriptedAlertPresenter alerts;
+        ScopedAlertPresenter scoped{&alerts};
+        EXPECT_EQ(Read(io, false), row.result);
+        EXPECT_EQ(io.volumesOpened, 2u);
+        if (row.result == kResultOK) {
+            EXPECT_EQ(std::string(io.extracted.begin(), io.extracted.end()), "abcdefgh");
+            EXPECT_TRUE(alerts.shown.isEmpty());
+        } else {
+            EXPECT_EQ(alerts.shown.size(), 1) << "the warning of a volume that is not this archive's";
+        }
+    }
+}
+
 // ---- Through the program's callback, on disk
 
 class ArchiveOnDisk : public ::testing::Test {

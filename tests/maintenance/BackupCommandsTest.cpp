@@ -23,6 +23,10 @@
 
 #include <deque>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace programtest;
 
 namespace {
@@ -329,14 +333,121 @@ TEST_F(BackupCommands, FailedRestoreLeavesTheExistingFile) {
         QDir(dir.path()).entryList({QStringLiteral(".Acme.tf2012.*")}, QDir::Hidden | QDir::Files).size(), 0);
     // A text file named as an archive: the engine's warning and 274, nothing else.
     {
-        QFile f(archive("Notes.tfmb"));
+        QFile f(archive("Damaged.tfmb"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a backup\n");
     }
     alerts.shown.clear();
-    DoRestore(archive("Notes.tfmb"));
+    DoRestore(archive("Damaged.tfmb"));
     EXPECT_TRUE(shownText(QStringLiteral("The backup file could not be read.")));
     EXPECT_EQ(Contents(companyFile()), before);
+}
+
+// Restoring after a crash: the journal the crash left beside the company file goes with the old file, so
+// the restored file is sound, holds what the backup held and nothing added later. The restored file keeps
+// the mode of the file it replaces; one restored under a new name has this user's default mode.
+TEST_F(BackupCommands, RestoreOverAFileACrashLeftWithItsJournal) {
+    ASSERT_GT(addAccount("Checking", 0), 0);
+    answerPanels({archive("Acme.tfmb")});
+    fileCommand("command326")->trigger();
+    turn();
+    ASSERT_TRUE(isSquashFile(archive("Acme.tfmb")));
+    ASSERT_GT(addAccount("Added Later", 12), 0);
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    // A save that dies in the middle: with a small cache, changed pages are already in the file and the
+    // journal keeps what they were.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(companyFile()).constData(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA cache_size=2; BEGIN; UPDATE ZACCOUNTS SET ZNAME = hex(randomblob(200)); "
+                     "CREATE TABLE ZCRASH (x); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                     "FROM c WHERE i < 400) INSERT INTO ZCRASH SELECT randomblob(1500) FROM c;",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_GT(QFileInfo(companyFile() + QStringLiteral("-journal")).size(), 0) << "no hot journal";
+    ASSERT_EQ(::chmod(QFile::encodeName(companyFile()).constData(), 0644), 0);
+
+    const QString fresh = dir.filePath(QStringLiteral("Fresh.tf2012"));
+    for (const QString& target : {companyFile(), fresh}) {
+        SCOPED_TRACE(target.toStdString());
+        BackupPanels saved = backupPanels();
+        backupPanels().save = [&target](const BackupPanelRequest&) { return target; };
+        alerts.shown.clear();
+        DoRestore(archive("Acme.tfmb"));
+        backupPanels() = saved;
+        failShown();
+        turn();
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()) << "the restored company opens";
+        ASSERT_TRUE(QueryCloseSystem(false, true, false));
+        turn();
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            EXPECT_FALSE(QFileInfo::exists(target + QLatin1String(suffix))) << suffix;
+        EXPECT_TRUE(StoreFileIsSound(target));
+        EXPECT_TRUE(HoldsText(target, "Checking"));
+        EXPECT_FALSE(HoldsText(target, "Added Later"));
+        EXPECT_EQ(Tables(target).count("ZCRASH"), 0u);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(st.st_mode & 07777, target == fresh ? (0666 & ~mask) : 0644);
+    }
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList({QStringLiteral(".Acme.tf2012.*"), QStringLiteral(".Fresh.tf2012.*")},
+                             QDir::Hidden | QDir::Files),
+              QStringList());
+}
+
+// An archive that extracts whole but holds a damaged store leaves the existing file as it was; a restore
+// asked for while one runs does nothing.
+TEST_F(BackupCommands, AnArchiveOfADamagedStoreAndARestoreDuringARestore) {
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    // A copy of the company file with a page in the middle overwritten.
+    const QString damaged = archive("Damaged.tf2012");
+    ASSERT_TRUE(QFile::copy(companyFile(), damaged));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 8 * 4096);
+        f.seek((f.size() / 4096 / 2) * 4096);
+        QByteArray junk(4096, '\0');
+        for (int i = 0; i < junk.size(); ++i)
+            junk[i] = char((i * 7919) % 251);
+        f.write(junk);
+    }
+    ASSERT_FALSE(StoreFileIsSound(damaged));
+    SetClosedCompanyFile(damaged);
+    ASSERT_TRUE(DoBackup(true, nullptr, false, QString(), 0, false, true, archive("Damaged.tfmb")));
+    SetClosedCompanyFile(QString());
+    const QByteArray before = Contents(companyFile());
+    BackupPanels saved = backupPanels();
+    int asked = 0;
+    backupPanels().save = [&](const BackupPanelRequest&) {
+        ++asked;
+        EXPECT_TRUE(RestoreIsRunning());
+        DoRestore(archive("Damaged.tfmb")); // while this one runs: nothing
+        return companyFile();
+    };
+    alerts.shown.clear();
+    DoRestore(archive("Damaged.tfmb"));
+    backupPanels() = saved;
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(RestoreIsRunning());
+    EXPECT_EQ(Contents(companyFile()), before);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(shownText(AppServices::localizedString(QStringLiteral("RestoreDamagedResult"))))
+        << alerts.shown.front().message.toStdString() << alerts.shown.front().informativeText.toStdString();
+    EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(
+        QDir(dir.path()).entryList({QStringLiteral(".Acme.tf2012.*")}, QDir::Hidden | QDir::Files).size(), 0);
 }
 
 TEST_F(BackupCommands, BackupPanelRules) {

@@ -325,6 +325,57 @@ TEST_F(CondenseTest, WhatIsSettledGoesAndWhatIsOpenOrLinkedToItStays) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZLINKS")), 2);
 }
 
+// An invoice and a bill before the cut-off that nothing paid stay with their open balances; a settled
+// check dated on the cut-off day itself goes.
+TEST_F(CondenseTest, OpenInvoicesAndBillsStayAndTheCutOffDayIsCondensed) {
+    const int16_t payables = addAccount("Accounts Payable", 5);
+    ASSERT_GT(payables, 0);
+    const uint32_t invoice =
+        record(4, DateType(5, 5, 125), receivables, customer, {{income, customer, 0, -30000}});
+    const uint32_t bill = record(8, DateType(6, 5, 125), payables, vendor, {{expense, vendor, 0, 12000}});
+    const uint32_t onTheDay = record(3, DateType(31, 12, 125), bank, vendor, {{expense, 0, 0, 500}}, 2);
+    const uint32_t dayAfter = record(3, DateType(1, 1, 126), bank, vendor, {{expense, 0, 0, 700}}, 2);
+    ASSERT_TRUE(invoice && bill && onTheDay && dayAfter);
+    const QString openQuery = QStringLiteral(
+        "SELECT printf('%.2f|%.2f|%d', t.ZAMOUNT, IFNULL(t.ZOPENBALANCE, 0), t.ZPAID) FROM ZTARGS t JOIN "
+        "ZMASTERS m ON m.Z_PK = t.ZMASTERMO WHERE m.ZRECNUM = %1 AND t.ZISSOURCE = 1");
+    const QString invoiceOpen = sqlite(openQuery.arg(invoice)), billOpen = sqlite(openQuery.arg(bill));
+    EXPECT_TRUE(invoiceOpen.startsWith(QStringLiteral("300.00|"))) << invoiceOpen.toStdString();
+    EXPECT_TRUE(invoiceOpen.endsWith(QStringLiteral("|0"))) << "not paid";
+    EXPECT_TRUE(billOpen.startsWith(QStringLiteral("-120.00|"))) << billOpen.toStdString();
+    EXPECT_TRUE(billOpen.endsWith(QStringLiteral("|0"))) << "not paid";
+    condenseKeepingBalances(DateType(31, 12, 125), 2025);
+    EXPECT_TRUE(exists(invoice));
+    EXPECT_TRUE(exists(bill));
+    EXPECT_EQ(sqlite(openQuery.arg(invoice)), invoiceOpen);
+    EXPECT_EQ(sqlite(openQuery.arg(bill)), billOpen);
+    EXPECT_FALSE(exists(onTheDay)) << "on or before the cut-off";
+    EXPECT_TRUE(exists(dayAfter));
+}
+
+// The run with given options says it ran when it did: the settled transaction is gone and its month
+// summarised; a stop (an unbalanced summary) says it stopped and removes nothing.
+TEST_F(CondenseTest, TheRunWithGivenOptionsAnswersWhetherItRan) {
+    const uint32_t check = record(3, DateType(10, 3, 125), bank, vendor, {{expense, 0, 0, 6000}}, 2);
+    const uint32_t later = record(3, DateType(10, 9, 125), bank, vendor, {{expense, 0, 0, 6000}}, 2);
+    ASSERT_GT(check, 0u);
+    ASSERT_GT(later, 0u);
+    ShrinkOptions options;
+    options.critDate = DateType(30, 6, 125);
+    EXPECT_TRUE(CondenseWithOptions(options));
+    turn();
+    EXPECT_FALSE(exists(check));
+    EXPECT_GT(summaries(), 0);
+
+    const uint32_t other = record(3, DateType(10, 6, 125), bank, vendor, {{expense, 0, 0, 6000}}, 2);
+    ASSERT_GT(other, 0u);
+    damageClosed(QStringLiteral("UPDATE ZTARGS SET ZNOPOST = 1 WHERE ZRECNUM = %1;").arg(linesOf(other)[0]));
+    EXPECT_FALSE(CondenseWithOptions(options));
+    turn();
+    EXPECT_TRUE(exists(other));
+    alerts.shown.clear();
+}
+
 TEST_F(CondenseTest, ANonPostingLineDoesNotStopTheLinesAfterItFromBeingSummed) {
     const int16_t postage = addAccount("Postage", 12);
     const uint32_t check = record(3, DateType(10, 3, 125), bank, vendor,

@@ -31,6 +31,9 @@ struct MemoryIO {
     // Fails the write that would take the volume past this many bytes (-1: never).
     int64_t failVolumeWritesAt = -1;
     int extractedFiles = 0;
+    // The volumes a reader opens after the first, in turn.
+    std::vector<Bytes> laterVolumes;
+    size_t volumesOpened = 0;
     int64_t volumePos = 0;
     int64_t sourcePos = 0;
 
@@ -56,6 +59,9 @@ struct MemoryIO {
             *reinterpret_cast<int32_t*>(a2) = kVolume;
             return 0;
         case kSqOpenVolume:
+            if (volumesOpened > 0 && volumesOpened <= laterVolumes.size())
+                volume = laterVolumes[volumesOpened - 1];
+            ++volumesOpened;
             volumePos = 0;
             *reinterpret_cast<int32_t*>(a1) = kVolume;
             *reinterpret_cast<int64_t*>(a2) = int64_t(volume.size());
@@ -178,10 +184,10 @@ public:
     }
     // A file header (with its data header for version 2) and the compressed data.
     void file(const std::string& name, uint16_t dateFormat, uint32_t expSize, const Bytes& data,
-              uint16_t version = 2, bool dataHeader = true) {
+              uint16_t version = 2, bool dataHeader = true, uint16_t continued = 0) {
         const int16_t nameLen = int16_t(name.size() % 2 == 0 ? name.size() + 2 : name.size() + 1);
         record(2, uint16_t(22 + nameLen), version);
-        u16(0);
+        u16(continued);
         u32(expSize);
         u32(uint32_t(data.size()));
         u16(dateFormat);
@@ -195,6 +201,14 @@ public:
             record(4, 4, 1);
             u32(43);
         }
+        raw(data.data(), data.size());
+    }
+    // The header of a file's data going on on this volume, and those data.
+    void continuedFile(uint32_t expSize, const Bytes& data, uint16_t continued = 0) {
+        record(3, 10, 1);
+        u16(continued);
+        u32(expSize);
+        u32(uint32_t(data.size()));
         raw(data.data(), data.size());
     }
     // Run-length tokens in this archive's byte order.

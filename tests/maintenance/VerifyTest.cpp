@@ -867,6 +867,42 @@ TEST_F(VerifyTest, LinksOfABadTypeAreReportedAndADepositLinkWithoutItsPaymentIsR
     EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
 }
 
+// A broken link of a payment to an invoice (its twin is gone): the rebuild gives the amount back once, so the
+// invoice owes its whole amount again and the payment is unapplied for its whole amount, each line with
+// the sign of its own amount, and neither is marked paid.
+TEST_F(VerifyTest, ARebuildGivesABrokenInvoicePaymentLinkBackToBothOpenBalances) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t receivable = addAccount("Accounts Receivable", 1);
+    const int16_t income = addAccount("Consulting", 10);
+    ASSERT_TRUE(bank && receivable && income);
+    HandBook book{PeekNextRecNum(), {}};
+    const uint32_t invoice = book.transaction({{receivable, "300", true}, {income, "-300"}});
+    const uint32_t payment = book.transaction({{bank, "300", true}, {receivable, "-300", true}});
+    const uint32_t link = book.rec++;
+    book.link(link, 2, invoice, payment, invoice + 1, payment + 2, book.rec + 5, true);
+    book.sql += "UPDATE ZLINKS SET ZAMOUNT = '300' WHERE ZRECNUM = " + HandBook::num(link) + ";";
+    ASSERT_TRUE(damageClosedFile(book.sql));
+    SetNextRecNum(book.rec + 10);
+
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), false);
+    shownTexts();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLINKS WHERE ZRECNUM = " + HandBook::num(link)), 0);
+    const auto open = [&](uint32_t line) {
+        store::Error error;
+        store::Store::Stmt s = st().prepare("SELECT printf('%.2f', ZOPENBALANCE) || '|' || ZPAID FROM ZTARGS "
+                                            "WHERE ZRECNUM = " +
+                                                HandBook::num(line),
+                                            &error);
+        return s && sqlite3_step(s.get()) == SQLITE_ROW
+                   ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
+                   : QString();
+    };
+    EXPECT_EQ(open(invoice + 1), QStringLiteral("300.00|0")) << "the invoice owes its amount, once";
+    EXPECT_EQ(open(payment + 1), QStringLiteral("300.00|0")) << "the payment is unapplied again";
+    EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+}
+
 TEST_F(VerifyTest, ATripsReadingsDatesAndBillingAreMendedThroughTheTripsWrite) {
     const int16_t cafe = addName("Cafe", 0);
     ASSERT_NE(cafe, 0);

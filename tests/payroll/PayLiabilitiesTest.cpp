@@ -12,6 +12,7 @@
 #include "registers/RegWindows.h"
 #include "transactions/LineFields.h"
 #include "transactions/TransVoid.h"
+#include "transactions/TxList.h"
 #include "users/UsersMgr.h"
 
 namespace paytest {
@@ -248,6 +249,33 @@ TEST_F(PayLiabilitiesTest, TheMarksAndAmountsToPay) {
     alerts.shown.clear();
 }
 
+// The live list filtered (40) or made again (41): the rows owing nothing or less than nothing go, the others
+// stay in their order, and the totals follow.
+TEST_F(PayLiabilitiesTest, AFilteredOrRegeneratedListDropsRowsOwingNothingOrLess) {
+    ASSERT_GT(novemberPaycheck(), 0u);
+    for (const int16_t message : {int16_t(kTxListMsgFiltered), int16_t(kTxListMsgRegen)}) {
+        SCOPED_TRACE(message);
+        std::unique_ptr<PayLiab> l = PayLiabNew();
+        PayLiabInitList(*l);
+        ASSERT_EQ(l->rows.size(), 5u);
+        ASSERT_TRUE(l->liabList && l->liabList->notifyProc);
+        l->rows[indexOf(*l, localTax)].amtDue = Money(-300);
+        l->rows[indexOf(*l, pension)].amtDue = Money(0);
+        std::vector<int16_t> kept;
+        for (const PayLiabItem& r : l->rows)
+            if (r.payItem != localTax && r.payItem != pension)
+                kept.push_back(r.payItem);
+        l->listChanged = false;
+        l->liabList->notifyProc(*l->liabList, message, nullptr, 0);
+        std::vector<int16_t> left;
+        for (const PayLiabItem& r : l->rows)
+            left.push_back(r.payItem);
+        EXPECT_EQ(left, kept);
+        EXPECT_EQ(Cents(l->totAmtDue), 10000 + 1450 + 1450);
+        EXPECT_TRUE(l->listChanged);
+    }
+}
+
 // With 99 rows a 100th payroll item adds none and warns once; later lines of more items stay silent.
 TEST_F(PayLiabilitiesTest, NinetyNineRowsAtMost) {
     std::unique_ptr<PayLiab> l = PayLiabNew();
@@ -359,6 +387,47 @@ TEST_F(PayLiabilitiesTest, AClosedCheckDateCreatesNothing) {
     EXPECT_EQ(PayLiabCreateChecks(*l, nullptr, nullptr), 2);
     users.setPasswordPrompter(nullptr);
     EXPECT_EQ(checks(), 0);
+    alerts.shown.clear();
+}
+
+// In the window each new check date inside the closed period is asked of the closing-date password: an
+// open date first does not let a later closed one through, and a refusal is asked again at the save.
+TEST_F(PayLiabilitiesTest, EachNewClosedCheckDateInTheWindowAsksForThePassword) {
+    ASSERT_GT(novemberPaycheck(), 0u);
+    struct Refusing : ClosingDatePasswordPrompter {
+        int asked = 0;
+        bool askClosingDatePassword(const ClosingDatePasswordRequest&,
+                                    const std::function<bool(const QString&)>&) override {
+            ++asked;
+            return false;
+        }
+    } prompter;
+    UsersMgr& users = UsersMgr::sharedInstance();
+    ASSERT_TRUE(users.setClosingDate(QDate(2026, 11, 30), QStringLiteral("closing")));
+    users.setPasswordPrompter(&prompter);
+    QAction* command = walk::menuAction(main(), QStringLiteral("payLiabilities:"));
+    ASSERT_TRUE(command);
+    command->trigger();
+    programtest::turn();
+    FormWinType* form = PayLiabWindow();
+    ASSERT_TRUE(form);
+    char text[32];
+    type(form, kPayLiabThruObj, QString::fromLatin1(DateToString(text, DateType(30, 11, 126))));
+    type(form, kPayLiabCheckDateObj, QString::fromLatin1(DateToString(text, DateType(20, 12, 126))));
+    programtest::turn();
+    EXPECT_EQ(prompter.asked, 0) << "December is open";
+    type(form, kPayLiabCheckDateObj, QString::fromLatin1(DateToString(text, DateType(20, 11, 126))));
+    programtest::turn();
+    EXPECT_EQ(prompter.asked, 1) << "November 20 is closed";
+    press(form, kPayLiabPayAllObj);
+    ASSERT_EQ(Cents(PayLiabCurrent()->totAmtPaid), Cents(PayLiabCurrent()->totAmtDue));
+    press(form, 51);
+    programtest::turn();
+    EXPECT_EQ(prompter.asked, 2) << "refused once, asked again at the save";
+    EXPECT_EQ(checks(), 0);
+    EXPECT_TRUE(PayLiabWindow()) << "nothing saved, the window stays";
+    users.setPasswordPrompter(nullptr);
+    EXPECT_TRUE(users.setClosingDate(QDate(), QString()));
     alerts.shown.clear();
 }
 

@@ -208,6 +208,54 @@ TEST_F(PaycheckCreateTest, SickHours) {
     alerts.shown.clear();
 }
 
+// Balances that restart each year: a second paycheck in the same year keeps the hours used and accrued;
+// the first paycheck of a new year starts them again.
+TEST_F(PaycheckCreateTest, HoursRestartOnlyWithANewYear) {
+    const int16_t sick = addItem("Sick Hourly", 1, 10, expense, 0);
+    setRecord([&](TFPEmpType& r) {
+        r.payPeriod = 52;
+        r.salary = Money(5200000);
+        r.taxes = (1u << 6) | (1u << 7); // sick and vacation restart each year, nothing accrued per paycheck
+        r.sickAccrued = Hours(40);
+        r.vacationAccrued = Hours(30);
+        r.vacationUsed = Hours(6);
+    });
+    const auto payOn = [&](DateType check, int64_t sickHours) {
+        std::shared_ptr<store::TFCoreDataAccess> c;
+        auto e = paid(c);
+        e->checkDate = check;
+        e->SetEndDate(DateAdd(check, -1));
+        e->PrepareToCalculate();
+        if (sickHours) {
+            CCalcPayItem* used = e->hourlyItems.Add();
+            used->SetCurItem(sick);
+            used->quantity = Hours(sickHours);
+            used->rate = Money(2500);
+        }
+        EXPECT_TRUE(e->CalculatePaycheck());
+        auto edit = NewTEditType();
+        edit->connection = c;
+        bool goOn = true;
+        const int32_t recorded = e->CreatePaycheck(*edit, false, &goOn);
+        programtest::turn();
+        return recorded;
+    };
+    ASSERT_GT(payOn(DateType(15, 6, 126), 4), 0);
+    const TFPEmpType first = stored();
+    EXPECT_EQ(first.sickUsed, Hours(4));
+    ASSERT_GT(payOn(DateType(22, 6, 126), 0), 0);
+    EXPECT_EQ(stored().sickUsed, Hours(4)) << "the same year";
+    EXPECT_EQ(stored().vacationUsed, Hours(6));
+    EXPECT_EQ(stored().sickAccrued, first.sickAccrued);
+    EXPECT_EQ(stored().vacationAccrued, Hours(30));
+    ASSERT_GT(payOn(DateType(5, 1, 127), 0), 0);
+    EXPECT_EQ(stored().sickUsed, Hours(0)) << "a new year";
+    EXPECT_EQ(stored().vacationUsed, Hours(0));
+    EXPECT_EQ(stored().sickAccrued, Hours(0));
+    EXPECT_EQ(stored().vacationAccrued, Hours(0));
+    alerts.shown.clear();
+}
+
 // A recording that fails keeps nothing: no paycheck, no hours, no year-to-date figures, no number used.
 TEST_F(PaycheckCreateTest, ARecordingThatFailsKeepsNothing) {
     setRecord([&](TFPEmpType& r) {

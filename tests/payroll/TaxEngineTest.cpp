@@ -136,6 +136,31 @@ TEST(TaxEngineTest, StepFailuresAndTheirStatuses) {
     }
 }
 
+// A run takes at most 601 steps: a program that returns on its 601st step gives its result, one that
+// would need a 602nd fails with status 17 at the step it would have run. Given 5 chooses the entry (3 skips
+// the padding step), given 4 the loops of three steps each.
+TEST(TaxEngineTest, TheStepLimitExactlyAndOneStepPast) {
+    Engine e(table(OneLaw(1, "      none 0\n",
+                          "         JUMP g5\n         ADD 0, 0\n      c: ADD s3, 1\n         IFLT s3, g4\n"
+                          "         JUMP #c\n         RETURN s3\n")));
+    struct Case {
+        int32_t entry, loops, result;
+        uint8_t status;
+        int32_t step;
+    } cases[] = {
+        {3, 200, 200, 0, 0}, // 1 + 3 * 200 = 601 steps
+        {0, 200, 0, 17, 6},  // 2 + 3 * 200 = 602: the RETURN would be the 602nd
+        {3, 199, 199, 0, 0},
+    };
+    for (const Case& c : cases) {
+        e.tax.cc_setgiven(4, c.loops);
+        e.tax.cc_setgiven(5, c.entry);
+        EXPECT_EQ(e.run(), c.result) << c.entry << " " << c.loops;
+        EXPECT_EQ(e.tax.status(), c.status) << c.entry << " " << c.loops;
+        EXPECT_EQ(e.tax.failingStep(), c.step) << c.entry << " " << c.loops;
+    }
+}
+
 TEST(TaxEngineTest, AProgramWithoutItsFinalStepEndsPastTheLast) {
     QByteArray b = Assemble(table(OneLaw(1, "      none 0\n", "         ADD 1, 2\n         RETURN s1\n")));
     const int version = taxtest::FirstVersion(b, 1);

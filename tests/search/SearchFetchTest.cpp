@@ -337,6 +337,32 @@ TEST_F(SearchFetchTest, ACancelledSearchFilesNothing) {
     }
 }
 
+// The first fetcher ends before the second is queued: the search runs on until the last one has ended,
+// and it ends once, with every hit in.
+TEST_F(SearchFetchTest, AFirstFetcherThatEndsAtOnceDoesNotEndTheSearch) {
+    store::ObjectPtr n = name(1, 1, QStringLiteral("Rare Vendor"));
+    transaction(1, 9, {QStringLiteral("rare bill")}, n);
+    transaction(2, 2, {QStringLiteral("plain"), QStringLiteral("rare line")});
+    save();
+    ASSERT_EQ(search::SearchEntities().front(), QStringLiteral("items"));
+    session.setAfterStart([this](const QString& entity) {
+        if (entity == QLatin1String("items"))
+            session.pool().waitForDone();
+    });
+    QList<std::pair<int, int>> atEnd; // transactions and vendors found when the search said it ended
+    QObject::connect(&session, &search::SearchSession::runningChanged, [&](bool on) {
+        if (!on)
+            atEnd.append({session.count(ResultKind::Transactions), session.count(ResultKind::Vendors)});
+    });
+    ASSERT_TRUE(session.search(QStringLiteral("rare")));
+    EXPECT_TRUE(session.isRunning());
+    ASSERT_TRUE(waitIdle());
+    session.setAfterStart({});
+    EXPECT_EQ(session.count(ResultKind::Transactions), 2);
+    EXPECT_EQ(session.count(ResultKind::Vendors), 1);
+    EXPECT_EQ(atEnd, (QList<std::pair<int, int>>{{2, 1}}));
+}
+
 TEST_F(SearchFetchTest, AStoreThatCannotBeOpenedSaysSoInsteadOfFindingNothing) {
     session.setCompany(dir.filePath(QStringLiteral("gone.tf2012")), st->modelPtr());
     ASSERT_TRUE(searchFor(QStringLiteral("rent")));

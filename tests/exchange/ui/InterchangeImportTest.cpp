@@ -20,6 +20,8 @@
 #include "transactions/TransType.h"
 #include "users/UsersMgr.h"
 
+#include <QProcess>
+
 using namespace exchangetest;
 using exchange::kImportRead;
 using exchange::kImportStopped;
@@ -259,6 +261,58 @@ TEST_F(InterchangeImport, TransactionsAreRecordedWhole) {
     ASSERT_GT(design, 0);
     EXPECT_EQ(entry<Item>(kItemsListID, design).type, kItemService);
     EXPECT_GT(find(kNamesListID, QStringLiteral("Cafe"), 1), 0);
+}
+
+// Splits keep their cleared status ("Y" reconciled, "P" cleared, "N" not); a new name on a receivables
+// split becomes a customer, on a payables split a vendor; a purchase order is stored as an order that
+// does not post.
+TEST_F(InterchangeImport, SplitsClearedStatusNewNamesAndAPurchaseOrder) {
+    LxfBuilder b = builder();
+    b.line(5, {{9, "Checking"}, {12, "BANK"}})
+        .line(5, {{9, "Receivables"}, {12, "AR"}})
+        .line(5, {{9, "Payables"}, {12, "AP"}})
+        .line(5, {{9, "Supplies"}, {12, "EXPENSE"}})
+        .line(5, {{9, "Purchase Orders"}, {12, "NONPOSTING"}});
+    b.line(21, {{35, "JOURNAL"}, {7, "3/4/12"}, {23, "Checking"}, {24, "40.00"}, {37, "head"}});
+    b.line(22, {{23, "Receivables"}, {24, "-10.00"}, {9, "Brand New Customer"}, {37, "pending"}, {38, "P"}});
+    b.line(22, {{23, "Supplies"}, {24, "-30.00"}, {37, "not cleared"}, {38, "N"}});
+    b.line(23, {});
+    b.line(21, {{35, "JOURNAL"}, {7, "3/4/12"}, {23, "Checking"}, {24, "20.00"}, {37, "head"}});
+    b.line(22, {{23, "Payables"}, {24, "-20.00"}, {9, "Brand New Vendor"}, {37, "reconciled"}, {38, "Y"}});
+    b.line(23, {});
+    b.line(21, {{35, "PURCHASEORDER"},
+                {7, "3/5/12"},
+                {23, "Purchase Orders"},
+                {9, "Brand New Vendor"},
+                {24, "-40.00"},
+                {37, "order"}});
+    b.line(22, {{23, "Supplies"}, {24, "40.00"}, {37, "order line"}});
+    b.line(23, {});
+    const int64_t before = GetTotalTransactions();
+    ASSERT_EQ(import(b), kImportRead);
+    for (const auto& raised : reporter.raised)
+        ADD_FAILURE() << "error " << std::get<0>(raised) << " on line " << std::get<2>(raised);
+    EXPECT_EQ(GetTotalTransactions(), before + 3);
+    const int16_t customer = find(kNamesListID, QStringLiteral("Brand New Customer"), 1);
+    const int16_t vendor = find(kNamesListID, QStringLiteral("Brand New Vendor"), 2);
+    ASSERT_GT(customer, 0);
+    ASSERT_GT(vendor, 0);
+    EXPECT_EQ(entry<Name>(kNamesListID, customer).type, kNameCustomer);
+    EXPECT_EQ(entry<Name>(kNamesListID, vendor).type, kNameVendor);
+    const auto sql = [this](const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT group_concat(ZMEMO || ':' || ZCLEARED, ' ') FROM (SELECT ZMEMO, "
+                           "ZCLEARED FROM ZTARGS WHERE ZMEMO IN ('pending', 'reconciled', 'not cleared') "
+                           "ORDER BY ZRECNUM)")),
+        QStringLiteral("pending:1 not cleared:0 reconciled:2"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ZVIEW || ':' || ZNOPOST, ' ') FROM (SELECT ZVIEW, "
+                                 "ZNOPOST FROM ZTARGS WHERE ZMEMO LIKE 'order%' ORDER BY ZRECNUM)")),
+              QStringLiteral("17:1 17:1"));
 }
 
 TEST_F(InterchangeImport, ATransactionInTheClosedPeriodIsRefusedAndTheRestRecorded) {
