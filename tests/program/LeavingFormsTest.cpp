@@ -99,4 +99,39 @@ TEST_F(LeavingFormsTest, EditNewOnAChangedCheckAsksFirst) {
         << line(w, PurchObj::kAmount)->text().toStdString();
 }
 
+// A form saved by its Save button stands blank for the next one: nobody changed it, so Escape closes it
+// without a question, on an item receipt as on a check (the receipt once asked "Save changes?").
+TEST_F(LeavingFormsTest, ABlankFormAfterASaveClosesWithoutAQuestion) {
+    struct Kind {
+        int32_t command;
+        TransKind kind;
+        int view;
+        const char* title;
+    };
+    for (const Kind& k : {Kind{265, TransKind::Bill, 19, "Receive Items"}, Kind{138, TransKind::Check, 3, "Write Checks"}}) {
+        SCOPED_TRACE(k.title);
+        TransWindowController* w = open(k.command, k.kind);
+        ASSERT_TRUE(w);
+        typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+        if (k.view == 3)
+            typeInto(line(w, PurchObj::kAmount), QStringLiteral("40.00"));
+        typeCell(table(w, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Office Supplies"));
+        if (k.view == 19)
+            typeCell(table(w, PurchObj::kExpenseTable), 0, 1, QStringLiteral("40.00"));
+        alerts.shown.clear();
+        clickButton(w, 54);
+        ASSERT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+        ASSERT_EQ(storedOfView(k.view), QStringLiteral("1"));
+        ASSERT_TRUE(isOpen(w, k.kind)) << "Save leaves a blank form";
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_TRUE(at && w->widget()->isAncestorOf(at));
+        QTest::keyClick(at, Qt::Key_Escape);
+        turn();
+        EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+        EXPECT_FALSE(TransWindowController::windowOfKind(doc, k.kind));
+        EXPECT_EQ(storedOfView(k.view), QStringLiteral("1")) << "nothing recorded twice";
+        alerts.shown.clear();
+    }
+}
+
 } // namespace
