@@ -108,7 +108,8 @@ TEST_F(LeavingFormsTest, ABlankFormAfterASaveClosesWithoutAQuestion) {
         int view;
         const char* title;
     };
-    for (const Kind& k : {Kind{265, TransKind::Bill, 19, "Receive Items"}, Kind{138, TransKind::Check, 3, "Write Checks"}}) {
+    for (const Kind& k :
+         {Kind{265, TransKind::Bill, 19, "Receive Items"}, Kind{138, TransKind::Check, 3, "Write Checks"}}) {
         SCOPED_TRACE(k.title);
         TransWindowController* w = open(k.command, k.kind);
         ASSERT_TRUE(w);
