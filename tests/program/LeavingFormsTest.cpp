@@ -4,6 +4,8 @@
 
 #include "UserBooks.h"
 
+#include "app/WinGlue.h"
+
 #include <QMenu>
 #include <QMenuBar>
 
@@ -133,6 +135,22 @@ TEST_F(LeavingFormsTest, ABlankFormAfterASaveClosesWithoutAQuestion) {
         EXPECT_EQ(storedOfView(k.view), QStringLiteral("1")) << "nothing recorded twice";
         alerts.shown.clear();
     }
+}
+
+// A form window its controller closes (as a window whose transaction would not load is closed) hears no
+// more notices: a check recorded afterwards reaches no form that is gone.
+TEST_F(LeavingFormsTest, AFormWindowClosedByItsControllerHearsNoMoreNotices) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w);
+    TFWindowRef window = FormWinGetWindow(form(w));
+    ASSERT_TRUE(GetNotifyID(window));
+    w->close();
+    EXPECT_FALSE(GetNotifyID(window));
+    turn();
+    EXPECT_FALSE(TransWindowController::windowOfKind(doc, TransKind::Check));
+    record(3, bank, vendor, {{expense, 0, 0, 2500}});
+    turn();
+    EXPECT_EQ(storedOfView(3), QStringLiteral("1"));
 }
 
 } // namespace
