@@ -1112,14 +1112,19 @@ bool QueryCloseSystemAndBackup(bool ask, bool allowWrite, bool quitting) {
     const QString onlineArchive = prefs.autoBackupDotMacOnClose() && hooks.prepareOnlineBackup
                                       ? hooks.prepareOnlineBackup()
                                       : QString();
-    if (!QueryCloseSystem(ask, allowWrite, quitting))
+    // A due backup or reminder moves the count of the last backup before the close, which writes the
+    // preferences to the file (after it nothing reaches the file); a close refused puts it back.
+    const int32_t lastBackup = prefs.lastBackup();
+    if (autoBackupDue || reminderDue)
+        prefs.setLastBackup(prefs.timesProgUsed());
+    if (!QueryCloseSystem(ask, allowWrite, quitting)) {
+        PrefGetPref()->setLastBackup(lastBackup);
         return false;
-    // The count of the last backup moves only for a backup that was written, or a reminder that was shown.
-    const bool backedUp = autoBackupDue && hooks.doAutoBackup && hooks.doAutoBackup(companyFile);
+    }
+    if (autoBackupDue && hooks.doAutoBackup)
+        hooks.doAutoBackup(companyFile);
     if (reminderDue && hooks.remindBackup)
         hooks.remindBackup(companyFile);
-    if (backedUp || reminderDue)
-        prefs.setLastBackup(prefs.timesProgUsed());
     if (!onlineArchive.isEmpty() && hooks.onlineBackupOnClose)
         hooks.onlineBackupOnClose(companyFile, onlineArchive);
     return true;

@@ -109,9 +109,9 @@ FormWord navigate(PeloraTable* t, uint16_t key) {
                 TF_ERROR(TableError::kColumnZeroRefused, row, 1);
             return 0;
         }
-        // An empty last row below the lines is the new row already: Tab goes on past the lines rather
-        // than adding another blank one.
-        const bool leftNewRow = row > 0 && row + 1 >= t->totalItems && TableRowEmpty(t, row);
+        // An empty last row is the new row already, the first one of lines that have none too: Tab goes on
+        // past the lines rather than adding another blank one.
+        const bool leftNewRow = row + 1 >= t->totalItems && TableRowEmpty(t, row);
         if (!leftNewRow && t->selectRow(row + 1, false, -1)) {
             for (int16_t j = 0; j < n; ++j)
                 if (TableSelectField(t, j, kSelectForward, kFocusTypeMove, true))

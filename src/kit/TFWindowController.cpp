@@ -122,6 +122,11 @@ void TFWindowController::close() {
     if (closed_)
         return;
     closing_ = true;
+    // A form window closed here, not through its procedure, still listened for notices: it stops.
+    if (NotificationForwarder* notices = IsWindow(window_.get()) ? GetNotifyID(window_.get()) : nullptr) {
+        notices->close();
+        SetNotifyID(window_.get(), nullptr);
+    }
     finishClose();
     window_->hide();
     closing_ = false;

@@ -16,6 +16,7 @@
 #include "maintenance/Squash.h"
 #include "maintenance/SquashProc.h"
 #include "prefs/PrefUpkeep.h"
+#include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "users/UsersMgr.h"
 
@@ -311,8 +312,11 @@ bool DoBackup(bool quiet, bool* userCancelled, bool restoreDesktop, const QStrin
     }
     if (wasOpen) {
         reopen(source, restoreDesktop);
-        if (ok)
+        if (ok) {
+            // Into the file at once, not only at the next close.
             PrefGetPref()->setLastBackup(PrefGetPref()->timesProgUsed());
+            PrefsWriteAll(0);
+        }
     }
     TFAction::post(
         std::make_unique<WindowsRestorePrefsMsg>(PrefSharedPref(), remindOnStart, putStandingOnStart));

@@ -1211,8 +1211,9 @@ int32_t AddressBlockParser::ComposeAddressBlock(AddressDetailType& detail, const
     } else {
         for (size_t s = 0; s < 4 && !m_street[s].empty(); ++s)
             lines.push_back(m_street[s]);
-        city = m_city;
-        state = m_state;
+        // The parts as the parse hands them out: a city's own comma is not written twice.
+        city = withoutTrailingComma(m_city);
+        state = m_stateCode == 0 ? withoutTrailingComma(m_state) : std::string_view(m_state);
         zip = m_zip;
         country = m_country;
         note = m_note;
@@ -1234,6 +1235,11 @@ int32_t NameParser::ParseAddress(AddressDetailType& detail) {
 
 int32_t NameParser::ComposeAddressBlock(AddressDetailType& detail, const AddressDetailType* kept) {
     AddressBlockParser parser(detail.blockLines);
+    // An unchanged detail is composed from its block's parts: the parser reads them first.
+    if (!detail.changed) {
+        AddressDetailType parsed = detail;
+        parser.Parse(parsed, true);
+    }
     return parser.ComposeAddressBlock(detail, kept);
 }
 

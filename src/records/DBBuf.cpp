@@ -301,7 +301,9 @@ void* SerializedRecordBuffer::GetFlippedWriteBuffer(int32_t, uint16_t* length) {
 }
 
 void* SerializedRecordBuffer::GetReadBuffer(uint16_t* room) {
-    Clear();
+    // The stream starts again, its bytes stay: a walk asks for the room a second time after filling it.
+    m_read = m_write = m_end = 0;
+    m_ok = true;
     *room = m_capacity;
     return m_block.data();
 }

@@ -368,9 +368,11 @@ std::vector<ObjectPtr> ListEntityMO::descendants() const {
 // ---- Accounts ----
 
 namespace {
+// An entry no line has touched holds an empty balance: it counts as nothing.
 store::Decimal decimalOf(const Object& o) {
     const QVariant v = o.value(u"endingBal");
-    return v.isValid() ? v.value<store::Decimal>() : store::Decimal::fromInt(0);
+    const store::Decimal d = v.isValid() ? v.value<store::Decimal>() : store::Decimal::nan();
+    return d.isNaN() ? store::Decimal::fromInt(0) : d;
 }
 store::Decimal subtreeSum(const ListEntityMO& o) {
     store::Decimal sum = decimalOf(o);

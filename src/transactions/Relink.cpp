@@ -309,7 +309,8 @@ int16_t ConfirmRelink(TFConnection& connection, TEditType& edit, bool ask, bool*
                 if (shown) {
                     *shown = true;
                 }
-                return 0;
+                // The change may not be made: the user stays on it.
+                return 2;
             }
         }
     }

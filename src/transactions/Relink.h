@@ -11,8 +11,8 @@
 bool NeedsRelinked(TFConnection& connection, TEditType& edit);
 // The links to re-create, grouped by the other transaction; null when none.
 void ReadLinksForRelinking(TFConnection& connection, uint32_t master, std::shared_ptr<LinkList>& list);
-// 1 go on and save; with an alert shown, its button (1 Save, 0 Cancel, 2 Don't Save); 0 after the
-// deposited-payment warning.
+// In the terms of the save question: 1 go on and save; with an alert shown, its button (1 Save, 0 Don't
+// Save, 2 Cancel); 2 after the deposited-payment warning.
 int16_t ConfirmRelink(TFConnection& connection, TEditType& edit, bool ask, bool* shown);
 bool ConfirmLinkDelete(TFConnection& connection, const TransType& trans, bool* shown, TFWindowRef window);
 void DepositedPaymentWarnMsg(int16_t view, TFWindowRef window);

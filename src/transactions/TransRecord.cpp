@@ -844,6 +844,9 @@ int32_t RecordTransKeepDefDate(TFConnection& connection, TEditType& edit, bool b
     const DateType saved = TransServices().newTransDate();
     const int32_t result = RecordTrans(connection, edit, beep);
     TransServices().setNewTransDate(saved);
+    // The recording moves the date at the commit of a store transaction the caller holds open: it is put
+    // back after that too.
+    connection.afterCommit([saved] { TransServices().setNewTransDate(saved); });
     return result;
 }
 

@@ -327,7 +327,17 @@ TEST_F(LineItemTableTest, RowProtocolTraces) {
          3,
          [](LineItemTableTest& f) { f.addRows = 0; },
          [](LineItemTableTest& f) { f.key(3, FormKey::kTab); },
-         {{13, 0, valid + 0, 0}, {8, 0, 0, 0}, {9, 0, 1, 1}, {10, 0, 9, 0}},
+         {{13, 0, valid + 0, 0}, {8, 0, 0, 0}, {3, 0, 0, 0}, {34, 0, 0, 0}, {9, 0, 1, 1}, {10, 0, 9, 0}},
+         -1},
+        {"Tab on the last cell of an empty first and only row closes forwards without asking for another",
+         1,
+         0,
+         3,
+         [](LineItemTableTest& f) {
+             TableRowOf<Line>(f.table->bufferWord(f.table->hElementData.get()))->item.clear();
+         },
+         [](LineItemTableTest& f) { f.key(3, FormKey::kTab); },
+         {{13, 0, valid + 0, 0}, {8, 0, 0, 0}, {3, 0, 0, 0}, {34, 0, 0, 0}, {10, 0, 9, 0}},
          -1},
         {"Tab on the last cell of an empty last row below the lines closes forwards without asking for "
          "another",
@@ -356,7 +366,7 @@ TEST_F(LineItemTableTest, RowProtocolTraces) {
          3,
          nullptr,
          [](LineItemTableTest& f) { f.key(3, FormKey::kTab); },
-         {{13, 0, valid + 0, 0}, {8, 0, 0, 0}, {9, 0, 1, 1}, {11, 0, 1, 0}, {3, 0, 1, 0}},
+         {{13, 0, valid + 0, 0}, {8, 0, 0, 0}, {3, 0, 0, 0}, {34, 0, 0, 0}, {9, 0, 1, 1}, {11, 0, 1, 0}, {3, 0, 1, 0}},
          1},
         {"back-tab on row 0, column 0 closes backwards",
          2,

@@ -550,6 +550,22 @@ TEST_F(BackupCommands, ClosingKeepsTheLastBackups) {
     EXPECT_FALSE(shownText(QStringLiteral("The backup is complete."))) << "an automatic backup says nothing";
 }
 
+// The count of the last backup reaches the company file with the close that made the backup or showed the
+// reminder: the file opened again knows it (the next backup or reminder is due from there).
+TEST_F(BackupCommands, TheLastBackupIsKeptInTheFile) {
+    Prefs& p = *PrefGetPref();
+    p.setAutoBackupOnClose(true);
+    p.setAutoBackupEveryNTimes(1);
+    p.setLastBackup(0);
+    const int32_t used = p.timesProgUsed();
+    ASSERT_NE(used, 0);
+    closeCompany();
+    ASSERT_TRUE(isSquashFile(QDir(backups).filePath(QStringLiteral("1Acme.tfmb"))));
+    PrefGetPref()->setLastBackup(-1);
+    reopenCompany();
+    EXPECT_EQ(PrefGetPref()->lastBackup(), used);
+}
+
 TEST_F(BackupCommands, FailingAutomaticBackupRotatesNothing) {
     Prefs& p = *PrefGetPref();
     p.setAutoBackupOnClose(true);
@@ -563,12 +579,10 @@ TEST_F(BackupCommands, FailingAutomaticBackupRotatesNothing) {
     SetBackupCallback([](int16_t op, SquashData& data, intptr_t a1, intptr_t a2) -> int64_t {
         return op == kSqWrite && data.squashing ? 1 : SquashProc(op, data, a1, a2);
     });
-    const int32_t lastBackup = p.lastBackup();
     closeCompany();
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(Contents(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k))),
                   QByteArray::number(k));
-    EXPECT_EQ(PrefGetPref()->lastBackup(), lastBackup);
     EXPECT_TRUE(shownText(QStringLiteral("The backup was not made.")));
 }
 

@@ -4,6 +4,8 @@
 // account's balance at every month end is what it was.
 
 #include "CondenseFixture.h"
+#include "app/MenuCommands.h"
+#include "centers/ui/TransWindowController.h"
 
 #include "core/AppServices.h"
 #include "core/DateRanges.h"
@@ -12,6 +14,7 @@
 #include "maintenance/Shrink.h"
 #include "maintenance/ShrinkOptions.h"
 #include "maintenance/Verify.h"
+#include "purchases/PurchaseForm.h"
 #include "payroll/PayItemList.h"
 #include "records/SpecialAccounts.h"
 #include "support/Screenshot.h"
@@ -232,6 +235,22 @@ TEST_F(CondenseTest, TheFileMenuCondensesLastYearsSettledTransactionsIntoMonthly
                                    "ZAUDITTARGETS) + (SELECT COUNT(*) FROM ZAUDITDICTITEMS)")),
               0);
     EXPECT_EQ(shownOtherThan({{2000, 703}, {5100, 13}}), QStringList{GetIndNSString(5100, 15)});
+
+    // A check written next is dated today, as before the condense, not on the last summary's day.
+    ASSERT_TRUE(DoMenuCommand(138, nullptr));
+    turn();
+    auto* check =
+        centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Check);
+    ASSERT_TRUE(check && check->formWin());
+    FormObj* date = FormWinGetObj(check->formWin(), PurchObj::kDate);
+    auto* field = date ? qobject_cast<QLineEdit*>(date->viewer()) : nullptr;
+    if (!field && date)
+        if (auto* w = qobject_cast<QWidget*>(date->viewer()))
+            field = w->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), DateToNSString(GetSystemDate()));
+    FormWinAbort(check->formWin());
+    turn();
 }
 
 TEST_F(CondenseTest, CancelLeavesTheFileAndMakesNoBackup) {

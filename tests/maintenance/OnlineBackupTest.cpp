@@ -180,6 +180,20 @@ TEST_F(OnlineBackup, PasswordSheet) {
     sheet.cancel();
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
     sheet.restoreOldPasswordText();
+    // OK is the dialog's own default: Return presses it after the keyboard has passed over Cancel.
+    sheet.showWindow(&main());
+    QTest::keyClicks(sheet.passwordField(), QStringLiteral("s3cret"));
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : sheet.findChildren<QPushButton*>())
+        if (b != sheet.okButton())
+            cancel = b;
+    ASSERT_TRUE(cancel);
+    cancel->setFocus();
+    sheet.keyChainCheckbox()->setFocus();
+    QTest::keyClick(sheet.keyChainCheckbox(), Qt::Key_Return);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.passwordString(), QStringLiteral("s3cret"));
+    sheet.restoreOldPasswordText();
 }
 
 // The pictures, written when TF_SCREENSHOT_DIR is set (on a virtual display).

@@ -324,6 +324,30 @@ TEST(AddressParser, ComposingFromADetail) {
     EXPECT_STREQ(g.editLines[1], "12345 Berlin,Germany");
 }
 
+// A detail not marked changed is composed from what its block lines hold, read as a parse reads them:
+// street lines, then "city, state zip" once, with no comma doubled and no line left out.
+TEST(AddressParser, ComposingAnUnchangedDetailFromItsBlock) {
+    struct Case {
+        std::vector<const char*> block;
+        std::vector<const char*> composed;
+    };
+    const Case cases[] = {
+        {{"100 Main St", "Springfield, IL 62704"}, {"100 Main St", "Springfield, IL 62704"}},
+        {{"100 Main St", "Suite 5", "Springfield,IL 62704"}, {"100 Main St", "Suite 5", "Springfield, IL 62704"}},
+        {{"4 Mill Street", "Burlington, VT 05401", "USA"}, {"4 Mill Street", "Burlington, VT 05401", "USA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block.back());
+        AddressDetailType d;
+        d.Clear();
+        for (size_t i = 0; i < c.block.size(); ++i)
+            d.setBlockLine(i, std::string_view(c.block[i]));
+        EXPECT_EQ(NameParser::ComposeAddressBlock(d, nullptr), 0);
+        for (size_t i = 0; i < kAddrBlockLines; ++i)
+            EXPECT_STREQ(d.editLines[i], i < c.composed.size() ? c.composed[i] : "") << i;
+    }
+}
+
 TEST(AddressParser, BlocksFromFieldsAndBack) {
     auto block = ComposeAddrBlockFromAddrFields("Acme", "", "John", "", "Smith", "John Smith", "", "", "", "",
                                                 0, "", "", "");

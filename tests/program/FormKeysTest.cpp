@@ -202,6 +202,34 @@ TEST_F(FormKeysTest, TabReachesTheButtonsAndSaveIsPressedByKeys) {
 }
 
 // A transfer's amount, typed as digits, reads as an amount once the field is left.
+// Tab through the lines of a form that has none yet: the empty first row is left for what follows the
+// lines, and no second row opens below it.
+TEST_F(FormKeysTest, TabThroughAnEmptyFirstRowOpensNoSecondRow) {
+    const struct {
+        Kind kind;
+        int16_t grid;
+    } cases[] = {{kinds[0], 641}, {kinds[1], PurchObj::kExpenseTable}, {kinds[2], PurchObj::kExpenseTable}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind.title);
+        TransWindowController* w = open(c.kind.command, c.kind.kind);
+        ASSERT_TRUE(w);
+        activate(w);
+        PeloraTable* grid = table(w, c.grid);
+        auto* save = qobject_cast<QAbstractButton*>(view(w, 54));
+        ASSERT_TRUE(grid && save);
+        for (int i = 0; i < 40 && grid->textRow != 0; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(grid->textRow, 0) << "Tab never reached the lines";
+        for (int i = 0; i < 60 && grid->isActive; ++i)
+            press(Qt::Key_Tab);
+        EXPECT_FALSE(grid->isActive) << "Tab never left the lines";
+        EXPECT_LE(grid->rows(), 1) << "Tab opened a row below the empty one";
+        alerts.shown.clear();
+        closeBox(w);
+        alerts.shown.clear();
+    }
+}
+
 TEST_F(FormKeysTest, ATransferAmountTypedShowsAsAnAmount) {
     ASSERT_TRUE(DoMenuCommand(1380, nullptr));
     turn();

@@ -121,6 +121,13 @@ TEST_F(GridRowEditingTest, TheRowBeingEditedShowsOneCaretAndTheGridsFont) {
                 ++fields;
             }
         ASSERT_GE(fields, 4);
+        // Back to the first field, then on by Tab within the row (Tab past the empty row leaves the lines).
+        for (const PeloraTableField& f : grid->fields())
+            if (QWidget* w = cellWidget(f)) {
+                QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+                turn();
+                break;
+            }
         for (int tab = 0; tab < 2; ++tab) {
             ASSERT_TRUE(QApplication::focusWidget());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -4,6 +4,8 @@
 
 #include "UserBooks.h"
 
+#include "app/WinGlue.h"
+
 #include <QMenu>
 #include <QMenuBar>
 
@@ -97,6 +99,58 @@ TEST_F(LeavingFormsTest, EditNewOnAChangedCheckAsksFirst) {
     EXPECT_TRUE(line(w, PurchObj::kAmount)->text().isEmpty() ||
                 line(w, PurchObj::kAmount)->text() == QStringLiteral("0.00"))
         << line(w, PurchObj::kAmount)->text().toStdString();
+}
+
+// A form saved by its Save button stands blank for the next one: nobody changed it, so Escape closes it
+// without a question, on an item receipt as on a check (the receipt once asked "Save changes?").
+TEST_F(LeavingFormsTest, ABlankFormAfterASaveClosesWithoutAQuestion) {
+    struct Kind {
+        int32_t command;
+        TransKind kind;
+        int view;
+        const char* title;
+    };
+    for (const Kind& k :
+         {Kind{265, TransKind::Bill, 19, "Receive Items"}, Kind{138, TransKind::Check, 3, "Write Checks"}}) {
+        SCOPED_TRACE(k.title);
+        TransWindowController* w = open(k.command, k.kind);
+        ASSERT_TRUE(w);
+        typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+        if (k.view == 3)
+            typeInto(line(w, PurchObj::kAmount), QStringLiteral("40.00"));
+        typeCell(table(w, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Office Supplies"));
+        if (k.view == 19)
+            typeCell(table(w, PurchObj::kExpenseTable), 0, 1, QStringLiteral("40.00"));
+        alerts.shown.clear();
+        clickButton(w, 54);
+        ASSERT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+        ASSERT_EQ(storedOfView(k.view), QStringLiteral("1"));
+        ASSERT_TRUE(isOpen(w, k.kind)) << "Save leaves a blank form";
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_TRUE(at && w->widget()->isAncestorOf(at));
+        QTest::keyClick(at, Qt::Key_Escape);
+        turn();
+        EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+        EXPECT_FALSE(TransWindowController::windowOfKind(doc, k.kind));
+        EXPECT_EQ(storedOfView(k.view), QStringLiteral("1")) << "nothing recorded twice";
+        alerts.shown.clear();
+    }
+}
+
+// A form window its controller closes (as a window whose transaction would not load is closed) hears no
+// more notices: a check recorded afterwards reaches no form that is gone.
+TEST_F(LeavingFormsTest, AFormWindowClosedByItsControllerHearsNoMoreNotices) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w);
+    TFWindowRef window = FormWinGetWindow(form(w));
+    ASSERT_TRUE(GetNotifyID(window));
+    w->close();
+    EXPECT_FALSE(GetNotifyID(window));
+    turn();
+    EXPECT_FALSE(TransWindowController::windowOfKind(doc, TransKind::Check));
+    record(3, bank, vendor, {{expense, 0, 0, 2500}});
+    turn();
+    EXPECT_EQ(storedOfView(3), QStringLiteral("1"));
 }
 
 } // namespace

@@ -131,6 +131,23 @@ TEST(SerializedRecordBuffer, ReadBufferProtocolChecksLength) {
     EXPECT_EQ(v, 42);
 }
 
+// A walk reads a record into the room it was given, then asks for the room again to measure what it read
+// (as an index step does): the bytes read stay.
+TEST(SerializedRecordBuffer, AskingForTheRoomAgainKeepsWhatWasRead) {
+    SerializedRecordBuffer buf(kByteOrderBig, 8);
+    uint16_t room = 0;
+    auto* p = static_cast<uint8_t*>(buf.GetReadBuffer(&room));
+    p[0] = 0x00;
+    p[1] = 0x2A;
+    uint16_t again = 0;
+    EXPECT_EQ(buf.GetReadBuffer(&again), p);
+    EXPECT_EQ(again, room);
+    ASSERT_TRUE(buf.ReleaseAndFlipReadBufferPtr(kByteOrderBig, 2));
+    uint16_t v = 0;
+    buf >> v;
+    EXPECT_EQ(v, 42);
+}
+
 TEST(SerializedRecordBuffer, RecordsTravelThroughTheirBuffers) {
     uint8_t record[4] = {1, 2, 3, 4};
     NoFlipRecordBuffer out(record, sizeof record);

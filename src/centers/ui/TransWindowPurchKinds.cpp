@@ -207,6 +207,10 @@ void BillWindowController::applyReceiptMemo() {
         ItemReceiptMemo(edit->newT->billReceived, edit->newT->targs[0].memo, GetIndNSString(1000, 186));
     if (!memo || *memo == edit->newT->targs[0].memo)
         return;
+    // The receipt's own memo on a new form is no change of the user's: a blank form stays unchanged.
+    TransType* old = edit->recMode == 0 ? edit->oldT.get() : nullptr;
+    if (old && old->lastTarg >= 0 && old->targs[0].memo == edit->newT->targs[0].memo)
+        old->targs[0].memo = *memo;
     edit->newT->targs[0].memo = *memo;
     FormWinRefreshObj(formWin(), PurchObj::kMemo);
 }

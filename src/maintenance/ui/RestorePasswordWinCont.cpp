@@ -33,7 +33,6 @@ RestorePasswordWinCont::RestorePasswordWinCont()
     m_passwordField->setMinimumWidth(260);
     m_keyChainCheckbox->setObjectName(QStringLiteral("keyChainCheckbox"));
     m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_okButton->setDefault(true);
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(m_cancelButton, QDialogButtonBox::RejectRole);
     buttons->addButton(m_okButton, QDialogButtonBox::AcceptRole);
@@ -45,6 +44,8 @@ RestorePasswordWinCont::RestorePasswordWinCont()
     layout->addLayout(field);
     layout->addWidget(m_keyChainCheckbox);
     layout->addWidget(buttons);
+    // Only a button inside the dialog becomes the dialog's default, the one Return presses.
+    m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, [this] { ok(); });
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
     connect(m_passwordField, &QLineEdit::textChanged, this, [this] { controlTextDidChange(); });

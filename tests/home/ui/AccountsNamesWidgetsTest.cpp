@@ -40,6 +40,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -253,6 +254,7 @@ TEST_F(AccountsNamesWidgetsTest, TheWidgetsOnTheSnapshotFromTheCompanyMenu) {
     store::ObjectPtr prompt = name("Prompt Payer", 0, 500);
     line(prompt, ar, 4, 500, DateExt::systemDate().date());
     ASSERT_TRUE(ctx().save());
+    ASSERT_GT(addAccount("Savings Untouched", 0), 0);
     DSCSMainView::glides() = false;
     DSCSWindowController* w = chooseSnapshot();
     ASSERT_TRUE(w);
@@ -262,7 +264,15 @@ TEST_F(AccountsNamesWidgetsTest, TheWidgetsOnTheSnapshotFromTheCompanyMenu) {
     programtest::turn();
     auto* customers = widgetOfType<CSNamesDueWidget>(w, kCustomersWidget);
     ASSERT_TRUE(customers);
-    ASSERT_TRUE(widgetOfType<CSAccountsWidget>(w, kAccountsWidget));
+    auto* accounts = widgetOfType<CSAccountsWidget>(w, kAccountsWidget);
+    ASSERT_TRUE(accounts);
+    // An account no line has touched yet shows a balance of nothing.
+    ASSERT_GT(accounts->list()->topLevelItemCount(), 0);
+    for (int r = 0; r < accounts->list()->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* row = accounts->list()->topLevelItem(r);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?[0-9][0-9.,]*$")).match(row->text(1)).hasMatch())
+            << row->text(0).toStdString() << " " << row->text(1).toStdString();
+    }
     QTreeWidget* list = customers->list();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Late Payer");

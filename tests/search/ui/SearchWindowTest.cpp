@@ -528,15 +528,19 @@ TEST_F(SearchWindowTest, SavedAndRecentSearchesComeBackAfterTheCompanyReopens) {
     ASSERT_TRUE(savedDelete);
     EXPECT_FALSE(savedDelete->isEnabled());
     EXPECT_TRUE(savedDelete->text().isEmpty());
-    // The saved search reruns with its rule.
+    // The saved search reruns with its rule. The search it starts half a second later deselects the source
+    // list, whenever that comes: the row is chosen again (its text unchanged, nothing more starts) before the
+    // delete button is looked at.
     clickSourceRow(w, w->savedSearchIndex(0));
-    EXPECT_TRUE(savedDelete->isEnabled());
-    EXPECT_FALSE(savedDelete->text().isEmpty());
     EXPECT_EQ(w->searchField()->text(), "rent");
     ASSERT_EQ(w->ruleEditor()->rowCount(), 1);
     ASSERT_TRUE(waitForSearch(w));
     EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1);
     EXPECT_EQ(w->shownCount(ResultKind::Vendors), 0);
+    clickSourceRow(w, w->savedSearchIndex(0));
+    EXPECT_FALSE(w->fetchPending());
+    EXPECT_TRUE(savedDelete->isEnabled());
+    EXPECT_FALSE(savedDelete->text().isEmpty());
     // The recent "paper" had no rules: choosing it removes the editor's.
     const int paper = int(groupTitles(w, false).indexOf(QStringLiteral("paper")));
     ASSERT_GE(paper, 0);
@@ -546,9 +550,13 @@ TEST_F(SearchWindowTest, SavedAndRecentSearchesComeBackAfterTheCompanyReopens) {
     ASSERT_TRUE(waitForSearch(w));
     EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1);
 
-    // The Delete key removes a recent search; after the close it is gone from the file too.
+    // The Delete key removes a recent search; after the close it is gone from the file too. The row is chosen
+    // again once the search its first choice started has run.
+    clickSourceRow(w, w->recentSearchIndex(0));
+    ASSERT_TRUE(waitForSearch(w));
     const QStringList before = groupTitles(w, false);
     clickSourceRow(w, w->recentSearchIndex(0));
+    EXPECT_FALSE(w->fetchPending());
     QTest::keyClick(w->sourceList(), Qt::Key_Delete);
     turn();
     QStringList after = before;

@@ -25,6 +25,7 @@
 #include "transactions/TransRecordConvert.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -240,12 +241,14 @@ TEST_F(TimerLinkTest, SubmittedRecordsBecomeTimeActivities) {
             "<notes>\nTiling\n</notes><record/>\n"
             "<customerID>%1</customerID><jobParent>%3</jobParent><timeentrydate>1326625200"
             "</timeentrydate><duration>2</duration><billable>0</billable><record/>\n"
-            "<customerID>%1</customerID><jobParent>(null)</jobParent><timeentrydate>1326600000"
+            "<customerID>%1</customerID><jobParent>(null)</jobParent><timeentrydate>1326452400"
             "</timeentrydate><duration>0.25</duration><record/>\n"
             "</records>")
             .arg(leeId, designId, phaseId);
     EXPECT_EQ(call(QStringLiteral("submitTime:"), xml).lines, QStringList{QStringLiteral("0")});
-    // In date order: the third record (15 January here), then the first and the second.
+    // In date order: the third record (two days earlier, so on an earlier day in every zone), then the first
+    // and the second; each on its day where this machine is.
+    const auto localDay = [](qint64 instant) { return DateFromQDate(QDateTime::fromSecsSinceEpoch(instant).date()); };
     const std::vector<FTimeActivityFType> stored = activities();
     ASSERT_EQ(stored.size(), 3u);
     const FTimeActivityFType& first = stored[1];
@@ -253,7 +256,7 @@ TEST_F(TimerLinkTest, SubmittedRecordsBecomeTimeActivities) {
     EXPECT_EQ(first.item, design);
     EXPECT_EQ(first.employee, bob) << "the worker among the vendors";
     EXPECT_EQ(first.duration, Double2Bal(1.5, kBalQty, true));
-    EXPECT_EQ(first.date, DateType(16, 1, 112)) << "1326625200 falls on 16 January 2012 here";
+    EXPECT_EQ(first.date, localDay(1326625200));
     EXPECT_EQ(first.actNote, QStringLiteral("Tiling"));
     EXPECT_EQ(TActStatus(first.bits), kTActBillable);
     const FTimeActivityFType& second = stored[2];
@@ -264,7 +267,7 @@ TEST_F(TimerLinkTest, SubmittedRecordsBecomeTimeActivities) {
     EXPECT_EQ(TActStatus(second.bits), kTActNotBillable);
     const FTimeActivityFType& third = stored[0];
     EXPECT_EQ(third.job, lee) << "a job of (null) books to the customer";
-    EXPECT_EQ(third.date, DateType(15, 1, 112));
+    EXPECT_EQ(third.date, localDay(1326452400));
     // The worker set over the link goes on the records that name none.
     EXPECT_EQ(call(QStringLiteral("setMyEmployee:"), QStringLiteral("Ann Worker")).lines,
               QStringList{QStringLiteral("nil")});
