@@ -209,6 +209,8 @@ FormWord FormStyle::m_Create(FormWinType* form) {
         }
         }
     }
+    // A progress invoice keeps its percent columns whatever the template shows.
+    InvoiceShowProgressColumns(form);
     m_RepositionObjs(form);
     return 0;
 }
