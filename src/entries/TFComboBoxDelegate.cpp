@@ -476,8 +476,10 @@ bool TFComboBoxDelegate::textShouldEndEditing() {
             ok = true;
         } else if (const int found = privateIndexOfItemWithStringValue(trimmed); found >= 0) {
             m_lastSelectedItemIndex = found;
-            // An entry typed by one level of its name, or in other letters, shows its full name as spelt.
-            if (const QString full = fullyQualifiedNameForName(trimmed); m_control && full != trimmed)
+            // An entry named by one level of its name only (typed where nothing completes it) takes its full
+            // name, by which the list finds it; the letters typed otherwise stay as typed.
+            if (const QString full = fullyQualifiedNameForName(trimmed);
+                m_control && full.compare(trimmed, Qt::CaseInsensitive) != 0)
                 m_control->setText(full);
             ok = true;
         } else if (const int32_t added = tryAddingNewItem(trimmed); added > 0) {

@@ -417,8 +417,8 @@ TEST_F(MoneyMoveWindowsTest, ATransferFromCheckingToSavings) {
     EXPECT_EQ(w->toBalanceField()->text(), QStringLiteral("500.00"));
 }
 
-// A sub-account typed by its own name in small letters is the sub-account: the field shows its full name
-// as the account spells it and the transfer goes to it, with no question about adding an account.
+// A sub-account named by its own name only is the sub-account: the field shows its full name and the
+// transfer goes to it, with no question about adding an account.
 TEST_F(MoneyMoveWindowsTest, ASubAccountTypedByItsOwnNameTakesTheTransfer) {
     Accnt sub;
     sub.name = QStringLiteral("Reserve");
@@ -430,8 +430,18 @@ TEST_F(MoneyMoveWindowsTest, ASubAccountTypedByItsOwnNameTakesTheTransfer) {
     TransferFundsWindowController* w = openTransfer();
     ASSERT_TRUE(w);
     alerts.shown.clear();
-    typeInto(w->toComboBox(), QStringLiteral("reserve"));
-    EXPECT_EQ(w->toComboBox()->text(), QStringLiteral("Savings:Reserve")) << "spelt as the account is";
+    // Typed where nothing completes it: "eserve" completes to nothing, and the R typed before it is not at
+    // the end of the text.
+    QLineEdit* to = w->toComboBox();
+    QTest::mouseClick(to, Qt::LeftButton);
+    to->selectAll();
+    QTest::keyClicks(to, QStringLiteral("eserve"));
+    QTest::keyClick(to, Qt::Key_Home);
+    QTest::keyClicks(to, QStringLiteral("R"));
+    ASSERT_EQ(to->text(), QStringLiteral("Reserve"));
+    QTest::keyClick(to, Qt::Key_Tab);
+    turn();
+    EXPECT_EQ(to->text(), QStringLiteral("Savings:Reserve"));
     EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.front().message.toStdString();
     typeInto(w->amountField(), QStringLiteral("40.00"));
     QPointer<QWidget> window = w->widget();
