@@ -435,7 +435,7 @@ void TFComboBoxDelegate::comboBoxWillDismiss() {
 
 // ---- The end of editing -----------------------------------------------------------------------------------
 
-int TFComboBoxDelegate::privateIndexOfItemWithStringValue(const QString& text) const {
+int TFComboBoxDelegate::originalRowOf(const QString& text) const {
     if (!text.contains(u':')) {
         for (int i = 0; i < m_originalList.size(); ++i)
             for (int l = 0; l < m_levels[size_t(i)].count(); ++l)
@@ -446,7 +446,18 @@ int TFComboBoxDelegate::privateIndexOfItemWithStringValue(const QString& text) c
             if (beginsWith(m_originalList[i], text))
                 return i;
     }
-    return int(m_comboList.indexOf(text));
+    return -1;
+}
+
+int TFComboBoxDelegate::privateIndexOfItemWithStringValue(const QString& text) const {
+    const int row = originalRowOf(text);
+    return row >= 0 ? row : int(m_comboList.indexOf(text));
+}
+
+QString TFComboBoxDelegate::fullyQualifiedNameForName(const QString& name) {
+    loadComboList();
+    const int row = originalRowOf(name.trimmed());
+    return row >= 0 ? m_originalList[row] : name;
 }
 
 bool TFComboBoxDelegate::textShouldEndEditing() {
@@ -465,6 +476,11 @@ bool TFComboBoxDelegate::textShouldEndEditing() {
             ok = true;
         } else if (const int found = privateIndexOfItemWithStringValue(trimmed); found >= 0) {
             m_lastSelectedItemIndex = found;
+            // An entry named by one level of its name only (typed where nothing completes it) takes its full
+            // name, by which the list finds it; the letters typed otherwise stay as typed.
+            if (const QString full = fullyQualifiedNameForName(trimmed);
+                m_control && full.compare(trimmed, Qt::CaseInsensitive) != 0)
+                m_control->setText(full);
             ok = true;
         } else if (const int32_t added = tryAddingNewItem(trimmed); added > 0) {
             const QString path = pathNameOfAddedItem(added);

@@ -142,6 +142,9 @@ public:
     bool controlTextShouldEndEditing();
     // The row of an entry for the text (full name or any level of it), -1 for none.
     int privateIndexOfItemWithStringValue(const QString& text) const;
+    // The full name of the entry a name stands for (its full name, a beginning of it with a colon, or any
+    // one level of it); the name itself when no entry answers to it. Loads the list first.
+    QString fullyQualifiedNameForName(const QString& name);
 
     // ---- What a data source gives
     // A data source that completes by rules of its own sets the control's text and selection after the
@@ -177,6 +180,8 @@ private:
         int count() const { return int(starts.size()); }
     };
     void buildLevels();
+    // The row in the full list of the entry the text names, -1 for none.
+    int originalRowOf(const QString& text) const;
     QStringView level(int name, int i) const;
     void reloadControl();
     void scheduleReload();

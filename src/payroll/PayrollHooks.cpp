@@ -137,7 +137,7 @@ void TFPInitModule() {
     TFPReportDef::RegisterStdAxes();
     InstallPayItemHooks();
     PayItemFormsInstall();
-    YTDSetupFormsInstall();
+    // Employees > Set Up YTD Amounts... opens the set-up window, which opens the summary.
     LiabAdjustInitMod();
     PayEmpInitMod();
     PayLiabInitMod();

@@ -1082,13 +1082,3 @@ FormWinType* EmpYTDEdit(int16_t employee, DateType asOf, bool fromSummary) {
     adjustmentRef() = FormWinWeakRef(form);
     return form;
 }
-
-void YTDSetupFormsInstall() {
-    static bool installed = false;
-    if (installed) {
-        return;
-    }
-    installed = true;
-    MenuCommandHandlers::shared().setHandler(QStringLiteral("setUpYTDAmounts:"),
-                                             [](int32_t) { DoEmpYTD(GetSystemDate()); });
-}

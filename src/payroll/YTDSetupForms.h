@@ -22,6 +22,3 @@ FormWinType* EmpYTDAdjustmentWindow();
 
 // The text of a row of the open summary (empty without one).
 QString EmpYTDSummaryRowText(int row);
-
-// Employees > Set Up YTD Amounts... (the named action "setUpYTDAmounts:"): the summary as of today. Once.
-void YTDSetupFormsInstall();

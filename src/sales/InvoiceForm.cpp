@@ -201,6 +201,19 @@ void InvoiceSetProjectTrack(FormWinType* form) {
     showObj(form, Obj::kClass, shown);
 }
 
+void InvoiceShowProgressColumns(FormWinType* form) {
+    const TEditType* edit = editOf(form);
+    if (!edit || !edit->newT)
+        return;
+    bool fromEstimate = false;
+    for (int16_t i = 1; i <= edit->newT->lastTarg && !fromEstimate; ++i)
+        fromEstimate = edit->newT->targs[size_t(i)].itemFromEst;
+    const Prefs* prefs = PrefGetPref();
+    const bool shown = edit->view == 4 && prefs && prefs->isProgressInvoiceActive() && fromEstimate;
+    showColumn(gridOf(form), InvoiceColumn::kPrevPercent, shown);
+    showColumn(gridOf(form), InvoiceColumn::kCurPercent, shown);
+}
+
 void InvoiceFormInitAccnt(FormWinType* form) {
     TEditType* edit = editOf(form);
     if (!edit || !edit->newT || edit->newT->lastTarg < 0)
@@ -444,6 +457,7 @@ void setUpColumns(FormWinType* form, TEditType& edit) {
     for (int16_t c : {0, 3, 4, 5, 6, 7, 9, 11, 12, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25})
         showColumn(grid, c, false);
     showColumn(grid, 8, prefs && prefs->useClasses());
+    InvoiceShowProgressColumns(form);
     const bool storedOrder = edit.view == 17 && edit.recMode != 0;
     showColumn(grid, 12, storedOrder);
     showColumn(grid, 16, storedOrder);

@@ -36,6 +36,9 @@ void InvoiceCreateResources(FormWinType* form);
 void InvoiceFormInitAccnt(FormWinType* form);
 // The class field and its label show when classes are in use.
 void InvoiceSetProjectTrack(FormWinType* form);
+// With progress invoicing on, an invoice made from an estimate shows the share of the estimate billed before
+// and on this invoice (the prior and current percent columns).
+void InvoiceShowProgressColumns(FormWinType* form);
 // The time-and-costs button of invoices and sales receipts is enabled with job tracking on.
 void InvoiceGrayExpenseBtn(FormWinType* form);
 

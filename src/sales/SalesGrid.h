@@ -31,6 +31,8 @@ inline constexpr int16_t kRate = 13;
 inline constexpr int16_t kAmount = 14;
 inline constexpr int16_t kTaxable = 15;
 inline constexpr int16_t kClosed = 16;
+inline constexpr int16_t kCurPercent = 17;
+inline constexpr int16_t kPrevPercent = 24;
 } // namespace InvoiceColumn
 
 // What the grid asks of its window; without one (nullptr) nothing is asked or redrawn.

@@ -356,6 +356,8 @@ void hideFooterRow(FormWinType* form, int16_t tableObj, int16_t footerObj) {
 FormWord InvoiceStyle::m_Create(FormWinType* form) {
     FormStyle::m_Create(form);
     hideFooterRow(form, mTableObjID, 2);
+    // A progress invoice keeps its percent columns whatever the template shows.
+    InvoiceShowProgressColumns(form);
     return 0;
 }
 

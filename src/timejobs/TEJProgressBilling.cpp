@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int16_t kCustomerJobRows = 13;
+constexpr int16_t kHideInactiveRows = 1;
 constexpr uint32_t kEstimatesOnly = 0x400000;
 constexpr uint8_t kSourceLinesOnly = 1;
 // Positions in the standard dictionary: the invoiced amount and percentage of the estimate.
@@ -19,6 +20,8 @@ bool TEJRptCreateProgressBilling(ReportDefType* report, ReportDefType*) {
     if (!r || !r->critEdit)
         return false;
     r->rowAxis = kCustomerJobRows;
+    // Only the customers and jobs that have an estimate in the period are listed.
+    r->rowInclude = kHideInactiveRows;
     r->colAxis = 0;
     r->colAxisPickID = 0;
     r->reportClass = 0;

@@ -264,6 +264,11 @@ TEST(ComboModel, EndOfEditing) {
     field.setText(QStringLiteral("kitchen"));
     EXPECT_TRUE(combo.textShouldEndEditing()) << "any level names an entry";
     EXPECT_EQ(combo.lastSelectedItemIndex(), 2);
+    EXPECT_EQ(field.text(), QStringLiteral("Riverside:Kitchen")) << "and the field shows its full name";
+    EXPECT_EQ(combo.fullyQualifiedNameForName(QStringLiteral("SINK")),
+              QStringLiteral("Riverside:Kitchen:Sink"));
+    EXPECT_EQ(combo.fullyQualifiedNameForName(QStringLiteral("Zephyr:K")), QStringLiteral("Zephyr:Kite"));
+    EXPECT_EQ(combo.fullyQualifiedNameForName(QStringLiteral("Nobody")), QStringLiteral("Nobody"));
 
     field.setText(QStringLiteral("Nobody"));
     combo.controlTextDidChange();

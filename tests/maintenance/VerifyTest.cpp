@@ -824,6 +824,70 @@ TEST_F(VerifyTest, TheFileMenuVerifiesADamagedFileAndRebuildsItAfterABackup) {
     EXPECT_TRUE(shows(shownTexts(), 5100, 16));
 }
 
+// From the File menu: an inventory part whose value on hand no longer follows from its purchase, and the
+// accounts' display order holding a record number past the list's end, are both reported by Verify and
+// mended by Rebuild; Verify then finds nothing.
+TEST_F(VerifyTest, TheFileMenuFindsADamagedItemHistoryAndDisplayOrderAndRebuildMendsThem) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t supplies = addAccount("Supplies", 12);
+    Item part;
+    part.type = 1;
+    part.name = QStringLiteral("Toner Cartridge");
+    const int16_t item = write(gpItemList(), 0, part);
+    ASSERT_TRUE(bank && supplies && item);
+    {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = 3;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[1].accnt = supplies;
+        t.targs[1].item = item;
+        t.targs[1].amount = BalCreate(kBalPositive, 60, 0);
+        t.targs[0].accnt = bank;
+        t.targs[0].amount = BalCreate(kBalNegative, 60, 0);
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        programtest::turn();
+    }
+    const QByteArray rec = QByteArray::number(item);
+    ASSERT_TRUE(damageClosedFile("UPDATE ZITEMS SET ZVALONHAND = '987.65' WHERE ZRECNUM = " + rec + ";"));
+    EdListType* accounts = gpAccntList();
+    EdListOrder& order = accounts->Index(kEdListMainIndex);
+    ASSERT_GT(order.size(), 1u);
+    const int16_t past = int16_t(accounts->fileCount + 7);
+    const int16_t displaced = order[1];
+    order[1] = past;
+    QAction* verifyItem = main().menuBar()->findChild<QAction*>(QStringLiteral("command408"));
+    QAction* rebuildItem = main().menuBar()->findChild<QAction*>(QStringLiteral("command235"));
+    ASSERT_TRUE(verifyItem && rebuildItem);
+
+    verifyItem->trigger();
+    programtest::turn();
+    EXPECT_TRUE(shows(shownTexts(), 2000, 171));
+    const QString found = debugLog();
+    EXPECT_TRUE(found.contains(QStringLiteral("Item %1: its inventory history does not match").arg(item)))
+        << found.toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("display position 1 holds record number %1").arg(past)))
+        << found.toStdString();
+
+    rebuildItem->trigger();
+    programtest::turn();
+    EXPECT_TRUE(shows(shownTexts(), 5100, 12));
+    EXPECT_EQ(text("SELECT ZVALONHAND FROM ZITEMS WHERE ZRECNUM = " + rec), QStringLiteral("60"));
+    for (int16_t p = 1; p <= accounts->count; ++p)
+        EXPECT_LE(order[size_t(p)], accounts->fileCount) << p;
+    EXPECT_GT(EdListItemToIndex(accounts, displaced, kEdListMainIndex), 0)
+        << "the account is in the order again";
+
+    const qsizetype before = debugLog().size();
+    verifyItem->trigger();
+    programtest::turn();
+    EXPECT_TRUE(shows(shownTexts(), 5100, 16)) << debugLog().mid(before).toStdString();
+}
+
 TEST_F(VerifyTest, LinksOfABadTypeAreReportedAndADepositLinkWithoutItsPaymentIsRemoved) {
     const int16_t bank = addAccount("Checking", 0);
     const int16_t savings = addAccount("Savings", 0);

@@ -17,6 +17,7 @@
 #include "sales/InvoiceForm.h"
 #include "sales/InvoiceTables.h"
 #include "sales/Merchant.h"
+#include "sales/SalesEditState.h"
 #include "sales/SalesGrid.h"
 #include "sales/SalesTax.h"
 #include "store/Context.h"
@@ -203,11 +204,15 @@ void SalesTransWindow::checkAndCreateProgressInvoiceFromEstimate() {
     std::shared_ptr<TEditType> made;
     if (!GetCustomerInvoiceFromEstimateIfAny(*c, t.targs[0].name, &made) || !made || !made->newT)
         return;
+    // The shown form holds its tax lines apart from its lines, and so must the invoice it takes: otherwise
+    // the estimate's tax line would show as an item line and the tax would never be figured.
+    PrepareTaxTargs(made.get(), kTaxLinesInCache);
     const bool toPrint = t.targs[0].toPrint;
     t = *made->newT;
     t.targs[0].toPrint = toPrint;
     edit->prefilled = true;
     model().updateSelectionWithObject(std::nullopt, true);
+    InvoiceShowProgressColumns(formWin());
 }
 
 void SalesTransWindow::checkUnbilledExpenses() {

@@ -222,6 +222,30 @@ TEST_F(DirectConnectWindowTest, AUserIDTypedInThePasswordSheetIsKept) {
     }
 }
 
+// Accept Matched on the summary records the download matched to a check of the register at once; a
+// downloaded payee that a name of the company spells makes a renaming rule, whose notice follows the summary.
+TEST_F(DirectConnectWindowTest, AcceptMatchedTakesTheMatchedRowAndTheRulesNoticeFollowsTheSummary) {
+    ASSERT_GT(record(0, QDate(2024, 1, 5), checking, groceries, -100), 0u);
+    ASSERT_GT(addName("Payee", 1), 0);
+    banking::BankingSignupServices::savePasswordInKeychain(QStringLiteral("s3cret"), QStringLiteral("30300"),
+                                                           QStringLiteral("harbor-user"), keychain.get());
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Checking");
+    alerts.answer(2); // Accept Matched
+    item(*w, "doDownload:")->trigger();
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Renaming rules were created")));
+    QStringList messages;
+    for (const AlertRequest& a : alerts.shown)
+        messages << a.message;
+    EXPECT_EQ(messages, QStringList({"We imported 3 transactions.", "Renaming rules were created"}));
+    EXPECT_EQ(count("ZPAYEEALIAS", "ZINPUTNAME = 'Payee'"), QStringLiteral("1"));
+    // The matched download is taken: gone from the downloads, the check marked as matched to it.
+    EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZDELETED = 1"), QStringLiteral("1"));
+    EXPECT_EQ(count("ZMASTERS", "ZFITID = 'MATCHEDANDREMOVED'"), QStringLiteral("1"));
+    EXPECT_EQ(w->model().arrayController().rowCount(), 2);
+}
+
 TEST_F(DirectConnectWindowTest, DownloadAllTakesEachInstitutionOnceAndAddsTheCounts) {
     for (const char* bid : {"30300", "40400"})
         banking::BankingSignupServices::savePasswordInKeychain(QStringLiteral("s3cret"), QLatin1String(bid),

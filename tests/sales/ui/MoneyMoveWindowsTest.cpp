@@ -417,6 +417,42 @@ TEST_F(MoneyMoveWindowsTest, ATransferFromCheckingToSavings) {
     EXPECT_EQ(w->toBalanceField()->text(), QStringLiteral("500.00"));
 }
 
+// A sub-account named by its own name only is the sub-account: the field shows its full name and the
+// transfer goes to it, with no question about adding an account.
+TEST_F(MoneyMoveWindowsTest, ASubAccountTypedByItsOwnNameTakesTheTransfer) {
+    Accnt sub;
+    sub.name = QStringLiteral("Reserve");
+    sub.type = 0;
+    sub.parent = savings;
+    sub.subLevel = 1;
+    const int16_t reserve = addEntry(gpAccntList(), sub);
+    ASSERT_GT(reserve, 0);
+    TransferFundsWindowController* w = openTransfer();
+    ASSERT_TRUE(w);
+    alerts.shown.clear();
+    // Typed where nothing completes it: "eserve" completes to nothing, and the R typed before it is not at
+    // the end of the text.
+    QLineEdit* to = w->toComboBox();
+    QTest::mouseClick(to, Qt::LeftButton);
+    to->selectAll();
+    QTest::keyClicks(to, QStringLiteral("eserve"));
+    QTest::keyClick(to, Qt::Key_Home);
+    QTest::keyClicks(to, QStringLiteral("R"));
+    ASSERT_EQ(to->text(), QStringLiteral("Reserve"));
+    QTest::keyClick(to, Qt::Key_Tab);
+    turn();
+    EXPECT_EQ(to->text(), QStringLiteral("Savings:Reserve"));
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.front().message.toStdString();
+    typeInto(w->amountField(), QStringLiteral("40.00"));
+    QPointer<QWidget> window = w->widget();
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 3000));
+    EXPECT_EQ(balance(reserve), money(4000));
+    EXPECT_EQ(balance(checking), money(-4000));
+    expectBooksBalance();
+}
+
 TEST_F(MoneyMoveWindowsTest, ARefusedOrFailedTransferKeepsTheWindowAndItsEntries) {
     TransferFundsWindowController* w = openTransfer();
     ASSERT_TRUE(w);

@@ -44,6 +44,7 @@
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
 #include "sales/FormStyle.h"
+#include "sales/SalesGrid.h"
 #include "sales/SalesLists.h"
 #include "sales/SalesRules.h"
 #include "store/Context.h"
@@ -279,6 +280,19 @@ protected:
                    QStringLiteral("Choose a sales tax item for this transaction in the Tax field.");
         });
     }
+    // Whether the invoice's grid shows the prior and current percent columns of progress invoicing.
+    static bool percentColumnsShown(FormWinType* invoice) {
+        auto* table = dynamic_cast<FOTable*>(FormWinGetObj(invoice, 641));
+        PeloraTable* lines = table ? table->peloraTable() : nullptr;
+        if (!lines)
+            return false;
+        bool shown = true;
+        for (const int16_t column : {InvoiceColumn::kPrevPercent, InvoiceColumn::kCurPercent}) {
+            const int16_t at = GetFieldIndex(lines, column);
+            shown = shown && at >= 0 && !lines->fields()[size_t(at)].hidden;
+        }
+        return shown;
+    }
     void failShownAlerts() {
         for (const AlertRequest& shown : alerts.shown)
             ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
@@ -378,6 +392,7 @@ TEST_F(EstimateWindowTest, AnEstimateTypedByKeysPostsNothingAndBecomesAnInvoice)
     EXPECT_FALSE(i.targs[1].itemFromEst);
     EXPECT_EQ(TargWorkLong(i.targs[1]), 0);
     EXPECT_FALSE(invoice->isProgressEnabled());
+    EXPECT_FALSE(percentColumnsShown(invoice->formWin())) << "no progress invoice";
     // Saved, the plain copy is tied to nothing.
     clickSave(invoice->formWin());
     failShownAlerts();
@@ -610,6 +625,7 @@ TEST_F(EstimateWindowTest, AHalfProgressInvoiceIsLinkedToTheEstimatesLines) {
     EXPECT_EQ(invoiceEdit->newT->targs[1].amount, money(-11500)) << "half of 230.00";
     EXPECT_TRUE(invoiceEdit->newT->targs[1].itemFromEst);
     EXPECT_TRUE(invoice->isProgressEnabled());
+    EXPECT_TRUE(percentColumnsShown(invoice->formWin()));
     clickSave(invoice->formWin());
     failShownAlerts();
 
@@ -695,6 +711,28 @@ TEST_F(EstimateWindowTest, ANewInvoiceForTheJobIsMadeFromItsEstimate) {
     EXPECT_EQ(shown->newT->targs[1].amount, money(-11500));
     EXPECT_TRUE(shown->newT->targs[1].itemFromEst);
     EXPECT_EQ(sheets.asked, 1);
+    // The invoice figures its own sales tax on what it bills: the estimate's tax line is no item line.
+    const TransType& t = *shown->newT;
+    for (int16_t i = 1; i <= t.lastTarg; ++i)
+        EXPECT_FALSE(t.targs[size_t(i)].isTransTax) << "line " << i << " is the estimate's tax line";
+    EXPECT_EQ(t.taxTotal, money(-460)) << "4 % of the half, 115.00";
+    EXPECT_EQ(t.targs[0].amount, money(11960));
+    // Its lines show the share of the estimate billed before and now.
+    EXPECT_TRUE(percentColumnsShown(form));
+    PeloraTable* lines = dynamic_cast<FOTable*>(FormWinGetObj(form, 641))->peloraTable();
+    uint32_t blank = 0;
+    TableRowBuffer* row = TableShownRecord(lines, 0, &blank);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(TableCellShownText(lines, 0, size_t(GetFieldIndex(lines, InvoiceColumn::kCurPercent)), row)
+                  .value_or(QString()),
+              QStringLiteral("50.0%"));
+    clickSave(form);
+    failShownAlerts();
+    const QString stored =
+        sqlite(QStringLiteral("SELECT ZISTRANSTAX || ':' || ZAMOUNT FROM ZTARGS WHERE ZMASTERMO = "
+                              "(SELECT Z_PK FROM ZMASTERS ORDER BY ZRECNUM DESC LIMIT 1) AND "
+                              "ZISSOURCE = 0 ORDER BY ZRECNUM;"));
+    EXPECT_EQ(stored, QStringLiteral("0:-115\n1:-4.60")) << "one item line and one tax line";
 }
 
 // File > Print Forms > Estimates prints the estimate marked to be printed on the estimate's layout: its

@@ -202,10 +202,11 @@ protected:
         return write(gpItemList(), 1, item);
     }
     // A trip stored as another window would have left it.
-    int32_t storeTrip(int16_t vehicle, DateType end, int start, int finish,
-                      int32_t status = kTripNotBillable) {
+    int32_t storeTrip(int16_t vehicle, DateType end, int start, int finish, int32_t status = kTripNotBillable,
+                      int16_t customer = 0) {
         VehicleTrip t;
         t.vehicle = vehicle;
+        t.customer = customer;
         t.startDate = end.ToNormalizedNSDate();
         t.endDate = end.ToNormalizedNSDate();
         t.odomStart = Bal2Qnty(BalCreate(kBalPositive, uint32_t(start), 0));
@@ -1234,6 +1235,42 @@ TEST_F(MileageWindowsTest, AMileageByJobSummaryCellOpensTheJobsDetail) {
     EXPECT_EQ(timejobs::VehicleRptDrillSetting(byRow), 4);
     ASSERT_TRUE(RptReGen(detail));
     EXPECT_EQ(detail->rowTree->nodes[0].txCount, 2u);
+    failShown();
+}
+
+// A report filtered to one vehicle drills into a customer:job row with that filter kept: the detail it
+// opens lists the row's trips in that vehicle only.
+TEST_F(MileageWindowsTest, ADrillDownKeepsTheReportsVehicleFilter) {
+    const int16_t van = addVehicle("Van");
+    const int16_t truck = addVehicle("Truck");
+    const int16_t lee = addCustomer("Lee");
+    ASSERT_TRUE(van > 0 && truck > 0 && lee > 0);
+    const DateType today = GetSystemDate();
+    storeTrip(van, today, 0, 40, kTripNotBillable, lee);
+    storeTrip(truck, today, 0, 25, kTripNotBillable, lee);
+    run("command825");
+    failShown();
+    TFWindowRef window = frontReportWindow();
+    ReportDefType* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+    ASSERT_NE(report, nullptr);
+    ASSERT_EQ(report->reportDefType, timejobs::kMileageByJobDetail);
+    EXPECT_EQ(report->rowTree->nodes[0].txCount, 2u);
+    const auto onlyVan = int16_t(EdListCritFixedCount(gpVehicleList(), 0) + van - 1);
+    report->critEdit->nameCrit = EdListCritType();
+    report->critEdit->nameCrit.crit = onlyVan;
+    ASSERT_TRUE(RptReGen(report));
+    ASSERT_EQ(report->rowTree->nodes[0].txCount, 1u);
+    const int32_t leeRow = report->rowTree->index[size_t(lee)];
+    ASSERT_GE(leeRow, 0);
+    ASSERT_TRUE(doubleClickRow(window, leeRow, -1));
+    TFWindowRef drilled = frontReportWindow();
+    ASSERT_NE(drilled, window);
+    ReportDefType* byRow = static_cast<ReportDefType*>(WinGetRefCon(drilled));
+    EXPECT_EQ(byRow->critEdit->nameCrit.crit, onlyVan) << "the vehicle filter of the report drilled from";
+    EXPECT_EQ(byRow->critEdit->tactName2Crit.crit, EdListCritFixedCount(gpNameList(), 0) + lee - 1);
+    EXPECT_EQ(byRow->rowTree->nodes[0].txCount, 1u) << "the van's trip alone";
+    ASSERT_TRUE(RptReGen(byRow));
+    EXPECT_EQ(byRow->rowTree->nodes[0].txCount, 1u) << "and so at its next generation";
     failShown();
 }
 

@@ -28,6 +28,7 @@
 #include "lists/EdListName.h"
 #include "records/ByteOrder.h"
 #include "reports/CompareAxis.h"
+#include "reports/NameAxes.h"
 #include "reports/ReportDraw.h"
 #include "reports/ReportFilterRows.h"
 #include "reports/ReportToolbarEdit.h"
@@ -577,11 +578,30 @@ TEST_F(TimeReportsTest, EstimatesByJobAndUnbilledCostsByJobOpenFromTheirMenuItem
     EXPECT_EQ(std::find(chosen.begin(), chosen.end(), sales), chosen.end());
 }
 
+// Reports > Jobs > Progress Invoicing lists the estimates under the rows of their customers:jobs, named,
+// and no row of a name without an estimate nor of lines without a name.
 TEST_F(TimeReportsTest, ProgressInvoicingListsEstimatesFromItsMenuItem) {
     PrefGetPref()->setIsEstimatingActive(true);
     PrefGetPref()->setIsProgressInvoiceActive(true);
+    estimate(kitchen, {{design, 50000, 30000}});
     ReportDefType* r = reportOf(open(826));
     ASSERT_TRUE(r);
+    const int32_t kitchenRow = row(r, kNodeNameEntry, kitchen);
+    ASSERT_GE(kitchenRow, 0);
+    EXPECT_EQ(r->rowTree->nodes[size_t(kitchenRow)].txCount, 1u);
+    auto* view = static_cast<Report*>(r->tree->view);
+    ASSERT_TRUE(view);
+    std::set<int32_t> shown;
+    for (int32_t v = 0; v < view->numVRows; ++v)
+        shown.insert(view->rows[size_t(MapRow(view->hVRows, v))].nodeId);
+    EXPECT_TRUE(shown.count(kitchenRow));
+    for (const int32_t id : shown) {
+        const Node& n = r->rowTree->nodes[size_t(id)];
+        EXPECT_NE(n.type, kNodeNoName) << "a row of lines without a name";
+        if (n.type == kNodeNameEntry) {
+            EXPECT_TRUE(n.key == cafe || n.key == kitchen) << "a row of name " << n.key;
+        }
+    }
     EXPECT_EQ(r->reportDefType, kTEJProgressBilling);
     EXPECT_EQ(r->rowAxis, 13);
     EXPECT_EQ(uint32_t(r->critEdit->viewMask), 0x400000u) << "estimates only";
