@@ -716,6 +716,9 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
                 NotifyAll(true, NOTIFY_CONTACTSYNCSTART, NoticeValue::pointer(self));
         });
     }
+    // The open read only what it needed; the rest of the file is checked while the user starts working.
+    if (m_store && m_store->wasClosedCleanly())
+        m_store->checkInBackground();
     runCloseNCOWindow();
     return true;
 }

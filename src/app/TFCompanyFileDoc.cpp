@@ -3,6 +3,8 @@
 #include "app/WinGlue.h"
 
 #include "core/DebugLog.h"
+#include "core/Messages.h"
+#include "core/RunLoop.h"
 #include "lists/EdList.h"
 #include "objects/TransactionTargetManager.h"
 #include "prefs/Prefs.h"
@@ -460,6 +462,30 @@ std::shared_ptr<const store::Model> TFCompanyFileDoc::managedObjectModel() {
     return m_model;
 }
 
+namespace {
+
+// Said at the next turn of the event loop (the store hears of damage once): it is often met deep inside a
+// read.
+void reportDamage(const std::weak_ptr<store::Store>& damaged, const store::Error& found) {
+    ConsoleLog(found.description() + QLatin1Char(' ') +
+               found.userInfo.value(QStringLiteral("NSDebugDescription")).toString());
+    const QString message = found.description();
+    RunLoop::performInDefaultMode([damaged, message] {
+        const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        const std::shared_ptr<store::Store> st = damaged.lock();
+        if (!st || !doc || doc->store() != st)
+            return;
+        TFStandardAlert alert(TFStandardAlert::kStop, message,
+                              QStringLiteral("Nothing more will be saved to it until you choose what to do: "
+                                             "Verify Company Data and Rebuild Company Data in the File menu "
+                                             "mend what they can, or restore the company from a backup "
+                                             "(File \u25B8 Restore from Backup)."));
+        alert.DoDialog();
+    });
+}
+
+} // namespace
+
 bool TFCompanyFileDoc::configurePersistentStoreCoordinatorForURL(const QString& path, store::Error* error) {
     closeStore(); // a failure is logged; the new file is another matter
     std::shared_ptr<store::Store> opened =
@@ -474,6 +500,8 @@ bool TFCompanyFileDoc::configurePersistentStoreCoordinatorForURL(const QString& 
     m_context->setRetainsRegisteredObjects(true);
     m_context->setConnection(m_connection.get());
     m_isTargetCacheLoaded = false;
+    std::weak_ptr<store::Store> watched = m_store;
+    m_store->setDamageHandler([watched](const store::Error& found) { reportDamage(watched, found); });
     loadPoolMarks();
     return true;
 }

@@ -36,6 +36,7 @@ constexpr uint16_t kTagIdOtherOrder = 0x5044;
 constexpr int kHeaderDiskSize = 96;
 constexpr int kMaxBody = 30000;
 constexpr int kTagHeaderSize = 6;
+constexpr int kWideDatesTag = 93;
 constexpr int kNameBytes = 79;
 
 using Layout = std::unique_ptr<DataDictInfo> (*)();
@@ -300,6 +301,9 @@ MemRptResult RemapMemRpt(const QVariantMap& header, const QByteArray& records, i
             appendTagHeader(body, 0, 0, fileOrder);
             break;
         }
+        // Dates after 2027 (our own record of them): the other edition's 16-bit dates cannot take them.
+        if (tag == kWideDatesTag)
+            return MemRptResult::Refused;
         if (isLeftOut(tag))
             continue;
         const std::optional<QByteArray> record = recordFor(tag, data, dataOrder, fileOrder);

@@ -154,7 +154,9 @@ bool LegalDate(DateType date, bool allowNull) {
 }
 
 int WindowedFullYear(int twoDigitYear, int thisFullYear) {
-    const int low = thisFullYear - 80;
+    // Near the ends of the dates in use the hundred years stop at them (from 2081: 2000-2099; before 2008:
+    // from 1928) rather than run past.
+    const int low = std::max(std::min(thisFullYear - 80, kHighDateFullYear - 99), kLowDateFullYear);
     return low + ((twoDigitYear - low) % 100 + 100) % 100;
 }
 

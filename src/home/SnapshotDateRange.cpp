@@ -56,7 +56,7 @@ const QDate& lowestCustomDay() {
 }
 
 const QDate& highestCustomDay() {
-    static const QDate d(1900 + kHighPacked16Year, 12, 31);
+    static const QDate d(kHighDateFullYear, 12, 31);
     return d;
 }
 

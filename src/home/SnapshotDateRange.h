@@ -105,8 +105,8 @@ inline constexpr int kThisYearPosition = 9;
 DateRangeList ExtendedDateRanges(const QVariantMap& customDateSaveInfo);
 // "Custom: 01/05/12 - 03/31/12".
 QString CustomRangeName(const QDate& start, const QDate& end);
-// The two days of a saved custom range; false unless both are days of 1/1/1928-12/31/2027 and the end is
-// not before the start.
+// The two days of a saved custom range; false unless both are days in use (LowDate-HighDate) and the end
+// is not before the start.
 bool ReadCustomDateSaveInfo(const QVariantMap& info, QDate& start, QDate& end);
 QVariantMap CustomDateSaveInfo(const QDate& start, const QDate& end);
 

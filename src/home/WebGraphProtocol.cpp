@@ -32,7 +32,7 @@ QDate dayOfSeconds(double seconds) {
 }
 
 bool inReportYears(const QDate& d) {
-    return d.isValid() && d >= QDate(kLowDateFullYear, 1, 1) && d <= QDate(1900 + kHighPacked16Year, 12, 31);
+    return d.isValid() && d >= QDate(kLowDateFullYear, 1, 1) && d <= QDate(kHighDateFullYear, 12, 31);
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace home {
 double MillisecondsSince1970(const QDate& day);
 
 // The days of the report "doReportWithData" asks for: exactly two finite numbers, start before stop
-// (seconds since 1970), the first day and the day before the stop both within 1928-2027. None otherwise.
+// (seconds since 1970), the first day and the day before the stop both days in use. None otherwise.
 std::optional<std::pair<QDate, QDate>> ReportDaysFromScript(const QVariantList& arguments);
 
 } // namespace home

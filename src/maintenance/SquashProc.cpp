@@ -1,6 +1,7 @@
 #include "maintenance/SquashProc.h"
 
 #include "core/AppServices.h"
+#include "core/DateType.h"
 #include "core/DebugLog.h"
 #include "core/FileGlue.h"
 #include "core/Folders.h"
@@ -167,8 +168,8 @@ int64_t readBlock(SquashData& data, SquashIOBlock* io) {
 
 void fillDate(SquashDateBlock* date) {
     const QDateTime now = AppServices::now().toTimeZone(QTimeZone::utc());
-    // The packed year holds 1900 to 2027; a later year is kept as the last it can hold.
-    date->year = int16_t(std::clamp(now.date().year() - 1900, 0, 127));
+    // The block's year is 16 bits wide: every year of the dates in use, as years since 1900.
+    date->year = int16_t(std::clamp(now.date().year(), kLowDateFullYear, kHighDateFullYear) - 1900);
     date->month = int16_t(now.date().month());
     date->day = int16_t(now.date().day());
     date->hour = int16_t(now.time().hour());

@@ -183,12 +183,24 @@ bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
         return false;
     m_connection = &m_doc->connection();
     m_commitFailure.clear();
+    // A rebuild is the user's answer to damage found in the file: its repairs may be written.
+    if (fix)
+        storeOf().allowWrites();
 
     const QString title =
         AppServices::localizedString(titleKey.isNull() ? QStringLiteral("WS_VERIFY") : titleKey);
     DoWorking(progressTotal(storeOf()), fix ? kRebuildFlags : kVerifyFlags, title);
     DebugOpen();
     bool problem = runChecks(fix);
+    // Damage in the file's own pages is what no check of the records sees, and no rebuild mends.
+    store::Error pages;
+    const bool pagesDamaged = !UserAborted() &&
+                              !store::Store::checkWholeFile(
+                                  storeOf().path(), [] { return false; }, &pages) &&
+                              pages.code == store::codes::FileDamaged;
+    if (pagesDamaged)
+        DebugPrint(pages.description() + QLatin1Char(' ') +
+                   pages.userInfo.value(QStringLiteral("NSDebugDescription")).toString() + QLatin1Char('\n'));
     DebugPrint(QStringLiteral("Verify Completed\n"));
     DebugClose();
     const bool cancelled = UserAborted();
@@ -197,6 +209,13 @@ bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
     if (fix && !m_commitFailure.isEmpty()) {
         // Nothing was mended: say why, and never report the rebuild as done.
         TFWarnMsg(m_commitFailure);
+        problem = true;
+    } else if (pagesDamaged && !cancelled) {
+        TFWarnMsg(
+            pages.description() + QLatin1Char(' ') +
+            (fix ? QStringLiteral("The rebuild could not mend it: restore the company from a backup.")
+                 : QStringLiteral("Rebuild Company Data may mend it; if it does not, restore the company "
+                                  "from a backup.")));
         problem = true;
     } else if (!cancelled) {
         showOutcome(fix, quiet, &problem);

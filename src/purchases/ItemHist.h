@@ -60,7 +60,7 @@ struct ItemHistStart {
 };
 ItemHistStart ItemHistGetStart(const std::vector<ItemHist>& histories, DateType target, DateType earliest);
 
-// The date of the item's first line (of any kind); 12/31/2027 when it has none.
+// The date of the item's first line (of any kind); the highest date in use when it has none.
 DateType ItemHistGetEarliestDate(store::TFCoreDataAccess& connection, int16_t item);
 
 // The item's history records in date order, up to and including `upTo` (all without it).

@@ -4,6 +4,8 @@
 #include "dict/gen/BlobsLayouts.h"
 #include "records/ByteOrder.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,14 +23,16 @@ GraphMemOpener& opener() {
 
 std::unique_ptr<GraphBatchHandler> pgsGraphBatchHandler;
 
-// The stored dates are 16-bit packed dates: none lies after 12/31/2027.
-constexpr DateType kFirstDate = LowDate();
-constexpr DateType kLastDate(31, 12, kHighPacked16Year);
-
 bool dateInRange(DateType d) {
-    return d.IsZero() || (d >= kFirstDate && d <= kLastDate && d.GetDay() >= 1 && d.GetDay() <= 31 &&
-                          d.GetMonth() >= 1 && d.GetMonth() <= 12);
+    return LegalDate(d, true);
 }
+
+// The record's dates are 16-bit packed dates. A later end of a custom range rides in a trailer after the
+// record ("TFWD", the count 2, then the low and the high date's words, little-endian) and its field keeps
+// the null date, so that a reader of the record alone sees no date rather than one in another century.
+// A record whose dates fit is written as before, without a trailer.
+constexpr char kWideDatesMagic[4] = {'T', 'F', 'W', 'D'};
+constexpr int kTrailerSize = 4 + 1 + 2 * 4;
 
 } // namespace
 
@@ -41,7 +45,7 @@ std::unique_ptr<GraphMem40> GraphMemNew(const CAnalyzer& a) {
     r->dateCrit->macro = a.dateCrit.code;
     r->dateCrit->calendarType = a.dateCrit.kind;
     // A named period is worked out again from its code on reopening: its ends past what the stored
-    // 16-bit dates hold are left out. A custom range keeps its ends (and is refused when they do not fit).
+    // 16-bit dates hold are left out. A custom range keeps its ends (later ones in the trailer).
     const bool named = a.dateCrit.code != kDTCritCustom;
     r->dateCrit->lowDate = named && !a.dateCrit.from.ToPacked16() ? NullDate() : a.dateCrit.from;
     r->dateCrit->highDate = named && !a.dateCrit.to.ToPacked16() ? NullDate() : a.dateCrit.to;
@@ -72,9 +76,33 @@ DateCritType GraphMemDates(const GraphMem40& r) {
     return c;
 }
 
-QByteArray GraphMemToDisk(const GraphMem40& r, int32_t order, DateType* refused) {
-    const std::vector<uint8_t> bytes = layout().MemToDiskBytes(kHostByteOrder, order, &r, refused);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+QByteArray GraphMemToDisk(const GraphMem40& r, int32_t order) {
+    GraphMem40 fitting;
+    fitting.graphMemVersion = r.graphMemVersion;
+    fitting.whichAnalyzer = r.whichAnalyzer;
+    *fitting.dateCrit = *r.dateCrit;
+    fitting.graph1Info = r.graph1Info;
+    fitting.graph2Info = r.graph2Info;
+    fitting.winIndex = r.winIndex;
+    fitting.wasLastMonitor = r.wasLastMonitor;
+    const DateType low = r.dateCrit->lowDate, high = r.dateCrit->highDate;
+    const bool later = !low.ToPacked16() || !high.ToPacked16();
+    if (!low.ToPacked16())
+        fitting.dateCrit->lowDate = NullDate();
+    if (!high.ToPacked16())
+        fitting.dateCrit->highDate = NullDate();
+    const std::vector<uint8_t> bytes = layout().MemToDiskBytes(kHostByteOrder, order, &fitting);
+    QByteArray out(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    if (!later || out.isEmpty())
+        return out;
+    out.append(kWideDatesMagic, sizeof kWideDatesMagic);
+    out.append(char(2));
+    for (const DateType d : {low, high}) {
+        char le[4];
+        qToLittleEndian<uint32_t>(d.Get(), le);
+        out.append(le, 4);
+    }
+    return out;
 }
 
 std::unique_ptr<GraphMem40> GraphMemFromDisk(const void* bytes, int32_t length, int32_t order) {
@@ -84,6 +112,23 @@ std::unique_ptr<GraphMem40> GraphMemFromDisk(const void* bytes, int32_t length, 
     auto r = std::make_unique<GraphMem40>();
     layout().DiskToMem(order, kHostByteOrder, r.get(), bytes, int16_t(std::min<int32_t>(length, 30000)), 0,
                        false);
+    // The trailer of later dates, when there is one, fills the null fields it stands for; a trailer whose
+    // dates are not dates in use refuses the record.
+    const int32_t at = layout().DataDictDiskSize();
+    const char* trailer = static_cast<const char*>(bytes) + at;
+    if (length >= at + kTrailerSize && std::memcmp(trailer, kWideDatesMagic, sizeof kWideDatesMagic) == 0 &&
+        trailer[4] == 2) {
+        DateType* fields[] = {&r->dateCrit->lowDate, &r->dateCrit->highDate};
+        for (int i = 0; i < 2; ++i) {
+            const uint32_t word = qFromLittleEndian<uint32_t>(trailer + 5 + 4 * i);
+            DateType wide;
+            wide.Set(word);
+            if (wide.Get() != word || !LegalDate(wide, true))
+                return nullptr;
+            if (fields[i]->IsZero())
+                *fields[i] = wide;
+        }
+    }
     const GraphDateCrit& d = *r->dateCrit;
     const bool kindOk =
         r->whichAnalyzer >= 0 && r->whichAnalyzer < int16_t(kAnalyzerKinds) && r->whichAnalyzer != 1;
@@ -114,13 +159,7 @@ void* GraphBatchCommand::GetFlippedWriteBuffer(int32_t wantedOrder, uint16_t* le
         *length = 0;
         return nullptr;
     }
-    DateType refused;
-    written_ = GraphMemToDisk(*record_, wantedOrder, &refused);
-    if (!refused.IsZero()) {
-        WarnMsg(Packed16RefusalText(refused, QStringLiteral("a memorized graph")));
-        *length = 0;
-        return nullptr;
-    }
+    written_ = GraphMemToDisk(*record_, wantedOrder);
     uint8_t* buffer = GetStoredBuf();
     const size_t n = std::min<size_t>(size_t(written_.size()), 30000);
     std::memset(buffer, 0, n);

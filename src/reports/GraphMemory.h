@@ -21,11 +21,11 @@ inline constexpr int16_t kGraphBatchKind = 5;
 std::unique_ptr<GraphMem40> GraphMemNew(const CAnalyzer& analyzer);
 void GraphMemIncExpButtons(const CAnalyzer& analyzer, GraphMem40& record);
 int32_t GraphRestoreIncExpButtons(CAnalyzer& analyzer, const GraphMem40& record);
-// The record's stored bytes in the byte order; no bytes when a date lies after 12/31/2027, which the stored
-// 16-bit dates cannot hold (*refused, when given, names it).
-QByteArray GraphMemToDisk(const GraphMem40& record, int32_t order, DateType* refused = nullptr);
+// The record's stored bytes in the byte order; the ends of a range that its 16-bit dates cannot hold follow
+// in a trailer.
+QByteArray GraphMemToDisk(const GraphMem40& record, int32_t order);
 // A stored record read back; none when the bytes are short, or the record is not version 1, names a kind
-// outside 0-6 or kind 1, or dates outside the macro table or the packed date range.
+// outside 0-6 or kind 1, or dates outside the macro table or the dates in use.
 std::unique_ptr<GraphMem40> GraphMemFromDisk(const void* bytes, int32_t length, int32_t order);
 // The date criteria of a record.
 DateCritType GraphMemDates(const GraphMem40& record);

@@ -164,10 +164,6 @@ std::shared_ptr<MemRptType> RptMemPackForMemorize(ReportDefType* report) {
         WarnMsg(kMemoryWarnGroup, kMemRptWarnPackFailed, report ? report->window : nullptr);
         return nullptr;
     }
-    if (!mem->refusedDate.IsZero()) {
-        WarnMsg(Packed16RefusalText(mem->refusedDate, QStringLiteral("a memorized report")), report->window);
-        return nullptr;
-    }
     // Its size must fit the header's 16 bits: a cut buffer would lose the filters at its end.
     if (!mem->complete) {
         WarnMsg(kMemRptWarnGroup, kMemRptWarnTooLarge, report->window);

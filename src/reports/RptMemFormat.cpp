@@ -62,6 +62,8 @@ enum : int16_t {
     kTagFilterByte73 = 73,
     kTagColumnActions = 91,
     kTagListFilters = 92,
+    // Ends of custom ranges the records' 16-bit dates cannot hold (WideSlot).
+    kTagWideDates = 93,
 };
 
 constexpr uint16_t kTagID = 0x5744;
@@ -114,10 +116,56 @@ QString getText(const char* field, size_t n) {
 }
 
 // The records hold 16-bit dates. A named period is worked out again from its code when the report is
-// made, so its ends past 2027 are left out; the ends of a custom range are kept, and a record that cannot
-// hold them is refused.
-DateType storedEnd(const DateCritType& range, DateType end) {
-    return range.code != kDTCritCustom && !end.ToPacked16() ? NullDate() : end;
+// made, so its ends past what they hold are left out. A later end of a custom range is stored null in its
+// record and carried whole in the wide-dates record (a count, then per date its slot and its word,
+// little-endian), which older readers pass over.
+enum WideSlot : uint8_t {
+    kSlotReportFrom,
+    kSlotReportTo,
+    kSlotDueFrom,
+    kSlotDueTo,
+    kSlotShipFrom,
+    kSlotShipTo,
+    kSlotModFrom,
+    kSlotModTo,
+    kSlotBilledFrom,
+    kSlotBilledTo,
+    kSlotListFirst, // then the list filters' seven ranges, low and high, in forEachListRange's order
+    kSlotEnd = kSlotListFirst + 14,
+};
+
+// Each range is a record type of its own: fn(index, range) is called with each.
+template <class Fn>
+void forEachListRange(ListReportCrits& c, Fn fn) {
+    int i = 0;
+    const auto one = [&](auto& range) { fn(i++, range); };
+    one(c.nameStartDate);
+    one(c.nameProjectedEndDate);
+    one(c.nameEndDate);
+    one(c.nameHireDate);
+    one(c.nameReleaseDate);
+    one(c.toDoDate);
+    one(c.mtransDate);
+}
+
+DateType storedEnd(MemRptType& mem, int slot, const DateCritType& range, DateType end) {
+    if (end.ToPacked16())
+        return end;
+    if (range.code == kDTCritCustom)
+        mem.wideDates.push_back({uint8_t(slot), end.Get()});
+    return NullDate();
+}
+
+bool writeWideDates(MemRptType& mem) {
+    if (mem.wideDates.empty())
+        return true;
+    std::vector<uint8_t> bytes{uint8_t(mem.wideDates.size())};
+    for (const auto& [slot, word] : mem.wideDates) {
+        bytes.push_back(slot);
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(word >> (8 * i)));
+    }
+    return AddRecordToBuf(mem, kTagWideDates, bytes);
 }
 
 bool tooLarge(const MemRptType& mem, size_t n) {
@@ -126,9 +174,8 @@ bool tooLarge(const MemRptType& mem, size_t n) {
 
 template <class T>
 bool addLayout(MemRptType& mem, int16_t tag, const T& record, std::unique_ptr<DataDictInfo> (*make)()) {
-    const std::vector<uint8_t> bytes =
-        dict(make).MemToDiskBytes(kHostByteOrder, mem.byteOrder, &record, &mem.refusedDate);
-    return mem.refusedDate.IsZero() && AddRecordToBuf(mem, tag, bytes);
+    const std::vector<uint8_t> bytes = dict(make).MemToDiskBytes(kHostByteOrder, mem.byteOrder, &record);
+    return AddRecordToBuf(mem, tag, bytes);
 }
 
 template <class T>
@@ -159,8 +206,8 @@ bool writeSettings(MemRptType& mem, const ReportDefType& r) {
     d.colInclude = r.colInclude;
     d.dateCritMacro = uint8_t(int8_t(r.dateCrit.code));
     d.dateCritYearType = uint8_t(int8_t(r.dateCrit.kind));
-    d.dateCritLow = storedEnd(r.dateCrit, r.dateCrit.from);
-    d.dateCritHigh = storedEnd(r.dateCrit, r.dateCrit.to);
+    d.dateCritLow = storedEnd(mem, kSlotReportFrom, r.dateCrit, r.dateCrit.from);
+    d.dateCritHigh = storedEnd(mem, kSlotReportTo, r.dateCrit, r.dateCrit.to);
     d.basis = r.basis;
     d.calendarType = r.calendarType;
     const CompareCol& c = r.compareCols;
@@ -236,20 +283,27 @@ bool writeColumnActions(MemRptType& mem, const ReportDefType& r) {
 bool writeListFilters(MemRptType& mem, const TCritEditType& f) {
     std::vector<uint8_t> bytes(kListFiltersSize, 0);
     bytes[0] = 'L';
+    // A range of the list filters is a custom one whenever it has an end.
+    ListReportCrits crits = f.listCrits;
+    const DateCritType custom{kDTCritCustom, 0, {}, {}};
+    forEachListRange(crits, [&](int i, auto& range) {
+        range.lowDate = storedEnd(mem, kSlotListFirst + 2 * i, custom, range.lowDate);
+        range.highDate = storedEnd(mem, kSlotListFirst + 2 * i + 1, custom, range.highDate);
+    });
     dict(&ListReportCrits_DD)
-        .MemToDisk(kHostByteOrder, kByteOrderLittle, {bytes.data() + 1, bytes.size() - 1}, &f.listCrits,
-                   int16_t(sizeof(ListReportCrits)), -1, &mem.refusedDate);
-    return mem.refusedDate.IsZero() && AddRecordToBuf(mem, kTagListFilters, bytes);
+        .MemToDisk(kHostByteOrder, kByteOrderLittle, {bytes.data() + 1, bytes.size() - 1}, &crits,
+                   int16_t(sizeof(ListReportCrits)), -1);
+    return AddRecordToBuf(mem, kTagListFilters, bytes);
 }
 
 bool writeFilters(MemRptType& mem, const TCritEditType& f) {
     MemRptData19Type40 d;
     d.transType = uint32_t(f.viewMask);
     d.amount = f.amount;
-    d.dueDateLow = storedEnd(f.dueRange, f.dueRange.from);
-    d.dueDateHigh = storedEnd(f.dueRange, f.dueRange.to);
-    d.shipDateLow = storedEnd(f.shipRange, f.shipRange.from);
-    d.shipDateHigh = storedEnd(f.shipRange, f.shipRange.to);
+    d.dueDateLow = storedEnd(mem, kSlotDueFrom, f.dueRange, f.dueRange.from);
+    d.dueDateHigh = storedEnd(mem, kSlotDueTo, f.dueRange, f.dueRange.to);
+    d.shipDateLow = storedEnd(mem, kSlotShipFrom, f.shipRange, f.shipRange.from);
+    d.shipDateHigh = storedEnd(mem, kSlotShipTo, f.shipRange, f.shipRange.to);
     putText(d.lowDoc, sizeof d.lowDoc, f.docFrom);
     putText(d.highDoc, sizeof d.highDoc, f.docTo);
     putText(d.memo, sizeof d.memo, f.memo);
@@ -300,8 +354,8 @@ bool writeSmallRecords(MemRptType& mem, const ReportDefType& r, const TCritEditT
     MemRptData27Type40 mod;
     mod.modDateMacro = uint8_t(int8_t(f.modRange.code));
     mod.modDateCalendarType = uint8_t(int8_t(f.modRange.kind));
-    mod.modDateHigh = storedEnd(f.modRange, f.modRange.to);
-    mod.modDateLow = storedEnd(f.modRange, f.modRange.from);
+    mod.modDateHigh = storedEnd(mem, kSlotModTo, f.modRange, f.modRange.to);
+    mod.modDateLow = storedEnd(mem, kSlotModFrom, f.modRange, f.modRange.from);
     mod.showDeleted = r.showDeleted;
     MemRptData23Type40 rep;
     rep.rep = f.repCrit.crit;
@@ -336,8 +390,8 @@ bool writeLaterRecords(MemRptType& mem, const ReportDefType& r, const TCritEditT
         putText(t.custFieldData + 31 * i, 31, f.custFields[i]);
     MemRptData41Type40 billed;
     billed.macroBilledDate = uint8_t(int8_t(f.billedRange.code));
-    billed.lowBilledDate = storedEnd(f.billedRange, f.billedRange.from);
-    billed.highBilledDate = storedEnd(f.billedRange, f.billedRange.to);
+    billed.lowBilledDate = storedEnd(mem, kSlotBilledFrom, f.billedRange, f.billedRange.from);
+    billed.highBilledDate = storedEnd(mem, kSlotBilledTo, f.billedRange, f.billedRange.to);
     const uint8_t b49[2] = {f.reportFlags, 0};
     const uint8_t b54[2] = {0, 0};
     const uint8_t b73[3] = {f.carriedCode, 0, 0};
@@ -362,7 +416,8 @@ bool writeRecords(MemRptType& mem, ReportDefType* r) {
     const bool ok = writeSettings(mem, *r) && writeSpecifics(mem, *r) && writeFormat(mem, *r) &&
                     writeTxDict(mem, r) && writeColumnActions(mem, *r) && writeListFilters(mem, f) &&
                     writeFilters(mem, f) && writeSmallRecords(mem, *r, f) && writeCriteria(mem, f) &&
-                    writeProcRecord(mem, r, &stop) && !stop && writeLaterRecords(mem, *r, f);
+                    writeProcRecord(mem, r, &stop) && !stop && writeLaterRecords(mem, *r, f) &&
+                    writeWideDates(mem);
     return ok && AddRecordToBuf(mem, kMemRptTagEnd, {});
 }
 
@@ -697,6 +752,39 @@ Applied applyProcRecord(Reader& rd, std::span<const uint8_t> bytes, int32_t orde
     return answer == 1 ? Applied::kFail : answer == 2 ? Applied::kDamaged : Applied::kOk;
 }
 
+// The wide dates back into the report; a slot or a date that is not one of ours is damage and changes
+// nothing.
+bool readWideDates(Reader& rd, std::span<const uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() != 1 + 5 * size_t(bytes[0]))
+        return false;
+    ReportDefType& r = *rd.report;
+    TCritEditType& f = filtersOf(rd.report);
+    DateType* slots[kSlotEnd] = {&r.dateCrit.from,    &r.dateCrit.to,   &f.dueRange.from, &f.dueRange.to,
+                                 &f.shipRange.from,   &f.shipRange.to,  &f.modRange.from, &f.modRange.to,
+                                 &f.billedRange.from, &f.billedRange.to};
+    forEachListRange(f.listCrits, [&](int i, auto& range) {
+        slots[kSlotListFirst + 2 * i] = &range.lowDate;
+        slots[kSlotListFirst + 2 * i + 1] = &range.highDate;
+    });
+    bool ok = true;
+    for (size_t i = 0; i < bytes[0]; ++i) {
+        const uint8_t* e = bytes.data() + 1 + 5 * i;
+        DateType date;
+        date.Set(uint32_t(e[1]) | uint32_t(e[2]) << 8 | uint32_t(e[3]) << 16 | uint32_t(e[4]) << 24);
+        if (e[0] >= kSlotEnd || !LegalDate(date, false)) {
+            ok = false;
+            continue;
+        }
+        *slots[e[0]] = date;
+    }
+    // A list range with an end is a custom one, as the list filters' reader marks it.
+    forEachListRange(f.listCrits, [](int, auto& range) {
+        if (!range.lowDate.IsZero() || !range.highDate.IsZero())
+            range.macro = 13;
+    });
+    return ok;
+}
+
 // One record by its tag.
 Applied applyRecord(Reader& rd, int16_t tag, std::span<const uint8_t> bytes, int32_t order) {
     auto ok = [](bool b) { return b ? Applied::kOk : Applied::kDamaged; };
@@ -761,6 +849,8 @@ Applied applyRecord(Reader& rd, int16_t tag, std::span<const uint8_t> bytes, int
         return ok(readColumnActions(rd, bytes));
     case kTagListFilters:
         return ok(readListFilters(rd, bytes));
+    case kTagWideDates:
+        return ok(readWideDates(rd, bytes));
     default:
         return Applied::kOk;
     }

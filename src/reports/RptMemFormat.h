@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 class ReportDefType;
@@ -34,9 +35,8 @@ struct MemRptType {
     std::vector<uint8_t> data;
     // False when a record did not fit: the data end without an end record.
     bool complete = false;
-    // A date after 12/31/2027, which the records' 16-bit dates cannot hold (the data are then not
-    // complete); the null date otherwise.
-    DateType refusedDate;
+    // The ends of custom ranges the records' 16-bit dates cannot hold, by slot, for the wide-dates record.
+    std::vector<std::pair<uint8_t, uint32_t>> wideDates;
 };
 
 // Appends one record {0x5744, tag, size} and its bytes in the byte order; false when it does not fit.

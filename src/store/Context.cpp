@@ -3102,6 +3102,10 @@ bool Context::save(Error* error) {
                  Error::make(kCocoaErrorDomain, codes::FileWrite, QStringLiteral("The store is read-only.")));
         return false;
     }
+    if (m_store->writesBlocked()) {
+        setError(error, m_store->writesBlockedError());
+        return false;
+    }
     struct Guard {
         bool& b;
         ~Guard() { b = false; }

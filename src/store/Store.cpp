@@ -7,7 +7,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QMutex>
+#include <QObject>
 #include <QUrl>
 #include <QUuid>
 
@@ -278,6 +280,12 @@ Error damagedFile(const QString& path, const QString& details) {
                                     "backup of the company.")
                          .arg(displayName(path)),
                      details);
+}
+
+// Damage found in a file that is open: the user may still mend it or restore a backup.
+Error damageFound(const QString& path, const QString& details) {
+    return fileError(codes::FileDamaged, path,
+                     QStringLiteral("The company file \"%1\" is damaged.").arg(displayName(path)), details);
 }
 
 Error needsRecovery(const QString& path, const QString& details) {
@@ -771,6 +779,7 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
         }
         std::sort(st->m_objectTables.begin(), st->m_objectTables.end());
         rc = sqlite3_set_authorizer(st->m_db, &Store::authorize, st.get());
+        sqlite3_commit_hook(st->m_db, &Store::commitHook, st.get());
     }
     if (rc != SQLITE_OK) {
         setError(error, readError(st->m_db, rc, path));
@@ -834,6 +843,7 @@ Store::~Store() {
 }
 
 bool Store::close(Error* error) {
+    m_check.reset(); // stopped; its answer is dropped
     if (!m_db)
         return true;
     for (auto& c : m_cache)
@@ -893,6 +903,38 @@ void Store::noteFailure(int rc) const {
     const int primary = rc & 0xff;
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR)
         m_troubled = true;
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && m_db)
+        noteDamage(damageFound(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))));
+}
+
+void Store::noteDamage(const Error& found) const {
+    m_troubled = true;
+    if (m_writesBlocked || m_repairChosen)
+        return;
+    m_writesBlocked = true;
+    qWarning().noquote() << "store: damage found in" << m_path
+                         << found.userInfo.value(QStringLiteral("NSDebugDescription")).toString();
+    if (m_damageHandler)
+        m_damageHandler(found);
+}
+
+Error Store::writesBlockedError() const {
+    return fileError(codes::FileDamaged, m_path,
+                     QStringLiteral("The company file \"%1\" is damaged, so nothing was saved to it. Choose "
+                                    "Rebuild Company Data in the File menu, or restore the company from a "
+                                    "backup.")
+                         .arg(displayName(m_path)));
+}
+
+void Store::allowWrites() {
+    m_repairChosen = true;
+    m_writesBlocked = false;
+}
+
+// Every commit of the connection passes here, an automatic one too: a nonzero answer turns it into a
+// rollback, so that nothing reaches a damaged file.
+int Store::commitHook(void* self) {
+    return static_cast<const Store*>(self)->m_writesBlocked ? 1 : 0;
 }
 
 bool Store::holdsEntity(int entityIndex) const {
@@ -1286,6 +1328,7 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
         (*it)->inUse = true;
         out.m_stmt = (*it)->stmt;
         out.m_entry = &(*it)->inUse;
+        out.m_owner = this;
         return out;
     }
     sqlite3_stmt* s = nullptr;
@@ -1296,6 +1339,7 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
         return out;
     }
     out.m_stmt = s;
+    out.m_owner = this;
     if (it == m_cache.end()) {
         if (m_cache.size() > 400) {
             for (auto c = m_cache.begin(); c != m_cache.end();) {
@@ -1317,7 +1361,9 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
 void Store::Stmt::release() {
     if (!m_stmt)
         return;
-    sqlite3_reset(m_stmt);
+    // The reset answers the failure of the statement's last step, whoever stepped it.
+    if (const int rc = sqlite3_reset(m_stmt); rc != SQLITE_OK && m_owner)
+        m_owner->noteFailure(rc);
     if (m_forgetBinds)
         sqlite3_clear_bindings(m_stmt);
     m_forgetBinds = false;
@@ -1327,11 +1373,107 @@ void Store::Stmt::release() {
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     m_entry = nullptr;
+    m_owner = nullptr;
 }
 
 Error Store::sqliteError(int rc, const QString& what) const {
     noteFailure(rc);
+    if (rc == SQLITE_CONSTRAINT_COMMITHOOK && m_writesBlocked)
+        return writesBlockedError();
     return sqlError(m_db, rc, what);
+}
+
+bool Store::checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error) {
+    DbHandle db;
+    int rc = openToRead(path, false, &db);
+    if (rc != SQLITE_OK) {
+        setError(error, readError(db.get(), rc, path));
+        return false;
+    }
+    // Asked now and then inside a table's check, so that a close need not wait for a large table.
+    const std::function<bool()>* stopper = &stop;
+    sqlite3_progress_handler(
+        db.get(), 10000, [](void* p) { return (*static_cast<const std::function<bool()>*>(p))() ? 1 : 0; },
+        const_cast<std::function<bool()>*>(stopper));
+    QList<QByteArray> tables{QByteArrayLiteral("sqlite_master")};
+    sqlite3_stmt* s = nullptr;
+    rc = sqlite3_prepare_v2(db.get(), "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &s, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            tables << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        setError(error, stop() ? Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("stopped"))
+                               : readError(db.get(), rc, path));
+        return false;
+    }
+    for (const QByteArray& table : std::as_const(tables)) {
+        if (stop()) {
+            setError(error, Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("stopped")));
+            return false;
+        }
+        QByteArray quoted = table;
+        quoted.replace('"', "\"\"");
+        QStringList findings;
+        rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(\"" + quoted + "\")", -1, &s, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+                findings << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        if (rc == SQLITE_INTERRUPT || stop()) {
+            setError(error, Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("stopped")));
+            return false;
+        }
+        if (rc != SQLITE_DONE) {
+            const Error e = readError(db.get(), rc, path);
+            setError(error, e.code == codes::FileDamaged
+                                ? damageFound(
+                                      path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
+                                : e);
+            return false;
+        }
+        if (findings != QStringList{QStringLiteral("ok")}) {
+            setError(error, damageFound(path, QString::fromUtf8(table) + QStringLiteral(": ") +
+                                                  findings.join(QStringLiteral("; "))));
+            return false;
+        }
+    }
+    return true;
+}
+
+void Store::checkInBackground() {
+    m_check.reset();
+    if (!m_db)
+        return;
+    const Store* self = this;
+    m_check = std::make_unique<BackgroundFileCheck>(m_path,
+                                                    [self](const Error& found) { self->noteDamage(found); });
+}
+
+bool Store::backgroundCheckRunning() const {
+    return m_check && !m_check->finished();
+}
+
+BackgroundFileCheck::BackgroundFileCheck(const QString& path, std::function<void(const Error&)> onDamage)
+    : m_receiver(std::make_unique<QObject>()) {
+    QObject* receiver = m_receiver.get();
+    m_thread = std::thread([this, path, receiver, onDamage = std::move(onDamage)] {
+        Error found;
+        const bool sound = Store::checkWholeFile(
+            path, [this] { return m_stop.load(); }, &found);
+        if (!sound && found.code == codes::FileDamaged && !m_stop.load())
+            QMetaObject::invokeMethod(
+                receiver, [onDamage, found] { onDamage(found); }, Qt::QueuedConnection);
+        else if (!sound && !m_stop.load())
+            qWarning().noquote() << "store: the check of" << path << "did not run:" << found.description();
+        m_finished = true;
+    });
+}
+
+BackgroundFileCheck::~BackgroundFileCheck() {
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 } // namespace store

@@ -19,9 +19,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
+class QObject;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -168,6 +172,8 @@ constexpr int FileDamaged = 134302;
 constexpr int FileNeedsRecovery = 134303;
 } // namespace codes
 
+class BackgroundFileCheck;
+
 class Store {
 public:
     static std::shared_ptr<Store> open(const QString& path, std::shared_ptr<const Model> model,
@@ -232,7 +238,8 @@ public:
     class Stmt {
     public:
         Stmt() = default;
-        Stmt(Stmt&& o) noexcept : m_stmt(o.m_stmt), m_entry(o.m_entry), m_forgetBinds(o.m_forgetBinds) {
+        Stmt(Stmt&& o) noexcept
+            : m_stmt(o.m_stmt), m_entry(o.m_entry), m_owner(o.m_owner), m_forgetBinds(o.m_forgetBinds) {
             o.m_stmt = nullptr;
             o.m_entry = nullptr;
         }
@@ -241,6 +248,7 @@ public:
                 release();
                 m_stmt = o.m_stmt;
                 m_entry = o.m_entry;
+                m_owner = o.m_owner;
                 m_forgetBinds = o.m_forgetBinds;
                 o.m_stmt = nullptr;
                 o.m_entry = nullptr;
@@ -259,6 +267,7 @@ public:
         void release();
         sqlite3_stmt* m_stmt = nullptr;
         bool* m_entry = nullptr; // the cache's in-use flag, or none for a statement of its own
+        const Store* m_owner = nullptr; // hears of damage the statement met
         bool m_forgetBinds = false;
     };
     Stmt prepare(const QByteArray& sql, Error* error);
@@ -285,6 +294,24 @@ public:
     // a save's rows may then differ from what its objects wrote (once true, it stays so).
     bool triggersWriteObjects() const { return m_triggersWriteObjects; }
     Error sqliteError(int rc, const QString& what) const;
+
+    // Damage in the file, found by the check after the open or met by any statement: from then on the
+    // connection commits nothing (a save answers writesBlockedError()) until allowWrites(), which a repair
+    // the user chose calls. The handler hears of the damage once, on the store's thread, when it is found.
+    void noteDamage(const Error& found) const;
+    bool writesBlocked() const { return m_writesBlocked; }
+    Error writesBlockedError() const;
+    void allowWrites();
+    void setDamageHandler(std::function<void(const Error&)> handler) { m_damageHandler = std::move(handler); }
+    // SQLite's quick check of the file at `path` on a read-only connection of its own, a table (with its
+    // indexes) at a time, so that a save waits for one table at most. False with the error:
+    // codes::FileDamaged for damage found, another code when the file could not be read or `stop` answered
+    // true.
+    static bool checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error);
+    // The same on a thread of its own while the store stays open; damage it finds comes to noteDamage()
+    // through the event loop of the store's thread. A close stops it.
+    void checkInBackground();
+    bool backgroundCheckRunning() const;
 
 private:
     Store() = default;
@@ -334,8 +361,32 @@ private:
     bool m_opened = false;                             // the open succeeded: the close may write
     bool m_closedCleanly = false;
     mutable bool m_troubled = false;        // an I/O error or damage was met: the close marks nothing
+    mutable bool m_writesBlocked = false;   // damage was found and the user has not chosen a repair yet
+    bool m_repairChosen = false;            // damage found from now on is the repair's to meet
+    std::function<void(const Error&)> m_damageHandler;
+    std::unique_ptr<BackgroundFileCheck> m_check;
+    static int commitHook(void* self);
     std::vector<QByteArray> m_objectTables; // the model's tables, upper case, sorted
     bool m_triggersWriteObjects = false;
+};
+
+// The whole file checked on a thread of its own (Store::checkWholeFile); damage found comes back through a
+// queued call on the thread that made the object, which needs an event loop. Ending the object stops the
+// check and drops its answer.
+class BackgroundFileCheck {
+public:
+    BackgroundFileCheck(const QString& path, std::function<void(const Error& damage)> onDamage);
+    ~BackgroundFileCheck();
+    BackgroundFileCheck(const BackgroundFileCheck&) = delete;
+    BackgroundFileCheck& operator=(const BackgroundFileCheck&) = delete;
+    // Whether the check has ended (its answer, if damage, may still wait in the event queue).
+    bool finished() const { return m_finished.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    std::unique_ptr<QObject> m_receiver;
+    std::thread m_thread;
 };
 
 // Registers the store's SQL collations and functions on a connection (done by Store::open).

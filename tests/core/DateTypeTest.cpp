@@ -540,13 +540,39 @@ TEST_F(DateTypeTest, TwoDigitYearsLandInAWindowThatMovesWithToday) {
     };
     // The hundred years from 80 before this year to 19 after it.
     const Case cases[] = {
-        {46, 2026, 1946}, {45, 2026, 2045}, {0, 2026, 2000},  {99, 2026, 1999},
-        {27, 2026, 2027}, {28, 2026, 2028}, {50, 2030, 1950}, {49, 2030, 2049},
-        {30, 2030, 2030}, {33, 2013, 1933}, {32, 2013, 2032}, {0, 2013, 2000},
+        {46, 2026, 1946},
+        {45, 2026, 2045},
+        {0, 2026, 2000},
+        {99, 2026, 1999},
+        {27, 2026, 2027},
+        {28, 2026, 2028},
+        {50, 2030, 1950},
+        {49, 2030, 2049},
+        {30, 2030, 2030},
+        {33, 2013, 1933},
+        {32, 2013, 2032},
+        {0, 2013, 2000},
+        // Near the ends of the dates in use the window stops at them: never past 2099, never before 1928.
+        {1, 2081, 2001},
+        {0, 2081, 2000},
+        {99, 2081, 2099},
+        {0, 2099, 2000},
+        {99, 2099, 2099},
+        {50, 2099, 2050},
+        {27, 2000, 2027},
+        {28, 2000, 1928},
+        {28, 1990, 1928},
+        {27, 1990, 2027},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WindowedFullYear(c.twoDigits, c.thisYear), c.full) << c.twoDigits << " in " << c.thisYear;
     SetTodayOverride(D(3, 1, 2030));
     EXPECT_EQ(WindowedFullYear(49), 2049);
     EXPECT_EQ(WindowedFullYear(50), 1950);
+    SetTodayOverride(D(3, 1, 2081));
+    EXPECT_EQ(WindowedFullYear(0), 2000);
+    EXPECT_EQ(WindowedFullYear(99), 2099);
+    SetTodayOverride(D(31, 12, 2099));
+    EXPECT_EQ(WindowedFullYear(0), 2000);
+    EXPECT_EQ(WindowedFullYear(99), 2099);
 }

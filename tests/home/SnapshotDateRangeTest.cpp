@@ -127,7 +127,10 @@ TEST_F(SnapshotDateRangeTest, ListsHoldTheNamedPeriodsAndTheCustomEntry) {
         {{}, "Custom..."},
         {CustomDateSaveInfo({2012, 6, 30}, {2012, 4, 1}), "Custom..."}, // end before start
         {CustomDateSaveInfo({1927, 12, 31}, {2012, 4, 1}), "Custom..."},
-        {CustomDateSaveInfo({2012, 4, 1}, {2028, 1, 1}), "Custom..."},
+        {CustomDateSaveInfo({2012, 4, 1}, {2027, 12, 31}), "Custom: 04/01/12 - 12/31/27"},
+        {CustomDateSaveInfo({2028, 1, 1}, {2031, 6, 30}), "Custom: 01/01/28 - 06/30/31"},
+        {CustomDateSaveInfo({2099, 1, 1}, {2099, 12, 31}), "Custom: 01/01/99 - 12/31/99"},
+        {CustomDateSaveInfo({2099, 1, 1}, {2100, 1, 1}), "Custom..."},
         {{{QStringLiteral("startDate"), QStringLiteral("x")}, {QStringLiteral("endDate"), 5}}, "Custom..."},
     };
     for (const auto& row : rows) {

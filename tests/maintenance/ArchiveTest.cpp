@@ -5,6 +5,7 @@
 
 #include "core/AlertService.h"
 #include "maintenance/SquashProc.h"
+#include "support/HeldClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,22 @@ Bytes Text(const std::string& s) {
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// The archive's date block holds the year of the backup as it is, after 2027 too.
+TEST(ArchiveWriter, TheDateBlockHoldsTheYearOfTheBackup) {
+    for (const QDateTime& now : {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58), QTimeZone::utc()),
+                                 QDateTime(QDate(2030, 6, 14), QTime(12, 0), QTimeZone::utc()),
+                                 QDateTime(QDate(2099, 12, 31), QTime(8, 15), QTimeZone::utc())}) {
+        programtest::HoldClock(now);
+        SquashData data;
+        SquashDateBlock date;
+        EXPECT_EQ(SquashProc(kSqDate, data, reinterpret_cast<intptr_t>(&date), 0), 0);
+        programtest::HoldClock();
+        EXPECT_EQ(1900 + date.year, now.date().year());
+        EXPECT_EQ(date.month, now.date().month());
+        EXPECT_EQ(date.day, now.date().day());
+    }
 }
 
 TEST(RunLengthCoding, TokensOfTheWriter) {

@@ -4,6 +4,8 @@
 
 #include "records/ByteOrder.h"
 
+#include <QtEndian>
+
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -85,30 +87,58 @@ TEST(GraphMemory, ADamagedBufferReopensNothing) {
 
 } // namespace
 
-// The stored dates are 16-bit packed dates: a custom range past 2027 is refused and named; a named period
-// leaves its ends out, as reopening works them out again.
+// The stored dates are 16-bit packed dates: a custom range past 2027 keeps its ends in a trailer, which a
+// record whose dates fit never gets; a trailer with a date outside the dates in use refuses the record. A
+// named period leaves its later ends out, as reopening works them out again.
 TEST(GraphMemory, DatesAfter2027) {
-    DateCritType custom;
-    custom.code = kDTCritCustom;
-    custom.kind = 1;
-    custom.from = DateType(1, 12, 127);
-    custom.to = DateType(31, 1, 128);
-    std::unique_ptr<GraphMem40> record = GraphMemNew(*CAnalyzer::NewAnalyzer(0, &custom));
-    ASSERT_TRUE(record);
-    DateType refused;
-    EXPECT_TRUE(GraphMemToDisk(*record, kByteOrderLittle, &refused).isEmpty());
-    EXPECT_EQ(refused, DateType(31, 1, 128));
+    struct Case {
+        DateType from, to;
+        bool trailer;
+    };
+    const Case cases[] = {
+        {DateType(1, 1, 127), DateType(31, 12, 127), false},
+        {DateType(1, 12, 127), DateType(31, 1, 128), true},
+        {DateType(1, 1, 130), DateType(31, 12, 130), true},
+        {DateType(1, 1, 199), DateType(31, 12, 199), true},
+    };
+    const int32_t plain = int32_t(GraphMemToDisk(*GraphMemNew(*incomeAndExpense()), kByteOrderLittle).size());
+    for (const Case& c : cases) {
+        DateCritType custom{kDTCritCustom, 1, c.from, c.to};
+        std::unique_ptr<GraphMem40> record = GraphMemNew(*CAnalyzer::NewAnalyzer(0, &custom));
+        ASSERT_TRUE(record);
+        for (int32_t order : {kByteOrderLittle, kByteOrderBig}) {
+            const QByteArray bytes = GraphMemToDisk(*record, order);
+            SCOPED_TRACE(c.to.GetFullYear());
+            EXPECT_EQ(bytes.size() > plain, c.trailer);
+            std::unique_ptr<GraphMem40> back =
+                GraphMemFromDisk(bytes.constData(), int32_t(bytes.size()), order);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(GraphMemDates(*back).from, c.from);
+            EXPECT_EQ(GraphMemDates(*back).to, c.to);
+            // A reader of the record alone sees no date where the trailer holds one.
+            back = GraphMemFromDisk(bytes.constData(), plain, order);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(GraphMemDates(*back).to, c.trailer ? DateType() : c.to);
+        }
+    }
+    DateCritType custom{kDTCritCustom, 1, DateType(1, 1, 130), DateType(31, 12, 130)};
+    QByteArray bytes = GraphMemToDisk(*GraphMemNew(*CAnalyzer::NewAnalyzer(0, &custom)), kByteOrderLittle);
+    for (const uint32_t bad :
+         {DateType(1, 1, 20).Get(), uint32_t(1) << 20, uint32_t((130 << 9) | (14 << 5) | 3)}) {
+        QByteArray damaged = bytes;
+        qToLittleEndian<uint32_t>(bad, damaged.data() + damaged.size() - 4);
+        EXPECT_FALSE(GraphMemFromDisk(damaged.constData(), int32_t(damaged.size()), kByteOrderLittle)) << bad;
+    }
 
     SetTodayOverride(DateType(15, 6, 130));
     DateCritType named;
     named.code = kDTCritThisYear;
     named.kind = 1;
-    record = GraphMemNew(*CAnalyzer::NewAnalyzer(0, &named));
+    std::unique_ptr<GraphMem40> record = GraphMemNew(*CAnalyzer::NewAnalyzer(0, &named));
     SetTodayOverride(std::nullopt);
     ASSERT_TRUE(record);
-    const QByteArray bytes = GraphMemToDisk(*record, kByteOrderLittle, &refused);
-    ASSERT_FALSE(bytes.isEmpty());
-    EXPECT_TRUE(refused.IsZero());
+    bytes = GraphMemToDisk(*record, kByteOrderLittle);
+    EXPECT_EQ(bytes.size(), plain);
     std::unique_ptr<GraphMem40> back =
         GraphMemFromDisk(bytes.constData(), int32_t(bytes.size()), kByteOrderLittle);
     ASSERT_TRUE(back);

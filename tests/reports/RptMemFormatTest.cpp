@@ -509,22 +509,73 @@ TEST(RptMemFormat, CutAndScrambledBuffersAreReadWithinTheirBytes) {
 
 } // namespace
 
-// The records' dates are 16-bit packed dates: a custom range past 2027 is refused and named, and a named
-// period leaves its ends out (the report works them out again from the code).
+// The records' dates are 16-bit packed dates. The ends of custom ranges past 2027 ride in the wide-dates
+// record (their fields stay null), which a buffer whose dates fit never has; a named period leaves its
+// later ends out (the report works them out again from the code).
 TEST(RptMemFormat, DatesAfter2027) {
+    struct Case {
+        DateType from, to;
+        bool wide;
+    };
+    const Case cases[] = {
+        {DateType(1, 1, 127), DateType(31, 12, 127), false},
+        {DateType(1, 12, 127), DateType(15, 1, 128), true},
+        {DateType(1, 1, 130), DateType(31, 12, 130), true},
+        {DateType(31, 12, 199), DateType(31, 12, 199), true},
+    };
+    constexpr int16_t kWideTag = 93;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.GetFullYear());
+        auto custom = busyReport(0);
+        custom->dateCrit = {kDTCritCustom, 1, c.from, c.to};
+        TCritEditType& f = *custom->critEdit;
+        f.dueRange = {kDTCritCustom, 1, c.from, c.to};
+        f.billedRange = {kDTCritCustom, 1, c.from, c.to};
+        f.listCrits.toDoDate.lowDate = c.from;
+        f.listCrits.toDoDate.highDate = c.to;
+        for (int32_t order : {kByteOrderLittle, kByteOrderBig}) {
+            std::unique_ptr<MemRptType> mem = RptMemNew(custom.get(), order);
+            ASSERT_TRUE(mem);
+            EXPECT_TRUE(mem->complete);
+            EXPECT_EQ(has(tags(mem->data), kWideTag), c.wide);
+            auto back = newReport(7);
+            MemRptReadInfo info;
+            ASSERT_TRUE(BuildReportFromMemorizedBuf(back.get(), mem->data, order, &info));
+            EXPECT_FALSE(info.damaged);
+            expectSame(*custom, *back);
+            const TCritEditType& g = *back->critEdit;
+            EXPECT_EQ(g.dueRange.from, c.from);
+            EXPECT_EQ(g.dueRange.to, c.to);
+            EXPECT_EQ(g.billedRange.to, c.to);
+            EXPECT_EQ(g.listCrits.toDoDate.lowDate, c.from);
+            EXPECT_EQ(g.listCrits.toDoDate.highDate, c.to);
+            EXPECT_EQ(g.listCrits.toDoDate.macro, 13);
+        }
+    }
+
+    // A wide-dates record naming a slot or a date that is not ours is damage and changes nothing.
     auto custom = busyReport(0);
-    custom->dateCrit = {kDTCritCustom, 1, DateType(1, 12, 127), DateType(15, 1, 128)};
-    std::unique_ptr<MemRptType> mem = RptMemNew(custom.get(), kByteOrderLittle);
-    ASSERT_TRUE(mem);
-    EXPECT_FALSE(mem->complete);
-    EXPECT_EQ(mem->refusedDate, DateType(15, 1, 128));
+    custom->dateCrit = {kDTCritCustom, 1, DateType(1, 1, 130), DateType(31, 12, 130)};
+    std::vector<Record> recs = records(RptMemNew(custom.get(), kByteOrderLittle)->data);
+    auto wide = std::find_if(recs.begin(), recs.end(), [](const Record& r) { return r.tag == kWideTag; });
+    ASSERT_NE(wide, recs.end());
+    const std::vector<uint8_t> badSlot = {1, 200, 0x3F, 0x05, 0x01, 0x00};
+    const std::vector<uint8_t> badDate = {1, 1, 0x3F, 0x05, 0x40, 0x00};
+    for (const std::vector<uint8_t>& bad : {badSlot, badDate, std::vector<uint8_t>{2, 1}}) {
+        *wide = raw(kWideTag, bad);
+        auto back = newReport(7);
+        MemRptReadInfo info;
+        ASSERT_TRUE(BuildReportFromMemorizedBuf(back.get(), join(recs), kByteOrderLittle, &info));
+        EXPECT_TRUE(info.damaged);
+        EXPECT_TRUE(back->dateCrit.to.IsZero());
+    }
 
     auto named = busyReport(0);
     named->dateCrit = {kDTCritThisYear, 1, DateType(1, 1, 130), DateType(31, 12, 130)};
-    mem = RptMemNew(named.get(), kByteOrderLittle);
+    std::unique_ptr<MemRptType> mem = RptMemNew(named.get(), kByteOrderLittle);
     ASSERT_TRUE(mem);
     EXPECT_TRUE(mem->complete);
-    EXPECT_TRUE(mem->refusedDate.IsZero());
+    EXPECT_FALSE(has(tags(mem->data), kWideTag));
     auto back = newReport(7);
     ASSERT_TRUE(BuildReportFromMemorizedBuf(back.get(), mem->data, kByteOrderLittle));
     EXPECT_EQ(back->dateCrit.code, kDTCritThisYear);

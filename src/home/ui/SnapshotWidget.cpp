@@ -464,7 +464,7 @@ void CSDateRangeBasedWidget::buildHeaderControls(QWidget* header) {
 void CSDateRangeBasedWidget::buildBack(QWidget* content) {
     auto* layout = new QVBoxLayout(content);
     const QDate low(kLowDateFullYear, 1, 1);
-    const QDate high(1900 + kHighPacked16Year, 12, 31);
+    const QDate high(kHighDateFullYear, 12, 31);
     auto field = [&](const char* label, const char* name) {
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel(loc(label), content));

@@ -179,13 +179,18 @@ TEST(WebGraphProtocol, AReportRequestNamesOnePeriod) {
         {march, april, april},
         {QStringLiteral("1298937600"), april},
         {secondsOf(QDate(1927, 12, 1)), secondsOf(QDate(1928, 1, 1))},
-        {secondsOf(QDate(2028, 1, 1)), secondsOf(QDate(2028, 2, 1))},
+        {secondsOf(QDate(2099, 12, 1)), secondsOf(QDate(2100, 1, 2))},
+        {secondsOf(QDate(2100, 1, 1)), secondsOf(QDate(2100, 2, 1))},
         {1e300, 2e300},
     };
     for (const QVariantList& args : refused)
         EXPECT_FALSE(ReportDaysFromScript(args)) << QVariant(args).toStringList().join(',').toStdString();
-    // The last period the reports can show still opens.
-    EXPECT_TRUE(ReportDaysFromScript({secondsOf(QDate(2027, 12, 1)), secondsOf(QDate(2028, 1, 1))}));
+    // Periods after 2027 open, up to the last one the reports can show.
+    for (const QDate& month : {QDate(2027, 12, 1), QDate(2030, 6, 1), QDate(2099, 12, 1)}) {
+        const auto shown = ReportDaysFromScript({secondsOf(month), secondsOf(month.addMonths(1))});
+        ASSERT_TRUE(shown) << month.year();
+        EXPECT_EQ(shown->second, month.addMonths(1).addDays(-1));
+    }
     // Only the one method is open to the page's script.
     EXPECT_FALSE(ScriptEventResponder::isSelectorExcludedFromWebScript(QStringLiteral("doReportWithData:")));
     EXPECT_TRUE(ScriptEventResponder::isSelectorExcludedFromWebScript(QStringLiteral("close:")));

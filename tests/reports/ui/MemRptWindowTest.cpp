@@ -335,3 +335,52 @@ TEST_F(MemRptWindowTest, ScreenshotOfAReplayedMemorizedReport) {
 }
 
 } // namespace
+
+namespace {
+
+// The same with the clock in 2030, when a custom range of this year lies past what the records' 16-bit
+// dates hold.
+class MemRptLaterYearTest : public MemRptWindowTest {
+protected:
+    MemRptLaterYearTest() { clockStart = QDateTime(QDate(2030, 6, 14), QTime(12, 0), QTimeZone::utc()); }
+    void typeDate(ReportDefType* report, int16_t id, const DateType& date) {
+        QLineEdit* line = testsupport::LineEditOf(ToolbarGetObj(report->toolbar.get(), id));
+        ASSERT_NE(line, nullptr) << id;
+        FormMgrSelectObj(ToolbarGetMgr(report->toolbar.get()), id, kSelectForward, kFocusTypeMove);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, DateToNSString(date));
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+};
+
+TEST_F(MemRptLaterYearTest, ACustomRangeOf2030IsMemorizedAndReplaysAfterAReopen) {
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_NE(window, nullptr);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report && report->toolbar);
+    const DateType from(1, 1, 130), to(31, 12, 130);
+    typeDate(report, 2, from);
+    typeDate(report, 3, to);
+    ASSERT_EQ(report->dateCrit.code, kDTCritCustom);
+    ASSERT_EQ(report->dateCrit.from, from);
+    ASSERT_EQ(report->dateCrit.to, to);
+    memorize(QStringLiteral("P&L 2030"));
+    failShown();
+    closeWindow(window);
+    ASSERT_TRUE(reopenWithDesktop());
+
+    QAction* entry = memorizedEntry(QStringLiteral("P&L 2030"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    turn();
+    failShown();
+    ReportDefType* replayed = reportOf(frontReport());
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_EQ(replayed->dateCrit.code, kDTCritCustom);
+    EXPECT_EQ(replayed->dateCrit.from, from);
+    EXPECT_EQ(replayed->dateCrit.to, to);
+}
+
+} // namespace
