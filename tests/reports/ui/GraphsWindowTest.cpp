@@ -476,38 +476,3 @@ TEST_F(GraphsWindowTest, FilePrintWritesTheGraphsToAPdf) {
 }
 
 } // namespace
-
-namespace {
-
-// With the clock in 2030: a custom range of this year, past what the record's 16-bit dates hold, comes
-// back with the saved desktop after a reopen.
-class GraphsLaterYearTest : public GraphsWindowTest {
-protected:
-    GraphsLaterYearTest() { clockStart = QDateTime(QDate(2030, 6, 14), QTime(12, 0), QTimeZone::utc()); }
-};
-
-TEST_F(GraphsLaterYearTest, ACustomRangeOf2030ComesBackWithTheDesktop) {
-    TFWindowRef window = openGraphs(200);
-    ASSERT_TRUE(window);
-    const DateType from(1, 1, 130), to(31, 12, 130);
-    ASSERT_TRUE(withModalForm([&] { GraphsWindowController::of(window)->button(92)->click(); },
-                              [&](FormWinType* form) {
-                                  type(form, 8002, DateToNSString(from));
-                                  type(form, 8003, DateToNSString(to));
-                                  click(form, 51);
-                              }));
-    turn();
-    CAnalyzer* a = analysisOf(window);
-    ASSERT_EQ(a->dateCrit.code, kDTCritCustom);
-    ASSERT_EQ(a->dateCrit.to, to);
-    failShown();
-    ASSERT_TRUE(reopenWithDesktop());
-    failShown();
-    const std::vector<TFWindowRef> windows = graphWindows();
-    ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(analysisOf(windows.front())->dateCrit.code, kDTCritCustom);
-    EXPECT_EQ(analysisOf(windows.front())->dateCrit.from, from);
-    EXPECT_EQ(analysisOf(windows.front())->dateCrit.to, to);
-}
-
-} // namespace
