@@ -512,6 +512,28 @@ TEST_F(SnapshotWidgetBaseTest, CustomRangeIsSetOnTheBackAndNamedByItsDates) {
     EXPECT_EQ(again.selectedRange()->name(), QStringLiteral("Custom: 01/05/12 - 03/31/12"));
 }
 
+// In 2030 a custom range of the next year is set on the back and kept in the saved settings.
+TEST_F(SnapshotWidgetBaseTest, ACustomRangeOf2031IsKeptInTheSavedSettings) {
+    SetTodayOverride(DateFromQDate(QDate(2030, 6, 14)));
+    ExtendedRangeWidget widget(nullptr);
+    show(widget);
+    widget.dateRangeMenu()->setCurrentIndex(27);
+    step(1.0);
+    ASSERT_TRUE(widget.flipped());
+    widget.customStartField()->setDate(QDate(2031, 1, 1));
+    widget.customEndField()->setDate(QDate(2031, 6, 30));
+    EXPECT_EQ(widget.customEndField()->date(), QDate(2031, 6, 30));
+    QTest::mouseClick(widget.doneButton(), Qt::LeftButton);
+    EXPECT_EQ(widget.selectedRange()->name(), QStringLiteral("Custom: 01/01/31 - 06/30/31"));
+    step(1.0);
+    QVariantMap saved = widget.saveInfo();
+    ExtendedRangeWidget again(&saved);
+    show(again);
+    EXPECT_EQ(again.selectedIndex(), 27);
+    EXPECT_EQ(again.selectedRange()->name(), QStringLiteral("Custom: 01/01/31 - 06/30/31"));
+    EXPECT_EQ(again.selectedRange()->stopDate(), QDate(2031, 7, 1));
+}
+
 TEST_F(SnapshotWidgetBaseTest, LinksCloseBoxAndAPictureMidFlip) {
     TFCSLinkButton link(QStringLiteral("Open"));
     int clicks = 0;
