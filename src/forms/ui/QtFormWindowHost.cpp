@@ -10,6 +10,7 @@
 #include "forms/ui/FieldEditor.h"
 #include "forms/ui/TFFormWindowController.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/DialogPlacement.h"
 #include "kit/TFWindowController.h"
 
 #include <QAbstractButton>
@@ -245,6 +246,10 @@ void QtFormWindowHost::runModal(TFWindowRef window, TFWindowRef sheetParent) {
     QPointer<QWidget> opener = QApplication::activeWindow();
     if (opener == w)
         opener = nullptr;
+    // The window system takes a modality only as a window shows: one shown already (its own window,
+    // shown before it runs) would stay without it, under a modal window that opened it and blocked by it.
+    if (w->isVisible() && w->isWindow())
+        w->hide();
     if (parent) {
         if (w->parentWidget() != parent)
             w->setParent(parent, w->windowFlags() | Qt::Dialog);
@@ -273,9 +278,7 @@ void QtFormWindowHost::keepOverOpener(QWidget* dialog, QWidget* opener) {
     if (!dialog || !opener || !dialog->isWindow() || opener == dialog)
         return;
     // A window manager keeps a dialog over the window it belongs to.
-    dialog->winId();
-    if (QWindow* handle = dialog->windowHandle(); handle && opener->windowHandle())
-        handle->setTransientParent(opener->windowHandle());
+    KeepAboveOpener(dialog, opener);
     // It opens centred over that window, not where its layout's rectangle or the screen's corner puts it;
     // once placed, it stays where the user moves it.
     if (!dialog->property("tfCentredOverOpener").toBool()) {
