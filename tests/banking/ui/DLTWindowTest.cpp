@@ -185,13 +185,25 @@ TEST_F(DLTWindowTest, RowsWithAnAccountAndARuleAreRecordedAtOnce) {
     EXPECT_EQ(rowOf(w->model(), "A4")->matchStatus, kDLTNotMatched);
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'A3'"), QStringLiteral("1"));
 
-    // Add All: only with a row that has an account and a rule, then also rows without a rule.
+    // Add All: only with a row that has an account and a rule, then also rows without a rule; a rule that
+    // never renames records the payee as downloaded (a name of the list, or none).
+    rule("SERVICE FEE", 0, true);
+    rule("BEAN CO", 0, true);
     download("A5", -900, QDate(2024, 2, 7), "ELSEWHERE");
+    download("A6", -1200, QDate(2024, 2, 8), "SERVICE FEE");
+    download("A7", -450, QDate(2024, 2, 9), "Bean Co");
     w->refresh();
     typeInCell(*w, "A5", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    typeInCell(*w, "A6", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    typeInCell(*w, "A7", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
     press(w->addMultipleButton());
     failShown();
-    EXPECT_EQ(count("ZMASTERS", "ZFITID IN ('A2', 'A5')"), QStringLiteral("2"));
+    EXPECT_EQ(count("ZMASTERS", "ZFITID IN ('A2', 'A5', 'A6', 'A7')"), QStringLiteral("4"));
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT m.ZFITID, t.ZAMOUNT, ifnull(n.ZNAME, '') FROM ZMASTERS m JOIN ZTARGS t "
+                           "ON t.Z_PK = m.ZFIRSTTARGMO LEFT JOIN ZNAMES n ON n.Z_PK = t.ZNAMEMO WHERE "
+                           "m.ZFITID IN ('A6', 'A7') ORDER BY m.ZFITID")),
+        QStringLiteral("A6|-12|\nA7|-4.50|Bean Co"));
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'A4'"), QStringLiteral("0"));
     EXPECT_FALSE(w->addMultipleButton()->isEnabled()) << "A4 alone is left, without an account";
 }
