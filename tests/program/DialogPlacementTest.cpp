@@ -105,6 +105,10 @@ TEST_F(DialogPlacementTest, ADialogOverATransactionWindowLeavesTheMainWindowsWid
                       whileOpen = nativeChildren();
                       FormWinAbort(form);
                   });
+    // The dialog's window controller was let go inside the dialog's own loop: it goes now, before the
+    // bill it stood on.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    turn();
     ASSERT_TRUE(seen);
     EXPECT_TRUE(whileOpen.isEmpty()) << whileOpen.join(u',').toStdString();
     const QStringList after = nativeChildren();

@@ -248,15 +248,12 @@ void QtFormWindowHost::runModal(TFWindowRef window, TFWindowRef sheetParent) {
         opener = nullptr;
     // The window system takes a modality only as a window shows: one shown already (its own window,
     // shown before it runs) would stay without it, under a modal window that opened it and blocked by it.
-    if (w->isVisible() && w->isWindow())
+    const Qt::WindowModality modality = parent ? Qt::WindowModal : Qt::ApplicationModal;
+    if (w->isVisible() && w->isWindow() && w->windowModality() != modality)
         w->hide();
-    if (parent) {
-        if (w->parentWidget() != parent)
-            w->setParent(parent, w->windowFlags() | Qt::Dialog);
-        w->setWindowModality(Qt::WindowModal);
-    } else {
-        w->setWindowModality(Qt::ApplicationModal);
-    }
+    if (parent && w->parentWidget() != parent)
+        w->setParent(parent, w->windowFlags() | Qt::Dialog);
+    w->setWindowModality(modality);
     keepOverOpener(w, parent ? parent->window() : opener.data());
     QEventLoop loop;
     modalLoops_.insert(window, &loop);
