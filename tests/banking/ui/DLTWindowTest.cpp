@@ -288,6 +288,37 @@ TEST_F(DLTWindowTest, ARowWithoutARuleIsFinishedInTheRegister) {
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'B2'"), QStringLiteral("0"));
 }
 
+// A matched row shows the account its register transaction went to, not the one its rule guessed from
+// the name's earlier use.
+TEST_F(DLTWindowTest, AMatchedRowShowsTheAccountOfItsTransaction) {
+    rule("WATER WORKS", bean);
+    ASSERT_GT(record(0, QDate(2024, 1, 5), checking, sales, -900, bean), 0u);
+    ASSERT_GT(record(0, QDate(2024, 1, 10), checking, groceries, -2500, bean), 0u);
+    download("W1", -2500, QDate(2024, 1, 10), "WATER WORKS 12");
+    download("W2", -3100, QDate(2024, 1, 25), "WATER WORKS 13");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    const auto shownAccount = [&](const char* fitid) {
+        return w->model()
+            .arrayController()
+            .index(arrangedIndex(*w, fitid), DLTRowsModel::kAccountColumn)
+            .data()
+            .toString();
+    };
+    ASSERT_EQ(rowOf(w->model(), "W1")->matchStatus, kDLTMatched);
+    EXPECT_EQ(shownAccount("W1"), QStringLiteral("Groceries"));
+    EXPECT_EQ(shownAccount("W2"), QStringLiteral("Sales")) << "unmatched: the name's earlier use";
+
+    // Recorded from the window to the account typed in the row, it shows that account.
+    typeInCell(*w, "W2", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    clickRow(*w, "W2");
+    press(w->addToRegisterButton());
+    failShown();
+    ASSERT_EQ(rowOf(w->model(), "W2")->matchStatus, kDLTMatched);
+    EXPECT_EQ(shownAccount("W2"), QStringLiteral("Groceries"));
+}
+
 TEST_F(DLTWindowTest, MatchingByHandAndByWhatTheRegisterDoes) {
     // Far from their downloads' dates, so that only a hand match ties them.
     const uint32_t far = record(0, QDate(2023, 12, 20), checking, groceries, -777);
