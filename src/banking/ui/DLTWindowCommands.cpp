@@ -459,6 +459,9 @@ void DLTWindowController::tfoFileAlreadyImported(const QString& accountName, boo
     refresh();
     if (saveInDB)
         showImportSummary(count);
+    // The registers the account menu opened (they come forward as they finish showing) stay behind the
+    // window the import is shown in.
+    QTimer::singleShot(0, this, [this] { CompanyWindowArea::show(widget(), true); });
 }
 
 void DLTWindowController::showImportSummary(int count) {

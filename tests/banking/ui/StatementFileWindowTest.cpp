@@ -9,7 +9,10 @@
 #include "app/DocActions.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/MatchWindowController.h"
+#include "core/ui/ViewExtensions.h"
 #include "entries/AccntForm.h"
+#include "kit/CompanyWindowArea.h"
+#include "registers/RegWindows.h"
 
 #include <QFile>
 #include <QTableWidget>
@@ -142,6 +145,28 @@ TEST_F(StatementFileWindowTest, AFileOfPairedAccountsIsStoredAtOnceAndItsAccount
     import(dir.filePath(QStringLiteral("paired.ofx")));
     alerts.shown.clear();
     EXPECT_EQ(count("ZOLBTRANSACTIONS"), QStringLiteral("2"));
+}
+
+// The window made for an imported file stays in front after "Import complete"; closing it brings back
+// the register that was in front before.
+TEST_F(StatementFileWindowTest, TheImportedFilesWindowStaysInFrontAndGivesBackTheRegister) {
+    const int16_t harbor = pairedAccount("Harbor Checking", kAccntBank, "10100", "501", "CHECKING");
+    ASSERT_GT(harbor, 0);
+    FormWinType* reg = RegAccnt(harbor);
+    ASSERT_NE(reg, nullptr);
+    settle();
+    QWidget* regWindow = OwnWindowOf(qobject_cast<QWidget*>(FormWinGetWindow(reg)));
+    ASSERT_EQ(CompanyWindowArea::activeWindow(), regWindow);
+    import(statementFile("front.ofx", QStringLiteral("10100"),
+                         bank("501", "CHECKING", ofxtest::line(QStringLiteral("F1")))));
+    EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
+    settle();
+    DLTWindowController* w = DLTWindowController::existingInstance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(CompanyWindowArea::activeWindow(), OwnWindowOf(w->widget()));
+    w->close();
+    settle();
+    EXPECT_EQ(CompanyWindowArea::activeWindow(), regWindow);
 }
 
 TEST_F(StatementFileWindowTest, TheAssociationWindowPairsTheFilesAccounts) {
