@@ -1,6 +1,7 @@
 #include "banking/DLTAccounts.h"
 
 #include "banking/AccountPairing.h"
+#include "banking/DLTStatementFile.h"
 #include "banking/FidirModel.h"
 #include "core/AppServices.h"
 #include "core/DateText.h"
@@ -19,6 +20,15 @@ namespace {
 
 QString loc(const char* key) {
     return AppServices::localizedString(QString::fromUtf8(key));
+}
+
+// The name the institution's statement file gave it, for one the directory does not list.
+QString storedInstitutionName(const QString& bid, store::TFCoreDataAccess& connection) {
+    store::FetchRequest request(cFinancialInstitutionsTableID,
+                                store::Predicate::format(QStringLiteral("fiBID == %@"), {bid}));
+    request.limit = 1;
+    const std::vector<store::ObjectPtr> found = connection.managedObjectContext()->fetch(request);
+    return found.empty() ? QString() : found.front()->value(u"fiName").toString().trimmed();
 }
 
 } // namespace
@@ -46,6 +56,8 @@ std::vector<DLTAccountEntry> DLTDownloadAccounts(store::TFCoreDataAccess& connec
         e.settingsRecNum = account.fiSettingsRecNum;
         e.downloadMethod = account.fiDownloadMethod;
         e.bankName = directory.nameForBankNum(account.fiBID);
+        if (e.bankName.isEmpty() && IsOutsideInstitution(account.fiBID))
+            e.bankName = storedInstitutionName(account.fiBID, connection);
         if (e.bankName.isEmpty())
             e.bankName = loc("Outdated - Bank ID = %@").replace(QLatin1String("%@"), account.fiBID);
         e.accountName = account.name;

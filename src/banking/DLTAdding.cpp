@@ -40,8 +40,15 @@ std::optional<int32_t> ruleResult(const store::ObjectPtr& rule) {
 
 int32_t DLTPayeeForRecording(const DLTTransaction& row, store::TFCoreDataAccess& connection) {
     if (!row.payeeAliasID.isNull()) {
-        if (const auto result = ruleResult(existing(row.payeeAliasID, connection)))
+        const store::ObjectPtr rule = existing(row.payeeAliasID, connection);
+        if (const auto result = ruleResult(rule))
             return *result;
+        // A rule that never renames keeps the payee as downloaded: the name of the list it is, else none.
+        if (rule && rule->value(u"neverRename").toBool()) {
+            const QString kept = row.manualPayeeName.isEmpty() ? row.name : row.manualPayeeName;
+            const int32_t found = kept.isEmpty() ? -1 : lookUp(kept);
+            return found > 0 ? found : 0;
+        }
         return lookUp(row.manualPayeeName);
     }
     return row.manualPayeeName.isEmpty() ? 0 : lookUp(row.manualPayeeName);

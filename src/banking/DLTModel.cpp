@@ -392,6 +392,7 @@ void DLTModel::assignMatchValuesToTransactionsUsingConnection(store::TFCoreDataA
             continue;
         }
         setStatus(*row, kDLTMatched);
+        takeMatchedAccount(*row, connection);
         m_matcher->addMatchedObject(*row);
         joinMatched(row);
     }
@@ -414,6 +415,7 @@ void DLTModel::assignMatchValuesToTransactionsUsingConnection(store::TFCoreDataA
             continue;
         }
         setStatus(*row, kDLTMatched);
+        takeMatchedAccount(*row, connection);
         joinMatched(row);
     }
     change.end(true);
@@ -474,6 +476,7 @@ int DLTModel::forceMatchTransactionWithEdit(const TEditType& edit, store::TFCore
     if (!row->setMasterRecordMatchFlags(true, false, connection))
         return 4;
     setStatus(*row, kDLTMatched);
+    takeMatchedAccount(*row, connection);
     m_table.announce(row.get());
     writeBack(*row, connection);
     joinMatched(row);
@@ -489,6 +492,7 @@ void DLTModel::setTransactionMatchingMaster(DLTTransaction& row, uint32_t master
     if (!row.setMasterRecordMatchFlags(true, false, connection))
         return;
     setStatus(row, kDLTMatched);
+    takeMatchedAccount(row, connection);
     row.currentTarg = line;
     joinMatched(rowPtr(&row));
     writeBack(row, connection);
@@ -519,6 +523,7 @@ bool DLTModel::forcematchAnyUsingMaster(uint32_t master, store::TFCoreDataAccess
         row->masterRecNum = row->forcedMatchRecNum = master;
         if (row->setMasterRecordMatchFlags(true, false, connection)) {
             setStatus(*row, kDLTMatched);
+            takeMatchedAccount(*row, connection);
             writeBack(*row, connection);
             change.end(true);
         }
@@ -554,6 +559,7 @@ bool DLTModel::updateOneTrans(uint32_t master, int32_t account, store::TFCoreDat
         Change change(*this, connection);
         if (m_matcher && m_matcher->stillMatches(*row)) {
             setStatus(*row, kDLTMatched);
+            takeMatchedAccount(*row, connection);
             row->setMasterRecordMatchFlags(true, false, connection);
             joinMatched(row);
         } else {

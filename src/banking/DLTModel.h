@@ -194,6 +194,8 @@ private:
     class Change;
     void rearrange();
     void setStatus(DLTTransaction& row, int32_t status);
+    // A matched row shows the account of its transaction's other side.
+    void takeMatchedAccount(DLTTransaction& row, store::TFCoreDataAccess& connection);
     void joinMatched(const DLTRow& row);
     void leaveMatched(const DLTTransaction* row);
     bool isMatchedRow(const DLTTransaction* row) const;

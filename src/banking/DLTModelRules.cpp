@@ -15,6 +15,7 @@
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransIO.h"
 
 #include <QHash>
 
@@ -269,6 +270,28 @@ store::ObjectPtr DLTModel::lastAccountUsedByName(const store::ObjectPtr& name,
         line->value(u"isSource").toBool() ? line->toOne(u"siblingAccntMO") : line->toOne(u"accntMO");
     // The downloaded account itself is no account to give its own rows.
     return used == account ? nullptr : used;
+}
+
+void DLTModel::takeMatchedAccount(DLTTransaction& row, store::TFCoreDataAccess& connection) {
+    const store::ObjectPtr master =
+        row.masterRecNum != 0 ? MasterMOForRecNum(connection, row.masterRecNum) : nullptr;
+    if (!master)
+        return;
+    for (const store::ObjectPtr& line : master->toMany(u"targets")) {
+        const store::ObjectPtr account = line ? line->toOne(u"accntMO") : nullptr;
+        if (!account)
+            continue;
+        const bool own = m_companyAccount > 0 ? account->value(u"recNum").toInt() == m_companyAccount
+                                              : line->value(u"isSource").toBool();
+        if (own)
+            continue;
+        if (row.accountID != account->objectId()) {
+            row.accountID = account->objectId();
+            row.accountName = accountDisplayName(account);
+            m_table.announce(&row);
+        }
+        return;
+    }
 }
 
 void DLTModel::typeFillOneTransaction(DLTTransaction& row, store::TFCoreDataAccess& connection) {

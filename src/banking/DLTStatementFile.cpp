@@ -70,9 +70,35 @@ void StatementFileQueue::setTfoFileName(const QString& path) {
     m_waiting = path;
 }
 
+QString StatementFileInstitution(const OFXRootController& reader, const FidirModel& directory) {
+    if (!reader.isOfxRootValid())
+        return QString();
+    if (!reader.bid().isNull())
+        return reader.bid();
+    const QString org = reader.org().trimmed();
+    if (!org.isEmpty())
+        for (const FiDirRecordPtr& row : directory.myCompleteList())
+            if (row && row->active && row->name.compare(org, Qt::CaseInsensitive) == 0)
+                return row->bid;
+    // FNV-1a over ORG and FID: the same institution gets the same number in every file.
+    const QByteArray key = (org + QLatin1Char('\n') + reader.root()->fid.trimmed()).toUtf8();
+    quint32 hash = 2166136261u;
+    for (const char c : key)
+        hash = (hash ^ quint8(c)) * 16777619u;
+    return QString::number(kOutsideInstitutionBase + int(hash % 100000000u));
+}
+
+bool IsOutsideInstitution(const QString& bid) {
+    bool number = false;
+    const qlonglong value = bid.toLongLong(&number);
+    return number && value >= kOutsideInstitutionBase && value < kOutsideInstitutionBase + 100000000LL;
+}
+
 StatementFileVerdict CheckStatementFile(const OFXRootController& reader, const FidirModel& directory) {
     if (!reader.isOfxRootValid())
         return StatementFileVerdict::Unreadable;
+    if (IsOutsideInstitution(reader.bid()) && !directory.containsBID(reader.bid()))
+        return StatementFileVerdict::Accepted;
     const QString services = directory.getServiceOfBankByBID(reader.bid());
     if (services.isNull())
         return StatementFileVerdict::MissingInstitution;

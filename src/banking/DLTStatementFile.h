@@ -51,13 +51,21 @@ private:
     QSet<QString> m_opened;
 };
 
+// The institution of a statement file: the file's own institution tag; else the directory's institution
+// named as the sign-on's ORG; else one outside the directory, known by a number made from ORG and FID in
+// a range the directory does not use (kOutsideInstitutionBase and up), whose accounts the user chooses.
+inline constexpr int kOutsideInstitutionBase = 900000000;
+QString StatementFileInstitution(const OFXRootController& reader, const FidirModel& directory);
+bool IsOutsideInstitution(const QString& bid);
+
 enum class StatementFileVerdict {
     Accepted,
     Unreadable,         // no document was read
     MissingInstitution, // the directory lacks the institution or a service a statement needs
 };
 // Every statement needs "CREDIT" (a card statement) or "BANKING" among the institution's statement-file
-// services; the first that does not find it refuses the whole file.
+// services; the first that does not find it refuses the whole file. An institution outside the directory
+// offers what its file holds.
 StatementFileVerdict CheckStatementFile(const OFXRootController& reader, const FidirModel& directory);
 
 } // namespace banking

@@ -396,6 +396,7 @@ void OFXRoot::bubbleUpErrors(const OFXStatementBase& statement) {
 void OFXRoot::postImportValidate() {
     if (!bid.isNull())
         bid = QString::number(OFXText::intValue(bid));
+    const bool signOnRefused = OFXText::isError(statusCode);
     for (const OFXStatementPtr& statement : statements) {
         bubbleUpErrors(*statement);
         statement->postImportValidate();
@@ -404,9 +405,15 @@ void OFXRoot::postImportValidate() {
         bubbleUpErrors(*statement);
         statement->postImportValidate();
     }
-    if (bid.isNull() && !directConnect && !investmentOFX)
-        refuse("Missing bid data");
-    if (OFXText::length(org) > 32)
+    // A statement file without our institution tag is known by the sign-on's ORG and FID; the window
+    // finds the institution or asks for the accounts. One whose sign-on was refused holds nothing to read.
+    if (bid.isNull() && !directConnect && !investmentOFX) {
+        if (statusCode.isNull())
+            refuse("Missing sign-on data");
+        if (signOnRefused)
+            refuse("Sign-on refused");
+    }
+    if (OFXText::length(org) > 32 || OFXText::length(fid) > 32)
         refuse("Org data element size error");
 }
 

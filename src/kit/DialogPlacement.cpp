@@ -39,7 +39,6 @@ void place(QWidget* dialog) {
     dialog->setProperty(kOpenerProperty, QVariant::fromValue(QPointer<QWidget>(opener)));
     if (!opener || !opener->isVisible())
         return;
-    dialog->winId();
     if (QWindow* handle = dialog->windowHandle(); handle && !handle->transientParent())
         handle->setTransientParent(opener->windowHandle());
     // One the program placed itself keeps its place.
@@ -108,7 +107,38 @@ public:
     }
 };
 
+// Sets the transient parent as the window shows: the toolkit made its window then and has not yet handed
+// it to the window system.
+class TransientOnShow : public QObject {
+public:
+    TransientOnShow(QWidget* dialog, QWidget* opener) : QObject(dialog), m_opener(opener) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (QWindow* handle = dialog->windowHandle(); handle && m_opener && m_opener->windowHandle())
+            handle->setTransientParent(m_opener->windowHandle());
+        dialog->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_opener;
+};
+
 } // namespace
+
+void KeepAboveOpener(QWidget* dialog, QWidget* opener) {
+    if (!dialog || !opener || !dialog->isWindow())
+        return;
+    if (QWindow* handle = dialog->windowHandle()) {
+        if (opener->windowHandle())
+            handle->setTransientParent(opener->windowHandle());
+        return;
+    }
+    dialog->installEventFilter(new TransientOnShow(dialog, opener));
+}
 
 QWidget* DialogOpener(const QWidget* dialog) {
     return dialog ? dialog->property(kOpenerProperty).value<QPointer<QWidget>>().data() : nullptr;

@@ -11,3 +11,8 @@ void InstallDialogPlacement();
 
 // The window a dialog was placed over; nullptr before it was shown or when none was in front.
 QWidget* DialogOpener(const QWidget* dialog);
+
+// The window manager keeps the window above its opener: at once when the window has its window of the
+// window system, else as it shows. Never winId(), which would make the dialog's parent's children native,
+// and with them every widget of the main window.
+void KeepAboveOpener(QWidget* dialog, QWidget* opener);

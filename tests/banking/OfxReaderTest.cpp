@@ -181,7 +181,7 @@ TEST_F(OfxReaderTest, TheSignOnAndStatementStatuses) {
     EXPECT_EQ(controller.statusMessage(), QStringLiteral("Signon invalid"));
     EXPECT_EQ(controller.statusSeverity(), QStringLiteral("ERROR"));
 
-    // The same reply as a statement file has no bid; the failed document's status stays.
+    // The same reply as a statement file holds nothing to read; the failed document's status stays.
     controller = read(QString::fromLatin1(fixture(QStringLiteral("status-15500.ofx"))), false);
     EXPECT_FALSE(controller.isOfxRootValid());
     EXPECT_EQ(controller.statusResult(), 15500);
@@ -189,9 +189,24 @@ TEST_F(OfxReaderTest, TheSignOnAndStatementStatuses) {
 }
 
 TEST_F(OfxReaderTest, BidDataAndInvestmentStatements) {
+    // A statement file of any bank (no institution tag of ours) keeps its sign-on's ORG and FID for the
+    // window to find the institution by.
     const QString noBid = withLine(line(QStringLiteral("F")), QString());
-    EXPECT_EQ(refusal(noBid), QStringLiteral("Missing bid data"));
+    const OFXRootController plain = read(noBid);
+    ASSERT_TRUE(plain.isOfxRootValid()) << log().toStdString();
+    EXPECT_TRUE(plain.bid().isNull());
+    EXPECT_EQ(plain.org(), QStringLiteral("Harbor"));
+    EXPECT_EQ(plain.fid(), 10421);
     EXPECT_EQ(refusal(noBid, true), QString());
+    EXPECT_EQ(refusal(document(bankMessages(bankStatement(line(QStringLiteral("F")))))),
+              QStringLiteral("Missing sign-on data"));
+    EXPECT_EQ(refusal(document(signOn(QString(), QStringLiteral("Harbor"), QStringLiteral("15500")) +
+                               bankMessages(bankStatement(line(QStringLiteral("F")))))),
+              QStringLiteral("Sign-on refused"));
+    QString longFid = signOn(QString());
+    longFid.replace(QStringLiteral("<FID>10421"), QStringLiteral("<FID>") + QString(33, QLatin1Char('7')));
+    EXPECT_EQ(refusal(document(longFid + bankMessages(bankStatement(line(QStringLiteral("F")))))),
+              QStringLiteral("Org data element size error"));
     EXPECT_EQ(read(withLine(line(QStringLiteral("F")))).bid(), QStringLiteral("1234"));
 
     auto investment = [](const QString& broker, const QString& account, const QString& extra = QString()) {
@@ -205,7 +220,7 @@ TEST_F(OfxReaderTest, BidDataAndInvestmentStatements) {
                            "</INVSTMTMSGSRSV1>%3")
                 .arg(broker, account, extra));
     };
-    // Only investment content frees a document from the bid; a list without a statement does not.
+    // Investment content is read without a bid; only a statement marks a document as investments.
     const OFXRootController inv =
         read(investment(QStringLiteral("broker.example"), QString(22, QLatin1Char('7'))));
     ASSERT_TRUE(inv.isOfxRootValid()) << log().toStdString();
@@ -217,8 +232,6 @@ TEST_F(OfxReaderTest, BidDataAndInvestmentStatements) {
     EXPECT_EQ(statement.balList[0]->balanceName, QStringLiteral("Cash & more"));
     EXPECT_EQ(statement.balList[0]->dateAsOf, QDate(2024, 1, 30));
     EXPECT_EQ(statement.acctType(), QString());
-    EXPECT_FALSE(read(noBid).isOfxRootValid());
-
     EXPECT_EQ(refusal(investment(QString(23, QLatin1Char('B')), QStringLiteral("1"))),
               QStringLiteral("Statement data element size error"));
     // A security list: the known kinds, in document order; a bad maturity date refuses the document.

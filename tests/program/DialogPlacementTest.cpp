@@ -83,6 +83,41 @@ TEST_F(DialogPlacementTest, AFramedWindowShowsTheProgramsIcon) {
     closeBox(check);
 }
 
+// A dialog over a transaction window gets a window of the window system; the main window's own widgets
+// (the menu bar, the window area, its sub-windows) stay inside the main window's.
+TEST_F(DialogPlacementTest, ADialogOverATransactionWindowLeavesTheMainWindowsWidgetsInside) {
+    const auto nativeChildren = [this] {
+        QStringList out;
+        for (QWidget* w : main().findChildren<QWidget*>())
+            if (!w->isWindow() && (w->testAttribute(Qt::WA_NativeWindow) || w->internalWinId()))
+                out << QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+        return out;
+    };
+    TransWindowController* bill = open(136, TransKind::Bill);
+    ASSERT_TRUE(bill);
+    // An account typed in the bill that is not in the chart: Set Up opens New Account.
+    alerts.answer(1);
+    bool seen = false;
+    QStringList whileOpen;
+    withModalForm([&] { typeCell(table(bill, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Postage")); },
+                  [&](FormWinType* form) {
+                      seen = true;
+                      whileOpen = nativeChildren();
+                      FormWinAbort(form);
+                  });
+    // The dialog's window controller was let go inside the dialog's own loop: it goes now, before the
+    // bill it stood on.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    turn();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(whileOpen.isEmpty()) << whileOpen.join(u',').toStdString();
+    const QStringList after = nativeChildren();
+    EXPECT_TRUE(after.isEmpty()) << after.join(u',').toStdString();
+    alerts.shown.clear();
+    alerts.answer(2);
+    closeBox(bill);
+}
+
 // Under a window manager: the dialogs the user opens from the menus are where the manager shows them,
 // centred over the main window; a click on the main window leaves them above it; and when one closes the
 // main window has the keyboard again.

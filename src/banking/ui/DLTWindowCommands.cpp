@@ -418,12 +418,14 @@ void DLTWindowController::fiDirDownloadOk() {
                                                           getCurrentBankSettings().accountUserID);
     m_reader.openWebConnectFile(path, m_session.get());
     setTfoFileName(QString());
+    if (m_reader.isOfxRootValid() && m_reader.bid().isNull())
+        m_reader.setBID(StatementFileInstitution(m_reader, FidirModel::sharedInstance()));
     const StatementFileVerdict verdict = CheckStatementFile(m_reader, FidirModel::sharedInstance());
     if (verdict == StatementFileVerdict::Accepted) {
         m_matchWindow->doAssociation();
         return;
     }
-    showAlert(loc("Unable to read tfo file."),
+    showAlert(loc("Unable to read the statement file."),
               verdict == StatementFileVerdict::Unreadable ? loc("Please contact your financial institution.")
                                                           : loc("Please contact your finanical institution."),
               false);
@@ -457,6 +459,9 @@ void DLTWindowController::tfoFileAlreadyImported(const QString& accountName, boo
     refresh();
     if (saveInDB)
         showImportSummary(count);
+    // The registers the account menu opened (they come forward as they finish showing) stay behind the
+    // window the import is shown in.
+    QTimer::singleShot(0, this, [this] { CompanyWindowArea::show(widget(), true); });
 }
 
 void DLTWindowController::showImportSummary(int count) {

@@ -156,6 +156,8 @@ bool DLTWindowController::hasDocument() const {
 
 void DLTWindowController::showWindowNow() {
     const bool first = !widget()->isVisible();
+    if (first)
+        m_cameFrom = CompanyWindowArea::activeWindow();
     showWindow();
     if (windowShown())
         windowShown()(*this);
@@ -198,6 +200,12 @@ void DLTWindowController::windowWillCloseNow() {
         m_doc->windowWillClose(this);
     if (instance() == this)
         instance() = nullptr;
+    // Not whatever window the area would pick next: the one it came from, once this one has gone.
+    if (QPointer<QWidget> back = m_cameFrom; back && back != widget())
+        QTimer::singleShot(0, back, [back] {
+            if (back && back->isVisible())
+                CompanyWindowArea::show(back, true);
+        });
 }
 
 bool DLTWindowController::windowShouldClose() {

@@ -192,6 +192,8 @@ private:
     DLTTransaction* m_rowBeingAdded = nullptr;
     const store::TFCoreDataAccess* m_addConnection = nullptr;
     QPointer<QWidget> m_addRegister;
+    // The window in front when this one first showed: it comes back when this one closes.
+    QPointer<QWidget> m_cameFrom;
     NotificationCenter::Token m_restoreToken = 0;
     NotificationCenter::Token m_closeToken = 0;
     StatementFileQueue m_files;

@@ -121,10 +121,15 @@ void MatchWindowController::doAssociation() {
 }
 
 void MatchWindowController::refresh() {
+    // An institution outside the directory goes by the name its file gives.
+    QString institution = FidirModel::sharedInstance().nameForBankNum(m_reader ? m_reader->bid() : QString());
+    if (institution.isEmpty() && m_reader)
+        institution = m_reader->org().trimmed();
+    if (institution.isEmpty())
+        institution = loc("your financial institution");
     m_instructions->setText(
         loc("The data file you are importing contains transactions for follow accounts at %@")
-            .replace(QLatin1String("%@"),
-                     FidirModel::sharedInstance().nameForBankNum(m_reader ? m_reader->bid() : QString())));
+            .replace(QLatin1String("%@"), institution));
     m_filling = true;
     m_table->setRowCount(int(m_rows.size()));
     for (int row = 0; row < int(m_rows.size()); ++row) {

@@ -10,6 +10,7 @@
 #include "forms/ui/FieldEditor.h"
 #include "forms/ui/TFFormWindowController.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/DialogPlacement.h"
 #include "kit/TFWindowController.h"
 
 #include <QAbstractButton>
@@ -245,13 +246,14 @@ void QtFormWindowHost::runModal(TFWindowRef window, TFWindowRef sheetParent) {
     QPointer<QWidget> opener = QApplication::activeWindow();
     if (opener == w)
         opener = nullptr;
-    if (parent) {
-        if (w->parentWidget() != parent)
-            w->setParent(parent, w->windowFlags() | Qt::Dialog);
-        w->setWindowModality(Qt::WindowModal);
-    } else {
-        w->setWindowModality(Qt::ApplicationModal);
-    }
+    // The window system takes a modality only as a window shows: one shown already (its own window,
+    // shown before it runs) would stay without it, under a modal window that opened it and blocked by it.
+    const Qt::WindowModality modality = parent ? Qt::WindowModal : Qt::ApplicationModal;
+    if (w->isVisible() && w->isWindow() && w->windowModality() != modality)
+        w->hide();
+    if (parent && w->parentWidget() != parent)
+        w->setParent(parent, w->windowFlags() | Qt::Dialog);
+    w->setWindowModality(modality);
     keepOverOpener(w, parent ? parent->window() : opener.data());
     QEventLoop loop;
     modalLoops_.insert(window, &loop);
@@ -273,9 +275,7 @@ void QtFormWindowHost::keepOverOpener(QWidget* dialog, QWidget* opener) {
     if (!dialog || !opener || !dialog->isWindow() || opener == dialog)
         return;
     // A window manager keeps a dialog over the window it belongs to.
-    dialog->winId();
-    if (QWindow* handle = dialog->windowHandle(); handle && opener->windowHandle())
-        handle->setTransientParent(opener->windowHandle());
+    KeepAboveOpener(dialog, opener);
     // It opens centred over that window, not where its layout's rectangle or the screen's corner puts it;
     // once placed, it stays where the user moves it.
     if (!dialog->property("tfCentredOverOpener").toBool()) {

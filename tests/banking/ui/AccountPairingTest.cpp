@@ -159,8 +159,10 @@ TEST_F(AccountPairingTest, ARowIsRecordedDirectlyWithTheRulesName) {
     DLTTransaction* r3 = rowOf(*model, "R3");
     ASSERT_TRUE(r1 && r2 && r3);
     EXPECT_EQ(DLTPayeeForRecording(*r1, *connection), grocer);
-    // A never-renaming rule records the typed name: none is no name, an unknown one is refused.
-    EXPECT_EQ(DLTPayeeForRecording(*r2, *connection), -1);
+    // A never-renaming rule records the payee as typed, else as downloaded: a name of the list, else none.
+    EXPECT_EQ(DLTPayeeForRecording(*r2, *connection), 0);
+    r2->manualPayeeName = QStringLiteral("Nobody Known");
+    EXPECT_EQ(DLTPayeeForRecording(*r2, *connection), 0);
     r2->manualPayeeName = QStringLiteral("Bean Co");
     EXPECT_EQ(DLTPayeeForRecording(*r2, *connection), bean);
     EXPECT_EQ(DLTPayeeForRecording(*r3, *connection), 0);

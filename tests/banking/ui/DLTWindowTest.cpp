@@ -185,13 +185,25 @@ TEST_F(DLTWindowTest, RowsWithAnAccountAndARuleAreRecordedAtOnce) {
     EXPECT_EQ(rowOf(w->model(), "A4")->matchStatus, kDLTNotMatched);
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'A3'"), QStringLiteral("1"));
 
-    // Add All: only with a row that has an account and a rule, then also rows without a rule.
+    // Add All: only with a row that has an account and a rule, then also rows without a rule; a rule that
+    // never renames records the payee as downloaded (a name of the list, or none).
+    rule("SERVICE FEE", 0, true);
+    rule("BEAN CO", 0, true);
     download("A5", -900, QDate(2024, 2, 7), "ELSEWHERE");
+    download("A6", -1200, QDate(2024, 2, 8), "SERVICE FEE");
+    download("A7", -450, QDate(2024, 2, 9), "Bean Co");
     w->refresh();
     typeInCell(*w, "A5", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    typeInCell(*w, "A6", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    typeInCell(*w, "A7", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
     press(w->addMultipleButton());
     failShown();
-    EXPECT_EQ(count("ZMASTERS", "ZFITID IN ('A2', 'A5')"), QStringLiteral("2"));
+    EXPECT_EQ(count("ZMASTERS", "ZFITID IN ('A2', 'A5', 'A6', 'A7')"), QStringLiteral("4"));
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT m.ZFITID, t.ZAMOUNT, ifnull(n.ZNAME, '') FROM ZMASTERS m JOIN ZTARGS t "
+                           "ON t.Z_PK = m.ZFIRSTTARGMO LEFT JOIN ZNAMES n ON n.Z_PK = t.ZNAMEMO WHERE "
+                           "m.ZFITID IN ('A6', 'A7') ORDER BY m.ZFITID")),
+        QStringLiteral("A6|-12|\nA7|-4.50|Bean Co"));
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'A4'"), QStringLiteral("0"));
     EXPECT_FALSE(w->addMultipleButton()->isEnabled()) << "A4 alone is left, without an account";
 }
@@ -274,6 +286,37 @@ TEST_F(DLTWindowTest, ARowWithoutARuleIsFinishedInTheRegister) {
     EXPECT_EQ(rowOf(w->model(), "B3")->matchStatus, kDLTMatched);
     EXPECT_FALSE(w->saveHandler().matchingPending());
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'B2'"), QStringLiteral("0"));
+}
+
+// A matched row shows the account its register transaction went to, not the one its rule guessed from
+// the name's earlier use.
+TEST_F(DLTWindowTest, AMatchedRowShowsTheAccountOfItsTransaction) {
+    rule("WATER WORKS", bean);
+    ASSERT_GT(record(0, QDate(2024, 1, 5), checking, sales, -900, bean), 0u);
+    ASSERT_GT(record(0, QDate(2024, 1, 10), checking, groceries, -2500, bean), 0u);
+    download("W1", -2500, QDate(2024, 1, 10), "WATER WORKS 12");
+    download("W2", -3100, QDate(2024, 1, 25), "WATER WORKS 13");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    const auto shownAccount = [&](const char* fitid) {
+        return w->model()
+            .arrayController()
+            .index(arrangedIndex(*w, fitid), DLTRowsModel::kAccountColumn)
+            .data()
+            .toString();
+    };
+    ASSERT_EQ(rowOf(w->model(), "W1")->matchStatus, kDLTMatched);
+    EXPECT_EQ(shownAccount("W1"), QStringLiteral("Groceries"));
+    EXPECT_EQ(shownAccount("W2"), QStringLiteral("Sales")) << "unmatched: the name's earlier use";
+
+    // Recorded from the window to the account typed in the row, it shows that account.
+    typeInCell(*w, "W2", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    clickRow(*w, "W2");
+    press(w->addToRegisterButton());
+    failShown();
+    ASSERT_EQ(rowOf(w->model(), "W2")->matchStatus, kDLTMatched);
+    EXPECT_EQ(shownAccount("W2"), QStringLiteral("Groceries"));
 }
 
 TEST_F(DLTWindowTest, MatchingByHandAndByWhatTheRegisterDoes) {

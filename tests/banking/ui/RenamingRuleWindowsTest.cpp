@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace bankingtest {
 namespace {
@@ -181,6 +183,57 @@ TEST_F(RenamingRuleWindowsTest, TheSearchAndTheChecksOfNewAndEditedRules) {
     EXPECT_EQ(sql(QStringLiteral("SELECT ZMATCHPATTERN FROM ZPAYEEALIAS WHERE ZINPUTNAME = 'ACME'")),
               QStringLiteral("1"));
     failShown();
+}
+
+// A name the list does not hold yet, added from the sheet: Quick Add asks the kind of the new name in a
+// window that opens above the sheet and takes the keys the window system hands it.
+TEST_F(RenamingRuleWindowsTest, QuickAddFromTheSheetAsksTheNamesKindAboveIt) {
+    PayeeAliasListController* w = openRules();
+    ASSERT_NE(w, nullptr);
+    bool asked = false;
+    onSheet([&](PayeeAliasEdit& sheet) {
+        typePayee(sheet, "CORNER CAFE");
+        // The kind's window: checked, then answered by Return as the window system delivers it.
+        auto* poll = new QTimer(&sheet);
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            for (QWidget* v : QApplication::allWidgets()) {
+                FormWinType* form = v->isVisible() ? FormWinFromWindow(v) : nullptr;
+                if (!form || !FormWinGetObj(form, 10201))
+                    continue;
+                poll->stop();
+                asked = true;
+                QWidget* kind = v->window();
+                EXPECT_NE(kind, &main()) << "a window of its own, not one of the company's window area";
+                EXPECT_EQ(QApplication::activeModalWidget(), kind);
+                ASSERT_TRUE(kind->windowHandle());
+                EXPECT_EQ(kind->windowHandle()->transientParent(), sheet.windowHandle())
+                    << "kept above the sheet";
+                QTest::keyClick(kind->windowHandle(), Qt::Key_Return);
+                // A window that took no keys is let go, so that the test goes on.
+                QTimer::singleShot(2000, &sheet, [v = QPointer<QWidget>(v)] {
+                    if (FormWinType* still = v && v->isVisible() ? FormWinFromWindow(v) : nullptr) {
+                        ADD_FAILURE() << "Return did not close the kind's window";
+                        FormWinAbort(still);
+                    }
+                });
+                return;
+            }
+        });
+        poll->start();
+        // Name Not Found: Quick Add.
+        alerts.answer(1);
+        typeName(sheet, "Corner Cafe");
+        poll->stop();
+        EXPECT_EQ(shownMessages().size(), 1);
+        EXPECT_TRUE(sheet.okButton()->isEnabled());
+        clickOK(sheet);
+    });
+    press(w->newButton());
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(sql(QStringLiteral("SELECT n.ZNAME, n.ZTYPE FROM ZPAYEEALIAS r JOIN ZNAMES n ON n.Z_PK = "
+                                 "r.ZRESULT WHERE r.ZINPUTNAME = 'CORNER CAFE'")),
+              QStringLiteral("Corner Cafe|1"));
 }
 
 TEST_F(RenamingRuleWindowsTest, NeverRenamingAndNamesThatAreGone) {

@@ -9,7 +9,10 @@
 #include "app/DocActions.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/MatchWindowController.h"
+#include "core/ui/ViewExtensions.h"
 #include "entries/AccntForm.h"
+#include "kit/CompanyWindowArea.h"
+#include "registers/RegWindows.h"
 
 #include <QFile>
 #include <QTableWidget>
@@ -106,7 +109,7 @@ TEST_F(StatementFileWindowTest, AFileTheInstitutionCannotServeIsRefusedWhole) {
                          bank("501", "CHECKING", ofxtest::line(QStringLiteral("S1"))),
                          ofxtest::cardStatement(ofxtest::line(QStringLiteral("S2")))));
     ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Unable to read tfo file."));
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Unable to read the statement file."));
     EXPECT_EQ(alerts.shown[0].informativeText, QStringLiteral("Please contact your finanical institution."));
     alerts.shown.clear();
     EXPECT_EQ(count("ZOLBTRANSACTIONS"), QStringLiteral("0"));
@@ -142,6 +145,28 @@ TEST_F(StatementFileWindowTest, AFileOfPairedAccountsIsStoredAtOnceAndItsAccount
     import(dir.filePath(QStringLiteral("paired.ofx")));
     alerts.shown.clear();
     EXPECT_EQ(count("ZOLBTRANSACTIONS"), QStringLiteral("2"));
+}
+
+// The window made for an imported file stays in front after "Import complete"; closing it brings back
+// the register that was in front before.
+TEST_F(StatementFileWindowTest, TheImportedFilesWindowStaysInFrontAndGivesBackTheRegister) {
+    const int16_t harbor = pairedAccount("Harbor Checking", kAccntBank, "10100", "501", "CHECKING");
+    ASSERT_GT(harbor, 0);
+    FormWinType* reg = RegAccnt(harbor);
+    ASSERT_NE(reg, nullptr);
+    settle();
+    QWidget* regWindow = OwnWindowOf(qobject_cast<QWidget*>(FormWinGetWindow(reg)));
+    ASSERT_EQ(CompanyWindowArea::activeWindow(), regWindow);
+    import(statementFile("front.ofx", QStringLiteral("10100"),
+                         bank("501", "CHECKING", ofxtest::line(QStringLiteral("F1")))));
+    EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
+    settle();
+    DLTWindowController* w = DLTWindowController::existingInstance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(CompanyWindowArea::activeWindow(), OwnWindowOf(w->widget()));
+    w->close();
+    settle();
+    EXPECT_EQ(CompanyWindowArea::activeWindow(), regWindow);
 }
 
 TEST_F(StatementFileWindowTest, TheAssociationWindowPairsTheFilesAccounts) {
@@ -205,6 +230,94 @@ TEST_F(StatementFileWindowTest, TheAssociationWindowPairsTheFilesAccounts) {
     DLTWindowController* w = DLTWindowController::existingInstance();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->accountPopup()->currentText().mid(4), QStringLiteral("Savings"));
+}
+
+// Statement files as any bank writes them: no institution tag of ours, only the sign-on's ORG and FID.
+// An institution outside the directory has the user choose the accounts; one the directory names by ORG
+// is that institution.
+TEST_F(StatementFileWindowTest, AnyBanksStatementFileIsReadAndItsAccountsChosen) {
+    ASSERT_GT(addAccount("Main Street Checking", kAccntBank), 0);
+    ASSERT_GT(addAccount("Trail Card", kAccntCreditCard), 0);
+    const auto write = [this](const char* name, const QByteArray& text) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QByteArray sgml =
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
+        "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n"
+        "<SIGNONMSGSRSV1>\r\n<SONRS>\r\n<STATUS>\r\n<CODE>0\r\n<SEVERITY>INFO\r\n</STATUS>\r\n"
+        "<DTSERVER>20261221083000.000[-5:EST]\r\n<LANGUAGE>ENG\r\n<FI>\r\n<ORG>Riverbend Savings Bank\r\n"
+        "<FID>4417\r\n</FI>\r\n</SONRS>\r\n</SIGNONMSGSRSV1>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n"
+        "<TRNUID>0\r\n<STATUS>\r\n<CODE>0\r\n<SEVERITY>INFO\r\n</STATUS>\r\n<STMTRS>\r\n<CURDEF>USD\r\n"
+        "<BANKACCTFROM>\r\n<BANKID>071000013\r\n<ACCTID>5550001234\r\n<ACCTTYPE>CHECKING\r\n"
+        "</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n<DTSTART>20261201\r\n<DTEND>20261221\r\n<STMTTRN>\r\n"
+        "<TRNTYPE>DEBIT\r\n<DTPOSTED>20261220120000\r\n<TRNAMT>-12.00\r\n<FITID>RB20261220A\r\n"
+        "<NAME>TOWN WATER\r\n<MEMO>Bill pay\r\n</STMTTRN>\r\n<STMTTRN>\r\n<TRNTYPE>DEP\r\n"
+        "<DTPOSTED>20261218\r\n<TRNAMT>300.00\r\n<FITID>RB20261218B\r\n<NAME>DEPOSIT\r\n</STMTTRN>\r\n"
+        "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>1288.00\r\n<DTASOF>20261221\r\n</LEDGERBAL>\r\n"
+        "</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+    import(write("riverbend.ofx", sgml));
+    failShown();
+    MatchWindowController* match = matchWindow();
+    ASSERT_NE(match, nullptr);
+    ASSERT_TRUE(match->isVisible()) << "the user chooses the account";
+    ASSERT_EQ(match->rows().size(), 1u);
+    EXPECT_EQ(match->accountInstructions()->text(),
+              QStringLiteral("The data file you are importing contains transactions for follow accounts at "
+                             "Riverbend Savings Bank"));
+    pick(match->popupForRow(0), QStringLiteral("Main Street Checking"));
+    press(match->continueButton());
+    settle();
+    EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT group_concat(t.ZFITID) FROM (SELECT ZFITID FROM ZOLBTRANSACTIONS ORDER "
+                           "BY ZFITID) t")),
+        QStringLiteral("RB20261218B,RB20261220A"));
+    const QString bid =
+        sql(QStringLiteral("SELECT ZFIBID FROM ZACCOUNTS WHERE ZNAME = 'Main Street Checking'"));
+    EXPECT_FALSE(bid.isEmpty());
+    DLTWindowController* w = DLTWindowController::existingInstance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->accountPopup()->currentText().mid(4), QStringLiteral("Main Street Checking"));
+    EXPECT_NE(w->accountPopup()->findText(QStringLiteral("Riverbend Savings Bank")), -1)
+        << "the accounts menu names the bank";
+
+    // The same bank's card statement in OFX 2 (XML), read with the same institution.
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+        "<?OFX OFXHEADER=\"200\" VERSION=\"211\" SECURITY=\"NONE\" OLDFILEUID=\"NONE\" "
+        "NEWFILEUID=\"NONE\"?>\n"
+        "<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
+        "<DTSERVER>20261221</DTSERVER><LANGUAGE>ENG</LANGUAGE><FI><ORG>Riverbend Savings Bank</ORG>"
+        "<FID>4417</FID></FI></SONRS></SIGNONMSGSRSV1><CREDITCARDMSGSRSV1><CCSTMTTRNRS><TRNUID>0</TRNUID>"
+        "<STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS><CCSTMTRS><CURDEF>USD</CURDEF>"
+        "<CCACCTFROM><ACCTID>4111222233334444</ACCTID></CCACCTFROM><BANKTRANLIST><DTSTART>20261201</DTSTART>"
+        "<DTEND>20261221</DTEND><STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20261219</DTPOSTED>"
+        "<TRNAMT>-42.10</TRNAMT><FITID>RBC-77</FITID><NAME>TRAIL OUTFITTERS</NAME></STMTTRN></BANKTRANLIST>"
+        "<LEDGERBAL><BALAMT>-42.10</BALAMT><DTASOF>20261221</DTASOF></LEDGERBAL></CCSTMTRS></CCSTMTTRNRS>"
+        "</CREDITCARDMSGSRSV1></OFX>\n";
+    import(write("riverbend-card.qfx.ofx", xml));
+    failShown();
+    ASSERT_TRUE(match->isVisible());
+    ASSERT_EQ(match->rows().size(), 1u);
+    pick(match->popupForRow(0), QStringLiteral("Trail Card"));
+    press(match->continueButton());
+    settle();
+    EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZFIBID, ZFIACCOUNTTYPE FROM ZACCOUNTS WHERE ZNAME = 'Trail Card'")),
+              bid + QStringLiteral("|CREDITCARD"));
+    EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZFITID = 'RBC-77'"), QStringLiteral("1"));
+
+    // An institution of the directory, named by ORG only: its paired account takes the file at once.
+    ASSERT_GT(pairedAccount("Harbor Checking", kAccntBank, "10100", "501", "CHECKING"), 0);
+    QString untagged = ofxtest::document(
+        ofxtest::signOn(QString(), QStringLiteral("Harbor &amp; Pine Credit Union")) +
+        ofxtest::bankMessages(bank("501", "CHECKING", ofxtest::line(QStringLiteral("H1")))));
+    import(write("harbor.ofx", untagged.toLatin1()));
+    EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
+    EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZFITID = 'H1' AND ZFIBID = '10100'"), QStringLiteral("1"));
 }
 
 TEST_F(StatementFileWindowTest, CancelGivesTheFileUp) {
