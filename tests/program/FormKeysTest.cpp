@@ -9,6 +9,8 @@
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -218,6 +220,89 @@ TEST_F(FormKeysTest, ATransferAmountTypedShowsAsAnAmount) {
         typeInto(transfer->amountField(), QString::fromLatin1(c.typed));
         EXPECT_EQ(transfer->amountField()->text(), QLatin1String(c.shown)) << c.typed;
     }
+    alerts.shown.clear();
+}
+
+} // namespace
+
+namespace {
+
+// A list's Ctrl+N opens its New window with the keyboard in the field the user fills first.
+TEST_F(FormKeysTest, ANewEntrysWindowOpensInItsFirstField) {
+    showMain(1400, 900);
+    const struct {
+        const char* command;
+        const char* title;
+    } cases[] = {
+        {"customerCenter:", "New Customer"},
+        {"command125", "New Employee"},
+        {"command126", "New Item"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QAction* list = main().menuBar()->findChild<QAction*>(QString::fromLatin1(c.command));
+        ASSERT_TRUE(list);
+        list->trigger();
+        turn();
+        ASSERT_TRUE(focused()) << "the list has the keyboard";
+        QTest::keyClick(focused(), Qt::Key_N, Qt::ControlModifier);
+        turn();
+        QWidget* at = focused();
+        ASSERT_TRUE(at) << "nothing has the keyboard";
+        QWidget* window = at;
+        while (window && !window->windowTitle().startsWith(QString::fromLatin1(c.title)))
+            window = window->parentWidget();
+        ASSERT_TRUE(window) << "the keyboard is not in the new window: " << at->metaObject()->className();
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(at) || qobject_cast<QComboBox*>(at))
+            << at->metaObject()->className() << " " << at->objectName().toStdString();
+        press(Qt::Key_Escape);
+        alerts.shown.clear();
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible())
+                CompanyWindowArea::frameOf(w)->close();
+        turn();
+        alerts.shown.clear();
+    }
+}
+
+// Customers > Customer Center, Ctrl+N: the New Customer window opens with the keyboard in its name; the
+// company name typed fills the address block's first line, and Tab into the block puts the cursor on a line of
+// its own below it, so that the street typed next never runs on after the name.
+TEST_F(FormKeysTest, NewCustomerOpensInItsNameAndTabGoesBelowTheFilledAddress) {
+    showMain(1400, 900);
+    QAction* center = main().menuBar()->findChild<QAction*>(QStringLiteral("customerCenter:"));
+    ASSERT_TRUE(center);
+    center->trigger();
+    turn();
+    QWidget* list = focused();
+    ASSERT_TRUE(list) << "the centre has the keyboard";
+    QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
+    turn();
+    QWidget* window = focused() ? focused()->window() : nullptr;
+    QLineEdit* name = nullptr;
+    QPlainTextEdit* block = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("New Customer"))) {
+            name = w->findChild<QLineEdit*>(QStringLiteral("name"));
+            block = w->findChild<QPlainTextEdit*>(QStringLiteral("addressBlob"));
+            window = w;
+        }
+    ASSERT_TRUE(window && name && block) << "Ctrl+N opens New Customer";
+    ASSERT_EQ(focused(), name) << (focused() ? focused()->metaObject()->className() : "none") << " "
+                               << (focused() ? focused()->objectName().toStdString() : "");
+    QTest::keyClicks(focused(), QStringLiteral("Riverside"));
+    QLineEdit* company = window->findChild<QLineEdit*>(QStringLiteral("companyName"));
+    ASSERT_TRUE(company);
+    for (int i = 0; i < 20 && focused() != company; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), company);
+    QTest::keyClicks(focused(), QStringLiteral("Riverside Dental"));
+    for (int i = 0; i < 20 && focused() != block; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), block) << "Tab reaches the address";
+    QTest::keyClicks(focused(), QStringLiteral("4 Quay Rd"));
+    EXPECT_EQ(block->toPlainText(), QStringLiteral("Riverside Dental\n4 Quay Rd"));
+    press(Qt::Key_Escape);
     alerts.shown.clear();
 }
 
