@@ -227,6 +227,44 @@ TEST_F(FormKeysTest, ATransferAmountTypedShowsAsAnAmount) {
 
 namespace {
 
+// A check saved by Ctrl+S or by a click on Save: the blank check that follows has the keyboard in Pay to
+// the Order of.
+TEST_F(FormKeysTest, AfterACheckIsSavedTheCursorIsInItsPayee) {
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "clicked Save" : "Ctrl+S");
+        TransWindowController* w = open(138, TransKind::Check);
+        ASSERT_TRUE(w);
+        activate(w);
+        ASSERT_EQ(focusedObject(w), PurchObj::kPayee);
+        QTest::keyClicks(focused(), QStringLiteral("Acme"));
+        for (int i = 0; i < 30 && focusedObject(w) != PurchObj::kAmount; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(focusedObject(w), PurchObj::kAmount);
+        QTest::keyClicks(focused(), QStringLiteral("42.00"));
+        PeloraTable* grid = table(w, PurchObj::kExpenseTable);
+        ASSERT_TRUE(grid);
+        for (int i = 0; i < 40 && grid->textRow != 0; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(grid->textRow, 0);
+        QTest::keyClicks(focused(), QStringLiteral("Office Supplies"));
+        press(Qt::Key_Tab);
+        alerts.shown.clear();
+        if (click)
+            clickButton(w, 54);
+        else
+            press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+        EXPECT_EQ(focusedObject(w), PurchObj::kPayee)
+            << (focused() ? focused()->metaObject()->className() : "none") << " object "
+            << (FormWinGetMgr(form(w)) && FormMgrGetCurObj(FormWinGetMgr(form(w)))
+                    ? FormMgrGetCurObj(FormWinGetMgr(form(w)))->objID()
+                    : -1);
+        closeBox(w);
+        alerts.shown.clear();
+    }
+    EXPECT_EQ(storedOfView(3), QStringLiteral("2"));
+}
+
 // A list's Ctrl+N opens its New window with the keyboard in the field the user fills first.
 TEST_F(FormKeysTest, ANewEntrysWindowOpensInItsFirstField) {
     showMain(1400, 900);
