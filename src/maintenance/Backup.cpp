@@ -20,6 +20,7 @@
 #include "prefs/Prefs.h"
 #include "users/UsersMgr.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -226,6 +227,14 @@ int16_t BuildFileInfo(SquashData& data) {
     return 1;
 }
 
+namespace {
+// The program's own folder stands in for "no backup folder yet": a backup is never proposed there.
+bool isProgramFolder(const QUrl& folder) {
+    return QFileInfo(folder.toLocalFile()).canonicalFilePath() ==
+           QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+}
+} // namespace
+
 bool GetBackupName(QString* location, const QString& extension, bool automatic) {
     if (automatic)
         return TFAutoBackupMgr::AutoBackupMangerExists() &&
@@ -237,7 +246,7 @@ bool GetBackupName(QString* location, const QString& extension, bool automatic) 
         last.isLocalFile() && !QFileInfo(last.toLocalFile()).isDir())
         proposal = last.toLocalFile();
     else if (const QUrl folder = NSURLFromDDF(p.lastBackupDDF());
-             folder.isLocalFile() && QFileInfo(folder.toLocalFile()).isDir())
+             folder.isLocalFile() && QFileInfo(folder.toLocalFile()).isDir() && !isProgramFolder(folder))
         proposal = QDir(folder.toLocalFile()).filePath(QFileInfo(company).fileName());
     if (proposal.isEmpty())
         proposal = QFileInfo(company).dir().filePath(CreateBackupNameFromCurrentFileName(company));

@@ -146,7 +146,9 @@ bool TFVerify::OkayToRebuild(bool askForBackup) {
         return true;
     if (KeyboardOverride(3, false))
         return TFConfirmMsg(42, 43);
-    TFInfoMsg(12);
+    // The note that a backup comes first lets the user stop there too.
+    if (!ConfirmMsg(5100, 1, 12))
+        return false;
     const BackupOutcome backup = verifyServices().backup ? verifyServices().backup() : BackupOutcome{};
     if (backup.written)
         return true;

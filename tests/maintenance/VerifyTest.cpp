@@ -7,6 +7,7 @@
 #include "core/DebugLog.h"
 #include "core/Progress.h"
 #include "core/SystemMetrics.h"
+#include "core/WindowGlue.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListItems.h"
@@ -802,6 +803,22 @@ TEST_F(VerifyTest, TheFileMenuVerifiesADamagedFileAndRebuildsItAfterABackup) {
     SetConsoleSink(std::move(previous));
     EXPECT_TRUE(shows(shownTexts(), 2000, 171));
     EXPECT_TRUE(seenRunning);
+
+    // The note that a backup comes first offers Cancel too; Cancel stops the rebuild before the backup.
+    alerts.shown.clear();
+    const bool windowsOpen = Util::AnyWindowsOpen(); // the note that they close comes first
+    if (windowsOpen)
+        alerts.answer(1);
+    alerts.answer(2);
+    rebuildItem->trigger();
+    programtest::turn();
+    ASSERT_EQ(alerts.shown.size(), windowsOpen ? 2 : 1);
+    const AlertRequest& note = alerts.shown.back();
+    EXPECT_TRUE((note.message + note.informativeText).contains(GetIndNSString(5100, 12)));
+    EXPECT_EQ(note.buttons.size(), 2);
+    EXPECT_EQ(backups, 0);
+    EXPECT_NE(danglingParents(), 0);
+    alerts.shown.clear();
 
     const QString archive = dir.filePath(QStringLiteral("Acme backup.tfmb"));
     maintenance::verifyServices().backup = [&] {

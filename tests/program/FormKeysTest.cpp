@@ -9,6 +9,8 @@
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -246,6 +248,127 @@ TEST_F(FormKeysTest, ATransferAmountTypedShowsAsAnAmount) {
         typeInto(transfer->amountField(), QString::fromLatin1(c.typed));
         EXPECT_EQ(transfer->amountField()->text(), QLatin1String(c.shown)) << c.typed;
     }
+    alerts.shown.clear();
+}
+
+} // namespace
+
+namespace {
+
+// A check saved by Ctrl+S or by a click on Save: the blank check that follows has the keyboard in Pay to
+// the Order of.
+TEST_F(FormKeysTest, AfterACheckIsSavedTheCursorIsInItsPayee) {
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "clicked Save" : "Ctrl+S");
+        TransWindowController* w = open(138, TransKind::Check);
+        ASSERT_TRUE(w);
+        activate(w);
+        ASSERT_EQ(focusedObject(w), PurchObj::kPayee);
+        QTest::keyClicks(focused(), QStringLiteral("Acme"));
+        for (int i = 0; i < 30 && focusedObject(w) != PurchObj::kAmount; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(focusedObject(w), PurchObj::kAmount);
+        QTest::keyClicks(focused(), QStringLiteral("42.00"));
+        PeloraTable* grid = table(w, PurchObj::kExpenseTable);
+        ASSERT_TRUE(grid);
+        for (int i = 0; i < 40 && grid->textRow != 0; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(grid->textRow, 0);
+        QTest::keyClicks(focused(), QStringLiteral("Office Supplies"));
+        press(Qt::Key_Tab);
+        alerts.shown.clear();
+        if (click)
+            clickButton(w, 54);
+        else
+            press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+        EXPECT_EQ(focusedObject(w), PurchObj::kPayee)
+            << (focused() ? focused()->metaObject()->className() : "none") << " object "
+            << (FormWinGetMgr(form(w)) && FormMgrGetCurObj(FormWinGetMgr(form(w)))
+                    ? FormMgrGetCurObj(FormWinGetMgr(form(w)))->objID()
+                    : -1);
+        closeBox(w);
+        alerts.shown.clear();
+    }
+    EXPECT_EQ(storedOfView(3), QStringLiteral("2"));
+}
+
+// A list's Ctrl+N opens its New window with the keyboard in the field the user fills first.
+TEST_F(FormKeysTest, ANewEntrysWindowOpensInItsFirstField) {
+    showMain(1400, 900);
+    const struct {
+        const char* command;
+        const char* title;
+    } cases[] = {
+        {"customerCenter:", "New Customer"},
+        {"command125", "New Employee"},
+        {"command126", "New Item"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QAction* list = main().menuBar()->findChild<QAction*>(QString::fromLatin1(c.command));
+        ASSERT_TRUE(list);
+        list->trigger();
+        turn();
+        ASSERT_TRUE(focused()) << "the list has the keyboard";
+        QTest::keyClick(focused(), Qt::Key_N, Qt::ControlModifier);
+        turn();
+        QWidget* at = focused();
+        ASSERT_TRUE(at) << "nothing has the keyboard";
+        QWidget* window = at;
+        while (window && !window->windowTitle().startsWith(QString::fromLatin1(c.title)))
+            window = window->parentWidget();
+        ASSERT_TRUE(window) << "the keyboard is not in the new window: " << at->metaObject()->className();
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(at) || qobject_cast<QComboBox*>(at))
+            << at->metaObject()->className() << " " << at->objectName().toStdString();
+        press(Qt::Key_Escape);
+        alerts.shown.clear();
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible())
+                CompanyWindowArea::frameOf(w)->close();
+        turn();
+        alerts.shown.clear();
+    }
+}
+
+// Customers > Customer Center, Ctrl+N: the New Customer window opens with the keyboard in its name; the
+// company name typed fills the address block's first line, and Tab into the block puts the cursor on a line of
+// its own below it, so that the street typed next never runs on after the name.
+TEST_F(FormKeysTest, NewCustomerOpensInItsNameAndTabGoesBelowTheFilledAddress) {
+    showMain(1400, 900);
+    QAction* center = main().menuBar()->findChild<QAction*>(QStringLiteral("customerCenter:"));
+    ASSERT_TRUE(center);
+    center->trigger();
+    turn();
+    QWidget* list = focused();
+    ASSERT_TRUE(list) << "the centre has the keyboard";
+    QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
+    turn();
+    QWidget* window = focused() ? focused()->window() : nullptr;
+    QLineEdit* name = nullptr;
+    QPlainTextEdit* block = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("New Customer"))) {
+            name = w->findChild<QLineEdit*>(QStringLiteral("name"));
+            block = w->findChild<QPlainTextEdit*>(QStringLiteral("addressBlob"));
+            window = w;
+        }
+    ASSERT_TRUE(window && name && block) << "Ctrl+N opens New Customer";
+    ASSERT_EQ(focused(), name) << (focused() ? focused()->metaObject()->className() : "none") << " "
+                               << (focused() ? focused()->objectName().toStdString() : "");
+    QTest::keyClicks(focused(), QStringLiteral("Riverside"));
+    QLineEdit* company = window->findChild<QLineEdit*>(QStringLiteral("companyName"));
+    ASSERT_TRUE(company);
+    for (int i = 0; i < 20 && focused() != company; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), company);
+    QTest::keyClicks(focused(), QStringLiteral("Riverside Dental"));
+    for (int i = 0; i < 20 && focused() != block; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), block) << "Tab reaches the address";
+    QTest::keyClicks(focused(), QStringLiteral("4 Quay Rd"));
+    EXPECT_EQ(block->toPlainText(), QStringLiteral("Riverside Dental\n4 Quay Rd"));
+    press(Qt::Key_Escape);
     alerts.shown.clear();
 }
 

@@ -113,6 +113,48 @@ TEST_F(MenuKeysTest, CtrlAInAReportsDateFieldSelectsItsText) {
     }
 }
 
+bool chartWindowOpen() {
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && w->windowTitle().contains(QStringLiteral("Chart of Accounts")))
+            return true;
+    return false;
+}
+
+// The report's From and To fields take clicks and keys as any text field does: a click puts the cursor
+// in, Backspace takes the character before it, and the typed date is the report's range.
+TEST_F(MenuKeysTest, AReportsDateFieldsTakeClicksAndTyping) {
+    showMain(1400, 900);
+    ASSERT_TRUE(DoMenuCommand(172, nullptr)); // Reports > Profit & Loss
+    turn();
+    QWidget* report = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            report = w;
+    ASSERT_TRUE(report);
+    std::vector<QLineEdit*> dates;
+    for (QLineEdit* field : report->findChildren<QLineEdit*>())
+        if (field->isVisible() && field->text().contains(u'/'))
+            dates.push_back(field);
+    ASSERT_EQ(dates.size(), 2u) << "the filter bar's From and To";
+    for (QLineEdit* date : dates) {
+        QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
+        turn();
+        EXPECT_TRUE(date->hasFocus());
+        date->end(false);
+        const QString before = date->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        turn();
+        EXPECT_EQ(date->text(), before.chopped(1));
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(QStringLiteral("Ctrl+A")));
+        turn();
+        EXPECT_EQ(date->selectedText(), date->text());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12/15/26"));
+        turn();
+        EXPECT_EQ(date->text(), QStringLiteral("12/15/26"));
+    }
+    EXPECT_FALSE(chartWindowOpen());
+}
+
 // Help > Help for This Window with no help book installed says so plainly, naming no setting.
 TEST_F(MenuKeysTest, HelpWithoutAHelpBookSaysWhatIsMissing) {
     TransWindowController* w = open(138, TransKind::Check);

@@ -264,6 +264,8 @@ NameEditWindow* NameEditWindow::open(int16_t recNum, int16_t view,
     window->connectFields();
     // A company's window: framed in the main window's area while a company is open.
     CompanyWindowArea::show(window, true);
+    // Typing goes to the name first, as the user fills the window from its top.
+    window->m_name->setFocus(Qt::OtherFocusReason);
     return window;
 }
 

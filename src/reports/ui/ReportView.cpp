@@ -315,19 +315,23 @@ void ReportView::reportFailed() {
 }
 
 // A press on the filter bar's own area is the bar's; the bar then has the viewer focus.
-bool ReportView::offerToBand(const QMouseEvent& event, int clicks) {
+bool ReportView::offerToBand(const FormEvent& event) {
     Toolbar* band = ReportViewBand(report_);
     ReportDefType* def = report_ ? report_->hReport : nullptr;
     if (!band || !def)
         return false;
+    if (ToolbarClick(band, def->window, 16, &event) == 0)
+        return false;
+    SetViewerFocus(def, 2);
+    return true;
+}
+
+bool ReportView::offerToBand(const QMouseEvent& event, int clicks) {
     FormEvent e;
     e.kind = FormEvent::Kind::MouseDown;
     e.location = event.position();
     e.clickCount = clicks;
-    if (ToolbarClick(band, def->window, 16, &e) == 0)
-        return false;
-    SetViewerFocus(def, 2);
-    return true;
+    return offerToBand(e);
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event) {

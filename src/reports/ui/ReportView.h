@@ -4,6 +4,7 @@
 // into the report view's keys, pointer states and scrolling. The report window hosts it; until a report is
 // set it paints nothing.
 
+#include "forms/FormObj.h"
 #include "forms/ui/FormsBase.h"
 #include "reports/ReportView.h"
 
@@ -39,6 +40,9 @@ public:
     std::function<Qt::DropAction(QDrag&)> runDrag;
     // The pasteboard type of a column drag; its data is the column index in decimal.
     static QString columnMimeType();
+    // A press or double click (location in the view) on the filter bar's own area goes to the bar; true
+    // when it took it, the bar then having the viewer focus.
+    bool offerToBand(const FormEvent& event);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,7 +72,6 @@ private:
     // A refresh failed: the report goes and the view shows nothing.
     void reportFailed();
     void paintColumnMarks(QPainter& painter);
-    // A press or double click on the filter bar's own area goes to the bar; true when it took it.
     bool offerToBand(const QMouseEvent& event, int clicks);
 
     Report* report_ = nullptr;

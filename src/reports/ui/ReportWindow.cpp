@@ -11,6 +11,7 @@
 #include "core/DebugLog.h"
 #include "core/Messages.h"
 #include "core/WindowGlue.h"
+#include "core/ui/ViewExtensions.h"
 #include "kit/CompanyWindowArea.h"
 #include "reports/PrefsChecker.h"
 #include "reports/Report.h"
@@ -251,6 +252,17 @@ WinWord handle(TFWindowRef window, ReportDefType* report, int16_t message, WinWo
         return 0;
     case kWMKey:
         return keyDown(report, wParam);
+    case kWMMouseDown:
+        // A press on a field of the filter bar: the bar's form places the focus in it.
+        if (ReportWindowController* c = ReportWindowController::of(window); c && c->reportView() && wParam)
+            if (const QWidget* base = formsBase(widgetOf(window))) {
+                FormEvent e = *reinterpret_cast<const FormEvent*>(wParam);
+                ReportView* view = c->reportView();
+                e.location = view->mapFromGlobal(base->mapToGlobal(e.location));
+                if (view->offerToBand(e))
+                    return 1;
+            }
+        return defProc(window, message, wParam, lParam);
     case kWMHelpID:
         return kReportHelpID;
     case kWMRegenerate:

@@ -3,6 +3,7 @@
 #include "app/MenuCommands.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
+#include "centers/TransWindowPanes.h"
 #include "centers/ui/CustomerCenterWindow.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/VendorCenterWindow.h"
@@ -130,14 +131,9 @@ QString shown(const QVariant& v) {
         const store::Decimal d = v.value<store::Decimal>();
         if (d.isNaN())
             return QString();
-        // Amounts show their cents.
-        QString text = d.toString();
-        const qsizetype point = text.indexOf(u'.');
-        if (point < 0)
-            text += QStringLiteral(".00");
-        else if (text.size() - point == 2)
-            text += u'0';
-        return text;
+        // Amounts show as amounts elsewhere do: grouped thousands and cents.
+        const QString text = centers::FormatUnsignedAmount(d);
+        return d.isNegative() ? QLatin1Char('-') + text : text;
     }
     if (v.metaType() == QMetaType::fromType<QDateTime>()) {
         const QDateTime t = v.toDateTime();
@@ -303,11 +299,14 @@ SearchWindowController* SearchWindowController::showSearchWindow() {
         return nullptr;
     if (SearchWindowController* open = openWindow()) {
         open->showWindow();
+        open->m_field->setFocus(Qt::OtherFocusReason);
         return open;
     }
     auto* made = new SearchWindowController(doc);
     made->setReleasedWhenClosed(true);
     made->showWindow();
+    // Typing goes to the search box as soon as the window is there.
+    made->m_field->setFocus(Qt::OtherFocusReason);
     // The frame the user left it in, kept per user.
     const QRect kept =
         WinInfoSave::RectFromString(

@@ -211,8 +211,9 @@ TEST_F(SearchWindowTest, RentFindsTheBillTheVendorAndTheAccount) {
     SearchWindowController* w = openByKeys();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->widget()->windowTitle(), QStringLiteral("Search"));
-    w->searchField()->setFocus();
-    QTest::keyClicks(w->searchField(), QStringLiteral("rent"));
+    // The search box has the keyboard as the window opens: typing goes there at once.
+    ASSERT_EQ(QApplication::focusWidget(), w->searchField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("rent"));
     ASSERT_TRUE(waitForSearch(w));
     EXPECT_TRUE(w->errorText().isEmpty()) << w->errorText().toStdString();
     EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1);
@@ -240,7 +241,7 @@ TEST_F(SearchWindowTest, RentFindsTheBillTheVendorAndTheAccount) {
     ASSERT_EQ(transactions->model()->rowCount(), 1);
     EXPECT_GE(rowOf(transactions, QStringLiteral("R-1")), 0);
     EXPECT_GE(rowOf(transactions, QStringLiteral("Rent Landlords")), 0);
-    EXPECT_GE(rowOf(transactions, QStringLiteral("1200.00")), 0) << rowText(transactions, 0).toStdString();
+    EXPECT_GE(rowOf(transactions, QStringLiteral("1,200.00")), 0) << rowText(transactions, 0).toStdString();
     doubleClickRow(transactions, 0);
     EXPECT_TRUE(centers::TransWindowController::windowOfKind(doc, centers::TransKind::Bill))
         << "the bill opens in its transaction window";
@@ -420,7 +421,7 @@ TEST_F(SearchWindowTest, RulesNarrowTheHitsByKeys) {
     EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1) << "the 50.00 bill is hidden";
     EXPECT_EQ(w->shownCount(ResultKind::Vendors), 0) << "names have no amount";
     EXPECT_EQ(w->shownCount(ResultKind::Accounts), 0);
-    EXPECT_GE(rowOf(w->table(ResultKind::Transactions), QStringLiteral("1200.00")), 0);
+    EXPECT_GE(rowOf(w->table(ResultKind::Transactions), QStringLiteral("1,200.00")), 0);
     EXPECT_EQ(w->table(ResultKind::Transactions)->model()->index(0, 0).data().toString(), "Bill")
         << "the view by its name";
 
