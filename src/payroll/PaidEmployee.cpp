@@ -87,6 +87,7 @@ void CPaidEmployee::clearPaycheck() {
     vacUsedThisCheck = zeroHours();
     warnSick = false;
     warnVac = false;
+    yearReset = false;
     lastYTD.clear();
 }
 
@@ -124,7 +125,8 @@ void CPaidEmployee::PrepareToCalculate() {
     showErrors = true;
     TFPEmpType& r = Record();
     const bool fresh = newYear();
-    bool zeroed = false;
+    // The year's reset is kept in memory: the paycheck of the new year writes it with its own figures.
+    yearReset = fresh;
     if (fresh) {
         r.sickUsed = zeroHours();
         r.vacationUsed = zeroHours();
@@ -134,17 +136,12 @@ void CPaidEmployee::PrepareToCalculate() {
     }
     if (fresh && (r.taxes & kSickRestarts) != 0) {
         r.sickAccrued = zeroHours();
-        zeroed = true;
     }
     if (fresh || (r.taxes & kVacEveryCheck) != 0) {
         vacAccruedThisCheck = r.vacationHrsRate;
     }
     if (fresh && (r.taxes & kVacRestarts) != 0) {
         r.vacationAccrued = zeroHours();
-        zeroed = true;
-    }
-    if (zeroed) {
-        WritePayrollRecord();
     }
     std::unique_ptr<TransType> last = ReadLastCheck();
     if (!last && LastCheckMaster() > 0) {

@@ -91,6 +91,8 @@ public:
     BalType vacUsedThisCheck;
     bool warnSick = false;
     bool warnVac = false;
+    // The hours used (and restarting balances) were zeroed in memory for a paycheck of a new year.
+    bool yearReset = false;
     std::vector<PayItemYTD> lastYTD;
 
     // The connection the items read their payroll items through (none: the list's own elements).

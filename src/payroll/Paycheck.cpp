@@ -253,7 +253,7 @@ int32_t CPaidEmployee::CreatePaycheck(TEditType& edit, bool doNotRecord, bool* g
     }
     PaycheckStoreTransaction transaction(*connection);
     TFPEmpType& r = Record();
-    if (BalCompare(sickAvail, hoursOf(r.sickAccrued)) != 0 ||
+    if (yearReset || BalCompare(sickAvail, hoursOf(r.sickAccrued)) != 0 ||
         BalCompare(vacAvail, hoursOf(r.vacationAccrued)) != 0) {
         r.sickAccrued = sickAvail;
         r.vacationAccrued = vacAvail;

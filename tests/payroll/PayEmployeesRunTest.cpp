@@ -356,4 +356,39 @@ TEST_F(PayEmployeesRunTest, AFailurePartwayKeepsTheGroupsBeforeIt) {
     (void)staff;
 }
 
+// Listing reads only: a period end in the new year lists the employee without resetting her sick hours,
+// so a December paycheck made after setting the end back keeps them; the paycheck of the new year resets
+// the hours used and the balance that restarts each year.
+TEST_F(PayEmployeesRunTest, ListingInANewYearWritesNothing) {
+    recordOf(robin, [](TFPEmpType& r) {
+        r.taxes = 1u << 6; // sick hours restart each year
+        r.sickAccrued = Hours(40);
+        r.sickUsed = Hours(8);
+        r.lastCheckDate = DateType(18, 12, 126);
+    });
+    const auto sick = [&] {
+        const TFPEmpType r = stored();
+        return std::pair{r.sickAccrued, r.sickUsed};
+    };
+    const auto before = sick();
+    FormWinType* w = allMarked();
+    ASSERT_TRUE(w);
+    setEnd(w, DateType(8, 1, 127));
+    EXPECT_EQ(sick(), before) << "listed in the new year";
+    setEnd(w, kEnd);
+    ASSERT_EQ(PayEmployeeCurrent()->numChecked, 1);
+    press(w, kPayEmpCreateObj);
+    failShown();
+    ASSERT_EQ(paychecks(), 1);
+    EXPECT_EQ(sick(), before) << "the December paycheck";
+
+    setEnd(w, DateType(8, 1, 127));
+    typeDate(w, kPayEmpCheckDateObj, DateType(8, 1, 127));
+    press(w, kPayEmpMarkAllObj);
+    press(w, kPayEmpCreateObj);
+    failShown();
+    ASSERT_EQ(paychecks(), 2);
+    EXPECT_EQ(sick(), std::pair(Hours(0), Hours(0))) << "the paycheck of the new year";
+}
+
 } // namespace
