@@ -60,7 +60,8 @@ bool lawTakesStatus(CTaxTable& table, int32_t law, int32_t code) {
     table.cc_setgiven(kGivenFilingStatus, code);
     table.cc_setgiven(kGivenTaxDate, CTaxTable::TodaysTaxDate());
     table.cc_getlaw();
-    return table.status() != TaxBase::kNotForStatus;
+    // A law that loads leaves the status of an earlier lookup; only a failed one sets its own.
+    return table.lawLoaded() || table.status() != TaxBase::kNotForStatus;
 }
 
 int32_t statusCode(int16_t index) {
