@@ -9,6 +9,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "lists/NameHooks.h"
+#include "lists/NEdit.h"
 #include "lists/NameParse.h"
 #include "objects/TFName.h"
 #include "prefs/Prefs.h"
@@ -61,6 +62,21 @@ void SetPayItemsFormArgs(PayItemsFormArgs args) {
 
 const PayItemsFormArgs& GetPayItemsFormArgs() {
     return payItemsFormArgs();
+}
+
+namespace {
+EmpSettingsServices& empSettingsServices() {
+    static EmpSettingsServices services;
+    return services;
+}
+} // namespace
+
+void SetEmpSettingsServices(EmpSettingsServices services) {
+    empSettingsServices() = std::move(services);
+}
+
+const EmpSettingsServices& GetEmpSettingsServices() {
+    return empSettingsServices();
 }
 
 void DropBlankPayItemRows(TFPEmpType& payroll) {
@@ -143,8 +159,11 @@ QString TFEmployee::getFullNameForWageloop() const {
 
 void TFEmployee::initPayrollData(EdListConnection* connection) {
     m_payroll = TFPEmpType();
+    // A new employee starts from the company's employee defaults.
     if (itemID() > 0)
         NameReadPayroll(connection, itemID(), m_payroll);
+    else
+        TFPFillFromEmpTemplate(m_payroll);
 }
 
 void TFEmployee::setUniqueInitialsUsingSet(const QSet<QString>& taken) {
