@@ -1,0 +1,278 @@
+// An employee's payroll settings as a new user gives them: a company made through the interview with its
+// address, its payroll items and employee defaults for its state, then Employees > Employee List > New,
+// the Payroll Info fields filled by their controls (bad entries refused in the window), Save, and the
+// employee's payroll record read back from the store.
+
+#include "ProgramWalk.h"
+
+#include "app/CompanyFiles.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/NameListWindows.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "entries/ui/NameEditWindow.h"
+#include "lists/EdListName.h"
+#include "lists/NameHooks.h"
+#include "payroll/EmpData.h"
+#include "payroll/PayItem.h"
+#include "payroll/PayItemGrids.h"
+#include "payroll/PayItemList.h"
+#include "prefs/Prefs.h"
+#include "support/ProgramCompany.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+namespace {
+
+using centers::NameListWindowController;
+using entries::NameEditWindow;
+using programtest::turn;
+
+constexpr int16_t kStateCT = 7;
+constexpr int16_t kStateIL = 15;
+constexpr uint8_t kPayrollLiabilities = 11;
+constexpr uint8_t kPayrollExpenses = 12;
+
+BalType money(int64_t cents) {
+    return BalCreate(kBalPositive, uint32_t(cents / 100), unsigned(cents % 100));
+}
+
+class EmployeePayrollSettingsTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        showMain(1280, 900);
+        TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
+    }
+    void TearDown() override {
+        TFCompanyFiles::setDocumentsFolder({});
+        ProgramCompanyBase::TearDown();
+    }
+    bool interview(const QString& name, const QString& cityLine) {
+        return walk::newCompanyByInterview([this] { program.delegate().newCompany(); }, name,
+                                           {name, QStringLiteral("12 Long Road"), cityLine});
+    }
+    static const PayItemType* item(int16_t rec) { return rec > 0 ? gpPayItemList()->Entry(rec) : nullptr; }
+    static uint8_t accountKind(int16_t account) {
+        const auto* a =
+            account > 0 ? dynamic_cast<const Accnt*>(gpAccntList()->GetElement(account)) : nullptr;
+        return a ? a->special : uint8_t(0);
+    }
+    static NameEditWindow* nameWindow() {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* n = dynamic_cast<NameEditWindow*>(w); n && n->isVisible())
+                return n;
+        return nullptr;
+    }
+    template <class T>
+    static T* control(QWidget* w, const char* name) {
+        T* found = w->findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    // The entry of the pop-up by keys, as a user walks it: Home, then Down until it shows.
+    static void choose(QComboBox* combo, const QString& text) {
+        ASSERT_TRUE(combo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int k = 0; k < combo->count() && combo->currentText() != text; ++k)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentText(), text);
+        turn();
+    }
+    static void type(QLineEdit* line, const QString& text) {
+        ASSERT_TRUE(line);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    static void typeCell(PeloraTable* table, int16_t column, const QString& text) {
+        FormObj* editor = TableGetObj(table, column);
+        auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+        auto* line = qobject_cast<QLineEdit*>(viewer);
+        if (!line && viewer)
+            line = viewer->findChild<QLineEdit*>();
+        ASSERT_TRUE(line) << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // The one alert a refused entry gives, with its text; the alerts are then taken as seen.
+    QString refusal() {
+        EXPECT_EQ(alerts.shown.size(), 1u);
+        const QString said = alerts.shown.empty() ? QString() : alerts.shown.front().message;
+        alerts.shown.clear();
+        return said;
+    }
+};
+
+// What the interview leaves for payroll, by the state of the company's address: the plain hourly items,
+// the state's taxes bound to the table's laws and to the payroll accounts, and the employee defaults.
+TEST_F(EmployeePayrollSettingsTest, ANewCompanyStartsPayrollForTheStateOfItsAddress) {
+    struct Case {
+        const char* what;
+        const char* cityLine;
+        int16_t state;
+        const char* withholding;  // the table's names of the state's laws; empty: none
+        const char* unemployment; // the company's part
+        const char* disability;
+    } cases[] = {
+        {"IL", "Springfield, IL 62701", kStateIL, "IL Withholding (sample)", "IL Unemployment (sample)", ""},
+        {"CT", "Hartford, CT 06101", kStateCT, "CT Withholding (sample)", "CT Unemployment (sample)",
+         "CT Disability Company (sample)"},
+        {"no state", "London", 0, "", "", ""},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(interview(QStringLiteral("Payroll Co %1").arg(++made), QString::fromLatin1(c.cityLine)));
+        failShown();
+        EXPECT_GT(FindSpecialPayItem(7), 0) << "salary";
+        const PayItemType* wage = item(FindHourlyPayItem(1));
+        const PayItemType* overtime = item(FindHourlyPayItem(2));
+        ASSERT_TRUE(wage && overtime);
+        EXPECT_EQ(wage->name, QStringLiteral("Hourly Wage"));
+        EXPECT_EQ(overtime->name, QStringLiteral("Overtime Rate"));
+        EXPECT_EQ(accountKind(wage->expenseAccount), kPayrollExpenses);
+
+        const TFPEmpType& defaults = PrefGetPref()->empTemplate();
+        EXPECT_EQ(defaults.payPeriod, 26);
+        EXPECT_EQ(defaults.fedFilingStatus, 0);
+        EXPECT_EQ(defaults.fedAllowances, 0);
+        EXPECT_EQ(defaults.taxes & 0xF, 0xFu) << "federal withholding, social security, Medicare, FUTA";
+        struct Tax {
+            int16_t kind;
+            const char* name;
+            int16_t stateField;
+            int16_t itemField;
+        } taxes[] = {{kPayKindStateTax, c.withholding, defaults.stateSWH, defaults.payItemSWH},
+                     {kPayKindSUI, c.unemployment, defaults.stateSUI, defaults.payItemSUI},
+                     {kPayKindSDI, c.disability, defaults.stateSDI, defaults.payItemSDI}};
+        for (const Tax& t : taxes) {
+            const bool has = *t.name != '\0';
+            EXPECT_EQ(t.stateField, has ? c.state : 0) << t.kind;
+            const PayItemType* own =
+                item(FindStatePayItem(t.kind, c.state, t.kind == kPayKindStateTax ? 3 : 1));
+            ASSERT_EQ(own != nullptr, has) << t.kind;
+            if (!own)
+                continue;
+            EXPECT_EQ(t.itemField, FindStatePayItem(t.kind, c.state, 3)) << t.kind;
+            EXPECT_EQ(own->name, QString::fromLatin1(t.name));
+            EXPECT_EQ(accountKind(own->liabilityAccount), kPayrollLiabilities) << t.kind;
+            if (t.kind != kPayKindStateTax) {
+                EXPECT_EQ(accountKind(own->expenseAccount), kPayrollExpenses) << t.kind;
+            }
+        }
+    }
+    // The employee's share of IL unemployment and of CT disability come with the company's.
+    EXPECT_EQ(item(FindStatePayItem(kPayKindSUI, kStateIL, 2))->name,
+              QStringLiteral("IL Unemployment Employee (sample)"));
+    EXPECT_EQ(item(FindStatePayItem(kPayKindSDI, kStateCT, 2))->name,
+              QStringLiteral("CT Disability Employee (sample)"));
+}
+
+TEST_F(EmployeePayrollSettingsTest, TheSettingsTypedOnPayrollInfoAreStoredWithTheNewEmployee) {
+    ASSERT_TRUE(interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701")));
+    failShown();
+    QAction* list = main().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
+    ASSERT_TRUE(list) << "Employees > Employee List";
+    list->trigger();
+    turn();
+    auto* employees = centers::FindListWindow<NameListWindowController>(
+        TFCompanyFileDoc::currentCompanyDoc(),
+        [](const NameListWindowController& n) { return n.kind() == centers::NameListKind::Employees; });
+    ASSERT_TRUE(employees);
+    employees->outline()->setFocus();
+    QTest::keyClick(employees->outline(), Qt::Key_N, Qt::ControlModifier);
+    turn();
+    NameEditWindow* w = nameWindow();
+    ASSERT_TRUE(w) << "New Employee";
+    type(control<QLineEdit>(w, "firstName"), QStringLiteral("Dana"));
+    type(control<QLineEdit>(w, "lastName"), QStringLiteral("Reyes"));
+    ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+    turn();
+
+    // The company's employee defaults.
+    auto* period = control<QComboBox>(w, "payPeriod");
+    auto* fedStatus = control<QComboBox>(w, "fedFilingStatus");
+    auto* fedAllowances = control<QLineEdit>(w, "fedAllowances");
+    auto* fedExtra = control<QLineEdit>(w, "fedExtra");
+    auto* stateExtra = control<QLineEdit>(w, "stateExtra");
+    ASSERT_TRUE(period && fedStatus && fedAllowances && fedExtra && stateExtra);
+    EXPECT_EQ(period->currentText(), QStringLiteral("Biweekly"));
+    EXPECT_EQ(fedStatus->currentText(), QStringLiteral("Single"));
+    EXPECT_EQ(fedAllowances->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QComboBox>(w, "stateWorked")->currentText(), QStringLiteral("IL"));
+    EXPECT_EQ(control<QComboBox>(w, "stateLived")->currentText(), QStringLiteral("IL"));
+    for (const char* on : {"subjectFWH", "subjectSSEC", "subjectMCARE", "subjectFUTA", "subjectSUI"})
+        EXPECT_TRUE(control<QCheckBox>(w, on)->isChecked()) << on;
+    EXPECT_FALSE(control<QCheckBox>(w, "subjectSDI")->isChecked()) << "the table has no IL disability";
+
+    // A salary of 52,000.00 in the earnings grid, paid weekly: a paycheck of 1,000.00.
+    FormWinType* form = FormWinFromWindow(w);
+    auto* grid = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj)) : nullptr;
+    ASSERT_TRUE(grid && grid->peloraTable());
+    FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+    turn();
+    typeCell(grid->peloraTable(), 0, QStringLiteral("Salary"));
+    typeCell(grid->peloraTable(), 1, QStringLiteral("52,000.00"));
+    failShown();
+    choose(period, QStringLiteral("Weekly"));
+    choose(fedStatus, QStringLiteral("Married"));
+    type(fedAllowances, QStringLiteral("2"));
+    type(fedExtra, QStringLiteral("25.00"));
+    type(control<QLineEdit>(w, "stateAllowances"), QStringLiteral("1"));
+    type(stateExtra, QStringLiteral("5.00"));
+    failShown();
+
+    // Refused entries: said in the window, the field shows what it held.
+    type(fedAllowances, QStringLiteral("100"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("0 to 99")));
+    EXPECT_EQ(fedAllowances->text(), QStringLiteral("2"));
+    type(fedExtra, QStringLiteral("1,000.01"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("more than a paycheck of 1,000.00")));
+    EXPECT_EQ(fedExtra->text(), QStringLiteral("25.00"));
+    type(stateExtra, QStringLiteral("-3.00"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("negative")));
+    EXPECT_EQ(stateExtra->text(), QStringLiteral("5.00"));
+
+    QTest::mouseClick(control<QCheckBox>(w, "subjectFUTA"), Qt::LeftButton);
+    turn();
+    auto* save = control<QAbstractButton>(w, "save");
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    turn();
+    failShown();
+
+    int16_t dana = 0;
+    for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+        if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+            n && n->type == 2 && n->name.contains(QStringLiteral("Reyes")))
+            dana = rec;
+    ASSERT_GT(dana, 0) << "the employee is saved";
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    TFPEmpType stored;
+    ASSERT_EQ(TFPReadEmpData(*fresh, stored, dana), kEmpDataFound);
+    EXPECT_EQ(BalCompare(stored.salary, money(5200000)), 0);
+    EXPECT_EQ(stored.payPeriod, 52);
+    EXPECT_EQ(stored.fedFilingStatus, 1);
+    EXPECT_EQ(stored.fedAllowances, 2);
+    EXPECT_EQ(BalCompare(stored.fedExtra, money(2500)), 0);
+    EXPECT_EQ(stored.stateSWH, kStateIL);
+    EXPECT_EQ(stored.stateSUI, kStateIL);
+    EXPECT_EQ(stored.stateSDI, 0);
+    EXPECT_EQ(stored.payItemSWH, FindStatePayItem(kPayKindStateTax, kStateIL, 3));
+    EXPECT_EQ(stored.payItemSUI, FindStatePayItem(kPayKindSUI, kStateIL, 3));
+    EXPECT_GT(stored.payItemSWH, 0);
+    EXPECT_EQ(stored.stateAllowances, 1);
+    EXPECT_EQ(BalCompare(stored.stateExtra, money(500)), 0);
+    EXPECT_EQ(stored.taxes & 0xF, 0x7u) << "subject to all but FUTA";
+}
+
+} // namespace
