@@ -362,13 +362,7 @@ void CPaidEmployee::setupTimeCardItems() {
     GetDiskSalary();
     const TFPEmpType& r = Record();
     const int n = std::clamp<int>(r.numHourlyPayItems, 0, kHourlySlots);
-    // An activity without a payroll item counts under the employee's first hourly wage item.
-    int16_t defaultHourly = 0;
-    for (int k = 0; k < n && defaultHourly == 0; ++k) {
-        if (CPayItem::Get(r.hourlyPayItems[k].payItem) == kPayKindHourly) {
-            defaultHourly = r.hourlyPayItems[k].payItem;
-        }
-    }
+    const int16_t defaultHourly = ActivityPayItem(0);
     TActCriteria criteria;
     criteria.startDate = periodBegin;
     criteria.endDate = periodEnd;
@@ -779,6 +773,26 @@ std::unique_ptr<TransType> CPaidEmployee::ReadLastCheck() {
     return paycheck;
 }
 
+int16_t CPaidEmployee::ActivityPayItem(int16_t pItem) {
+    if (pItem != 0) {
+        return pItem;
+    }
+    const TFPEmpType& r = Record();
+    const int n = std::clamp<int>(r.numHourlyPayItems, 0, kHourlySlots);
+    for (int k = 0; k < n; ++k) {
+        if (CPayItem::Get(r.hourlyPayItems[k].payItem) == kPayKindHourly) {
+            return r.hourlyPayItems[k].payItem;
+        }
+    }
+    return 0;
+}
+
+bool CPaidEmployee::ActivityCountsForHours(const FTimeActivityFType& activity) {
+    const int16_t payItem = ActivityPayItem(activity.pItem);
+    return activity.employee == CurEmp() && payItem != 0 && HourlyHasRate(payItem) &&
+           DateInRange(activity.date, periodBegin, periodEnd);
+}
+
 BalType CPaidEmployee::LastHours(const TransType* paycheck, TActList* activities) {
     DateType end;
     CalcPayPeriodBegin(periodEnd, periodBegin, end);
@@ -788,8 +802,7 @@ BalType CPaidEmployee::LastHours(const TransType* paycheck, TActList* activities
     BalType sum = QuantityType();
     for (int32_t i = 0; i < activities->count(); ++i) {
         const FTimeActivityFType& a = activities->GetEntry(i).activity;
-        if (a.employee == CurEmp() && a.pItem != 0 && HourlyHasRate(a.pItem) &&
-            DateInRange(a.date, periodBegin, periodEnd)) {
+        if (ActivityCountsForHours(a)) {
             addHours(sum, a.duration);
         }
     }

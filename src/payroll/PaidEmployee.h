@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class FTimeActivityFType;
 struct PayItemYTDList;
 class TActList;
 
@@ -59,6 +60,11 @@ public:
     // The hours of the pay period: from the employee's time activities in the list for an employee paid
     // from time data (those of items with a rate), else of the paycheck.
     BalType LastHours(const TransType* paycheck, TActList* activities);
+    // The payroll item a time activity is paid on: its own, else the employee's first hourly wage item
+    // (a timesheet names none); 0 when there is neither.
+    int16_t ActivityPayItem(int16_t pItem);
+    // Whether the activity's hours are the employee's of the pay period: paid on an hourly item with a rate.
+    bool ActivityCountsForHours(const FTimeActivityFType& activity);
 
     // The paycheck transaction made from the items, and a stored paycheck read back (Paycheck.cpp).
     // CreatePaycheck answers the new record number; 0 when refused or declined (goOn cleared), -1 when

@@ -135,13 +135,15 @@ void setRows(PayEmployee& s, std::vector<PayEmployeeTable> rows) {
 
 // Whether the activity counts for the employee's hours of the period.
 bool activityCounts(PayEmployee& s, CPaidEmployee& paid, int16_t employee, const FTimeActivityFType& a) {
-    if (a.employee != employee || a.pItem == 0) {
+    if (a.employee != employee) {
         return false;
     }
     paid.SetCurEmp(employee);
     DateType begin, end;
     paid.CalcPayPeriodBegin(s.payPeriodEndDate, begin, end);
-    return DateInRange(a.date, begin, end) && paid.HourlyHasRate(a.pItem);
+    paid.SetBeginDate(begin);
+    paid.SetEndDate(end);
+    return paid.ActivityCountsForHours(a);
 }
 
 struct GroupedPaycheck {
@@ -307,7 +309,7 @@ void SetPayPeriodRange(PayEmployee& s) {
     TActCriteria criteria;
     criteria.startDate = s.timeRangeBegin;
     criteria.endDate = s.timeRangeEnd;
-    criteria.payItemCrit.nonBlank = 1;
+    // Activities without a payroll item count too: a timesheet names none.
     if (s.timeList) {
         s.timeList->RefreshWithNewCriteria(criteria);
         return;
