@@ -88,6 +88,7 @@ void CPaidEmployee::clearPaycheck() {
     warnSick = false;
     warnVac = false;
     yearReset = false;
+    failedTax = 0;
     lastYTD.clear();
 }
 
@@ -578,8 +579,13 @@ bool CPaidEmployee::calcGrossPayItems() {
 bool CPaidEmployee::calcTaxPayItems() {
     bool ok = true;
     bool warn = showErrors;
+    failedTax = 0;
     taxItems.ForEach([&](CCalcPayItem& item) {
-        ok = item.Calculate(itemConnection(), *this, warn) && ok;
+        const bool figured = item.Calculate(itemConnection(), *this, warn);
+        if (!figured && failedTax == 0) {
+            failedTax = item.CurItem();
+        }
+        ok = figured && ok;
         if (item.IsEmployeeItem()) {
             netPay = BalAdd(netPay, item.amount);
         }

@@ -99,6 +99,8 @@ public:
     bool warnVac = false;
     // The hours used (and restarting balances) were zeroed in memory for a paycheck of a new year.
     bool yearReset = false;
+    // The first tax item the table could not work out at the last calculation; 0 when every one was.
+    int16_t failedTax = 0;
     std::vector<PayItemYTD> lastYTD;
 
     // The connection the items read their payroll items through (none: the list's own elements).

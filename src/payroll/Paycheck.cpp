@@ -25,6 +25,7 @@ constexpr int16_t kPaycheckView = 20;
 constexpr int32_t kRefusedGroup = 9960;
 constexpr int32_t kConfirmGroup = 10210;
 constexpr int32_t kQuestionGroup = 10220;
+constexpr int16_t kWarnTaxNotFigured = 225;
 constexpr uint32_t kSickEveryCheck = 1u << 8;
 constexpr uint32_t kVacEveryCheck = 1u << 9;
 
@@ -145,6 +146,15 @@ BalType CPaidEmployee::VacAvailable() {
 int32_t CPaidEmployee::CreatePaycheck(TEditType& edit, bool doNotRecord, bool* goOn) {
     store::TFCoreDataAccess* connection = Connection();
     if (!connection || !edit.newT) {
+        return 0;
+    }
+    if (failedTax != 0) {
+        // A paycheck without one of its taxes would be wrong: it waits for the table or the settings.
+        QString text = GetIndNSString(kPayrollWarnings, kWarnTaxNotFigured);
+        text.replace(QLatin1String("%1"), GetNameStr())
+            .replace(QLatin1String("%2"), CPayItem(failedTax).GetName())
+            .replace(QLatin1String("%3"), DateToNSString(checkDate));
+        WarnMsg(text);
         return 0;
     }
     const BalType sickAvail = SickAvailable();

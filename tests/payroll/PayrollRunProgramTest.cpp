@@ -17,6 +17,7 @@
 #include "app/ui/StartWindow.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
@@ -32,6 +33,8 @@
 #include "payroll/PayItemList.h"
 #include "payroll/PayLiabilities.h"
 #include "payroll/PayMath.h"
+#include "payroll/ProcessW2.h"
+#include "payroll/ReviewW2.h"
 #include "payroll/PayrollReports.h"
 #include "payroll/ReviewPaycheck.h"
 #include "prefs/Prefs.h"
@@ -164,6 +167,8 @@ protected:
         n.last = QString::fromLatin1(last);
         n.name = n.first + QLatin1Char(' ') + n.last;
         n.addr[0] = n.name;
+        n.addr[1] = QStringLiteral("12 Elm Street");
+        n.addr[2] = QStringLiteral("Hartford, CT 06105");
         n.taxID = QStringLiteral("123-45-6789");
         std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
         c->beginTransaction();
@@ -495,6 +500,56 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     EXPECT_LT(total(kPayNodeNetPay), total(kPayNodeGross));
     EXPECT_EQ(total(kPayNodeCompany), companyTotal);
     WinClose(report);
+    turn();
+
+    // Employees > Process W-2s: the year's W-2s, each reviewed; boxes 1 to 6 carry the wages and taxes.
+    // A W-2 counts as reviewed once its review warns of nothing: the employer's number is given.
+    PrefGetPref()->setEmpID(QStringLiteral("06-1234567"));
+    PrefsWriteAll(0);
+    QAction* w2s = walk::menuAction(program.mainWindow(), QStringLiteral("processW2s:"));
+    ASSERT_TRUE(w2s && w2s->isEnabled());
+    w2s->trigger();
+    turn();
+    alerts.shown.clear();
+    FormWinType* process = ProcessW2Window();
+    ASSERT_TRUE(process);
+    SProcessW2& rowsW2 = *ProcessW2Current();
+    EXPECT_EQ(rowsW2.year, 2027);
+    ASSERT_EQ(rowsW2.rows.size(), 2u);
+    click(process, kProcessW2MarkAllObj);
+    std::map<int16_t, std::vector<QString>> boxes;
+    bool reviewed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        FormWinType* r = ReviewW2Window();
+        auto* widget = r ? qobject_cast<QWidget*>(FormWinGetWindow(r)) : nullptr;
+        if (reviewed || !widget || !widget->isVisible())
+            return;
+        reviewed = true;
+        poll.stop();
+        for (int n = 0; n < 2; ++n) {
+            std::vector<QString>& shown = boxes[ReviewW2Current()->Employee()];
+            for (int16_t box = 0; box < 6; ++box)
+                shown.push_back(FormWinGetObjTitle(r, int16_t(kReviewW2Box0 + box)));
+            click(r, n == 0 ? kReviewW2Next : kOKButtonID);
+        }
+    });
+    poll.start();
+    click(process, kProcessW2ReviewObj);
+    poll.stop();
+    turn();
+    failShown();
+    ASSERT_TRUE(reviewed);
+    const auto money = [](int64_t cents) { return Money2NSString(PayFromCents(cents), 0); };
+    for (const Expected& e : expected)
+        EXPECT_EQ(boxes[e.employee],
+                  (std::vector<QString>{money(e.gross), money(-e.fwh), money(e.gross), money(-e.ss),
+                                        money(e.gross), money(-e.medicare)}))
+            << e.employee;
+    for (const ProcessW2Table& row : rowsW2.rows)
+        EXPECT_TRUE(row.isReviewed) << row.emp << " shows in the Reviewed column";
+    FormWinAbort(process);
     turn();
 }
 

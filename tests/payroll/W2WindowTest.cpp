@@ -213,6 +213,7 @@ TEST_F(W2WindowTest, TwoW2sAreReviewedAndAdjusted) {
     EXPECT_TRUE(adjusted);
     failShown();
     EXPECT_TRUE(s->rows[0].isReviewed && s->rows[1].isReviewed);
+    picture(w, "process-w2s-reviewed.png");
     EXPECT_EQ(marks(sam), QStringLiteral("01")) << "the reviewed bit of the year-to-date header";
     EXPECT_EQ(marks(robin), QStringLiteral("01"));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT count(*) FROM ZW2ADJUSTBLOBS;")), QStringLiteral("2"));
