@@ -33,10 +33,10 @@
 #include "payroll/PayItemList.h"
 #include "payroll/PayLiabilities.h"
 #include "payroll/PayMath.h"
-#include "payroll/ProcessW2.h"
-#include "payroll/ReviewW2.h"
 #include "payroll/PayrollReports.h"
+#include "payroll/ProcessW2.h"
 #include "payroll/ReviewPaycheck.h"
+#include "payroll/ReviewW2.h"
 #include "prefs/Prefs.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportCells.h"
@@ -543,9 +543,8 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     ASSERT_TRUE(reviewed);
     const auto money = [](int64_t cents) { return Money2NSString(PayFromCents(cents), 0); };
     for (const Expected& e : expected)
-        EXPECT_EQ(boxes[e.employee],
-                  (std::vector<QString>{money(e.gross), money(-e.fwh), money(e.gross), money(-e.ss),
-                                        money(e.gross), money(-e.medicare)}))
+        EXPECT_EQ(boxes[e.employee], (std::vector<QString>{money(e.gross), money(-e.fwh), money(e.gross),
+                                                           money(-e.ss), money(e.gross), money(-e.medicare)}))
             << e.employee;
     for (const ProcessW2Table& row : rowsW2.rows)
         EXPECT_TRUE(row.isReviewed) << row.emp << " shows in the Reviewed column";

@@ -438,16 +438,18 @@ TEST_F(ReviewPaycheckWindowTest, ATaxTheTableLacksKeepsThePaycheckBack) {
     QString refusal;
     withReviews([&] { press(w, kPayEmpCreateObj); },
                 {[&](FormWinType* review) {
-                    EXPECT_EQ(name(review), QStringLiteral("Robin Park"));
-                    alerts.shown.clear();
-                    press(review, kOKButtonID);
-                    for (const AlertRequest& a : alerts.shown)
-                        refusal += a.message + QLatin1Char(' ') + a.informativeText;
-                    alerts.shown.clear();
-                    EXPECT_EQ(ReviewPaycheckWindow(), review) << "the window stays on the employee";
-                    EXPECT_EQ(name(review), QStringLiteral("Robin Park"));
-                    press(review, kCancelButtonID);
-                }});
+                     EXPECT_EQ(name(review), QStringLiteral("Robin Park"));
+                     alerts.shown.clear();
+                     press(review, kOKButtonID);
+                     for (const AlertRequest& a : alerts.shown)
+                         refusal += a.message + QLatin1Char(' ') + a.informativeText;
+                     alerts.shown.clear();
+                     EXPECT_EQ(ReviewPaycheckWindow(), review) << "the window stays on the employee";
+                     EXPECT_EQ(name(review), QStringLiteral("Robin Park"));
+                     press(review, kCancelButtonID);
+                 },
+                 // Only when the refusal failed: the next employee's window is closed.
+                 [&](FormWinType* review) { FormWinAbort(review); }});
     const PayEmployee* s = PayEmployeeCurrent();
     EXPECT_TRUE(refusal.contains(QStringLiteral("Federal Withholding"))) << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(DateToNSString(s->checkDate))) << refusal.toStdString();
