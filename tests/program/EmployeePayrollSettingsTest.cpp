@@ -10,6 +10,8 @@
 #include "centers/ui/NameListWindows.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/AmountText.h"
+#include "entries/NameKinds.h"
 #include "entries/ui/NameEditWindow.h"
 #include "lists/EdListName.h"
 #include "lists/NameHooks.h"
@@ -106,7 +108,9 @@ protected:
     // The one alert a refused entry gives, with its text; the alerts are then taken as seen.
     QString refusal() {
         EXPECT_EQ(alerts.shown.size(), 1u);
-        const QString said = alerts.shown.empty() ? QString() : alerts.shown.front().message;
+        const QString said = alerts.shown.empty()
+                                 ? QString()
+                                 : alerts.shown.front().message + alerts.shown.front().informativeText;
         alerts.shown.clear();
         return said;
     }
@@ -122,11 +126,13 @@ TEST_F(EmployeePayrollSettingsTest, ANewCompanyStartsPayrollForTheStateOfItsAddr
         const char* withholding;  // the table's names of the state's laws; empty: none
         const char* unemployment; // the company's part
         const char* disability;
+        const char* employeeShares; // the employee's parts of unemployment and disability
     } cases[] = {
-        {"IL", "Springfield, IL 62701", kStateIL, "IL Withholding (sample)", "IL Unemployment (sample)", ""},
+        {"IL", "Springfield, IL 62701", kStateIL, "IL Withholding (sample)", "IL Unemployment (sample)", "",
+         "IL Unemployment Employee (sampl"},
         {"CT", "Hartford, CT 06101", kStateCT, "CT Withholding (sample)", "CT Unemployment (sample)",
-         "CT Disability Company (sample)"},
-        {"no state", "London", 0, "", "", ""},
+         "CT Disability Company (sample)", "CT Disability Employee (sample)"},
+        {"no state", "London", 0, "", "", "", ""},
     };
     int made = 0;
     for (const Case& c : cases) {
@@ -169,12 +175,15 @@ TEST_F(EmployeePayrollSettingsTest, ANewCompanyStartsPayrollForTheStateOfItsAddr
                 EXPECT_EQ(accountKind(own->expenseAccount), kPayrollExpenses) << t.kind;
             }
         }
+        QStringList shares;
+        for (int16_t kind : {kPayKindSUI, kPayKindSDI})
+            if (const PayItemType* share = item(FindStatePayItem(kind, c.state, 2)); share && c.state) {
+                shares << share->name;
+                EXPECT_EQ(accountKind(share->liabilityAccount), kPayrollLiabilities)
+                    << share->name.toStdString();
+            }
+        EXPECT_EQ(shares.join(QLatin1Char(',')), QString::fromLatin1(c.employeeShares));
     }
-    // The employee's share of IL unemployment and of CT disability come with the company's.
-    EXPECT_EQ(item(FindStatePayItem(kPayKindSUI, kStateIL, 2))->name,
-              QStringLiteral("IL Unemployment Employee (sample)"));
-    EXPECT_EQ(item(FindStatePayItem(kPayKindSDI, kStateCT, 2))->name,
-              QStringLiteral("CT Disability Employee (sample)"));
 }
 
 TEST_F(EmployeePayrollSettingsTest, TheSettingsTypedOnPayrollInfoAreStoredWithTheNewEmployee) {
@@ -260,6 +269,7 @@ TEST_F(EmployeePayrollSettingsTest, TheSettingsTypedOnPayrollInfoAreStoredWithTh
     TFPEmpType stored;
     ASSERT_EQ(TFPReadEmpData(*fresh, stored, dana), kEmpDataFound);
     EXPECT_EQ(BalCompare(stored.salary, money(5200000)), 0);
+    EXPECT_EQ(stored.numHourlyPayItems, 0) << "the salary's row is the salary, not an hourly rate";
     EXPECT_EQ(stored.payPeriod, 52);
     EXPECT_EQ(stored.fedFilingStatus, 1);
     EXPECT_EQ(stored.fedAllowances, 2);
