@@ -210,7 +210,14 @@ struct EmpSettingsServices {
     std::function<QString(const TFPEmpType&, EmpSetting)> refusal;
     // The company's payroll item of a state tax kind (7 withholding, 8 disability, 9 unemployment); 0 none.
     std::function<int16_t(int16_t kind, int16_t state)> statePayItem;
+    // The salary item; 0 none.
+    std::function<int16_t()> salaryItem;
 };
+// The annual salary as a row of the salary item at the top of the earnings rows, as the window shows it
+// (nothing when there is no salary, no salary item or no free row), and back: the salary item's row is
+// the salary (none: no salary).
+void ShowSalaryAsPayItemRow(TFPEmpType& payroll);
+void TakeSalaryFromPayItemRows(TFPEmpType& payroll);
 void SetEmpSettingsServices(EmpSettingsServices services);
 const EmpSettingsServices& GetEmpSettingsServices();
 

@@ -1,6 +1,7 @@
 #include "payroll/EmpSettings.h"
 
 #include "core/AmountText.h"
+#include "payroll/PayItem.h"
 #include "payroll/PayItemList.h"
 #include "payroll/TaxTable.h"
 #include "records/PayrollDefaults.h"
@@ -21,6 +22,7 @@ QString tr(const char* text) {
 constexpr int16_t kMostAllowances = 99;
 constexpr int16_t kPayrollStates = 52;
 constexpr int32_t kHoursAYear = 2080;
+constexpr int16_t kSalarySpecial = 7;
 constexpr int32_t kWithholdingLaw = 1;
 constexpr int32_t kStateWithholding = 3;
 constexpr int kGivenLaw = 1;
@@ -126,10 +128,18 @@ BalType EmpPaycheckGross(const TFPEmpType& r) {
     const int32_t periods = periodsAYear(r.payPeriod);
     if (periods == 0)
         return none;
-    if (!r.salary.IsEmpty() && IsNonZero(r.salary))
-        return BalScale(BalAbs(r.salary), whole(1), whole(periods));
+    // An edited record may hold the salary as the salary item's row.
+    BalType salary = r.salary;
+    const int16_t salaryItem = FindSpecialPayItem(kSalarySpecial);
+    for (int16_t k = 0; k < std::min<int16_t>(r.numHourlyPayItems, 8); ++k)
+        if (salaryItem > 0 && r.hourlyPayItems[k].payItem == salaryItem)
+            salary = r.hourlyPayItems[k].amount;
+    if (!salary.IsEmpty() && IsNonZero(salary))
+        return BalScale(BalAbs(salary), whole(1), whole(periods));
     BalType rate = none;
     for (int16_t k = 0; k < std::min<int16_t>(r.numHourlyPayItems, 8); ++k) {
+        if (salaryItem > 0 && r.hourlyPayItems[k].payItem == salaryItem)
+            continue;
         const BalType& a = r.hourlyPayItems[k].amount;
         if (!a.IsEmpty() && IsNonZero(a) && (rate.IsEmpty() || BalCompare(BalAbs(a), rate) > 0))
             rate = BalAbs(a);
@@ -168,5 +178,6 @@ int16_t EmpStatePayItem(int16_t kind, int16_t state) {
 }
 
 void PayrollInstallEmpSettings() {
-    entries::SetEmpSettingsServices({EmpSettingRefusal, EmpStatePayItem});
+    entries::SetEmpSettingsServices(
+        {EmpSettingRefusal, EmpStatePayItem, [] { return FindSpecialPayItem(kSalarySpecial); }});
 }

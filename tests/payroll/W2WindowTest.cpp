@@ -147,6 +147,7 @@ TEST_F(W2WindowTest, TwoW2sAreReviewedAndAdjusted) {
     ASSERT_EQ(s->rows.size(), 2u);
     EXPECT_EQ(s->rows[0].emp, sam) << "last-name order";
     EXPECT_EQ(s->rows[1].ssNumber, QStringLiteral("123-45-6789"));
+    EXPECT_EQ(s->rows[1].ssShown, QStringLiteral("XXX-XX-6789")) << "the list's column";
     tickRow(w, 0);
     tickRow(w, 1);
     EXPECT_EQ(s->checkedCount, 2);

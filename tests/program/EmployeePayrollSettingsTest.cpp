@@ -10,6 +10,8 @@
 #include "centers/ui/NameListWindows.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/AmountText.h"
+#include "entries/NameKinds.h"
 #include "entries/ui/NameEditWindow.h"
 #include "lists/EdListName.h"
 #include "lists/NameHooks.h"
@@ -22,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 
 namespace {
 
@@ -53,6 +56,52 @@ protected:
     bool interview(const QString& name, const QString& cityLine) {
         return walk::newCompanyByInterview([this] { program.delegate().newCompany(); }, name,
                                            {name, QStringLiteral("12 Long Road"), cityLine});
+    }
+    NameListWindowController* openEmployeeList() {
+        QAction* list = main().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
+        EXPECT_TRUE(list) << "Employees > Employee List";
+        if (!list)
+            return nullptr;
+        list->trigger();
+        turn();
+        return centers::FindListWindow<NameListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc(),
+            [](const NameListWindowController& n) { return n.kind() == centers::NameListKind::Employees; });
+    }
+    // New in the employee list (Ctrl+N), the name typed, then the Payroll Info tab.
+    NameEditWindow* newEmployee(NameListWindowController* employees, const QString& first,
+                                const QString& last) {
+        employees->outline()->setFocus();
+        QTest::keyClick(employees->outline(), Qt::Key_N, Qt::ControlModifier);
+        turn();
+        NameEditWindow* w = nameWindow();
+        EXPECT_TRUE(w) << "New Employee";
+        if (!w)
+            return nullptr;
+        type(control<QLineEdit>(w, "firstName"), first);
+        type(control<QLineEdit>(w, "lastName"), last);
+        EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+        turn();
+        return w;
+    }
+    static void save(QWidget* w) {
+        auto* button = control<QAbstractButton>(w, "save");
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+    }
+    // The stored payroll record of the employee whose name holds `last`.
+    static TFPEmpType storedPayroll(const QString& last) {
+        int16_t found = 0;
+        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+                n && n->type == 2 && n->name.contains(last))
+                found = rec;
+        EXPECT_GT(found, 0) << "the employee is saved";
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TFPEmpType stored;
+        EXPECT_EQ(TFPReadEmpData(*fresh, stored, found), kEmpDataFound);
+        return stored;
     }
     static const PayItemType* item(int16_t rec) { return rec > 0 ? gpPayItemList()->Entry(rec) : nullptr; }
     static uint8_t accountKind(int16_t account) {
@@ -106,7 +155,9 @@ protected:
     // The one alert a refused entry gives, with its text; the alerts are then taken as seen.
     QString refusal() {
         EXPECT_EQ(alerts.shown.size(), 1u);
-        const QString said = alerts.shown.empty() ? QString() : alerts.shown.front().message;
+        const QString said = alerts.shown.empty()
+                                 ? QString()
+                                 : alerts.shown.front().message + alerts.shown.front().informativeText;
         alerts.shown.clear();
         return said;
     }
@@ -122,11 +173,13 @@ TEST_F(EmployeePayrollSettingsTest, ANewCompanyStartsPayrollForTheStateOfItsAddr
         const char* withholding;  // the table's names of the state's laws; empty: none
         const char* unemployment; // the company's part
         const char* disability;
+        const char* employeeShares; // the employee's parts of unemployment and disability
     } cases[] = {
-        {"IL", "Springfield, IL 62701", kStateIL, "IL Withholding (sample)", "IL Unemployment (sample)", ""},
+        {"IL", "Springfield, IL 62701", kStateIL, "IL Withholding (sample)", "IL Unemployment (sample)", "",
+         "IL Unemployment Employee (sampl"},
         {"CT", "Hartford, CT 06101", kStateCT, "CT Withholding (sample)", "CT Unemployment (sample)",
-         "CT Disability Company (sample)"},
-        {"no state", "London", 0, "", "", ""},
+         "CT Disability Company (sample)", "CT Disability Employee (sample)"},
+        {"no state", "London", 0, "", "", "", ""},
     };
     int made = 0;
     for (const Case& c : cases) {
@@ -169,34 +222,24 @@ TEST_F(EmployeePayrollSettingsTest, ANewCompanyStartsPayrollForTheStateOfItsAddr
                 EXPECT_EQ(accountKind(own->expenseAccount), kPayrollExpenses) << t.kind;
             }
         }
+        QStringList shares;
+        for (int16_t kind : {kPayKindSUI, kPayKindSDI})
+            if (const PayItemType* share = item(FindStatePayItem(kind, c.state, 2)); share && c.state) {
+                shares << share->name;
+                EXPECT_EQ(accountKind(share->liabilityAccount), kPayrollLiabilities)
+                    << share->name.toStdString();
+            }
+        EXPECT_EQ(shares.join(QLatin1Char(',')), QString::fromLatin1(c.employeeShares));
     }
-    // The employee's share of IL unemployment and of CT disability come with the company's.
-    EXPECT_EQ(item(FindStatePayItem(kPayKindSUI, kStateIL, 2))->name,
-              QStringLiteral("IL Unemployment Employee (sample)"));
-    EXPECT_EQ(item(FindStatePayItem(kPayKindSDI, kStateCT, 2))->name,
-              QStringLiteral("CT Disability Employee (sample)"));
 }
 
 TEST_F(EmployeePayrollSettingsTest, TheSettingsTypedOnPayrollInfoAreStoredWithTheNewEmployee) {
     ASSERT_TRUE(interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701")));
     failShown();
-    QAction* list = main().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
-    ASSERT_TRUE(list) << "Employees > Employee List";
-    list->trigger();
-    turn();
-    auto* employees = centers::FindListWindow<NameListWindowController>(
-        TFCompanyFileDoc::currentCompanyDoc(),
-        [](const NameListWindowController& n) { return n.kind() == centers::NameListKind::Employees; });
+    NameListWindowController* employees = openEmployeeList();
     ASSERT_TRUE(employees);
-    employees->outline()->setFocus();
-    QTest::keyClick(employees->outline(), Qt::Key_N, Qt::ControlModifier);
-    turn();
-    NameEditWindow* w = nameWindow();
-    ASSERT_TRUE(w) << "New Employee";
-    type(control<QLineEdit>(w, "firstName"), QStringLiteral("Dana"));
-    type(control<QLineEdit>(w, "lastName"), QStringLiteral("Reyes"));
-    ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
-    turn();
+    NameEditWindow* w = newEmployee(employees, QStringLiteral("Dana"), QStringLiteral("Reyes"));
+    ASSERT_TRUE(w);
 
     // The company's employee defaults.
     auto* period = control<QComboBox>(w, "payPeriod");
@@ -244,22 +287,11 @@ TEST_F(EmployeePayrollSettingsTest, TheSettingsTypedOnPayrollInfoAreStoredWithTh
 
     QTest::mouseClick(control<QCheckBox>(w, "subjectFUTA"), Qt::LeftButton);
     turn();
-    auto* save = control<QAbstractButton>(w, "save");
-    ASSERT_TRUE(save);
-    QTest::mouseClick(save, Qt::LeftButton);
-    turn();
+    save(w);
     failShown();
-
-    int16_t dana = 0;
-    for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
-        if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
-            n && n->type == 2 && n->name.contains(QStringLiteral("Reyes")))
-            dana = rec;
-    ASSERT_GT(dana, 0) << "the employee is saved";
-    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
-    TFPEmpType stored;
-    ASSERT_EQ(TFPReadEmpData(*fresh, stored, dana), kEmpDataFound);
+    const TFPEmpType stored = storedPayroll(QStringLiteral("Reyes"));
     EXPECT_EQ(BalCompare(stored.salary, money(5200000)), 0);
+    EXPECT_EQ(stored.numHourlyPayItems, 0) << "the salary's row is the salary, not an hourly rate";
     EXPECT_EQ(stored.payPeriod, 52);
     EXPECT_EQ(stored.fedFilingStatus, 1);
     EXPECT_EQ(stored.fedAllowances, 2);
@@ -273,6 +305,54 @@ TEST_F(EmployeePayrollSettingsTest, TheSettingsTypedOnPayrollInfoAreStoredWithTh
     EXPECT_EQ(stored.stateAllowances, 1);
     EXPECT_EQ(BalCompare(stored.stateExtra, money(500)), 0);
     EXPECT_EQ(stored.taxes & 0xF, 0x7u) << "subject to all but FUTA";
+}
+
+// Employee Defaults in the employee list's menu: what is chosen there is where the next new employee
+// starts; a refused entry is said and left out.
+TEST_F(EmployeePayrollSettingsTest, ANewEmployeeStartsFromTheEmployeeDefaults) {
+    ASSERT_TRUE(interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701")));
+    failShown();
+    NameListWindowController* employees = openEmployeeList();
+    ASSERT_TRUE(employees);
+    Q_EMIT employees->actionMenu()->aboutToShow();
+    QAction* command = employees->actionMenu()->findChild<QAction*>(QStringLiteral("command-4"));
+    ASSERT_TRUE(command && command->isEnabled()) << "Employee Defaults...";
+    EXPECT_EQ(command->text(), QStringLiteral("Employee Defaults..."));
+    command->trigger();
+    Q_EMIT employees->actionMenu()->aboutToHide();
+    turn();
+    QPointer<QWidget> defaults;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("EmployeeDefaults") && top->isVisible())
+            defaults = top;
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(control<QComboBox>(defaults, "stateLived")->currentText(), QStringLiteral("IL"));
+    choose(control<QComboBox>(defaults, "payPeriod"), QStringLiteral("Weekly"));
+    choose(control<QComboBox>(defaults, "fedFilingStatus"), QStringLiteral("Married"));
+    type(control<QLineEdit>(defaults, "fedAllowances"), QStringLiteral("150"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("0 to 99")));
+    type(control<QLineEdit>(defaults, "fedAllowances"), QStringLiteral("1"));
+    QTest::mouseClick(control<QCheckBox>(defaults, "subjectFUTA"), Qt::LeftButton);
+    QTest::mouseClick(control<QAbstractButton>(defaults, "ok"), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_FALSE(defaults && defaults->isVisible()) << "OK closes the window";
+    EXPECT_EQ(PrefGetPref()->empTemplate().payPeriod, 52);
+
+    NameEditWindow* w = newEmployee(employees, QStringLiteral("Lee"), QStringLiteral("Park"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(control<QComboBox>(w, "payPeriod")->currentText(), QStringLiteral("Weekly"));
+    EXPECT_EQ(control<QComboBox>(w, "fedFilingStatus")->currentText(), QStringLiteral("Married"));
+    EXPECT_EQ(control<QLineEdit>(w, "fedAllowances")->text(), QStringLiteral("1"));
+    EXPECT_FALSE(control<QCheckBox>(w, "subjectFUTA")->isChecked());
+    save(w);
+    failShown();
+    const TFPEmpType stored = storedPayroll(QStringLiteral("Park"));
+    EXPECT_EQ(stored.payPeriod, 52);
+    EXPECT_EQ(stored.fedFilingStatus, 1);
+    EXPECT_EQ(stored.fedAllowances, 1);
+    EXPECT_EQ(stored.stateSWH, kStateIL);
+    EXPECT_EQ(stored.taxes & 0xF, 0x7u);
 }
 
 } // namespace
