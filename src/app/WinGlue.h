@@ -178,6 +178,9 @@ public:
     virtual void setTitle(TFWindowRef window, const QString& title) = 0;
     // The main screen's area without the desktop's panels; and every screen's area (or whole frame).
     virtual QRect mainScreenVisibleFrame() const = 0;
+    // Where a window is placed in: the company's workspace for a window it hosts, else the main screen's
+    // visible area.
+    virtual QRect placementFrame(TFWindowRef) const { return mainScreenVisibleFrame(); }
     virtual QList<QRect> screenFrames(bool visibleOnly) const = 0;
     // The controller of the window; nullptr when it has none.
     virtual WindowControllerInfo* controllerOf(TFWindowRef window) const = 0;

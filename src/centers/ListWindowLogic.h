@@ -183,6 +183,7 @@ namespace ListOwnCmd {
 inline constexpr int AdjustPrices = -1;
 inline constexpr int ToggleDone = -2;
 inline constexpr int RecordTime = -3;
+inline constexpr int EmployeeDefaults = -4;
 inline constexpr int NotePad = 119;
 } // namespace ListOwnCmd
 

@@ -158,6 +158,10 @@ ListItemValidation NameListLogic::validateCommand(int tag) const {
     case ListOwnCmd::NotePad:
         v.enabled = n == 1 && selectionValidForCurrentUser();
         return v;
+    case ListOwnCmd::EmployeeDefaults:
+        v.enabled = m_kind == NameListKind::Employees && m_openEmployeeDefaults &&
+                    UsersMgr::sharedInstance().userHasAccessToEdlist(kNamesListID);
+        return v;
     case ListOwnCmd::RecordTime: {
         // Sheet type 1 opens the weekly timecard, which is there once installed.
         const Prefs* prefs = PrefGetPref();
@@ -199,6 +203,10 @@ bool NameListLogic::handleMenuCommand(int tag) {
     case ListOwnCmd::RecordTime:
         if (enabled)
             recordTime();
+        return true;
+    case ListOwnCmd::EmployeeDefaults:
+        if (enabled)
+            m_openEmployeeDefaults();
         return true;
     case ListCmd::Edit:
     case ListCmd::New:

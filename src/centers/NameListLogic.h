@@ -48,6 +48,8 @@ public:
     bool handleMenuCommand(int tag) override;
     void recordTime();
     void displayNotePad();
+    // The employee list's Employee Defaults command opens what the window gives here.
+    void setOpenEmployeeDefaults(std::function<void()> open) { m_openEmployeeDefaults = std::move(open); }
 
     // ---- Cards dropped from the address book (employee and other-names lists)
     QStringList externalDropTypes() const override;
@@ -66,6 +68,7 @@ public:
     QString cellText(const EdListItem& entry, const QString& column) const;
 
 private:
+    std::function<void()> m_openEmployeeDefaults;
     NameListKind m_kind;
 };
 

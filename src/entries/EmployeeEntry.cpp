@@ -8,6 +8,7 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
+#include "lists/NEdit.h"
 #include "lists/NameHooks.h"
 #include "lists/NameParse.h"
 #include "objects/TFName.h"
@@ -15,6 +16,8 @@
 #include "records/AccountRecords.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace entries {
 
@@ -61,6 +64,57 @@ void SetPayItemsFormArgs(PayItemsFormArgs args) {
 
 const PayItemsFormArgs& GetPayItemsFormArgs() {
     return payItemsFormArgs();
+}
+
+namespace {
+EmpSettingsServices& empSettingsServices() {
+    static EmpSettingsServices services;
+    return services;
+}
+} // namespace
+
+void SetEmpSettingsServices(EmpSettingsServices services) {
+    empSettingsServices() = std::move(services);
+}
+
+const EmpSettingsServices& GetEmpSettingsServices() {
+    return empSettingsServices();
+}
+
+namespace {
+int16_t salaryItem() {
+    const auto& find = GetEmpSettingsServices().salaryItem;
+    return find ? find() : int16_t(0);
+}
+} // namespace
+
+void ShowSalaryAsPayItemRow(TFPEmpType& p) {
+    const int16_t salary = salaryItem();
+    const int16_t count = std::clamp<int16_t>(p.numHourlyPayItems, 0, 8);
+    if (salary <= 0 || p.salary.IsEmpty() || IsZero(p.salary) || count >= 8)
+        return;
+    for (int16_t k = count; k > 0; --k)
+        p.hourlyPayItems[k] = p.hourlyPayItems[k - 1];
+    p.hourlyPayItems[0] = TFEmpPayItem{salary, p.salary, BalType()};
+    p.numHourlyPayItems = int16_t(count + 1);
+}
+
+void TakeSalaryFromPayItemRows(TFPEmpType& p) {
+    const int16_t salary = salaryItem();
+    if (salary <= 0)
+        return;
+    p.salary = BalCreate(kBalPositive, 0, 0);
+    int16_t kept = 0;
+    const int16_t count = std::clamp<int16_t>(p.numHourlyPayItems, 0, 8);
+    for (int16_t k = 0; k < count; ++k) {
+        if (p.hourlyPayItems[k].payItem == salary)
+            p.salary = BalAbs(p.hourlyPayItems[k].amount);
+        else
+            p.hourlyPayItems[kept++] = p.hourlyPayItems[k];
+    }
+    for (int16_t k = kept; k < count; ++k)
+        p.hourlyPayItems[k] = TFEmpPayItem();
+    p.numHourlyPayItems = kept;
 }
 
 void DropBlankPayItemRows(TFPEmpType& payroll) {
@@ -143,8 +197,12 @@ QString TFEmployee::getFullNameForWageloop() const {
 
 void TFEmployee::initPayrollData(EdListConnection* connection) {
     m_payroll = TFPEmpType();
+    // A new employee starts from the company's employee defaults.
     if (itemID() > 0)
         NameReadPayroll(connection, itemID(), m_payroll);
+    else
+        TFPFillFromEmpTemplate(m_payroll);
+    ShowSalaryAsPayItemRow(m_payroll);
 }
 
 void TFEmployee::setUniqueInitialsUsingSet(const QSet<QString>& taken) {
@@ -226,7 +284,11 @@ bool TFEmployee::save(EdListConnection* connection) {
     if (!NameEditEntry::save(connection))
         return false;
     DropBlankPayItemRows(m_payroll);
-    return !m_hasPayroll || NameWritePayroll(connection, m_payroll, itemID());
+    if (!m_hasPayroll)
+        return true;
+    TFPEmpType stored = m_payroll;
+    TakeSalaryFromPayItemRows(stored);
+    return NameWritePayroll(connection, stored, itemID());
 }
 
 // ---- Other names
@@ -241,7 +303,8 @@ std::vector<TFPayee::OrderedPayee> TFPayee::orderedPayees() {
     const int16_t count = EdListViewSize(list, view);
     out.reserve(size_t(std::max<int16_t>(count, 0)));
     for (int16_t n = 1; n <= count; ++n) {
-        const int16_t recNum = EdListIndexToItem(list, EdListViewToIndex(list, n, view, false), kEdListDisplayIndex);
+        const int16_t recNum =
+            EdListIndexToItem(list, EdListViewToIndex(list, n, view, false), kEdListDisplayIndex);
         if (const Name* name = recNum > 0 ? list->GetElement(recNum) : nullptr)
             out.push_back({name->name, recNum});
     }

@@ -193,6 +193,34 @@ const PayItemsFormArgs& GetPayItemsFormArgs();
 // Drops the rows left without an item, amount or limit (a Tab past the last cell opens one).
 void DropBlankPayItemRows(TFPEmpType& payroll);
 
+// The withholding settings of the employee window's payroll tab and of the employee defaults. Payroll
+// checks them against the tax table and finds the state payroll items; it fills these in at start-up.
+enum class EmpSetting {
+    FedFilingStatus,
+    FedAllowances,
+    FedExtra,
+    StateWorked,
+    StateLived,
+    StateFilingStatus,
+    StateAllowances,
+    StateExtra,
+};
+struct EmpSettingsServices {
+    // Why the record's value of the setting is refused; empty when it is acceptable.
+    std::function<QString(const TFPEmpType&, EmpSetting)> refusal;
+    // The company's payroll item of a state tax kind (7 withholding, 8 disability, 9 unemployment); 0 none.
+    std::function<int16_t(int16_t kind, int16_t state)> statePayItem;
+    // The salary item; 0 none.
+    std::function<int16_t()> salaryItem;
+};
+// The annual salary as a row of the salary item at the top of the earnings rows, as the window shows it
+// (nothing when there is no salary, no salary item or no free row), and back: the salary item's row is
+// the salary (none: no salary).
+void ShowSalaryAsPayItemRow(TFPEmpType& payroll);
+void TakeSalaryFromPayItemRows(TFPEmpType& payroll);
+void SetEmpSettingsServices(EmpSettingsServices services);
+const EmpSettingsServices& GetEmpSettingsServices();
+
 // The upper-case initials of every employee but `except`.
 QSet<QString> EmployeeInitials(int16_t except);
 // The initials of a person's parts: first letters of first, middle and last.

@@ -875,7 +875,7 @@ void FormWinCenterWindow(FormWinType* form) {
     if (!fm || !windowing || !form->window)
         return;
     const QSizeF size = FormMgrGetSize(fm);
-    const QRect screen = windowing->mainScreenVisibleFrame();
+    const QRect screen = windowing->placementFrame(form->window);
     const QRect frame = windowing->frame(form->window);
     // The frame keeps the room it has around the form view.
     const QSizeF view = TFFormWindowHost().baseViewSize(form->window);

@@ -262,7 +262,8 @@ bool FormWinAbort(FormWinType* form);
 bool FormWinRestart(FormWinType* form, int16_t firstField);
 void FormWinSetTitle(FormWinType* form, const QString& title);
 void FormWinChangeWindowID(FormWinType* form, int16_t id);
-// Puts the window's form at the top third of the main screen's available area, centred across.
+// Puts the window's form at the top third of the room it is placed in (the workspace for a window it
+// hosts, else the main screen's available area), centred across.
 void FormWinCenterWindow(FormWinType* form);
 // Moves every object to the position set; nothing for the current id without force.
 void FormWinRepositionObjs(FormWinType* form, int16_t posID, bool force);

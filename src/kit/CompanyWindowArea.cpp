@@ -376,6 +376,12 @@ void CompanyWindowArea::setFrame(QWidget* window, const QRect& frame) {
     window->setProperty(kPlacedProperty, true);
 }
 
+QRect CompanyWindowArea::placementRoom(const QWidget* window) {
+    if (!theArea() || (!subWindowOf(window) && !belongsInArea(window)))
+        return QRect();
+    return QRect(QPoint(0, 0), theArea()->viewport()->size());
+}
+
 int CompanyWindowArea::titleRoom(const QWidget* window) {
     QStyleOptionTitleBar bar;
     bar.initFrom(window);

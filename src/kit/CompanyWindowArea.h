@@ -54,6 +54,9 @@ public:
     // window's geometry on the screen.
     static QRect frame(QWidget* window);
     static void setFrame(QWidget* window, const QRect& frame);
+    // The room a hosted window (or one the area will host when it shows) is placed in, in the frame's
+    // coordinates; an invalid rectangle for any other window.
+    static QRect placementRoom(const QWidget* window);
     // The width a dialog of its own needs to show its whole title beside its frame's icon and buttons.
     static int titleRoom(const QWidget* window);
     // Moves a hosted window back inside the area as far as its size lets it.

@@ -112,6 +112,10 @@ public:
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->availableGeometry() : QRect();
     }
+    QRect placementFrame(TFWindowRef window) const override {
+        const QRect room = CompanyWindowArea::placementRoom(widgetOf(window));
+        return room.isValid() ? room : mainScreenVisibleFrame();
+    }
     QList<QRect> screenFrames(bool visibleOnly) const override {
         QList<QRect> frames;
         for (const QScreen* screen : QGuiApplication::screens())

@@ -4,6 +4,7 @@
 #include "entries/NameKinds.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
+#include "payroll/EmpSettings.h"
 #include "payroll/PayItemGrids.h"
 
 namespace {
@@ -36,4 +37,5 @@ FormBuildArgs TFPPayItemsFormArgs() {
 
 void PayrollInstallPayItemsEditor() {
     entries::SetPayItemsFormArgs(TFPPayItemsFormArgs);
+    PayrollInstallEmpSettings();
 }

@@ -87,6 +87,8 @@ void CPaidEmployee::clearPaycheck() {
     vacUsedThisCheck = zeroHours();
     warnSick = false;
     warnVac = false;
+    yearReset = false;
+    failedTax = 0;
     lastYTD.clear();
 }
 
@@ -124,7 +126,8 @@ void CPaidEmployee::PrepareToCalculate() {
     showErrors = true;
     TFPEmpType& r = Record();
     const bool fresh = newYear();
-    bool zeroed = false;
+    // The year's reset is kept in memory: the paycheck of the new year writes it with its own figures.
+    yearReset = fresh;
     if (fresh) {
         r.sickUsed = zeroHours();
         r.vacationUsed = zeroHours();
@@ -134,17 +137,12 @@ void CPaidEmployee::PrepareToCalculate() {
     }
     if (fresh && (r.taxes & kSickRestarts) != 0) {
         r.sickAccrued = zeroHours();
-        zeroed = true;
     }
     if (fresh || (r.taxes & kVacEveryCheck) != 0) {
         vacAccruedThisCheck = r.vacationHrsRate;
     }
     if (fresh && (r.taxes & kVacRestarts) != 0) {
         r.vacationAccrued = zeroHours();
-        zeroed = true;
-    }
-    if (zeroed) {
-        WritePayrollRecord();
     }
     std::unique_ptr<TransType> last = ReadLastCheck();
     if (!last && LastCheckMaster() > 0) {
@@ -365,13 +363,7 @@ void CPaidEmployee::setupTimeCardItems() {
     GetDiskSalary();
     const TFPEmpType& r = Record();
     const int n = std::clamp<int>(r.numHourlyPayItems, 0, kHourlySlots);
-    // An activity without a payroll item counts under the employee's first hourly wage item.
-    int16_t defaultHourly = 0;
-    for (int k = 0; k < n && defaultHourly == 0; ++k) {
-        if (CPayItem::Get(r.hourlyPayItems[k].payItem) == kPayKindHourly) {
-            defaultHourly = r.hourlyPayItems[k].payItem;
-        }
-    }
+    const int16_t defaultHourly = ActivityPayItem(0);
     TActCriteria criteria;
     criteria.startDate = periodBegin;
     criteria.endDate = periodEnd;
@@ -587,8 +579,13 @@ bool CPaidEmployee::calcGrossPayItems() {
 bool CPaidEmployee::calcTaxPayItems() {
     bool ok = true;
     bool warn = showErrors;
+    failedTax = 0;
     taxItems.ForEach([&](CCalcPayItem& item) {
-        ok = item.Calculate(itemConnection(), *this, warn) && ok;
+        const bool figured = item.Calculate(itemConnection(), *this, warn);
+        if (!figured && failedTax == 0) {
+            failedTax = item.CurItem();
+        }
+        ok = figured && ok;
         if (item.IsEmployeeItem()) {
             netPay = BalAdd(netPay, item.amount);
         }
@@ -782,6 +779,26 @@ std::unique_ptr<TransType> CPaidEmployee::ReadLastCheck() {
     return paycheck;
 }
 
+int16_t CPaidEmployee::ActivityPayItem(int16_t pItem) {
+    if (pItem != 0) {
+        return pItem;
+    }
+    const TFPEmpType& r = Record();
+    const int n = std::clamp<int>(r.numHourlyPayItems, 0, kHourlySlots);
+    for (int k = 0; k < n; ++k) {
+        if (CPayItem::Get(r.hourlyPayItems[k].payItem) == kPayKindHourly) {
+            return r.hourlyPayItems[k].payItem;
+        }
+    }
+    return 0;
+}
+
+bool CPaidEmployee::ActivityCountsForHours(const FTimeActivityFType& activity) {
+    const int16_t payItem = ActivityPayItem(activity.pItem);
+    return activity.employee == CurEmp() && payItem != 0 && HourlyHasRate(payItem) &&
+           DateInRange(activity.date, periodBegin, periodEnd);
+}
+
 BalType CPaidEmployee::LastHours(const TransType* paycheck, TActList* activities) {
     DateType end;
     CalcPayPeriodBegin(periodEnd, periodBegin, end);
@@ -791,8 +808,7 @@ BalType CPaidEmployee::LastHours(const TransType* paycheck, TActList* activities
     BalType sum = QuantityType();
     for (int32_t i = 0; i < activities->count(); ++i) {
         const FTimeActivityFType& a = activities->GetEntry(i).activity;
-        if (a.employee == CurEmp() && a.pItem != 0 && HourlyHasRate(a.pItem) &&
-            DateInRange(a.date, periodBegin, periodEnd)) {
+        if (ActivityCountsForHours(a)) {
             addHours(sum, a.duration);
         }
     }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class FTimeActivityFType;
 struct PayItemYTDList;
 class TActList;
 
@@ -59,6 +60,11 @@ public:
     // The hours of the pay period: from the employee's time activities in the list for an employee paid
     // from time data (those of items with a rate), else of the paycheck.
     BalType LastHours(const TransType* paycheck, TActList* activities);
+    // The payroll item a time activity is paid on: its own, else the employee's first hourly wage item
+    // (a timesheet names none); 0 when there is neither.
+    int16_t ActivityPayItem(int16_t pItem);
+    // Whether the activity's hours are the employee's of the pay period: paid on an hourly item with a rate.
+    bool ActivityCountsForHours(const FTimeActivityFType& activity);
 
     // The paycheck transaction made from the items, and a stored paycheck read back (Paycheck.cpp).
     // CreatePaycheck answers the new record number; 0 when refused or declined (goOn cleared), -1 when
@@ -91,6 +97,10 @@ public:
     BalType vacUsedThisCheck;
     bool warnSick = false;
     bool warnVac = false;
+    // The hours used (and restarting balances) were zeroed in memory for a paycheck of a new year.
+    bool yearReset = false;
+    // The first tax item the table could not work out at the last calculation; 0 when every one was.
+    int16_t failedTax = 0;
     std::vector<PayItemYTD> lastYTD;
 
     // The connection the items read their payroll items through (none: the list's own elements).

@@ -11,6 +11,7 @@
 #include "payroll/PayItemYTD.h"
 #include "payroll/PayrollTaxes.h"
 #include "prefs/Prefs.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransType.h"
 #include "users/UsersMgr.h"
@@ -31,6 +32,7 @@ constexpr int16_t kWarnRecordFailed = 174;
 constexpr int16_t kWarnings = 2000;
 constexpr int16_t kWarnNoMemory = 46;
 constexpr int kClosingDateAction = 6;
+constexpr int16_t kPaycheckView = 20;
 
 PayGroupEnd& groupEnd() {
     static PayGroupEnd end;
@@ -79,10 +81,11 @@ std::vector<int16_t> employedOn(CPayrollEmployee& payroll, DateType date) {
     return out;
 }
 
+// Reads only: the rate, the hours and the last paycheck (a new year's reset waits for its paycheck).
 PayEmployeeTable buildRow(PayEmployee& s, CPaidEmployee& paid, int16_t employee) {
     paid.SetCurEmp(employee);
     paid.SetEndDate(s.payPeriodEndDate);
-    paid.PrepareToCalculate();
+    paid.GetDiskSalary();
     PayEmployeeTable row;
     row.emp = employee;
     row.rate = paid.SalaryOrHourlyRate();
@@ -132,13 +135,15 @@ void setRows(PayEmployee& s, std::vector<PayEmployeeTable> rows) {
 
 // Whether the activity counts for the employee's hours of the period.
 bool activityCounts(PayEmployee& s, CPaidEmployee& paid, int16_t employee, const FTimeActivityFType& a) {
-    if (a.employee != employee || a.pItem == 0) {
+    if (a.employee != employee) {
         return false;
     }
     paid.SetCurEmp(employee);
     DateType begin, end;
     paid.CalcPayPeriodBegin(s.payPeriodEndDate, begin, end);
-    return DateInRange(a.date, begin, end) && paid.HourlyHasRate(a.pItem);
+    paid.SetBeginDate(begin);
+    paid.SetEndDate(end);
+    return paid.ActivityCountsForHours(a);
 }
 
 struct GroupedPaycheck {
@@ -249,7 +254,10 @@ std::unique_ptr<PayEmployee> PayEmployeeNew() {
     if (const Prefs* p = PrefGetPref()) {
         s->printChecks = p->payCheckToPrint();
         s->review = p->reviewPaychecks();
-        s->accnt = p->payrollAccnt();
+    }
+    // The payroll account of the preferences, else the first bank account.
+    if (s->connection) {
+        s->accnt = GetNewSourceAccnt(*s->connection, kPaycheckView);
     }
     s->checkDate = GetSystemDate();
     s->payPeriodEndDate = GetSystemDate();
@@ -301,7 +309,7 @@ void SetPayPeriodRange(PayEmployee& s) {
     TActCriteria criteria;
     criteria.startDate = s.timeRangeBegin;
     criteria.endDate = s.timeRangeEnd;
-    criteria.payItemCrit.nonBlank = 1;
+    // Activities without a payroll item count too: a timesheet names none.
     if (s.timeList) {
         s.timeList->RefreshWithNewCriteria(criteria);
         return;

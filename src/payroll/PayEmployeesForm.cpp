@@ -43,7 +43,7 @@ constexpr int16_t kTaxTableForm = 30120;
 constexpr int16_t kDoNotRemind = 30122;
 constexpr int16_t kCaption = 53;
 constexpr int16_t kLabels = 10100;
-constexpr int16_t kNoEmployeesText = 11;
+constexpr int16_t kNoEmployeesText = 11, kFirstPayrollText = 19;
 constexpr int16_t kWarnings = 2000;
 constexpr int16_t kWarnNoneMarked = 64, kWarnNoAccount = 65;
 constexpr int16_t kPayrollWarnings = 10200;
@@ -407,7 +407,9 @@ int32_t runNotice(int16_t formID) {
     FormWinProc proc = [formID](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
                                 FormWord) -> FormWord {
         if (message == kFWInit && formID != kTaxTableForm)
-            FormWinSetObjTitle(form, kCaption, GetIndNSString(kLabels, kNoEmployeesText));
+            FormWinSetObjTitle(
+                form, kCaption,
+                GetIndNSString(kLabels, formID == kFirstPayrollForm ? kFirstPayrollText : kNoEmployeesText));
         if (message == kFMObjCommand)
             return id == kDoNotRemind ? -2 : 0;
         return message == kFMAskSave ? 1 : 0;

@@ -291,9 +291,13 @@ FormWord openWindow(PayItemsEdList* list, const EdListExtra* extra, TFWindowRef 
     if (!kinds) {
         return 0;
     }
-    return reinterpret_cast<FormWord>(EdListEditFormCreate(*extra, kItemForm, PayItemWindowLayout(*e),
-                                                           FormDataRef::of(static_cast<F*>(e)), parent, modal,
-                                                           windowArgs(std::move(kinds), e)));
+    FormWinType* form =
+        EdListEditFormCreate(*extra, kItemForm, PayItemWindowLayout(*e), FormDataRef::of(static_cast<F*>(e)),
+                             parent, modal, windowArgs(std::move(kinds), e));
+    // Its layout's rectangle would put it in the workspace's top-left corner.
+    if (form)
+        FormWinCenterWindow(form);
+    return reinterpret_cast<FormWord>(form);
 }
 
 void objectChanged(PayItemsEdList* list, FormWinType* form, PayItemEdit& e, PayItemEdit* asRead, int16_t id) {

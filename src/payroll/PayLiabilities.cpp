@@ -78,10 +78,9 @@ int16_t findLiabAccnt() {
     return 0;
 }
 
-DateType endOfLastMonth(const DateType& today) {
-    DateType first = today;
-    first.SetDay(1);
-    return DateAdd(first, -1);
+// The month's paychecks are due with it: a run of payroll is paid in the month it was made.
+DateType endOfMonth(const DateType& today) {
+    return DateType(DaysInMonth(today.GetMonth(), today.GetYear()), today.GetMonth(), today.GetYear());
 }
 
 int32_t listNotice(PayLiab& liab, int16_t message, const TxUpdate* notice) {
@@ -218,7 +217,7 @@ std::unique_ptr<PayLiab> PayLiabNew() {
     liab->connection = store::TFCoreDataAccessHelper::newEditConnection();
     const DateType today = GetSystemDate();
     liab->checkDate = today;
-    liab->thruDate = endOfLastMonth(today);
+    liab->thruDate = endOfMonth(today);
     liab->totAmtDue = liab->totAmtPaid = liab->checkBal = zero();
     liab->liabAccnt = findLiabAccnt();
     if (liab->connection)

@@ -84,7 +84,7 @@ struct PayLiab {
     std::function<void()> redraw;
 };
 
-// A new window record on its own connection: today's check date, through the end of last month.
+// A new window record on its own connection: today's check date, through the end of this month.
 std::unique_ptr<PayLiab> PayLiabNew();
 // Lists the liabilities due again: a new live list through thruDate.
 void PayLiabInitList(PayLiab& liab);

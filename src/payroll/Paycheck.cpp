@@ -25,6 +25,7 @@ constexpr int16_t kPaycheckView = 20;
 constexpr int32_t kRefusedGroup = 9960;
 constexpr int32_t kConfirmGroup = 10210;
 constexpr int32_t kQuestionGroup = 10220;
+constexpr int16_t kWarnTaxNotFigured = 225;
 constexpr uint32_t kSickEveryCheck = 1u << 8;
 constexpr uint32_t kVacEveryCheck = 1u << 9;
 
@@ -147,6 +148,15 @@ int32_t CPaidEmployee::CreatePaycheck(TEditType& edit, bool doNotRecord, bool* g
     if (!connection || !edit.newT) {
         return 0;
     }
+    if (failedTax != 0) {
+        // A paycheck without one of its taxes would be wrong: it waits for the table or the settings.
+        QString text = GetIndNSString(kPayrollWarnings, kWarnTaxNotFigured);
+        text.replace(QLatin1String("%1"), GetNameStr())
+            .replace(QLatin1String("%2"), CPayItem(failedTax).GetName())
+            .replace(QLatin1String("%3"), DateToNSString(checkDate));
+        WarnMsg(text);
+        return 0;
+    }
     const BalType sickAvail = SickAvailable();
     const BalType vacAvail = VacAvailable();
     const bool editing = edit.recMode == 1 && edit.newT->readRecNum != 0;
@@ -253,7 +263,7 @@ int32_t CPaidEmployee::CreatePaycheck(TEditType& edit, bool doNotRecord, bool* g
     }
     PaycheckStoreTransaction transaction(*connection);
     TFPEmpType& r = Record();
-    if (BalCompare(sickAvail, hoursOf(r.sickAccrued)) != 0 ||
+    if (yearReset || BalCompare(sickAvail, hoursOf(r.sickAccrued)) != 0 ||
         BalCompare(vacAvail, hoursOf(r.vacationAccrued)) != 0) {
         r.sickAccrued = sickAvail;
         r.vacationAccrued = vacAvail;

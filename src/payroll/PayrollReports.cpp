@@ -124,9 +124,10 @@ void payTree(NodeTreeType* tree) {
     tree->listId = kPayItemsListID;
 }
 
+// Indented by its level; its amounts stand at the right of their column as the items' do (list depth 0).
 int32_t totalNode(NodeTreeType* tree, int32_t parent, int32_t after, int16_t level, int16_t type,
                   int32_t heading, int32_t label) {
-    return AllocTotalNode(tree, parent, after, level, level, type, 1, kAxisTexts,
+    return AllocTotalNode(tree, parent, after, level, 0, type, 1, kAxisTexts,
                           heading ? NodeText::fromList(heading) : NodeText::none(),
                           label ? NodeText::fromList(label) : NodeText::none(), NodeText::none(), 0);
 }

@@ -301,6 +301,7 @@ void namesChanged(FormWinType* form, SProcessW2& s, const FormNotify& n) {
     CPayrollEmployee payroll(c);
     payroll.SetCurEmp(employee);
     row->ssNumber = payroll.GetSSNStr();
+    row->ssShown = SSNLastFour(row->ssNumber);
     sortEmployees(s.rows);
     redraw(form);
 }
@@ -536,6 +537,7 @@ void ProcessW2InitList(SProcessW2& s, int mode) {
         ProcessW2Table row;
         row.emp = employee;
         row.ssNumber = payroll.GetSSNStr();
+        row.ssShown = SSNLastFour(row.ssNumber);
         PayItemYTDHdr header;
         if (mode == kW2ReadMarks && recId != 0 && ReadPayItemYTDHeader(*c, recId, employee, &header)) {
             row.isReviewed = row.savedReviewed = (header.bits & kReviewedBit) != 0;
@@ -641,12 +643,21 @@ FormWord ProcessW2FormProc(FormWinType* form, int16_t message, FormObj*, int16_t
         [&](SProcessW2& s) { return dispatch(form, s, message, id, d1, d2); }, [](SProcessW2&) {});
 }
 
+QString SSNLastFour(const QString& number) {
+    QString shown = number;
+    int kept = 0;
+    for (qsizetype i = shown.size() - 1; i >= 0; --i)
+        if (shown[i].isDigit() && ++kept > 4)
+            shown[i] = QLatin1Char('X');
+    return shown;
+}
+
 FormWord ProcessW2TableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
     if (message == TableMsg::kBuild) {
         return TableSetOffsets(table, int32_t(p),
                                {bind(TableColumnOp::kCheck, &ProcessW2Table::isChecked, "isChecked"),
                                 bind(15, &ProcessW2Table::emp, "emp"),
-                                bind(1, &ProcessW2Table::ssNumber, "ssNumber"),
+                                bind(1, &ProcessW2Table::ssShown, "ssShown"),
                                 bind(TableColumnOp::kCheck, &ProcessW2Table::isReviewed, "isReviewed"),
                                 bind(TableColumnOp::kCheck, &ProcessW2Table::isPrinted, "isPrinted")});
     }

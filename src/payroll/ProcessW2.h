@@ -30,9 +30,13 @@ inline constexpr int16_t kProcessW2PrintW3Obj = 30156;
 
 enum ProcessW2Column : int16_t { kW2CheckCol, kW2NameCol, kW2SSNCol, kW2ReviewedCol, kW2PrintedCol };
 
+// A social security number as lists show it: every digit but the last four as X, the separators kept.
+QString SSNLastFour(const QString& number);
+
 struct ProcessW2Table {
     int16_t emp = 0;
     QString ssNumber;
+    QString ssShown; // the list's column: the last four digits only
     QString lastNameKey;
     bool isChecked = false;
     bool isReviewed = false;

@@ -445,6 +445,15 @@ int TaxBase::cc_GetTaxInfoOfLaw(TaxLawID law, TaxInfo* info) {
     if (!e.flagKnown) {
         givens_[kLaw] = law;
         cc_getlaw();
+        // A law for other filing statuses than the current one (a withholding law and status 1) is
+        // looked up for the lowest status it takes; the caller's status is put back.
+        if (!loaded_.isLoaded && status_ == kNotForStatus) {
+            const uint32_t mask = version_.glong(kLawMask);
+            const int32_t status = givens_[kFilingStatus];
+            givens_[kFilingStatus] = static_cast<int32_t>(mask & (~mask + 1));
+            cc_getlaw();
+            givens_[kFilingStatus] = status;
+        }
         // A lookup that fails says nothing of this law: not in effect, never another law's flag.
         e.lawFlag = loaded_.isLoaded && loaded_.lawFlag != 0 ? 1 : 0;
         e.flagKnown = 1;

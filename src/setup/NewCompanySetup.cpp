@@ -7,9 +7,11 @@
 #include "app/WinGlue.h"
 #include "core/AppServices.h"
 #include "core/DateType.h"
+#include "core/Messages.h"
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
 #include "core/UserDefaults.h"
+#include "payroll/CompanyPayroll.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/StorePrefsConnection.h"
@@ -504,6 +506,11 @@ bool NewCompanySetupController::saveTab2(QString* error) {
     }
     if (!built && error)
         *error = QStringLiteral("The new company could not be set up. %1").arg(reason);
+    // The payroll items go through the payroll item list on a connection of their own, once the company
+    // is built; without them the company stands, and payroll makes its special items at its first use.
+    if (built && !SetUpCompanyPayroll())
+        WarnMsg(QStringLiteral("The company was set up, but its payroll items could not be made. Open the "
+                               "Payroll Item List to make the payroll's own items."));
     return built;
 }
 

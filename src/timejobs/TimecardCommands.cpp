@@ -662,6 +662,10 @@ void TimecardWindow::TableDataChanged(PeloraTable* table, int16_t column) {
         break;
     }
     case 0:
+        open->billInfo = TimecardGridBillInfo(data.ChangeCustomer(row, open->customer));
+        TableRedrawFields(table, 1 << kTimecardBillColumn, row);
+        markRow(row);
+        break;
     case 1:
     case 4:
     case kTimecardTotalColumn:

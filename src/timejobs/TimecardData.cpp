@@ -50,7 +50,9 @@ bool CTimecardData::Initialize(TimecardDataOwner* owner, int dayCount) {
     rowCount_ = 0;
     clearCurrentCell();
     empty_ = TimecardTableData();
-    empty_.billInfo = kTimeBillable;
+    // The empty row has no customer, so it is not billable.
+    empty_.billInfo = kTimeNotBillable;
+    customerBillInfo_ = kTimeBillable;
     header_ = TimecardData();
     SetPeriodEnd(PeriodEndForDate(GetSystemDate()));
     try {
@@ -79,7 +81,21 @@ void CTimecardData::SetPeriodEnd(DateType periodEnd) {
 
 void CTimecardData::ChangeEmployee(int16_t person) {
     header_.employee = person;
-    empty_.billInfo = person != 0 && !TimeNameIsVendor(person) ? kTimeBillable : kTimeNotBillable;
+    customerBillInfo_ = person != 0 && !TimeNameIsVendor(person) ? kTimeBillable : kTimeNotBillable;
+}
+
+uint8_t CTimecardData::ChangeCustomer(int32_t row, int16_t customer) {
+    if (row < 0 || row >= rowCount_) {
+        return kTimeNotBillable;
+    }
+    TimecardTableData& r = rows_[size_t(row)];
+    if (customer == 0 && r.billInfo == kTimeBillable) {
+        r.billInfo = kTimeNotBillable;
+    } else if (customer != 0 && r.customer == 0 && r.billInfo == kTimeNotBillable) {
+        r.billInfo = customerBillInfo_;
+    }
+    r.customer = customer;
+    return r.billInfo;
 }
 
 bool CTimecardData::validCell(int32_t row, int day) const {

@@ -124,6 +124,9 @@ public:
     bool Initialize(TimecardDataOwner* owner, int dayCount);
     bool Initialize(TimecardDataOwner* owner, int16_t person, DateType periodEnd, int dayCount);
     void ChangeEmployee(int16_t person);
+    // A row's customer: billing needs one, so a row without a customer is not billable, and a row that
+    // gets its first customer takes the person's billing status of new rows. The row's new status.
+    uint8_t ChangeCustomer(int32_t row, int16_t customer);
     // Puts the period end and its start into the header.
     void SetPeriodEnd(DateType periodEnd);
 
@@ -252,6 +255,8 @@ private:
     int currentDay_ = -1;
     std::vector<TimecardTableData> rows_;
     TimecardTableData empty_;
+    // The status a row takes with its first customer: billable for a person who is not a vendor.
+    uint8_t customerBillInfo_ = kTimeBillable;
     std::unique_ptr<TActList> list_;
     std::unique_ptr<TActList> setAside_;
     bool listSetAside_ = false;

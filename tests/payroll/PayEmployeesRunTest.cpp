@@ -157,7 +157,8 @@ TEST_F(PayEmployeesRunTest, WhoIsListedAndTheMarks) {
 }
 
 // An employee paid from timecards: 8 hours in the period on a rated hourly item raise the row by 8; an
-// activity outside the period or on an item without a rate for the employee changes nothing.
+// activity outside the period or on an item without a rate for the employee changes nothing; one without
+// a payroll item (as a timesheet writes them) counts on the employee's hourly wage.
 TEST_F(PayEmployeesRunTest, TheHoursFollowTheTimeActivities) {
     const int16_t unrated = addItem("Overtime", 1, 0, expense, 0);
     recordOf(robin, [&](TFPEmpType& r) {
@@ -189,6 +190,10 @@ TEST_F(PayEmployeesRunTest, TheHoursFollowTheTimeActivities) {
     activity(hourly, DateType(15, 12, 126));
     activity(unrated, DateType(23, 12, 126));
     EXPECT_EQ(s->rows[0].lastHours, eight) << "outside the period, or an item without a rate";
+    activity(0, DateType(24, 12, 126));
+    EXPECT_EQ(s->rows[0].lastHours, BalAdd(eight, Hours(8))) << "a timesheet's, on the hourly wage";
+    PayEmployeeRefreshList(*s);
+    EXPECT_EQ(s->rows[0].lastHours, BalAdd(eight, Hours(8))) << "listed again";
 }
 
 // The window's register command needs a bank account; undoing changes rebuilds the rows without marks;
@@ -354,6 +359,58 @@ TEST_F(PayEmployeesRunTest, AFailurePartwayKeepsTheGroupsBeforeIt) {
               QStringLiteral("0"));
     EXPECT_FALSE(TFPCompareAllYTDEmpBal(connection(), false));
     (void)staff;
+}
+
+// Listing reads only: a period end in the new year lists the employee without resetting her sick hours,
+// so a December paycheck made after setting the end back keeps them; the paycheck of the new year resets
+// the hours used and the balance that restarts each year.
+TEST_F(PayEmployeesRunTest, ListingInANewYearWritesNothing) {
+    recordOf(robin, [](TFPEmpType& r) {
+        r.taxes = 1u << 6; // sick hours restart each year
+        r.sickAccrued = Hours(40);
+        r.sickUsed = Hours(8);
+        r.lastCheckDate = DateType(18, 12, 126);
+    });
+    const auto sick = [&] {
+        const TFPEmpType r = stored();
+        return std::pair{r.sickAccrued, r.sickUsed};
+    };
+    const auto before = sick();
+    FormWinType* w = allMarked();
+    ASSERT_TRUE(w);
+    setEnd(w, DateType(8, 1, 127));
+    EXPECT_EQ(sick(), before) << "listed in the new year";
+    setEnd(w, kEnd);
+    ASSERT_EQ(PayEmployeeCurrent()->numChecked, 1);
+    press(w, kPayEmpCreateObj);
+    failShown();
+    ASSERT_EQ(paychecks(), 1);
+    EXPECT_EQ(sick(), before) << "the December paycheck";
+
+    setEnd(w, DateType(8, 1, 127));
+    typeDate(w, kPayEmpCheckDateObj, DateType(8, 1, 127));
+    press(w, kPayEmpMarkAllObj);
+    press(w, kPayEmpCreateObj);
+    failShown();
+    ASSERT_EQ(paychecks(), 2);
+    EXPECT_EQ(sick(), std::pair(Hours(0), Hours(0))) << "the paycheck of the new year";
+}
+
+// Before a company's first payroll the notice says so, not that there is nobody to pay; Cancel opens no
+// window.
+TEST_F(PayEmployeesRunTest, TheFirstPayrollsNoticeSaysSo) {
+    QAction* command = walk::menuAction(main(), QStringLiteral("payEmployees:"));
+    ASSERT_TRUE(command && command->isEnabled());
+    QString caption;
+    withModalForm([&] { command->trigger(); },
+                  [&](FormWinType* first) {
+                      caption = FormWinGetObjTitle(first, 53);
+                      click(first, kCancelButtonID);
+                  });
+    programtest::turn();
+    EXPECT_EQ(caption, GetIndNSString(10100, 19));
+    EXPECT_NE(caption, GetIndNSString(10100, 11));
+    EXPECT_FALSE(PayEmployeeWindow());
 }
 
 } // namespace

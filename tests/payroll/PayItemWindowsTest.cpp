@@ -17,6 +17,7 @@
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
 #include "forms/SubForm.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListMerge.h"
@@ -190,6 +191,24 @@ TEST_F(PayItemWindowsTest, ANewDeductionFromTheListIsStored) {
 }
 
 // A payroll item that recorded time names is not deleted from the list: the alert says time uses it.
+// The editor opens in the middle of the workspace, not at its top-left corner.
+TEST_F(PayItemWindowsTest, TheEditorOpensCentredOnTheWorkspace) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    FormWinType* form = newItem(*w, kDeductionRadio);
+    ASSERT_TRUE(form);
+    auto* top = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    ASSERT_TRUE(top);
+    QWidget* frame = CompanyWindowArea::frameOf(top);
+    ASSERT_TRUE(frame && frame->parentWidget());
+    const QPoint offset = frame->geometry().center() - frame->parentWidget()->rect().center();
+    EXPECT_LE(std::abs(offset.x()), 40) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 40) << offset.y();
+    click(form, kCancelButtonID);
+    programtest::turn();
+    alerts.shown.clear();
+}
+
 TEST_F(PayItemWindowsTest, APayrollItemUsedByTimeIsNotDeleted) {
     centers::PayItemListWindowController* w = openList();
     ASSERT_TRUE(w);

@@ -156,7 +156,8 @@ TEST_F(PayLiabilitiesTest, TheRowsAreTheLiabilityLinesDueByItem) {
     ASSERT_GT(paycheck(DateType(5, 12, 126), {{salary, expense, 50000}, {withholding, liability, -7000}}),
               0u);
     std::unique_ptr<PayLiab> l = PayLiabNew();
-    EXPECT_EQ(l->thruDate, DateType(30, 11, 126));
+    EXPECT_EQ(l->thruDate, DateType(31, 12, 126)) << "this month's paychecks are due";
+    l->thruDate = DateType(30, 11, 126);
     PayLiabInitList(*l);
     ASSERT_EQ(l->rows.size(), 5u);
     EXPECT_EQ(Cents(rowOf(*l, withholding)->amtDue), 10000) << "December's paycheck is after the date";
@@ -175,6 +176,7 @@ TEST_F(PayLiabilitiesTest, TheRowsAreTheLiabilityLinesDueByItem) {
     for (int check : {1, 2}) {
         LineFieldsCheck() = check;
         std::unique_ptr<PayLiab> read = PayLiabNew();
+        read->thruDate = l->thruDate;
         PayLiabInitList(*read);
         LineFieldsCheck() = 0;
         ASSERT_EQ(read->rows.size(), l->rows.size()) << check;

@@ -314,6 +314,14 @@ TEST_F(PayrollReportsTest, TheReportsFromTheMenuAndTheirDrillDown) {
         ReportWindowController::of(window) ? ReportWindowController::of(window)->reportView() : nullptr;
     ASSERT_TRUE(r && view);
     view->repaint();
+    // Every total stands at the right of its column, as the items' amounts do.
+    int totals = 0;
+    for (const RowEntry& e : r->rows)
+        if (e.kind == kEntryTotal) {
+            EXPECT_EQ(e.indentClass, 0) << "the total of node " << e.nodeId;
+            ++totals;
+        }
+    EXPECT_GE(totals, 4);
     int32_t salaryRow = -1;
     for (int32_t v = 0; v < r->numVRows; ++v)
         if (r->rows[size_t(MapRow(r->hVRows, v))].nodeId == rows.index[size_t(salary)])

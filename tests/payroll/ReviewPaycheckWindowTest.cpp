@@ -427,4 +427,35 @@ TEST_F(ReviewPaycheckWindowTest, AFailedRecordingKeepsTheWindow) {
     EXPECT_EQ(PayEmployeeCurrent()->numChecked, 1);
 }
 
+// A tax the table cannot work out for the date (here it has no version of the law): Create names the
+// employee, the tax and the date and creates nothing; the rows stay marked.
+TEST_F(ReviewPaycheckWindowTest, ATaxTheTableLacksKeepsThePaycheckBack) {
+    recordOf(robin, [](TFPEmpType& r) { r.taxes = 1; });
+    recordOf(sam, [](TFPEmpType& r) { r.taxes = 0; });
+    table.status = TaxBase::kNoVersion;
+    FormWinType* w = bothMarked();
+    ASSERT_TRUE(w);
+    QString refusal;
+    withReviews([&] { press(w, kPayEmpCreateObj); },
+                {[&](FormWinType* review) {
+                     EXPECT_EQ(name(review), QStringLiteral("Robin Park"));
+                     alerts.shown.clear();
+                     press(review, kOKButtonID);
+                     for (const AlertRequest& a : alerts.shown)
+                         refusal += a.message + QLatin1Char(' ') + a.informativeText;
+                     alerts.shown.clear();
+                     EXPECT_EQ(ReviewPaycheckWindow(), review) << "the window stays on the employee";
+                     EXPECT_EQ(name(review), QStringLiteral("Robin Park"));
+                     press(review, kCancelButtonID);
+                 },
+                 // Only when the refusal failed: the next employee's window is closed.
+                 [&](FormWinType* review) { FormWinAbort(review); }});
+    const PayEmployee* s = PayEmployeeCurrent();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Federal Withholding"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(DateToNSString(s->checkDate))) << refusal.toStdString();
+    EXPECT_EQ(paychecks(), 0);
+    EXPECT_EQ(s->numChecked, 2);
+    alerts.shown.clear();
+}
+
 } // namespace

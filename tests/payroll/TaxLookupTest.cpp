@@ -189,6 +189,21 @@ TEST(TaxLookupTest, AFlagWhoseLookupFailsIsNotInEffect) {
     EXPECT_EQ(info.lawFlag, 0);
 }
 
+// A withholding law takes only filing statuses (512 ... 64); the lookup's default status 1 is none of
+// them, yet the law is in effect: the state's withholding item is made from that flag.
+TEST(TaxLookupTest, ALawForOtherFilingStatusesHasTheFlagOfItsFirstStatus) {
+    TaxBase tax(kJune2026);
+    tax.cc_setbytes(Assemble("table 1\nlaws 2\n" + law(2, 512 | 256,
+                                                       version("1/1/2026", "12/31/2026", 256, 1) +
+                                                           version("1/1/2026", "12/31/2026", 512, 1, 0),
+                                                       "  type 3\n  jurisdiction 1\n  payer 2\n")));
+    tax.cc_setgiven(2, 1);
+    TaxBase::TaxInfo info;
+    ASSERT_EQ(tax.cc_GetTaxInfoOfLaw(2, &info), 1);
+    EXPECT_EQ(info.lawFlag, 1) << "the version of status 256, the law's first";
+    EXPECT_EQ(tax.given(2), 1) << "the caller's filing status stays";
+}
+
 TEST(TaxLookupTest, NamesBlockOfLengthZeroGivesEmptyNames) {
     QByteArray b = Assemble(kLists);
     Put(b, 26, 0, 2);

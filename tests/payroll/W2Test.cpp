@@ -4,6 +4,7 @@
 
 #include "PaycheckFixture.h"
 
+#include "payroll/ProcessW2.h"
 #include "payroll/W2.h"
 #include "payroll/W2Adjust.h"
 #include "payroll/W2AdjustRecords.h"
@@ -267,6 +268,21 @@ TEST(W2AdjustBlock, ReadsBothByteOrdersAndRefusesDamage) {
         EXPECT_TRUE(back.adjusts.empty()) << c.what;
         EXPECT_TRUE(back.state2.isEmpty()) << c.what;
     }
+}
+
+// The W-2 list shows a social security number by its last four digits.
+TEST(SSNLastFourTest, EveryDigitButTheLastFourIsHidden) {
+    const struct {
+        const char* number;
+        const char* shown;
+    } cases[] = {{"123-45-6789", "XXX-XX-6789"},
+                 {"123456789", "XXXXX6789"},
+                 {"", ""},
+                 {"6789", "6789"},
+                 {"12 34", "12 34"},
+                 {"987-65-4321 ", "XXX-XX-4321 "}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SSNLastFour(QString::fromLatin1(c.number)), QString::fromLatin1(c.shown)) << c.number;
 }
 
 } // namespace

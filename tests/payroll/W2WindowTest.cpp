@@ -147,6 +147,7 @@ TEST_F(W2WindowTest, TwoW2sAreReviewedAndAdjusted) {
     ASSERT_EQ(s->rows.size(), 2u);
     EXPECT_EQ(s->rows[0].emp, sam) << "last-name order";
     EXPECT_EQ(s->rows[1].ssNumber, QStringLiteral("123-45-6789"));
+    EXPECT_EQ(s->rows[1].ssShown, QStringLiteral("XXX-XX-6789")) << "the list's column";
     tickRow(w, 0);
     tickRow(w, 1);
     EXPECT_EQ(s->checkedCount, 2);
@@ -213,6 +214,7 @@ TEST_F(W2WindowTest, TwoW2sAreReviewedAndAdjusted) {
     EXPECT_TRUE(adjusted);
     failShown();
     EXPECT_TRUE(s->rows[0].isReviewed && s->rows[1].isReviewed);
+    picture(w, "process-w2s-reviewed.png");
     EXPECT_EQ(marks(sam), QStringLiteral("01")) << "the reviewed bit of the year-to-date header";
     EXPECT_EQ(marks(robin), QStringLiteral("01"));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT count(*) FROM ZW2ADJUSTBLOBS;")), QStringLiteral("2"));

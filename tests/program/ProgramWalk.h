@@ -101,14 +101,15 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     turn();
 }
 
-// The new-company interview run by keys: the company's name, the sole proprietor's tax form, the first
-// industry's chart, then Finish. Starts when `open` (the button or command the user takes) runs; true
-// once the interview has closed with the company open.
-inline bool newCompanyByInterview(const std::function<void()>& open, const QString& name) {
+// The new-company interview run by keys: the company's name (and its address, line by line, when given),
+// the sole proprietor's tax form, the first industry's chart, then Finish. Starts when `open` (the button
+// or command the user takes) runs; true once the interview has closed with the company open.
+inline bool newCompanyByInterview(const std::function<void()>& open, const QString& name,
+                                  const QStringList& address = {}) {
     auto ran = std::make_shared<bool>(false);
     testsupport::whenModalRuns<setup::NewCompanyInterview>(
         [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
-        [name, ran](setup::NewCompanyInterview& window) {
+        [name, address, ran](setup::NewCompanyInterview& window) {
             *ran = true;
             auto* field = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
             auto* form = window.findChild<QComboBox*>(QStringLiteral("taxForm"));
@@ -120,6 +121,14 @@ inline bool newCompanyByInterview(const std::function<void()>& open, const QStri
             }
             field->setFocus();
             QTest::keyClicks(field, name);
+            if (auto* lines = window.findChild<QPlainTextEdit*>(QStringLiteral("address")); lines) {
+                lines->setFocus();
+                for (qsizetype k = 0; k < address.size(); ++k) {
+                    if (k > 0)
+                        QTest::keyClick(lines, Qt::Key_Return);
+                    QTest::keyClicks(lines, address[k]);
+                }
+            }
             form->setFocus();
             for (int i = 0; i < 7; ++i)
                 QTest::keyClick(form, Qt::Key_Down);

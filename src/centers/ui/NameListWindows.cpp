@@ -3,6 +3,7 @@
 #include "centers/ui/ListWindowOpeners.h"
 #include "core/AppServices.h"
 #include "core/NotifyNames.h"
+#include "entries/ui/EmployeeDefaultsWindow.h"
 #include "lists/EdListTypes.h"
 #include "records/AccountRecords.h"
 
@@ -58,7 +59,10 @@ NameListWindowController::~NameListWindowController() {
 
 std::unique_ptr<ListWindowLogic> NameListWindowController::makeLogic(ListWindowContext context,
                                                                      ListWindowView& view) {
-    return std::make_unique<NameListLogic>(m_kind, std::move(context), view);
+    auto logic = std::make_unique<NameListLogic>(m_kind, std::move(context), view);
+    if (m_kind == NameListKind::Employees)
+        logic->setOpenEmployeeDefaults([this] { entries::OpenEmployeeDefaults(widget()); });
+    return logic;
 }
 
 std::vector<ListColumn> NameListWindowController::columns() const {
@@ -93,8 +97,10 @@ std::vector<std::pair<int, QString>> NameListWindowController::ownCommands() con
     if (m_kind == NameListKind::Names)
         return {};
     std::vector<std::pair<int, QString>> out{{ListOwnCmd::NotePad, loc("Note Pad")}};
-    if (m_kind == NameListKind::Employees)
+    if (m_kind == NameListKind::Employees) {
         out.push_back({ListOwnCmd::RecordTime, loc("Record Time...")});
+        out.push_back({ListOwnCmd::EmployeeDefaults, loc("Employee Defaults...")});
+    }
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "entries/ui/NameEditWindow.h"
 #include "entries/ui/NameKindPages.h"
 #include "entries/ui/PayItemsFormView.h"
+#include "entries/ui/PayrollSettingsView.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListName.h"
@@ -50,6 +51,8 @@ public:
         QWidget* payPage = payroll->parentWidget();
         m_hire = AddDateField(payPage, payroll, tr("Hire Date"), "hireDate");
         m_release = AddDateField(payPage, payroll, tr("Release Date"), "releaseDate");
+        m_settings = std::make_unique<PayrollSettingsView>(&m_window, payroll, e->payrollData(),
+                                                           [this] { m_window.kindEdited(); });
         // The pay-item grids stand in the tab itself, over the edit copy's payroll record.
         m_storedPayroll = e->payrollData();
         m_payItems = std::make_unique<PayItemsFormView>(
@@ -65,7 +68,10 @@ public:
         return true;
     }
 
-    void windowClosing() override { m_payItems.reset(); }
+    void windowClosing() override {
+        m_payItems.reset();
+        m_settings.reset();
+    }
 
     // The pay items and the payroll dates are in the payroll record, not the name's; the blank rows a
     // Tab opens are not stored, so they change nothing.
@@ -87,6 +93,8 @@ public:
         SetFieldText(m_ssn, n->taxID);
         ShowDate(m_hire, e->hireDate());
         ShowDate(m_release, e->releaseDate());
+        if (m_settings)
+            m_settings->load();
         if (m_payItems)
             m_payItems->reload();
     }
@@ -170,6 +178,7 @@ private:
     QLineEdit* m_ssn = nullptr;
     TFDateField* m_hire = nullptr;
     TFDateField* m_release = nullptr;
+    std::unique_ptr<PayrollSettingsView> m_settings;
     std::unique_ptr<PayItemsFormView> m_payItems;
     std::optional<TFPEmpType> m_storedPayroll;
     bool m_warning = false;

@@ -305,6 +305,38 @@ TEST_F(TimecardWindowTest, HoursTypedOnRecordTimesTimecardAreStoredAsActivitiesO
     EXPECT_EQ(stored(dana), (QStringList{day(1, "6") + job}));
 }
 
+// A row without a customer is not billable, so Save & Close stores a week of hours typed into it; a
+// customer typed into the row later makes it billable as the person's rows are.
+TEST_F(TimecardWindowTest, ARowWithoutACustomerIsNotBillable) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    weekStart = data->header().startDate;
+    for (int d = 0; d < 5; ++d)
+        typeCell(grid(form), 0, int16_t(kTimecardFirstDayColumn + d), QStringLiteral("8"));
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_EQ(data->row(0).billInfo, kTimeNotBillable);
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(TimecardOpenForm(), nullptr) << "saved and closed";
+    QStringList week;
+    for (int d = 0; d < 5; ++d)
+        week << day(d, "8 0 0 0");
+    EXPECT_EQ(stored(dana), week);
+
+    form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    typeCell(grid(form), 0, 0, QStringLiteral("Acme Corp"));
+    failShown();
+    EXPECT_EQ(TimecardOpenData()->row(0).billInfo, kTimeBillable);
+    typeCell(grid(form), 0, 0, QString());
+    failShown();
+    EXPECT_EQ(TimecardOpenData()->row(0).billInfo, kTimeNotBillable) << "the customer taken away";
+    FormWinAbort(form);
+    turn();
+}
+
 TEST_F(TimecardWindowTest, ADeletedRowsActivitiesGoOnlyWhenTheTimecardIsSaved) {
     FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
     ASSERT_TRUE(form);

@@ -1,0 +1,555 @@
+// A small business's first payroll through the program's own start-up, its clock held on a Friday in
+// 2027: a company made through the new-company interview in Connecticut, a salaried employee paid
+// biweekly and an hourly one paid weekly from a weekly timesheet of 40 hours, both paid through Pay
+// Employees with each paycheck previewed, the liabilities paid, and the payroll summary. Every tax is
+// checked against the sample table's figures worked out by hand below.
+
+#include "../program/ProgramWalk.h"
+#include "../support/ModalRun.h"
+#include "../support/ProgramCompany.h"
+
+#include "app/CompanyFiles.h"
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "app/ui/CompanyUI.h"
+#include "app/ui/StartWindow.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/AmountText.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/UserDefaults.h"
+#include "core/WindowGlue.h"
+#include "forms/FormWin.h"
+#include "kit/CompanyWindowArea.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
+#include "lists/EdListStore.h"
+#include "payroll/EmpData.h"
+#include "payroll/PaidEmployee.h"
+#include "payroll/PayEmployeesForm.h"
+#include "payroll/PayItem.h"
+#include "payroll/PayItemList.h"
+#include "payroll/PayLiabilities.h"
+#include "payroll/PayMath.h"
+#include "payroll/PayrollReports.h"
+#include "payroll/ProcessW2.h"
+#include "payroll/ReviewPaycheck.h"
+#include "payroll/ReviewW2.h"
+#include "prefs/Prefs.h"
+#include "reports/AxisTree.h"
+#include "reports/ReportCells.h"
+#include "reports/ReportDef.h"
+#include "setup/ui/NewCompanyInterview.h"
+#include "store/StoreEnvironment.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/TimecardData.h"
+#include "timejobs/TimecardForm.h"
+#include "transactions/TransRead.h"
+#include "transactions/TransType.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using programtest::turn;
+using setup::NewCompanyInterview;
+
+// Friday 1/15/2027 in the tests' zone (UTC+14).
+QDateTime clockStart() {
+    return QDateTime(QDate(2027, 1, 15), QTime(0, 0), QTimeZone::utc());
+}
+
+constexpr int16_t kConnecticut = 7;
+constexpr uint32_t kFromTimesheets = 1u << 4;
+
+int64_t centsOf(const BalType& b) {
+    return b.IsEmpty() ? 0 : PayCents(b);
+}
+
+class PayrollRunProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        programtest::HoldClock(clockStart());
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (FormWinType* f = FormWinFromWindow(w); f && w->isModal())
+                FormWinAbort(f);
+        for (FormWinType* f : {ReviewPaycheckWindow(), PayEmployeeWindow(), PayLiabWindow()})
+            if (f)
+                FormWinAbort(f);
+        TheStartWindow().closeTheDispatchWindow();
+        if (TFCompanyFileDoc::currentDoc())
+            QueryCloseSystemAndBackup(true, true, false);
+        turn();
+        program.terminate();
+        TFCompanyFiles::setDocumentsFolder({});
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+        store::setStoreEnvironment(nullptr);
+        programtest::HoldClock();
+    }
+
+    // File > New Company: the name, an address in Connecticut and the tax form, the industry's chart.
+    void makeCompanyThroughTheInterview() {
+        TheStartWindow().refresh();
+        TheStartWindow().showDispatcherOrOtherWindow();
+        turn();
+        bool ran = false;
+        testsupport::whenModalRuns<NewCompanyInterview>(
+            [](QWidget* w) { return qobject_cast<NewCompanyInterview*>(w); },
+            [&](NewCompanyInterview& window) {
+                ran = true;
+                auto* name = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
+                auto* address = window.findChild<QPlainTextEdit*>(QStringLiteral("address"));
+                auto* taxForm = window.findChild<QComboBox*>(QStringLiteral("taxForm"));
+                auto* next = window.findChild<QPushButton*>(QStringLiteral("next"));
+                if (!name || !address || !taxForm || !next) {
+                    ADD_FAILURE() << "the interview's first page";
+                    window.close();
+                    return;
+                }
+                name->setFocus();
+                QTest::keyClicks(name, QStringLiteral("Larkspur Design"));
+                address->setFocus();
+                QTest::keyClicks(address, QStringLiteral("3 Mill Road"));
+                QTest::keyClick(address, Qt::Key_Return);
+                QTest::keyClicks(address, QStringLiteral("Hartford, CT 06103"));
+                taxForm->setFocus();
+                for (int i = 0; i < 7; ++i)
+                    QTest::keyClick(taxForm, Qt::Key_Down);
+                for (int page = 0; page < 4 && window.isVisible(); ++page) {
+                    QTest::mouseClick(next, Qt::LeftButton);
+                    turn();
+                }
+                if (window.isVisible()) {
+                    ADD_FAILURE() << "the interview did not finish on page " << window.currentTabNumber();
+                    window.close();
+                }
+            });
+        TheStartWindow().newButton()->click();
+        for (int i = 0; i < 100 && !ran; ++i)
+            QTest::qWait(20);
+        turn();
+        ASSERT_TRUE(ran);
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    }
+    store::TFCoreDataAccess& connection() { return TFCompanyFileDoc::currentCompanyDoc()->connection(); }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {TFCompanyFileDoc::currentCompanyDoc()->fileURL(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // An employee as the employee list's New leaves one, with the company's employee defaults and the
+    // settings given.
+    int16_t employee(const char* first, const char* last, const std::function<void(TFPEmpType&)>& set) {
+        Name n(kNameEmployee);
+        n.first = QString::fromLatin1(first);
+        n.last = QString::fromLatin1(last);
+        n.name = n.first + QLatin1Char(' ') + n.last;
+        n.addr[0] = n.name;
+        n.addr[1] = QStringLiteral("12 Elm Street");
+        n.addr[2] = QStringLiteral("Hartford, CT 06105");
+        n.taxID = QStringLiteral("123-45-6789");
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const auto rec = int16_t(EdListWriteElement(c.get(), gpNameList(), 3, 0, n));
+        EXPECT_TRUE(c->endTransaction(rec > 0));
+        turn();
+        TFPEmpType r = PrefGetPref()->empTemplate();
+        set(r);
+        EXPECT_TRUE(TFPWriteEmpData(connection(), &r, rec));
+        return rec;
+    }
+    void failShown() {
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
+    }
+    static void click(FormWinType* form, int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        turn();
+    }
+    static PeloraTable* gridOf(FormWinType* form, int16_t id) {
+        auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
+        return object ? object->peloraTable() : nullptr;
+    }
+    static void typeCell(PeloraTable* g, int32_t row, int16_t column, const QString& text) {
+        ASSERT_TRUE(g && g->selectRow(row, true, column)) << row << ":" << column;
+        turn();
+        FormObj* editor = TableGetObj(g, column);
+        QLineEdit* line = editor ? testsupport::LineEditOf(editor) : nullptr;
+        ASSERT_TRUE(line) << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // Runs `answer` on the first modal form that comes up while `run` runs; false when none came up.
+    bool withModalForm(const std::function<void()>& run, const std::function<void(FormWinType*)>& answer) {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (FormWinType* f = FormWinFromWindow(w);
+                    f && !seen && w->isVisible() && w->windowModality() != Qt::NonModal) {
+                    seen = true;
+                    poll.stop();
+                    answer(f);
+                    return;
+                }
+        });
+        poll.start();
+        run();
+        poll.stop();
+        turn();
+        return seen;
+    }
+    // Runs `run` and answers each review window that comes up with `answer`; the windows answered.
+    int withReviews(const std::function<void()>& run, const std::function<void(FormWinType*)>& answer) {
+        int answered = 0;
+        QPointer<QWidget> last;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            FormWinType* form = ReviewPaycheckWindow();
+            auto* widget = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
+            if (!widget || !widget->isVisible() || widget == last)
+                return;
+            last = widget;
+            ++answered;
+            answer(form);
+        });
+        poll.start();
+        run();
+        poll.stop();
+        turn();
+        return answered;
+    }
+    // The amounts of the paycheck's lines by payroll item, the company's liability lines apart.
+    std::map<int16_t, int64_t> linesOf(int32_t paycheck, bool companyLiability) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TransType t;
+        EXPECT_EQ(ReadTrans(*fresh, uint32_t(paycheck), t, false), 1);
+        std::map<int16_t, int64_t> out;
+        for (int16_t k = 1; k <= t.lastTarg; ++k) {
+            const Target& l = t.targs[size_t(k)];
+            if (l.minorPayItem == companyLiability)
+                out[l.payItem] += centsOf(l.amount);
+        }
+        out[0] = centsOf(t.targs[0].amount);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scopedAlerts{&alerts};
+    program::Program program;
+};
+
+TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+
+    // The company's payroll items, bound to the sample table's laws.
+    const int16_t salary = FindSpecialPayItem(7), fwh = FindSpecialPayItem(5), ssCo = FindSpecialPayItem(2),
+                  ssEe = FindSpecialPayItem(4), mcCo = FindSpecialPayItem(1), mcEe = FindSpecialPayItem(3),
+                  futa = FindSpecialPayItem(6), hourly = FindHourlyPayItem(1);
+    const int16_t swh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3),
+                  sdiEe = FindStatePayItem(kPayKindSDI, kConnecticut, 2),
+                  sdiCo = FindStatePayItem(kPayKindSDI, kConnecticut, 1),
+                  sui = FindStatePayItem(kPayKindSUI, kConnecticut, 1);
+    int which = 0;
+    for (int16_t item : {salary, fwh, ssCo, ssEe, mcCo, mcEe, futa, hourly, swh, sdiEe, sdiCo, sui})
+        ASSERT_GT(item, 0) << "item " << which++ << " of the new company";
+    // The company's own unemployment rate, 3%.
+    {
+        PayItemType p = *gpPayItemList()->Entry(sui);
+        p.defaultAmount = QntyCreate(kBalPositive, 3, 0, true);
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_GT(EdListWriteElement(c.get(), gpPayItemList(), 0, sui, p), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+    }
+    // The agencies the taxes are paid to, as the payroll item windows give them.
+    const auto agency = [](const char* name, std::initializer_list<int16_t> items) {
+        Name n(kNameVendor);
+        n.name = QString::fromLatin1(name);
+        n.addr[0] = n.name;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const auto vendor = int16_t(EdListWriteElement(c.get(), gpNameList(), 2, 0, n));
+        for (int16_t item : items) {
+            PayItemType p = *gpPayItemList()->Entry(item);
+            p.taxAuthority = vendor;
+            EdListWriteElement(c.get(), gpPayItemList(), 0, item, p);
+        }
+        ASSERT_TRUE(c->endTransaction(vendor > 0));
+        turn();
+    };
+    agency("Internal Revenue Service", {fwh, ssCo, ssEe, mcCo, mcEe, futa});
+    agency("Connecticut Department of Revenue", {swh, sdiEe, sdiCo, sui});
+    const TFPEmpType& defaults = PrefGetPref()->empTemplate();
+    ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
+
+    const int16_t ann = employee("Ann", "Lee", [](TFPEmpType& r) {
+        r.payPeriod = 26;
+        r.salary = PayFromCents(5200000);
+        r.fedFilingStatus = 0;
+        r.fedAllowances = 1;
+        std::strncpy(r.stateMisc, "A", sizeof(r.stateMisc));
+    });
+    const int16_t bob = employee("Bob", "Diaz", [&](TFPEmpType& r) {
+        r.payPeriod = 52;
+        r.fedFilingStatus = 1;
+        r.fedAllowances = 2;
+        r.taxes |= kFromTimesheets;
+        r.numHourlyPayItems = 1;
+        r.hourlyPayItems[0] = {hourly, PayFromCents(2000), PayZero()};
+        std::strncpy(r.stateMisc, "C", sizeof(r.stateMisc));
+    });
+    ASSERT_TRUE(ann > 0 && bob > 0);
+    failShown();
+
+    // Bob's week on the weekly timesheet: 8 hours Monday to Friday.
+    PrefGetPref()->setIsTimeTrackingActive(true);
+    PrefGetPref()->setDefaultTimeSheetType(1);
+    ASSERT_TRUE(DoMenuCommand(806, nullptr));
+    turn();
+    FormWinType* sheet = TimecardOpenForm();
+    ASSERT_TRUE(sheet);
+    FormObj* person = FormWinGetObj(sheet, kTimecardNameObj);
+    QLineEdit* personLine = person ? testsupport::LineEditOf(person) : nullptr;
+    ASSERT_TRUE(personLine);
+    FormWinSelectObj(sheet, kTimecardNameObj, kFocusTypeMove);
+    QTest::keyClicks(personLine, QStringLiteral("Bob Diaz"));
+    QTest::keyClick(personLine, Qt::Key_Tab);
+    turn();
+    failShown();
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_TRUE(data && data->header().employee == bob);
+    PeloraTable* grid = gridOf(sheet, kTimecardGridID);
+    for (int d = 0; d < data->dayCount(); ++d) {
+        const int weekday = DateToQDate(data->dayDate(d)).dayOfWeek();
+        if (weekday <= 5)
+            typeCell(grid, 0, int16_t(kTimecardFirstDayColumn + d), QStringLiteral("8"));
+    }
+    failShown();
+    EXPECT_EQ(Bal2Double(data->header().periodTotalHrs), 40.0);
+    click(sheet, kOKButtonID);
+    failShown();
+    ASSERT_EQ(TimecardOpenForm(), nullptr) << "the timesheet saved and closed";
+
+    // Employees > Pay Employees: the first payroll goes on; both are listed with their schedules.
+    QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payEmployees:"));
+    ASSERT_TRUE(command && command->isEnabled());
+    QString notice;
+    ASSERT_TRUE(withModalForm([&] { command->trigger(); },
+                              [&](FormWinType* f) {
+                                  notice = FormWinGetObjTitle(f, 53);
+                                  click(f, kOKButtonID);
+                              }));
+    EXPECT_NE(notice, GetIndNSString(10100, 11)) << "never that there is nobody to pay";
+    FormWinType* pay = PayEmployeeWindow();
+    ASSERT_TRUE(pay);
+    PayEmployee* run = PayEmployeeCurrent();
+    ASSERT_EQ(run->rows.size(), 2u);
+    EXPECT_GT(run->accnt, 0) << "the bank account";
+    EXPECT_EQ(run->payPeriodEndDate, DateType(15, 1, 127));
+    for (const PayEmployeeTable& row : run->rows) {
+        if (row.emp == ann) {
+            EXPECT_EQ(centsOf(row.rate), 200000) << "52,000.00 over 26 periods";
+            EXPECT_EQ(row.payPeriod, GetIndNSString(10120, 3));
+        } else {
+            EXPECT_EQ(row.emp, bob);
+            EXPECT_EQ(centsOf(row.rate), 2000);
+            EXPECT_EQ(Bal2Double(row.lastHours), 40.0) << "the timesheet's hours";
+            EXPECT_EQ(row.payPeriod, GetIndNSString(10120, 2));
+        }
+    }
+
+    // Each paycheck previewed, then created.
+    click(pay, kPayEmpReviewObj);
+    click(pay, kPayEmpMarkAllObj);
+    std::map<int16_t, int64_t> previewNet;
+    const int previewed = withReviews([&] { click(pay, kPayEmpCreateObj); },
+                                      [&](FormWinType* review) {
+                                          ReviewPaycheck& r = *ReviewPaycheckCurrent();
+                                          previewNet[r.pPaidEmp->CurEmp()] = centsOf(r.netCheck);
+                                          click(review, kOKButtonID);
+                                      });
+    failShown();
+    EXPECT_EQ(previewed, 2);
+    ASSERT_EQ(run->numChecked, 0);
+
+    // The taxes worked out by hand from the sample table's 2027 figures.
+    //   Ann, 2,000.00 biweekly, single, 1 allowance: 52,000.00 a year less 4,200.00 is 47,800.00; 0% of
+    //   10,500.00, 10% of 31,500.00 (3,150.00) and 20% of 5,800.00 (1,160.00) make 4,310.00, 165.77 a
+    //   paycheck, rounded to 166.00. Connecticut code A: 52,000.00 less 12,500.00 is 39,500.00; 3% of
+    //   20,000.00 (600.00), 5% of 19,500.00 (975.00) and 100.00 make 1,675.00, 64.42 a paycheck.
+    //   Bob, 40 hours at 20.00 weekly, married, 2 allowances: 41,600.00 a year less 8,400.00 is
+    //   33,200.00; 10% of the 12,200.00 above 21,000.00 is 1,220.00, 23.46 a paycheck, rounded to 23.00.
+    //   Connecticut code C: 41,600.00 less 18,500.00 is 23,100.00 at 3%, 693.00, 13.33 a paycheck.
+    //   Social security 6%, Medicare 1.5%, FUTA 5%, disability 0.5% (employee) and 0.3% (company), the
+    //   company's unemployment rate 3%.
+    struct Expected {
+        int16_t employee;
+        int64_t gross, fwh, ss, medicare, swh, sdiEe, futa, sdiCo, sui;
+    };
+    const Expected expected[] = {{ann, 200000, -16600, -12000, -3000, -6442, -1000, 10000, 600, 6000},
+                                 {bob, 80000, -2300, -4800, -1200, -1333, -400, 4000, 240, 2400}};
+    int64_t grossTotal = 0, withheldTotal = 0, companyTotal = 0;
+    for (const Expected& e : expected) {
+        const PayEmployeeTable* row = nullptr;
+        for (const PayEmployeeTable& r : run->rows)
+            if (r.emp == e.employee)
+                row = &r;
+        ASSERT_TRUE(row && row->lastCheck > 0) << e.employee;
+        std::map<int16_t, int64_t> lines = linesOf(row->lastCheck, false);
+        const std::map<int16_t, int64_t> liabilities = linesOf(row->lastCheck, true);
+        const int16_t wage = e.employee == ann ? salary : hourly;
+        EXPECT_EQ(lines[wage], e.gross) << e.employee;
+        EXPECT_EQ(lines[fwh], e.fwh) << e.employee << " federal withholding";
+        EXPECT_EQ(lines[ssEe], e.ss) << e.employee << " social security";
+        EXPECT_EQ(lines[mcEe], e.medicare) << e.employee << " Medicare";
+        EXPECT_EQ(lines[swh], e.swh) << e.employee << " state withholding";
+        EXPECT_EQ(lines[sdiEe], e.sdiEe) << e.employee << " disability";
+        EXPECT_EQ(lines[ssCo], -e.ss) << e.employee << " company social security";
+        EXPECT_EQ(lines[mcCo], -e.medicare) << e.employee << " company Medicare";
+        EXPECT_EQ(lines[futa], e.futa) << e.employee << " FUTA";
+        EXPECT_EQ(lines[sdiCo], e.sdiCo) << e.employee << " company disability";
+        EXPECT_EQ(lines[sui], e.sui) << e.employee << " unemployment";
+        const int64_t withheld = e.fwh + e.ss + e.medicare + e.swh + e.sdiEe;
+        EXPECT_EQ(lines[0], -(e.gross + withheld)) << e.employee << " the check pays the net";
+        EXPECT_EQ(previewNet[e.employee], e.gross + withheld) << e.employee << " the preview's net";
+        // Each company tax owed on the payroll liability account.
+        for (const auto& [item, owed] :
+             {std::pair{ssCo, e.ss}, {mcCo, e.medicare}, {futa, -e.futa}, {sdiCo, -e.sdiCo}, {sui, -e.sui}})
+            EXPECT_EQ(liabilities.count(item) ? liabilities.at(item) : 0, owed) << e.employee << " " << item;
+        grossTotal += e.gross;
+        withheldTotal += withheld;
+        companyTotal += -e.ss - e.medicare + e.futa + e.sdiCo + e.sui;
+    }
+    FormWinAbort(pay);
+    turn();
+
+    // Employees > Pay Payroll Liabilities: every tax of the month is due; Pay All writes the checks.
+    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
+    ASSERT_TRUE(liabilities && liabilities->isEnabled());
+    liabilities->trigger();
+    turn();
+    FormWinType* due = PayLiabWindow();
+    ASSERT_TRUE(due);
+    PayLiab& l = *PayLiabCurrent();
+    EXPECT_EQ(l.thruDate, DateType(31, 1, 127));
+    const int64_t owed = -withheldTotal + companyTotal;
+    EXPECT_EQ(centsOf(l.totAmtDue), owed) << "the withheld taxes and the company's";
+    click(due, kPayLiabPayAllObj);
+    EXPECT_EQ(centsOf(l.totAmtPaid), owed);
+    click(due, kOKButtonID);
+    failShown();
+    EXPECT_EQ(PayLiabWindow(), nullptr);
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) || ' ' || printf('%.2f', TOTAL(ZAMOUNT)) "
+                              "FROM ZTARGS WHERE ZVIEW = 21 AND ZISSOURCE = 0;")),
+        QStringLiteral("2 ") + QString::number(double(owed) / 100, 'f', 2))
+        << "one check per agency, paying what was owed";
+
+    // Reports > Employees & Payroll > Payroll Summary: gross, net and the company's taxes.
+    ASSERT_TRUE(DoMenuCommand(506, nullptr));
+    turn();
+    TFWindowRef report = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            report = w;
+    auto* summary = report ? static_cast<ReportDefType*>(WinGetRefCon(report)) : nullptr;
+    ASSERT_TRUE(summary);
+    const NodeTreeType& rows = *summary->rowTree;
+    const auto total = [&](int16_t kind) {
+        const int32_t node = FindNodeInAxis(&rows, kind);
+        return node < 0 ? -1 : centsOf(GetBalFromArray(summary, node, 0, 2));
+    };
+    EXPECT_EQ(total(kPayNodeGross), grossTotal);
+    EXPECT_EQ(total(kPayNodeNetPay), grossTotal + withheldTotal);
+    EXPECT_LT(total(kPayNodeNetPay), total(kPayNodeGross));
+    EXPECT_EQ(total(kPayNodeCompany), companyTotal);
+    WinClose(report);
+    turn();
+
+    // Employees > Process W-2s: the year's W-2s, each reviewed; boxes 1 to 6 carry the wages and taxes.
+    // A W-2 counts as reviewed once its review warns of nothing: the employer's number is given.
+    PrefGetPref()->setEmpID(QStringLiteral("06-1234567"));
+    PrefsWriteAll(0);
+    QAction* w2s = walk::menuAction(program.mainWindow(), QStringLiteral("processW2s:"));
+    ASSERT_TRUE(w2s && w2s->isEnabled());
+    w2s->trigger();
+    turn();
+    alerts.shown.clear();
+    FormWinType* process = ProcessW2Window();
+    ASSERT_TRUE(process);
+    SProcessW2& rowsW2 = *ProcessW2Current();
+    EXPECT_EQ(rowsW2.year, 2027);
+    ASSERT_EQ(rowsW2.rows.size(), 2u);
+    click(process, kProcessW2MarkAllObj);
+    std::map<int16_t, std::vector<QString>> boxes;
+    bool reviewed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        FormWinType* r = ReviewW2Window();
+        auto* widget = r ? qobject_cast<QWidget*>(FormWinGetWindow(r)) : nullptr;
+        if (reviewed || !widget || !widget->isVisible())
+            return;
+        reviewed = true;
+        poll.stop();
+        for (int n = 0; n < 2; ++n) {
+            std::vector<QString>& shown = boxes[ReviewW2Current()->Employee()];
+            for (int16_t box = 0; box < 6; ++box)
+                shown.push_back(FormWinGetObjTitle(r, int16_t(kReviewW2Box0 + box)));
+            click(r, n == 0 ? kReviewW2Next : kOKButtonID);
+        }
+    });
+    poll.start();
+    click(process, kProcessW2ReviewObj);
+    poll.stop();
+    turn();
+    failShown();
+    ASSERT_TRUE(reviewed);
+    const auto money = [](int64_t cents) { return Money2NSString(PayFromCents(cents), 0); };
+    for (const Expected& e : expected)
+        EXPECT_EQ(boxes[e.employee], (std::vector<QString>{money(e.gross), money(-e.fwh), money(e.gross),
+                                                           money(-e.ss), money(e.gross), money(-e.medicare)}))
+            << e.employee;
+    for (const ProcessW2Table& row : rowsW2.rows)
+        EXPECT_TRUE(row.isReviewed) << row.emp << " shows in the Reviewed column";
+    FormWinAbort(process);
+    turn();
+}
+
+} // namespace

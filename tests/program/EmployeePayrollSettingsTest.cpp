@@ -1,0 +1,358 @@
+// An employee's payroll settings as a new user gives them: a company made through the interview with its
+// address, its payroll items and employee defaults for its state, then Employees > Employee List > New,
+// the Payroll Info fields filled by their controls (bad entries refused in the window), Save, and the
+// employee's payroll record read back from the store.
+
+#include "ProgramWalk.h"
+
+#include "app/CompanyFiles.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/NameListWindows.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/AmountText.h"
+#include "entries/NameKinds.h"
+#include "entries/ui/NameEditWindow.h"
+#include "lists/EdListName.h"
+#include "lists/NameHooks.h"
+#include "payroll/EmpData.h"
+#include "payroll/PayItem.h"
+#include "payroll/PayItemGrids.h"
+#include "payroll/PayItemList.h"
+#include "prefs/Prefs.h"
+#include "support/ProgramCompany.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+
+namespace {
+
+using centers::NameListWindowController;
+using entries::NameEditWindow;
+using programtest::turn;
+
+constexpr int16_t kStateCT = 7;
+constexpr int16_t kStateIL = 15;
+constexpr uint8_t kPayrollLiabilities = 11;
+constexpr uint8_t kPayrollExpenses = 12;
+
+BalType money(int64_t cents) {
+    return BalCreate(kBalPositive, uint32_t(cents / 100), unsigned(cents % 100));
+}
+
+class EmployeePayrollSettingsTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        showMain(1280, 900);
+        TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
+    }
+    void TearDown() override {
+        TFCompanyFiles::setDocumentsFolder({});
+        ProgramCompanyBase::TearDown();
+    }
+    bool interview(const QString& name, const QString& cityLine) {
+        return walk::newCompanyByInterview([this] { program.delegate().newCompany(); }, name,
+                                           {name, QStringLiteral("12 Long Road"), cityLine});
+    }
+    NameListWindowController* openEmployeeList() {
+        QAction* list = main().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
+        EXPECT_TRUE(list) << "Employees > Employee List";
+        if (!list)
+            return nullptr;
+        list->trigger();
+        turn();
+        return centers::FindListWindow<NameListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc(),
+            [](const NameListWindowController& n) { return n.kind() == centers::NameListKind::Employees; });
+    }
+    // New in the employee list (Ctrl+N), the name typed, then the Payroll Info tab.
+    NameEditWindow* newEmployee(NameListWindowController* employees, const QString& first,
+                                const QString& last) {
+        employees->outline()->setFocus();
+        QTest::keyClick(employees->outline(), Qt::Key_N, Qt::ControlModifier);
+        turn();
+        NameEditWindow* w = nameWindow();
+        EXPECT_TRUE(w) << "New Employee";
+        if (!w)
+            return nullptr;
+        type(control<QLineEdit>(w, "firstName"), first);
+        type(control<QLineEdit>(w, "lastName"), last);
+        EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+        turn();
+        return w;
+    }
+    static void save(QWidget* w) {
+        auto* button = control<QAbstractButton>(w, "save");
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+    }
+    // The stored payroll record of the employee whose name holds `last`.
+    static TFPEmpType storedPayroll(const QString& last) {
+        int16_t found = 0;
+        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+                n && n->type == 2 && n->name.contains(last))
+                found = rec;
+        EXPECT_GT(found, 0) << "the employee is saved";
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TFPEmpType stored;
+        EXPECT_EQ(TFPReadEmpData(*fresh, stored, found), kEmpDataFound);
+        return stored;
+    }
+    static const PayItemType* item(int16_t rec) { return rec > 0 ? gpPayItemList()->Entry(rec) : nullptr; }
+    static uint8_t accountKind(int16_t account) {
+        const auto* a =
+            account > 0 ? dynamic_cast<const Accnt*>(gpAccntList()->GetElement(account)) : nullptr;
+        return a ? a->special : uint8_t(0);
+    }
+    static NameEditWindow* nameWindow() {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* n = dynamic_cast<NameEditWindow*>(w); n && n->isVisible())
+                return n;
+        return nullptr;
+    }
+    template <class T>
+    static T* control(QWidget* w, const char* name) {
+        T* found = w->findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    // The entry of the pop-up by keys, as a user walks it: Home, then Down until it shows.
+    static void choose(QComboBox* combo, const QString& text) {
+        ASSERT_TRUE(combo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int k = 0; k < combo->count() && combo->currentText() != text; ++k)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentText(), text);
+        turn();
+    }
+    static void type(QLineEdit* line, const QString& text) {
+        ASSERT_TRUE(line);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    static void typeCell(PeloraTable* table, int16_t column, const QString& text) {
+        FormObj* editor = TableGetObj(table, column);
+        auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+        auto* line = qobject_cast<QLineEdit*>(viewer);
+        if (!line && viewer)
+            line = viewer->findChild<QLineEdit*>();
+        ASSERT_TRUE(line) << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // The one alert a refused entry gives, with its text; the alerts are then taken as seen.
+    QString refusal() {
+        EXPECT_EQ(alerts.shown.size(), 1u);
+        const QString said = alerts.shown.empty()
+                                 ? QString()
+                                 : alerts.shown.front().message + alerts.shown.front().informativeText;
+        alerts.shown.clear();
+        return said;
+    }
+};
+
+// What the interview leaves for payroll, by the state of the company's address: the plain hourly items,
+// the state's taxes bound to the table's laws and to the payroll accounts, and the employee defaults.
+TEST_F(EmployeePayrollSettingsTest, ANewCompanyStartsPayrollForTheStateOfItsAddress) {
+    struct Case {
+        const char* what;
+        const char* cityLine;
+        int16_t state;
+        const char* withholding;  // the table's names of the state's laws; empty: none
+        const char* unemployment; // the company's part
+        const char* disability;
+        const char* employeeShares; // the employee's parts of unemployment and disability
+    } cases[] = {
+        {"IL", "Springfield, IL 62701", kStateIL, "IL Withholding (sample)", "IL Unemployment (sample)", "",
+         "IL Unemployment Employee (sampl"},
+        {"CT", "Hartford, CT 06101", kStateCT, "CT Withholding (sample)", "CT Unemployment (sample)",
+         "CT Disability Company (sample)", "CT Disability Employee (sample)"},
+        {"no state", "London", 0, "", "", "", ""},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(interview(QStringLiteral("Payroll Co %1").arg(++made), QString::fromLatin1(c.cityLine)));
+        failShown();
+        EXPECT_GT(FindSpecialPayItem(7), 0) << "salary";
+        const PayItemType* wage = item(FindHourlyPayItem(1));
+        const PayItemType* overtime = item(FindHourlyPayItem(2));
+        ASSERT_TRUE(wage && overtime);
+        EXPECT_EQ(wage->name, QStringLiteral("Hourly Wage"));
+        EXPECT_EQ(overtime->name, QStringLiteral("Overtime Rate"));
+        EXPECT_EQ(accountKind(wage->expenseAccount), kPayrollExpenses);
+
+        const TFPEmpType& defaults = PrefGetPref()->empTemplate();
+        EXPECT_EQ(defaults.payPeriod, 26);
+        EXPECT_EQ(defaults.fedFilingStatus, 0);
+        EXPECT_EQ(defaults.fedAllowances, 0);
+        EXPECT_EQ(defaults.taxes & 0xF, 0xFu) << "federal withholding, social security, Medicare, FUTA";
+        struct Tax {
+            int16_t kind;
+            const char* name;
+            int16_t stateField;
+            int16_t itemField;
+        } taxes[] = {{kPayKindStateTax, c.withholding, defaults.stateSWH, defaults.payItemSWH},
+                     {kPayKindSUI, c.unemployment, defaults.stateSUI, defaults.payItemSUI},
+                     {kPayKindSDI, c.disability, defaults.stateSDI, defaults.payItemSDI}};
+        for (const Tax& t : taxes) {
+            const bool has = *t.name != '\0';
+            EXPECT_EQ(t.stateField, has ? c.state : 0) << t.kind;
+            const PayItemType* own =
+                item(FindStatePayItem(t.kind, c.state, t.kind == kPayKindStateTax ? 3 : 1));
+            ASSERT_EQ(own != nullptr, has) << t.kind;
+            if (!own)
+                continue;
+            EXPECT_EQ(t.itemField, FindStatePayItem(t.kind, c.state, 3)) << t.kind;
+            EXPECT_EQ(own->name, QString::fromLatin1(t.name));
+            EXPECT_EQ(accountKind(own->liabilityAccount), kPayrollLiabilities) << t.kind;
+            if (t.kind != kPayKindStateTax) {
+                EXPECT_EQ(accountKind(own->expenseAccount), kPayrollExpenses) << t.kind;
+            }
+        }
+        QStringList shares;
+        for (int16_t kind : {kPayKindSUI, kPayKindSDI})
+            if (const PayItemType* share = item(FindStatePayItem(kind, c.state, 2)); share && c.state) {
+                shares << share->name;
+                EXPECT_EQ(accountKind(share->liabilityAccount), kPayrollLiabilities)
+                    << share->name.toStdString();
+            }
+        EXPECT_EQ(shares.join(QLatin1Char(',')), QString::fromLatin1(c.employeeShares));
+    }
+}
+
+TEST_F(EmployeePayrollSettingsTest, TheSettingsTypedOnPayrollInfoAreStoredWithTheNewEmployee) {
+    ASSERT_TRUE(interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701")));
+    failShown();
+    NameListWindowController* employees = openEmployeeList();
+    ASSERT_TRUE(employees);
+    NameEditWindow* w = newEmployee(employees, QStringLiteral("Dana"), QStringLiteral("Reyes"));
+    ASSERT_TRUE(w);
+
+    // The company's employee defaults.
+    auto* period = control<QComboBox>(w, "payPeriod");
+    auto* fedStatus = control<QComboBox>(w, "fedFilingStatus");
+    auto* fedAllowances = control<QLineEdit>(w, "fedAllowances");
+    auto* fedExtra = control<QLineEdit>(w, "fedExtra");
+    auto* stateExtra = control<QLineEdit>(w, "stateExtra");
+    ASSERT_TRUE(period && fedStatus && fedAllowances && fedExtra && stateExtra);
+    EXPECT_EQ(period->currentText(), QStringLiteral("Biweekly"));
+    EXPECT_EQ(fedStatus->currentText(), QStringLiteral("Single"));
+    EXPECT_EQ(fedAllowances->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QComboBox>(w, "stateWorked")->currentText(), QStringLiteral("IL"));
+    EXPECT_EQ(control<QComboBox>(w, "stateLived")->currentText(), QStringLiteral("IL"));
+    for (const char* on : {"subjectFWH", "subjectSSEC", "subjectMCARE", "subjectFUTA", "subjectSUI"})
+        EXPECT_TRUE(control<QCheckBox>(w, on)->isChecked()) << on;
+    EXPECT_FALSE(control<QCheckBox>(w, "subjectSDI")->isChecked()) << "the table has no IL disability";
+
+    // A salary of 52,000.00 in the earnings grid, paid weekly: a paycheck of 1,000.00.
+    FormWinType* form = FormWinFromWindow(w);
+    auto* grid = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj)) : nullptr;
+    ASSERT_TRUE(grid && grid->peloraTable());
+    FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+    turn();
+    typeCell(grid->peloraTable(), 0, QStringLiteral("Salary"));
+    typeCell(grid->peloraTable(), 1, QStringLiteral("52,000.00"));
+    failShown();
+    choose(period, QStringLiteral("Weekly"));
+    choose(fedStatus, QStringLiteral("Married"));
+    type(fedAllowances, QStringLiteral("2"));
+    type(fedExtra, QStringLiteral("25.00"));
+    type(control<QLineEdit>(w, "stateAllowances"), QStringLiteral("1"));
+    type(stateExtra, QStringLiteral("5.00"));
+    failShown();
+
+    // Refused entries: said in the window, the field shows what it held.
+    type(fedAllowances, QStringLiteral("100"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("0 to 99")));
+    EXPECT_EQ(fedAllowances->text(), QStringLiteral("2"));
+    type(fedExtra, QStringLiteral("1,000.01"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("more than a paycheck of 1,000.00")));
+    EXPECT_EQ(fedExtra->text(), QStringLiteral("25.00"));
+    type(stateExtra, QStringLiteral("-3.00"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("negative")));
+    EXPECT_EQ(stateExtra->text(), QStringLiteral("5.00"));
+
+    QTest::mouseClick(control<QCheckBox>(w, "subjectFUTA"), Qt::LeftButton);
+    turn();
+    save(w);
+    failShown();
+    const TFPEmpType stored = storedPayroll(QStringLiteral("Reyes"));
+    EXPECT_EQ(BalCompare(stored.salary, money(5200000)), 0);
+    EXPECT_EQ(stored.numHourlyPayItems, 0) << "the salary's row is the salary, not an hourly rate";
+    EXPECT_EQ(stored.payPeriod, 52);
+    EXPECT_EQ(stored.fedFilingStatus, 1);
+    EXPECT_EQ(stored.fedAllowances, 2);
+    EXPECT_EQ(BalCompare(stored.fedExtra, money(2500)), 0);
+    EXPECT_EQ(stored.stateSWH, kStateIL);
+    EXPECT_EQ(stored.stateSUI, kStateIL);
+    EXPECT_EQ(stored.stateSDI, 0);
+    EXPECT_EQ(stored.payItemSWH, FindStatePayItem(kPayKindStateTax, kStateIL, 3));
+    EXPECT_EQ(stored.payItemSUI, FindStatePayItem(kPayKindSUI, kStateIL, 3));
+    EXPECT_GT(stored.payItemSWH, 0);
+    EXPECT_EQ(stored.stateAllowances, 1);
+    EXPECT_EQ(BalCompare(stored.stateExtra, money(500)), 0);
+    EXPECT_EQ(stored.taxes & 0xF, 0x7u) << "subject to all but FUTA";
+}
+
+// Employee Defaults in the employee list's menu: what is chosen there is where the next new employee
+// starts; a refused entry is said and left out.
+TEST_F(EmployeePayrollSettingsTest, ANewEmployeeStartsFromTheEmployeeDefaults) {
+    ASSERT_TRUE(interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701")));
+    failShown();
+    NameListWindowController* employees = openEmployeeList();
+    ASSERT_TRUE(employees);
+    Q_EMIT employees->actionMenu()->aboutToShow();
+    QAction* command = employees->actionMenu()->findChild<QAction*>(QStringLiteral("command-4"));
+    ASSERT_TRUE(command && command->isEnabled()) << "Employee Defaults...";
+    EXPECT_EQ(command->text(), QStringLiteral("Employee Defaults..."));
+    command->trigger();
+    Q_EMIT employees->actionMenu()->aboutToHide();
+    turn();
+    QPointer<QWidget> defaults;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("EmployeeDefaults") && top->isVisible())
+            defaults = top;
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(control<QComboBox>(defaults, "stateLived")->currentText(), QStringLiteral("IL"));
+    choose(control<QComboBox>(defaults, "payPeriod"), QStringLiteral("Weekly"));
+    choose(control<QComboBox>(defaults, "fedFilingStatus"), QStringLiteral("Married"));
+    type(control<QLineEdit>(defaults, "fedAllowances"), QStringLiteral("150"));
+    EXPECT_TRUE(refusal().contains(QStringLiteral("0 to 99")));
+    type(control<QLineEdit>(defaults, "fedAllowances"), QStringLiteral("1"));
+    QTest::mouseClick(control<QCheckBox>(defaults, "subjectFUTA"), Qt::LeftButton);
+    QTest::mouseClick(control<QAbstractButton>(defaults, "ok"), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_FALSE(defaults && defaults->isVisible()) << "OK closes the window";
+    EXPECT_EQ(PrefGetPref()->empTemplate().payPeriod, 52);
+
+    NameEditWindow* w = newEmployee(employees, QStringLiteral("Lee"), QStringLiteral("Park"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(control<QComboBox>(w, "payPeriod")->currentText(), QStringLiteral("Weekly"));
+    EXPECT_EQ(control<QComboBox>(w, "fedFilingStatus")->currentText(), QStringLiteral("Married"));
+    EXPECT_EQ(control<QLineEdit>(w, "fedAllowances")->text(), QStringLiteral("1"));
+    EXPECT_FALSE(control<QCheckBox>(w, "subjectFUTA")->isChecked());
+    save(w);
+    failShown();
+    const TFPEmpType stored = storedPayroll(QStringLiteral("Park"));
+    EXPECT_EQ(stored.payPeriod, 52);
+    EXPECT_EQ(stored.fedFilingStatus, 1);
+    EXPECT_EQ(stored.fedAllowances, 1);
+    EXPECT_EQ(stored.stateSWH, kStateIL);
+    EXPECT_EQ(stored.taxes & 0xF, 0x7u);
+}
+
+} // namespace
