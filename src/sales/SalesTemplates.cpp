@@ -53,19 +53,6 @@ std::vector<TemplateEntry> documentTemplates(int formType) {
     return out;
 }
 
-int16_t positionsOf(int16_t formID) {
-    switch (formID) {
-    case 600:
-        return 693;
-    case 700:
-        return 694;
-    case 800:
-        return 695;
-    default:
-        return 2600;
-    }
-}
-
 } // namespace
 
 void SetTemplateSource(TemplateSource s) {
@@ -122,7 +109,10 @@ void InvoiceStyleDidChange(FormWinType* win, TEditType& edit, int32_t templateRe
     if (edit.formStyle)
         edit.formStyle->mLoaded = false;
     if (win) {
-        FormWinRepositionObjs(win, positionsOf(SalesFormIDForView(edit.view)), true);
+        // The form and its style lay themselves out again where they are: placing the objects from the
+        // form's resource would also give them the resource's visibility, hiding the grid and what the
+        // transaction's load showed.
+        win->send(kFWRepositioned);
         if (auto* grid = dynamic_cast<FOTable*>(FormWinGetObj(win, kGridObj)))
             TableReinit(grid->peloraTable());
         InvoiceSetProjectTrack(win);

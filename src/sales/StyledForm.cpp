@@ -110,9 +110,10 @@ FormWord FormStyle::m_StyleInvoiceProc(FormWinType* form, int16_t message, FormO
 
 namespace {
 
-// A template the user designed decides what its forms show: it is converted into the stored style of the
-// kind (made from the defaults when there is none), which is written back when the conversion changed it.
-// The built-in templates leave the stored style as the user customized it.
+// A template the user designed decides what its forms print: its print settings are taken into the stored
+// style of the kind (made from the defaults when there is none). The screen settings stay as the user
+// customized them: the stored style is shared by every template of the kind, and a template lays out the
+// printed page only, so the window keeps its fields whichever template is chosen.
 void convertUserTemplate(FormStyle& style, int32_t templateRecNum) {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     TFFormwrightServer* server = doc ? doc->formwrightServer() : nullptr;
@@ -129,8 +130,14 @@ void convertUserTemplate(FormStyle& style, int32_t templateRecNum) {
         style.m_StyleToCustomStyle(record, name);
         record.printBits = record.printBits2 = record.custFieldPrintBits = ~0u;
     }
-    if (server->convertTemplate(templateRecNum, record))
-        CustomStyleRemember(record);
+    CustomStyle converted = record;
+    if (!server->convertTemplate(templateRecNum, converted))
+        return;
+    record.printBits2 = converted.printBits2;
+    record.custFieldPrintBits = converted.custFieldPrintBits;
+    record.custInfoPrintBits = converted.custInfoPrintBits;
+    record.progInvPrintBits = converted.progInvPrintBits;
+    CustomStyleRemember(record);
 }
 
 } // namespace

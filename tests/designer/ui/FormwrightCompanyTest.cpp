@@ -470,3 +470,159 @@ TEST_F(FormwrightCompanyTest, AnInvoicePrintsOnATemplateMadeInTheTemplateWindow)
 }
 
 } // namespace
+
+// Create Invoices' own template opened in the designer, its title dragged aside and saved as a new
+// template: that template changes what prints, never what the window shows. With it, and with the
+// standard template chosen again, the window keeps its header fields, its line grid with a saved line and
+// the footer's message and total, and the template box names the template chosen.
+TEST_F(FormwrightCompanyTest, ATemplateSavedInTheDesignerKeepsEveryFieldOfTheScreenForm) {
+    Name cafe(0);
+    cafe.name = QStringLiteral("Harbour Cafe");
+    ASSERT_GT(write(gpNameList(), 0, cafe), 0);
+    Item design;
+    design.name = QStringLiteral("Design");
+    design.desc = QStringLiteral("Design work");
+    design.type = kItemTypeService;
+    design.salesPrice = RecordAmounts::make(BalCreate(kBalPositive, 340, 0));
+    design.postAccnt = addAccount("Design Income", 10);
+    ASSERT_GT(write(gpItemList(), 0, design), 0);
+    std::unique_ptr<FormwrightProgram> fw = linkInProcess();
+    ASSERT_TRUE(fw);
+    ASSERT_TRUE(DoMenuCommand(132, nullptr)); // Customers > Create Invoices
+    programtest::turn();
+    centers::TransWindowController* invoice = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    FormWinType* form = invoice->formWin();
+    const auto templates = [form] {
+        FormObj* pick = FormWinGetObj(form, kTemplatePickObj);
+        auto* combo = pick && pick->viewer() ? pick->viewer()->findChild<QComboBox*>() : nullptr;
+        return combo ? combo : qobject_cast<QComboBox*>(pick ? pick->viewer() : nullptr);
+    };
+    const auto choose = [&](const QString& name) {
+        QComboBox* combo = templates();
+        ASSERT_TRUE(combo);
+        const int at = combo->findText(name);
+        ASSERT_GE(at, 0) << name.toStdString();
+        combo->setFocus();
+        combo->setCurrentIndex(at);
+        combo->activated(at);
+        programtest::turn();
+    };
+    auto* gridObject = dynamic_cast<FOTable*>(FormWinGetObj(form, kInvoiceGridID));
+    ASSERT_TRUE(gridObject && gridObject->peloraTable());
+    PeloraTable* grid = gridObject->peloraTable();
+    // Every field of the screen form, with the template box naming `name`.
+    const auto expectWholeForm = [&](const QString& name) {
+        ASSERT_TRUE(templates());
+        EXPECT_EQ(templates()->currentText(), name);
+        // The line grid; title; Ship To; Rep, Ship Date, Via, F.O.B. with their labels; Bill To, P.O. No.,
+        // Terms.
+        for (int16_t id :
+             {641, 608, 620, 622, 664, 632, 668, 634, 669, 635, 670, 637, 613, 651, 628, 652, 630}) {
+            const FormObj* o = FormWinGetObj(form, id);
+            EXPECT_TRUE(o && !o->isHidden()) << name.toStdString() << ": object " << id;
+        }
+        for (int16_t column : {InvoiceColumn::kItem, InvoiceColumn::kMemo, InvoiceColumn::kQuantity,
+                               InvoiceColumn::kRate, InvoiceColumn::kAmount})
+            EXPECT_TRUE(TableColumnIsVisible(grid, column)) << name.toStdString() << ": column " << column;
+        for (int16_t id : {0, 1, 7, 8}) { // the customer message and the total, each with its label
+            FormObj* o = TableGetFtrFieldObj(grid, id);
+            EXPECT_TRUE(o && !o->isHidden()) << name.toStdString() << ": footer " << id;
+        }
+    };
+    ASSERT_TRUE(templates());
+    const QString standard = templates()->currentText();
+    ASSERT_FALSE(standard.isEmpty());
+    expectWholeForm(standard);
+
+    // The window's template opened in the designer, its title dragged to the left, saved as a new one.
+    choose(QStringLiteral("New Template..."));
+    ASSERT_TRUE(formwrighttest::waitFor([] { return SKTDrawWindowController::front() != nullptr; }));
+    SKTDrawWindowController* w = SKTDrawWindowController::front();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    SKTDrawDocument& doc = *w->document();
+    SKTTextArea* title = nullptr;
+    for (const GraphicPtr& g : doc.graphics())
+        if (auto* t = dynamic_cast<SKTTextArea*>(g.get()); t && t->text() == QStringLiteral("Invoice"))
+            title = t;
+    ASSERT_TRUE(title) << "the standard template's title";
+    SKTGraphicView* c = w->canvas();
+    const QRectF before = title->bounds();
+    const QPointF from = before.center();
+    const QPointF to = from - QPointF(144, 0);
+    QTest::mousePress(c, Qt::LeftButton, {}, from.toPoint());
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = (from + (to - from) * i / 4.0).toPoint();
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), c->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                      {});
+        QApplication::sendEvent(c, &e);
+    }
+    QTest::mouseRelease(c, Qt::LeftButton, {}, to.toPoint());
+    EXPECT_LT(title->bounds().x(), before.x() - 100);
+    EXPECT_TRUE(fw->perform(QStringLiteral("saveDocumentAs:")));
+    TFSaveSheetController* sheet = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<TFSaveSheetController*>(top); s && s->isVisible())
+            sheet = s;
+    ASSERT_TRUE(sheet);
+    sheet->textField()->setText(QStringLiteral("Title Left"));
+    sheet->okButton()->click();
+    ASSERT_TRUE(formwrighttest::waitFor([&] { return doc.formRecNum() >= 1000; }));
+    const int32_t moved = doc.formRecNum();
+    ASSERT_TRUE(w->close());
+    programtest::turn();
+    main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    ASSERT_TRUE(
+        formwrighttest::waitFor([&] { return templates() && templates()->findText("Title Left") >= 0; }));
+    auto* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    const QString shown = templates()->currentText();
+    EXPECT_EQ(shown, edit->newT->template_ == moved ? QStringLiteral("Title Left") : standard);
+    expectWholeForm(shown);
+
+    // The new template on the window: the whole form; an invoice of one 340.00 line saved on it.
+    choose(QStringLiteral("Title Left"));
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->template_, moved);
+    expectWholeForm(QStringLiteral("Title Left"));
+    type(form, 603, QStringLiteral("Harbour Cafe"));
+    const int16_t itemColumn = GetFieldIndex(grid, InvoiceColumn::kItem);
+    ASSERT_TRUE(grid->selectRow(0, true, itemColumn));
+    programtest::turn();
+    QLineEdit* item = testsupport::LineEditOf(TableGetObj(grid, itemColumn));
+    ASSERT_TRUE(item);
+    item->setFocus();
+    QTest::keyClicks(item, QStringLiteral("Design"));
+    QTest::keyClick(item, Qt::Key_Tab);
+    programtest::turn();
+    alerts.shown.clear();
+    FormObj* save = FormWinGetObj(form, centers::kTransFormSaveButtonID);
+    auto* saveButton = save ? qobject_cast<QPushButton*>(save->viewer()) : nullptr;
+    ASSERT_TRUE(saveButton);
+    QTest::mouseClick(saveButton, Qt::LeftButton);
+    programtest::turn();
+    failShown();
+    // The next invoice starts on it too; Previous shows the saved one with its line.
+    expectWholeForm(QStringLiteral("Title Left"));
+    click(form, 55); // Previous
+    programtest::turn();
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    ASSERT_EQ(edit->recMode, 1);
+    EXPECT_EQ(edit->newT->template_, moved);
+    expectWholeForm(QStringLiteral("Title Left"));
+    uint32_t blank = 0;
+    TableRowBuffer* line = TableShownRecord(grid, 0, &blank);
+    const std::optional<QString> amount =
+        TableCellShownText(grid, 0, size_t(GetFieldIndex(grid, InvoiceColumn::kAmount)), line);
+    EXPECT_EQ(amount.value_or(QString()), QStringLiteral("340.00"));
+
+    // The standard template again: still the whole form.
+    choose(standard);
+    expectWholeForm(standard);
+    fw.reset();
+}

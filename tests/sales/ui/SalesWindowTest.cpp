@@ -1129,10 +1129,9 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
         0);
 }
 
-// A template of the company's own decides what its invoices show: chosen in the template list, it is
-// converted into the stored style, whose column order and titles give way to the template's; the
-// built-in template left the stored order as the user set it.
-TEST_F(SalesWindowTest, ChoosingAUserTemplateConvertsItIntoTheStoredStyle) {
+// A template of the company's own decides how its invoices print, never what the window shows: chosen in
+// the template list, the window and the stored style keep the column order and titles the user set.
+TEST_F(SalesWindowTest, ChoosingAUserTemplateKeepsTheStoredScreenStyle) {
     InvoiceStyle style;
     style.m_GetDefaults();
     style.field(StyleField::kQuantity).order = 1;
@@ -1180,13 +1179,13 @@ TEST_F(SalesWindowTest, ChoosingAUserTemplateConvertsItIntoTheStoredStyle) {
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->newT && edit->formStyle);
     ASSERT_EQ(edit->newT->template_, mine);
-    EXPECT_EQ(GetFieldIndex(grid(), InvoiceColumn::kItem), 0) << "the template's order";
-    EXPECT_LT(GetFieldIndex(grid(), InvoiceColumn::kItem), GetFieldIndex(grid(), InvoiceColumn::kQuantity));
+    EXPECT_EQ(GetFieldIndex(grid(), InvoiceColumn::kQuantity), 0) << "the user's order";
+    EXPECT_LT(GetFieldIndex(grid(), InvoiceColumn::kItem), GetFieldIndex(grid(), InvoiceColumn::kMemo));
     const int16_t rec = CustomStyleFind(style.m_GetStyleName());
     ASSERT_GT(rec, 0);
     const CustomStyle* stored = gpCustomStyleList()->GetElement(rec);
-    EXPECT_NE(stored->qtyTitle, QStringLiteral("Hours")) << "the stored style took the template's title";
-    EXPECT_NE(stored->qtyOrder, 1);
+    EXPECT_EQ(stored->qtyTitle, QStringLiteral("Hours")) << "the stored style keeps the user's title";
+    EXPECT_EQ(stored->qtyOrder, 1);
     failShownAlerts();
 
     // Printed, the template lays the page out on its own paper.
