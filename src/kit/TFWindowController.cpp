@@ -7,6 +7,7 @@
 
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
+#include "core/WindowGlue.h"
 #include "dict/BatchCommand.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/WindowZoom.h"
@@ -119,14 +120,13 @@ void TFWindowController::showWindow() {
 }
 
 void TFWindowController::close() {
-    if (closed_)
+    if (closed_ || closing_)
         return;
     closing_ = true;
-    // A form window closed here, not through its procedure, still listened for notices: it stops.
-    if (NotificationForwarder* notices = IsWindow(window_.get()) ? GetNotifyID(window_.get()) : nullptr) {
-        notices->close();
-        SetNotifyID(window_.get(), nullptr);
-    }
+    // A form window closed here, not through its procedure, is torn down as that close would tear it
+    // down: its form stops listening for notices and goes with its window.
+    if (IsWindow(window_.get()) && !isUnstable(window_.get()))
+        GlueDisposeWindow(window_.get());
     finishClose();
     window_->hide();
     closing_ = false;

@@ -137,8 +137,8 @@ TEST_F(LeavingFormsTest, ABlankFormAfterASaveClosesWithoutAQuestion) {
     }
 }
 
-// A form window its controller closes (as a window whose transaction would not load is closed) hears no
-// more notices: a check recorded afterwards reaches no form that is gone.
+// A form window its controller closes (as a window whose transaction would not load is closed) is torn
+// down with its form: no notice reaches it afterwards, and nothing of it is left to free at exit.
 TEST_F(LeavingFormsTest, AFormWindowClosedByItsControllerHearsNoMoreNotices) {
     TransWindowController* w = open(138, TransKind::Check);
     ASSERT_TRUE(w);
@@ -146,6 +146,7 @@ TEST_F(LeavingFormsTest, AFormWindowClosedByItsControllerHearsNoMoreNotices) {
     ASSERT_TRUE(GetNotifyID(window));
     w->close();
     EXPECT_FALSE(GetNotifyID(window));
+    EXPECT_FALSE(FormWinFromWindow(window)) << "the form went with its window";
     turn();
     EXPECT_FALSE(TransWindowController::windowOfKind(doc, TransKind::Check));
     record(3, bank, vendor, {{expense, 0, 0, 2500}});
