@@ -8,10 +8,15 @@
 #include "records/SpecialAccounts.h"
 #include "transactions/TransLists.h"
 
+#include "core/ui/QtAlertPresenter.h"
+
 #include <QAction>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWindow>
 
 #include <algorithm>
@@ -70,6 +75,45 @@ TEST_F(DialogPlacementTest, MailMergeOpensOverTheMainWindowAndGivesTheKeyboardBa
     ASSERT_TRUE(seen);
     turn();
     EXPECT_EQ(QApplication::activeWindow(), &main());
+}
+
+// An alert is wide enough for its whole title (the program's name when it has none of its own) beside
+// its frame's icon and buttons, not "Tal...old".
+TEST_F(DialogPlacementTest, AnAlertShowsItsWholeTitle) {
+    QtAlertPresenter boxes;
+    ScopedAlertPresenter shown{&boxes};
+    TransWindowController* check = open(138, TransKind::Check);
+    ASSERT_TRUE(check);
+    QPointer<QMessageBox> box;
+    QRect frame;
+    QString title;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* up = qobject_cast<QMessageBox*>(w); up && up->isVisible() && !box) {
+                box = up;
+                QTimer::singleShot(100, up, [&frame, &title, up] {
+                    frame = up->geometry();
+                    title = up->windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName()
+                                                        : up->windowTitle();
+                    up->done(0);
+                });
+            }
+    });
+    poll.start();
+    ASSERT_TRUE(DoMenuCommand(149, nullptr)); // Help > Help for This Window, with no help book
+    poll.stop();
+    ASSERT_FALSE(frame.isEmpty()) << "the alert showed";
+    ASSERT_FALSE(title.isEmpty());
+    QFont bold = main().font();
+    bold.setBold(true);
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&main());
+    const int barHeight = main().style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &main());
+    EXPECT_GE(frame.width(), QFontMetrics(bold).horizontalAdvance(title) + 4 * barHeight)
+        << title.toStdString() << " in " << frame.width();
+    closeBox(check);
 }
 
 // A window of the area shows the program's own icon in its frame, not the toolkit's.
