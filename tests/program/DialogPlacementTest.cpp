@@ -2,6 +2,7 @@
 // open centred over it and belong to it (a window manager keeps them above it), and when the modal one
 // closes the main window has the keyboard again.
 
+#include "ProgramWalk.h"
 #include "UserBooks.h"
 
 #include "kit/CompanyWindowArea.h"
@@ -12,9 +13,11 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QWindow>
@@ -114,6 +117,29 @@ TEST_F(DialogPlacementTest, AnAlertShowsItsWholeTitle) {
     EXPECT_GE(frame.width(), QFontMetrics(bold).horizontalAdvance(title) + 4 * barHeight)
         << title.toStdString() << " in " << frame.width();
     closeBox(check);
+}
+
+// New Account from the chart opens centred across the workspace of a main window that fills the
+// screen, not at the workspace's left edge where the chart is.
+TEST_F(DialogPlacementTest, NewAccountFromTheChartOpensCentredOnTheWorkspace) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    main().setGeometry(screen);
+    turn();
+    centers::ChartOfAccountsWindowController* chart = walk::openChart(main());
+    ASSERT_TRUE(chart);
+    FormWinType* form = walk::newAccountForm(*chart);
+    ASSERT_TRUE(form);
+    QWidget* frame = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+        frame = frame->parentWidget();
+    ASSERT_TRUE(frame) << "the form is a window of the workspace";
+    const QSize room = CompanyWindowArea::area()->viewport()->size();
+    const QRect at = frame->geometry();
+    EXPECT_LE(std::abs(at.center().x() - room.width() / 2), 40) << at.x() << " of " << room.width();
+    EXPECT_GT(at.top(), 0);
+    EXPECT_LT(at.top(), room.height() / 2);
+    FormWinAbort(form);
+    turn();
 }
 
 // A window of the area shows the program's own icon in its frame, not the toolkit's.
