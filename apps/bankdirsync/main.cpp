@@ -4,11 +4,14 @@
 // argument, which the main program passes, is not used.
 
 #include "helpers/DirectoryUpdater.h"
+#include "platform/HelpOption.h"
 #include "platform/ProgramFolders.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, "usage: Bankdirsync [address [folder]]\n"))
+        return 0;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Bankdirsync"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tallyfold"));

@@ -1,4 +1,5 @@
 #include "designer/ui/FormwrightStartUp.h"
+#include "platform/HelpOption.h"
 
 #include <QApplication>
 
@@ -17,9 +18,15 @@ bool haveDisplay() {
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+constexpr char kUsage[] =
+    "usage: Formwright [--link SOCKET]\n"
+    "       (Tallyfold starts it with its link and gives the token on standard input)\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (!haveDisplay()) {
         std::fputs("Formwright needs a display: set DISPLAY (or QT_QPA_PLATFORM) and start it again.\n",
                    stderr);

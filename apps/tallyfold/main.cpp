@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "app/ui/TFApplication.h"
 #include "core/StartUp.h"
+#include "platform/HelpOption.h"
 #include "program/ui/ProgramStartUp.h"
 
 #include <QApplication>
@@ -22,9 +23,14 @@ bool haveDisplay() {
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+constexpr char kUsage[] = "usage: Tallyfold [company file]...\n"
+                          "       Tallyfold --import-payroll FILE\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (OptimizerCanary2(OptimizerCanary(153, 345)) != kOptimizerCanaryExpected)
         return kOptimizerCanaryExitStatus;
     if (!haveDisplay()) {

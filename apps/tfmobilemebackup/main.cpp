@@ -1,4 +1,5 @@
 #include "helpers/ui/TFMobileMeBackupProgram.h"
+#include "platform/HelpOption.h"
 
 #include <QApplication>
 
@@ -17,9 +18,15 @@ bool haveDisplay() {
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+constexpr char kUsage[] =
+    "usage: TFMobileMeBackup --link SOCKET\n"
+    "       (Tallyfold starts it with its link and gives the token on standard input)\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     // Started by Tallyfold: "--link <socket>", the token as one line on standard input.
     int at = -1;
     for (int i = 1; i + 1 < argc; ++i)

@@ -289,7 +289,7 @@ MenuModel MainMenuModel() {
                                 E::command(181, QStringLiteral("Sales by Item Summary")),
                                 E::command(182, QStringLiteral("Sales by Item Detail")),
                             }),
-                 E::submenu(QStringLiteral("Jobs, Time & Mileage"),
+                 E::submenu(QStringLiteral("Jobs, Time && Mileage"),
                             {
                                 E::command(813, QStringLiteral("Job Profitability Summary")),
                                 E::command(814, QStringLiteral("Job Profitability Detail")),
@@ -344,7 +344,7 @@ MenuModel MainMenuModel() {
                                 E::command(273, QStringLiteral("Purchases by Item Summary")),
                                 E::command(274, QStringLiteral("Purchases by Item Detail")),
                             }),
-                 E::submenu(QStringLiteral("Employees & Payroll"),
+                 E::submenu(QStringLiteral("Employees && Payroll"),
                             {
                                 E::command(506, QStringLiteral("Payroll Summary")),
                                 E::command(507, QStringLiteral("Payroll Liabilities")),

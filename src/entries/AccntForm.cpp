@@ -92,8 +92,13 @@ FormWord openForm(AccntsEdList* list, int16_t view, const EdListExtra* extra, TF
     args.tag(7).binder(bind(&AEdit::balDate, "balDate"));
     args.tag(6).binder(bind(&AEdit::mIsHidden, "mIsHidden"));
     args.tag(6).binder(bind(&AEdit::isPayrollAccount, "isPayrollAccount"));
-    return reinterpret_cast<FormWord>(EdListEditFormCreate(*extra, kAccntEditForm, GetAccntRectResID(*edit),
-                                                           data, parent, modal, std::move(args)));
+    FormWinType* form = EdListEditFormCreate(*extra, kAccntEditForm, GetAccntRectResID(*edit), data, parent,
+                                             modal, std::move(args));
+    // Its layout's rectangle would cascade it at the workspace's left edge. A modal one has run (and is
+    // gone) by now: it opened centred over the window in front.
+    if (form && !modal)
+        FormWinCenterWindow(form);
+    return reinterpret_cast<FormWord>(form);
 }
 
 // A preference notice: the rules that depend on the changed preferences run again.

@@ -1,5 +1,6 @@
 #include "home/CustomersVendorsRows.h"
 
+#include "core/DateType.h"
 #include "store/FetchedRow.h"
 
 #include <QHash>
@@ -78,8 +79,10 @@ QHash<store::ObjectId, store::ObjectId> topLevelOf(const NameTable& names) {
 
 std::optional<QDate> dueDateOf(const store::FetchedRow& row, int col) {
     const std::optional<double> s = row.realIfAny(col);
-    // A line recorded without a due date holds the distant past: no date, never overdue.
-    if (!s || *s <= store::dates::kDistantPastSeconds)
+    // A line recorded without a due date holds a distant past: the store's, or the first day of year 1
+    // the transaction engine writes for an empty date. No date, never overdue.
+    static const double enginePast = store::dates::toStoreSeconds(DistantPast());
+    if (!s || *s <= std::max(store::dates::kDistantPastSeconds, enginePast))
         return std::nullopt;
     const QDate d = store::dates::fromStoreSeconds(*s).toUTC().date();
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;

@@ -11,14 +11,18 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -215,9 +219,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show)
-            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
-                if (const int needed = CompanyWindowArea::titleRoom(dialog); dialog->width() < needed)
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow()) {
+                const int needed = CompanyWindowArea::titleRoom(dialog);
+                // A message box fixes its own size from its layout as it shows (after this) and at each
+                // layout change: its buttons' row is given the width.
+                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    auto* buttons = box->findChild<QDialogButtonBox*>();
+                    const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+                    if (buttons)
+                        buttons->setMinimumWidth(
+                            std::max(buttons->minimumWidth(), needed - margins.left() - margins.right()));
+                } else if (dialog->width() < needed) {
                     dialog->resize(needed, dialog->height());
+                }
+            }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -391,7 +406,10 @@ int CompanyWindowArea::titleRoom(const QWidget* window) {
     QFont font = window->font();
     font.setBold(true);
     // The icon and up to three buttons, each about as wide as the bar is high.
-    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * height + 2 * kCascadeStep;
+    // A window without a title of its own shows the program's name.
+    const QString title =
+        window->windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : window->windowTitle();
+    return QFontMetrics(font).horizontalAdvance(title) + 4 * height + 2 * kCascadeStep;
 }
 
 void CompanyWindowArea::keepInside(QWidget* window) {

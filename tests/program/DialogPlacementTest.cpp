@@ -2,16 +2,24 @@
 // open centred over it and belong to it (a window manager keeps them above it), and when the modal one
 // closes the main window has the keyboard again.
 
+#include "ProgramWalk.h"
 #include "UserBooks.h"
 
 #include "kit/CompanyWindowArea.h"
 #include "records/SpecialAccounts.h"
 #include "transactions/TransLists.h"
 
+#include "core/ui/QtAlertPresenter.h"
+
 #include <QAction>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWindow>
 
 #include <algorithm>
@@ -70,6 +78,68 @@ TEST_F(DialogPlacementTest, MailMergeOpensOverTheMainWindowAndGivesTheKeyboardBa
     ASSERT_TRUE(seen);
     turn();
     EXPECT_EQ(QApplication::activeWindow(), &main());
+}
+
+// An alert is wide enough for its whole title (the program's name when it has none of its own) beside
+// its frame's icon and buttons, not "Tal...old".
+TEST_F(DialogPlacementTest, AnAlertShowsItsWholeTitle) {
+    QtAlertPresenter boxes;
+    ScopedAlertPresenter shown{&boxes};
+    TransWindowController* check = open(138, TransKind::Check);
+    ASSERT_TRUE(check);
+    QPointer<QMessageBox> box;
+    QRect frame;
+    QString title;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* up = qobject_cast<QMessageBox*>(w); up && up->isVisible() && !box) {
+                box = up;
+                QTimer::singleShot(100, up, [&frame, &title, up] {
+                    frame = up->geometry();
+                    title = up->windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName()
+                                                        : up->windowTitle();
+                    up->done(0);
+                });
+            }
+    });
+    poll.start();
+    ASSERT_TRUE(DoMenuCommand(149, nullptr)); // Help > Help for This Window, with no help book
+    poll.stop();
+    ASSERT_FALSE(frame.isEmpty()) << "the alert showed";
+    ASSERT_FALSE(title.isEmpty());
+    QFont bold = main().font();
+    bold.setBold(true);
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&main());
+    const int barHeight = main().style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &main());
+    EXPECT_GE(frame.width(), QFontMetrics(bold).horizontalAdvance(title) + 4 * barHeight)
+        << title.toStdString() << " in " << frame.width();
+    closeBox(check);
+}
+
+// New Account from the chart opens centred across the workspace of a main window that fills the
+// screen, not at the workspace's left edge where the chart is.
+TEST_F(DialogPlacementTest, NewAccountFromTheChartOpensCentredOnTheWorkspace) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    main().setGeometry(screen);
+    turn();
+    centers::ChartOfAccountsWindowController* chart = walk::openChart(main());
+    ASSERT_TRUE(chart);
+    FormWinType* form = walk::newAccountForm(*chart);
+    ASSERT_TRUE(form);
+    QWidget* frame = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+        frame = frame->parentWidget();
+    ASSERT_TRUE(frame) << "the form is a window of the workspace";
+    const QSize room = CompanyWindowArea::area()->viewport()->size();
+    const QRect at = frame->geometry();
+    EXPECT_LE(std::abs(at.center().x() - room.width() / 2), 40) << at.x() << " of " << room.width();
+    EXPECT_GT(at.top(), 0);
+    EXPECT_LT(at.top(), room.height() / 2);
+    FormWinAbort(form);
+    turn();
 }
 
 // A window of the area shows the program's own icon in its frame, not the toolkit's.

@@ -155,6 +155,31 @@ TEST_F(MenuKeysTest, AReportsDateFieldsTakeClicksAndTyping) {
     EXPECT_FALSE(chartWindowOpen());
 }
 
+// A title shows each "&" it holds; a single "&" only marks the title's one key letter.
+TEST_F(MenuKeysTest, MenuTitlesShowTheirAmpersands) {
+    QStringList shown;
+    for (QAction* action : main().menuBar()->findChildren<QAction*>()) {
+        const QString text = action->text();
+        QString seen;
+        int marks = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != u'&') {
+                seen += text[i];
+            } else if (i + 1 < text.size() && text[i + 1] == u'&') {
+                seen += text[++i];
+            } else {
+                ++marks;
+                EXPECT_TRUE(i + 1 < text.size() && text[i + 1].isLetterOrNumber()) << text.toStdString();
+            }
+        }
+        EXPECT_LE(marks, 1) << text.toStdString();
+        if (action->menu())
+            shown << seen;
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Jobs, Time & Mileage"))) << shown.join(u',').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Employees & Payroll")));
+}
+
 // Help > Help for This Window with no help book installed says so plainly, naming no setting.
 TEST_F(MenuKeysTest, HelpWithoutAHelpBookSaysWhatIsMissing) {
     TransWindowController* w = open(138, TransKind::Check);

@@ -3,6 +3,7 @@
 // and a catalogue of every table for the run-time self-check. See LayoutSource.h for the source format.
 
 #include "LayoutSource.h"
+#include "platform/HelpOption.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -507,9 +508,13 @@ void writeCatalogue(const std::vector<Family>& fams, const std::string& outDir) 
     writeIfChanged(outDir + "/LayoutCatalogue.cpp", c.str());
 }
 
+constexpr char kUsage[] = "usage: tfddgen -o output-folder [--no-catalogue] layout-source...\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     std::string outDir;
     std::vector<std::string> inputs;
     bool catalogue = true; // off for layouts of tests, which join no program catalogue
@@ -523,7 +528,7 @@ int main(int argc, char** argv) {
             inputs.push_back(a);
     }
     if (outDir.empty()) {
-        std::cerr << "usage: tfddgen -o output-folder [--no-catalogue] layout-source...\n";
+        std::cerr << kUsage;
         return 2;
     }
     try {

@@ -4,6 +4,7 @@
 #include "exchange/KeywordTables.h"
 #include "exchange/support/LxfBuilder.h"
 #include "exchange/support/PersonalFinanceBuilder.h"
+#include "platform/HelpOption.h"
 #include "platform/PropertyList.h"
 
 #include <QCoreApplication>
@@ -14,10 +15,18 @@
 
 #include <cstdio>
 
+namespace {
+
+constexpr char kUsage[] = "usage: tfpfbuild <folder>\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tfpfbuild <folder>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);

@@ -10,6 +10,7 @@
 // A malformed source stops the build with the file and line.
 
 #include "LayoutSource.h"
+#include "platform/HelpOption.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -1835,9 +1836,15 @@ void writeOutput(const std::string& path, std::vector<Resource>& resources) {
         throw CompileError{path + ": cannot write"};
 }
 
+constexpr char kUsage[] = "usage: tfrescomp -o output.cpp [-l layouts.ddl]... source...\n"
+                          "       tfrescomp --print-form ID [--positions ID] [-l layouts.ddl]... source...\n"
+                          "       tfrescomp --hex TYPE ID [-l layouts.ddl]... source...\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     std::string output;
     std::vector<std::string> inputs;
     std::vector<std::string> layoutFiles;
@@ -1861,9 +1868,7 @@ int main(int argc, char** argv) {
             inputs.push_back(a);
     }
     if (output.empty() && !printID && !hex) {
-        std::cerr << "usage: tfrescomp -o output.cpp [-l layouts.ddl]... source...\n"
-                     "       tfrescomp --print-form ID [--positions ID] [-l layouts.ddl]... source...\n"
-                     "       tfrescomp --hex TYPE ID [-l layouts.ddl]... source...\n";
+        std::cerr << kUsage;
         return 2;
     }
     try {

@@ -15,6 +15,7 @@
 #include "lists/EdListStore.h"
 #include "lists/ItemHistHooks.h"
 #include "platform/CalendarStore.h"
+#include "platform/HelpOption.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
@@ -226,15 +227,19 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
         std::fprintf(stderr, "tfsamplegen: %s\n", qPrintable(message));
 }
 
+constexpr char kUsage[] =
+    "usage: tfsamplegen <company file> <source> <company name> [inventory] [salestax]\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr,
-                     "usage: tfsamplegen <company file> <source> <company name> [inventory] [salestax]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();

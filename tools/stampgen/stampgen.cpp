@@ -2,6 +2,8 @@
 // with the word in a rotated frame, large and small, into the output folder.
 //   tfstampgen -o output-folder
 
+#include "platform/HelpOption.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
@@ -61,13 +63,17 @@ bool writeStamp(const QString& path, const QString& word, double points) {
     return painter.end();
 }
 
+constexpr char kUsage[] = "usage: tfstampgen -o output-folder\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 || args[1] != QLatin1String("-o")) {
-        std::fprintf(stderr, "usage: tfstampgen -o output-folder\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString folder = args[2];

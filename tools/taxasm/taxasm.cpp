@@ -5,6 +5,7 @@
 // A source that is wrong stops it with the file, the line and what is wrong.
 
 #include "TaxSource.h"
+#include "platform/HelpOption.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,8 +28,10 @@ bool readFile(const std::string& path, std::string* out) {
     return true;
 }
 
+constexpr char kUsage[] = "usage: tftaxasm -o OUT SOURCE\n       tftaxasm --disassemble FILE\n";
+
 int usage() {
-    std::cerr << "usage: tftaxasm -o OUT SOURCE\n       tftaxasm --disassemble FILE\n";
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -82,6 +85,8 @@ int assemble(const std::string& source, const std::string& outPath) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (argc == 3 && std::strcmp(argv[1], "--disassemble") == 0) {
         return disassemble(argv[2]);
     }

@@ -3,6 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen tftemplategen -o resources/bundle/templates
 
 #include "designer/BuiltInTemplates.h"
+#include "platform/HelpOption.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>
@@ -19,14 +20,18 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+constexpr char kUsage[] = "usage: tftemplategen -o output-folder\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const qsizetype at = args.indexOf(QStringLiteral("-o"));
     if (at < 0 || at + 1 >= args.size()) {
-        std::fprintf(stderr, "usage: tftemplategen -o output-folder\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QDir out(args.at(at + 1));

@@ -40,7 +40,12 @@ def main(path):
             print(f"{key}: {type(value).__name__}")
 
 
+USAGE = "usage: templatelist.py TEMPLATE.xml"
+
 if __name__ == "__main__":
+    if len(sys.argv) == 2 and sys.argv[1] in ("--help", "-h"):
+        print(USAGE)
+        sys.exit(0)
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     main(sys.argv[1])

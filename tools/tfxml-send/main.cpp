@@ -2,6 +2,7 @@
 // company of this user and writes the response set to standard output. Exit status 1 when the program
 // cannot be reached or answers with an error.
 
+#include "platform/HelpOption.h"
 #include "platform/LocalLink.h"
 #include "sdk/TFXMLDeveloperLink.h"
 
@@ -15,6 +16,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr char kUsage[] = "usage: tfxml-send [--socket PATH] REQUEST.xml\n";
 
 int fail(const QString& why) {
     std::fprintf(stderr, "tfxml-send: %s\n", why.toLocal8Bit().constData());
@@ -57,6 +60,8 @@ std::optional<locallink::Frame> awaitAnswer(QLocalSocket& socket, quint32 callId
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString socketPath = QDir(locallink::RuntimeFolder()).filePath(tfxml::developerLinkName());
@@ -65,7 +70,7 @@ int main(int argc, char** argv) {
         args = args.mid(2);
     }
     if (args.size() != 1)
-        return fail(QStringLiteral("usage: tfxml-send [--socket PATH] REQUEST.xml"));
+        return fail(QString::fromLatin1(kUsage).trimmed());
     bool read = false;
     const QByteArray request = readRequest(args.front(), &read);
     if (!read)

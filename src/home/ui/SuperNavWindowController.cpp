@@ -199,7 +199,7 @@ void SuperNavWindowController::awakeFromNib() {
         m_prefsToken = prefs->addObserver([this](const Prefs& p, QStringView key) {
             if (key == u"payrollSetting")
                 handlePRChange(p.payrollSetting());
-            else if (key == u"isEstimatingActive")
+            else if (key == u"isEstimatingActive" || key == u"inventory" || key == u"salesTaxEnabled")
                 m_view->scene().refreshBindings();
         });
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -311,9 +311,17 @@ bool SuperNavWindowController::boolValue(const QString& keyPath, int32_t tag) co
         return SuperNavTagIsAvailable(tag);
     if (keyPath == QLatin1String("setUpPayrollActive"))
         return setUpPayrollActive();
-    if (keyPath == QLatin1String("estimatingOff")) {
+    // A feature's icons show only while the feature is on.
+    if (keyPath == QLatin1String("estimatingOff") || keyPath == QLatin1String("inventoryOff") ||
+        keyPath == QLatin1String("salesTaxOff")) {
         const Prefs* prefs = TFCompanyFileDoc::prefs();
-        return !(prefs && prefs->isEstimatingActive());
+        if (!prefs)
+            return true;
+        if (keyPath == QLatin1String("inventoryOff"))
+            return !prefs->inventory();
+        if (keyPath == QLatin1String("salesTaxOff"))
+            return !prefs->salesTaxEnabled();
+        return !prefs->isEstimatingActive();
     }
     // No merchant service: its setup icon shows and its centre never does.
     if (keyPath == QLatin1String("document.preferences.MASActive"))

@@ -188,6 +188,9 @@ TEST_F(AccountsNamesWidgetsTest, WhoOwesAndIsOwedAndSinceWhen) {
     store::ObjectPtr power = name("Power Co", 1, 0);
     // Recorded without a due date: the distant past.
     line(power, ap, 9, -3000, std::nullopt)->setValue(u"dueDate", store::dates::distantPast());
+    // And as the transaction engine writes a bill's empty due date.
+    store::ObjectPtr water = name("Water Co", 1, 0);
+    line(water, ap, 9, -1200, std::nullopt)->setValue(u"dueDate", DateExt::dateWithDateType(nullptr));
     name("Quiet Vendor", 1, 0);
     ASSERT_TRUE(ctx().save());
 
@@ -198,13 +201,15 @@ TEST_F(AccountsNamesWidgetsTest, WhoOwesAndIsOwedAndSinceWhen) {
     EXPECT_EQ(customers[0].minDueDate, may1);
 
     const std::vector<NameDueRow> vendors = VendorDueRows(ctx());
-    ASSERT_EQ(vendors.size(), 2u);
+    ASSERT_EQ(vendors.size(), 3u);
     EXPECT_EQ(vendors[0].name, "Power Co");
     EXPECT_EQ(vendors[0].amountDue, cents(3000));
     EXPECT_EQ(vendors[0].minDueDate, std::nullopt) << "no due date, never overdue";
     EXPECT_EQ(vendors[1].name, "Supply Co");
     EXPECT_EQ(vendors[1].amountDue, cents(2500));
     EXPECT_EQ(vendors[1].minDueDate, june1); // the sales-tax line's date is not a bill's
+    EXPECT_EQ(vendors[2].name, "Water Co");
+    EXPECT_EQ(vendors[2].minDueDate, std::nullopt) << "no due date, not 01/01/01";
 
     // The same figures as plain SQL over the company file reads them.
     auto rowsText = [](const std::vector<NameDueRow>& rows) {

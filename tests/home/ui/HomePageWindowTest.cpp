@@ -79,8 +79,8 @@ protected:
     }
     // The intro has shown every icon.
     static bool introDone() {
-        for (AssetLayer* a : home()->theSuperNavView()->scene().iconAssets())
-            if (a->isHidden() && a->objectName != QLatin1String("estimates"))
+        for (AssetLayer* a : home()->theSuperNavView()->scene().iconsNotHiddenByBindings())
+            if (a->isHidden())
                 return false;
         return true;
     }
@@ -304,6 +304,31 @@ TEST_F(HomePageWindowTest, ThePayrollSettingSwitchesThePayrollIconsAndClosingIsA
 
 // With the payroll-forms program as the payroll setting, the payroll forms icon (tag 111222) exports the
 // chart of accounts for that program and starts it on the file.
+// The purchases row shows only what the preferences turn on: purchase orders and receiving inventory with
+// inventory, paying sales tax with sales tax; also in a window opened while they were off.
+TEST_F(HomePageWindowTest, TheWorkflowIconsFollowTheFeaturePreferences) {
+    ASSERT_TRUE(home());
+    ASSERT_TRUE(waitUntil([] { return introDone(); }));
+    Prefs* prefs = PrefGetPref();
+    const auto hidden = [](const char* name) { return icon(name).isHidden(); };
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        prefs->setInventory(on);
+        prefs->setSalesTaxEnabled(on);
+        programtest::turn();
+        EXPECT_EQ(hidden("purchaseOrders"), !on);
+        EXPECT_EQ(hidden("receiveItems"), !on);
+        EXPECT_EQ(hidden("paySalesTax"), !on);
+        EXPECT_FALSE(hidden("enterBills") || hidden("payBills"));
+        if (!on) {
+            CompanyWindowArea::subWindowOf(home()->widget())->close();
+            programtest::turn();
+            chooseHomePage();
+            EXPECT_TRUE(hidden("purchaseOrders") && hidden("receiveItems") && hidden("paySalesTax"));
+        }
+    }
+}
+
 TEST_F(HomePageWindowTest, ThePayrollFormsIconExportsForThePayrollFormsProgram) {
     QTemporaryDir runtime;
     QStringList started;
