@@ -21,9 +21,11 @@
 #include "payroll/PayItemList.h"
 #include "prefs/Prefs.h"
 #include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QPointer>
 
 namespace {
@@ -102,6 +104,16 @@ protected:
         TFPEmpType stored;
         EXPECT_EQ(TFPReadEmpData(*fresh, stored, found), kEmpDataFound);
         return stored;
+    }
+    // A picture of the window when the run asks for them.
+    static void picture(QWidget* widget, const char* file) {
+        const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (folder.isEmpty() || !widget)
+            return;
+        QDir().mkpath(folder);
+        QTest::qWait(200);
+        EXPECT_TRUE(testsupport::SaveScreenshot(widget->window(), {},
+                                                folder + QLatin1Char('/') + QLatin1String(file)));
     }
     static const PayItemType* item(int16_t rec) { return rec > 0 ? gpPayItemList()->Entry(rec) : nullptr; }
     static uint8_t accountKind(int16_t account) {
@@ -287,6 +299,7 @@ TEST_F(EmployeePayrollSettingsTest, TheSettingsTypedOnPayrollInfoAreStoredWithTh
 
     QTest::mouseClick(control<QCheckBox>(w, "subjectFUTA"), Qt::LeftButton);
     turn();
+    picture(w, "employee-payroll-info.png");
     save(w);
     failShown();
     const TFPEmpType stored = storedPayroll(QStringLiteral("Reyes"));

@@ -316,7 +316,8 @@ void NameEditWindow::build() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
-    resize(640, 520);
+    // Large enough for the kind's tallest tab (an employee's payroll settings).
+    resize(QSize(640, 520).expandedTo(sizeHint()));
 }
 
 QWidget* NameEditWindow::buildAddressTab(QFormLayout*& form) {

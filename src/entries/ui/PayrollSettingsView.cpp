@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -120,17 +121,20 @@ PayrollSettingsView::PayrollSettingsView(QWidget* window, QFormLayout* form, TFP
     columns->addWidget(state);
     form->addRow(columns);
 
-    auto* subject = new QHBoxLayout;
+    auto* subject = new QGridLayout;
     m_subjectFWH = addCheck(page, tr("Federal Withholding"), "subjectFWH");
     m_subjectSSEC = addCheck(page, tr("Social Security"), "subjectSSEC");
     m_subjectMCARE = addCheck(page, tr("Medicare"), "subjectMCARE");
     m_subjectFUTA = addCheck(page, tr("Federal Unemployment"), "subjectFUTA");
     m_subjectSUI = addCheck(page, tr("State Unemployment"), "subjectSUI");
     m_subjectSDI = addCheck(page, tr("State Disability"), "subjectSDI");
+    // Three to a row, the federal taxes above the state's.
+    int at = 0;
     for (QCheckBox* box :
-         {m_subjectFWH, m_subjectSSEC, m_subjectMCARE, m_subjectFUTA, m_subjectSUI, m_subjectSDI})
-        subject->addWidget(box);
-    subject->addStretch();
+         {m_subjectFWH, m_subjectSSEC, m_subjectMCARE, m_subjectFUTA, m_subjectSUI, m_subjectSDI}) {
+        subject->addWidget(box, at / 3, at % 3);
+        ++at;
+    }
     form->addRow(tr("Subject To"), subject);
     connectFields();
     load();
