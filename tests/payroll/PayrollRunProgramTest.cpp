@@ -15,21 +15,26 @@
 #include "app/WinGlue.h"
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/NameListWindows.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
+#include "entries/ui/NameEditWindow.h"
 #include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
+#include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
 #include "payroll/PaidEmployee.h"
 #include "payroll/PayEmployeesForm.h"
 #include "payroll/PayItem.h"
+#include "payroll/PayItemGrids.h"
 #include "payroll/PayItemList.h"
 #include "payroll/PayLiabilities.h"
 #include "payroll/PayMath.h"
@@ -49,9 +54,11 @@
 #include "transactions/TransRead.h"
 #include "transactions/TransType.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -159,26 +166,96 @@ protected:
         EXPECT_TRUE(p.waitForFinished(10000));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
-    // An employee as the employee list's New leaves one, with the company's employee defaults and the
-    // settings given.
-    int16_t employee(const char* first, const char* last, const std::function<void(TFPEmpType&)>& set) {
-        Name n(kNameEmployee);
-        n.first = QString::fromLatin1(first);
-        n.last = QString::fromLatin1(last);
-        n.name = n.first + QLatin1Char(' ') + n.last;
-        n.addr[0] = n.name;
-        n.addr[1] = QStringLiteral("12 Elm Street");
-        n.addr[2] = QStringLiteral("Hartford, CT 06105");
-        n.taxID = QStringLiteral("123-45-6789");
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        const auto rec = int16_t(EdListWriteElement(c.get(), gpNameList(), 3, 0, n));
-        EXPECT_TRUE(c->endTransaction(rec > 0));
+    // Employees > Employee List > New (Ctrl+N): the name, address and social security number typed, then
+    // the Payroll Info tab filled by `fill` and Save; the employee's record number.
+    int16_t employee(const char* first, const char* last, const std::function<void(QWidget&)>& fill) {
+        QAction* list = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
+        EXPECT_TRUE(list) << "Employees > Employee List";
+        if (!list)
+            return 0;
+        list->trigger();
         turn();
-        TFPEmpType r = PrefGetPref()->empTemplate();
-        set(r);
-        EXPECT_TRUE(TFPWriteEmpData(connection(), &r, rec));
-        return rec;
+        auto* employees = centers::FindListWindow<centers::NameListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc(), [](const centers::NameListWindowController& n) {
+                return n.kind() == centers::NameListKind::Employees;
+            });
+        EXPECT_TRUE(employees);
+        if (!employees)
+            return 0;
+        employees->outline()->setFocus();
+        QTest::keyClick(employees->outline(), Qt::Key_N, Qt::ControlModifier);
+        turn();
+        entries::NameEditWindow* w = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* n = dynamic_cast<entries::NameEditWindow*>(widget); n && n->isVisible())
+                w = n;
+        EXPECT_TRUE(w) << "New Employee";
+        if (!w)
+            return 0;
+        const QString name = QString::fromLatin1(first) + QLatin1Char(' ') + QString::fromLatin1(last);
+        type(control<QLineEdit>(*w, "firstName"), QString::fromLatin1(first));
+        type(control<QLineEdit>(*w, "lastName"), QString::fromLatin1(last));
+        if (auto* address = control<QPlainTextEdit>(*w, "addressBlob")) {
+            address->setFocus();
+            address->selectAll();
+            QTest::keyClicks(address, name);
+            for (const char* line : {"12 Elm Street", "Hartford, CT 06105"}) {
+                QTest::keyClick(address, Qt::Key_Return);
+                QTest::keyClicks(address, QString::fromLatin1(line));
+            }
+            QTest::keyClick(address, Qt::Key_Tab);
+            turn();
+        }
+        type(control<QLineEdit>(*w, "SSNumber"), QStringLiteral("123-45-6789"));
+        EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+        turn();
+        fill(*w);
+        failShown();
+        if (auto* save = control<QAbstractButton>(*w, "save"))
+            QTest::mouseClick(save, Qt::LeftButton);
+        turn();
+        failShown();
+        int16_t found = 0;
+        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+                n && n->type == 2 && n->name == name)
+                found = rec;
+        EXPECT_GT(found, 0) << name.toStdString() << " is saved";
+        return found;
+    }
+    template <class T>
+    static T* control(QWidget& w, const char* name) {
+        T* found = w.findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    static void type(QLineEdit* line, const QString& text) {
+        ASSERT_TRUE(line);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // The entry of the pop-up by keys, as a user walks it: Home, then Down until it shows.
+    static void choose(QComboBox* combo, const QString& text) {
+        ASSERT_TRUE(combo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int k = 0; k < combo->count() && combo->currentText() != text; ++k)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentText(), text);
+        turn();
+    }
+    // A row of the employee window's earnings grid: the item's name and its rate.
+    static void earning(QWidget& w, int32_t row, const QString& item, const QString& rate) {
+        FormWinType* form = FormWinFromWindow(&w);
+        PeloraTable* g = gridOf(form, kHourlyGridObj);
+        ASSERT_TRUE(g);
+        FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+        turn();
+        typeCell(g, row, 0, item);
+        typeCell(g, row, 1, rate);
     }
     void failShown() {
         for (const AlertRequest& shown : alerts.shown)
@@ -318,22 +395,31 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     const TFPEmpType& defaults = PrefGetPref()->empTemplate();
     ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
 
-    const int16_t ann = employee("Ann", "Lee", [](TFPEmpType& r) {
-        r.payPeriod = 26;
-        r.salary = PayFromCents(5200000);
-        r.fedFilingStatus = 0;
-        r.fedAllowances = 1;
-        std::strncpy(r.stateMisc, "A", sizeof(r.stateMisc));
+    const int16_t ann = employee("Ann", "Lee", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
+        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
     });
-    const int16_t bob = employee("Bob", "Diaz", [&](TFPEmpType& r) {
-        r.payPeriod = 52;
-        r.fedFilingStatus = 1;
-        r.fedAllowances = 2;
+    const int16_t bob = employee("Bob", "Diaz", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Married"));
+        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("2"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+    });
+    ASSERT_TRUE(ann > 0 && bob > 0);
+    {
+        // The employee window has no control for being paid from timesheets.
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TFPEmpType r;
+        ASSERT_EQ(TFPReadEmpData(*fresh, r, bob), kEmpDataFound);
+        EXPECT_EQ(r.numHourlyPayItems, 1);
+        EXPECT_EQ(r.hourlyPayItems[0].payItem, hourly) << "the hourly wage typed in the earnings grid";
         r.taxes |= kFromTimesheets;
-        r.numHourlyPayItems = 1;
-        r.hourlyPayItems[0] = {hourly, PayFromCents(2000), PayZero()};
-        std::strncpy(r.stateMisc, "C", sizeof(r.stateMisc));
-    });
+        EXPECT_TRUE(TFPWriteEmpData(connection(), &r, bob));
+    }
     ASSERT_TRUE(ann > 0 && bob > 0);
     failShown();
 
