@@ -115,7 +115,8 @@ protected:
         programtest::HoldClock();
     }
 
-    // File > New Company: the name, an address in Connecticut and the tax form, the industry's chart.
+    // File > New Company: the name, an address in Connecticut, the federal ID and the tax form, the
+    // industry's chart.
     void makeCompanyThroughTheInterview() {
         TheStartWindow().refresh();
         TheStartWindow().showDispatcherOrOtherWindow();
@@ -140,6 +141,13 @@ protected:
                 QTest::keyClicks(address, QStringLiteral("3 Mill Road"));
                 QTest::keyClick(address, Qt::Key_Return);
                 QTest::keyClicks(address, QStringLiteral("Hartford, CT 06103"));
+                if (auto* id = window.findChild<QLineEdit*>(QStringLiteral("federalID"))) {
+                    id->setFocus();
+                    QTest::keyClicks(id, QStringLiteral("06-1234567"));
+                    QTest::keyClick(id, Qt::Key_Tab);
+                } else {
+                    ADD_FAILURE() << "the interview's federal ID";
+                }
                 taxForm->setFocus();
                 for (int i = 0; i < 7; ++i)
                     QTest::keyClick(taxForm, Qt::Key_Down);
@@ -589,9 +597,9 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     turn();
 
     // Employees > Process W-2s: the year's W-2s, each reviewed; boxes 1 to 6 carry the wages and taxes.
-    // A W-2 counts as reviewed once its review warns of nothing: the employer's number is given.
-    PrefGetPref()->setEmpID(QStringLiteral("06-1234567"));
-    PrefsWriteAll(0);
+    // A W-2 counts as reviewed once its review warns of nothing: the employer's number was given in the
+    // interview.
+    EXPECT_EQ(PrefGetPref()->empID(), QStringLiteral("06-1234567"));
     QAction* w2s = walk::menuAction(program.mainWindow(), QStringLiteral("processW2s:"));
     ASSERT_TRUE(w2s && w2s->isEnabled());
     w2s->trigger();
