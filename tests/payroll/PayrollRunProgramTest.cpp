@@ -17,6 +17,7 @@
 #include "app/ui/StartWindow.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/NameListWindows.h"
+#include "centers/ui/PayItemListWindow.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AmountText.h"
@@ -34,6 +35,7 @@
 #include "payroll/PaidEmployee.h"
 #include "payroll/PayEmployeesForm.h"
 #include "payroll/PayItem.h"
+#include "payroll/PayItemEditor.h"
 #include "payroll/PayItemGrids.h"
 #include "payroll/PayItemList.h"
 #include "payroll/PayLiabilities.h"
@@ -55,6 +57,7 @@
 #include "transactions/TransType.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -231,6 +234,48 @@ protected:
         EXPECT_GT(found, 0) << name.toStdString() << " is saved";
         return found;
     }
+    // Lists > Payroll Item List, the item's row double-clicked, `fill` on its editor, then OK.
+    void editPayItem(int16_t item, const std::function<void(FormWinType*)>& fill) {
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payrollItemList:"));
+        ASSERT_TRUE(command && command->isEnabled());
+        command->trigger();
+        turn();
+        auto* w = centers::FindListWindow<centers::PayItemListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+        ASSERT_TRUE(w);
+        const QString name = gpPayItemList()->Entry(item)->name;
+        QAbstractItemModel* model = w->outline()->model();
+        QModelIndex row;
+        for (int r = 0; r < model->rowCount() && !row.isValid(); ++r)
+            if (model->index(r, 0).data().toString() == name)
+                row = model->index(r, 0);
+        ASSERT_TRUE(row.isValid()) << name.toStdString();
+        w->widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->widget()));
+        w->outline()->scrollTo(row);
+        const QPoint at = w->outline()->visualRect(row).center();
+        QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->outline()->viewport(), Qt::LeftButton, {}, at);
+        turn();
+        FormWinType* form = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr)
+                if (FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f))
+                    form = f;
+        ASSERT_TRUE(form) << name.toStdString() << "'s editor";
+        fill(form);
+        click(form, kOKButtonID);
+        failShown();
+    }
+    static void typeItemField(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* line = testsupport::LineEditOf(PayItemWindowObj(form, id));
+        ASSERT_NE(line, nullptr) << id;
+        PayItemSelectObj(form, id);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
     template <class T>
     static T* control(QWidget& w, const char* name) {
         T* found = w.findChild<T*>(QLatin1String(name));
@@ -372,34 +417,44 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     int which = 0;
     for (int16_t item : {salary, fwh, ssCo, ssEe, mcCo, mcEe, futa, hourly, swh, sdiEe, sdiCo, sui})
         ASSERT_GT(item, 0) << "item " << which++ << " of the new company";
-    // The company's own unemployment rate, 3%.
-    {
-        PayItemType p = *gpPayItemList()->Entry(sui);
-        p.defaultAmount = QntyCreate(kBalPositive, 3, 0, true);
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        ASSERT_GT(EdListWriteElement(c.get(), gpPayItemList(), 0, sui, p), 0);
-        ASSERT_TRUE(c->endTransaction(true));
-        turn();
-    }
-    // The agencies the taxes are paid to, as the payroll item windows give them.
-    const auto agency = [](const char* name, std::initializer_list<int16_t> items) {
+    // The agencies the taxes are paid to, each given in its payroll item's editor; the company's own
+    // unemployment rate, 3%.
+    const auto agency = [](const char* name) {
         Name n(kNameVendor);
         n.name = QString::fromLatin1(name);
         n.addr[0] = n.name;
         std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
         c->beginTransaction();
         const auto vendor = int16_t(EdListWriteElement(c.get(), gpNameList(), 2, 0, n));
-        for (int16_t item : items) {
+        EXPECT_TRUE(c->endTransaction(vendor > 0));
+        turn();
+        return vendor;
+    };
+    const int16_t irs = agency("Internal Revenue Service"), ct = agency("Connecticut Department of Revenue");
+    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa}) {
+        if (gpPayItemList()->Entry(item)->taxAuthority == irs)
+            continue; // given with its pair's other part
+        editPayItem(item, [](FormWinType* form) {
+            typeItemField(form, 29687, QStringLiteral("Internal Revenue Service"));
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, irs) << item;
+    }
+    // Set in the store: the editor refuses to save a new company's state tax items ("Tax items cannot
+    // be merged").
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        for (int16_t item : {swh, sdiEe, sdiCo, sui}) {
             PayItemType p = *gpPayItemList()->Entry(item);
-            p.taxAuthority = vendor;
+            p.taxAuthority = ct;
+            if (item == sui)
+                p.defaultAmount = QntyCreate(kBalPositive, 3, 0, true);
             EdListWriteElement(c.get(), gpPayItemList(), 0, item, p);
         }
-        ASSERT_TRUE(c->endTransaction(vendor > 0));
+        ASSERT_TRUE(c->endTransaction(true));
         turn();
-    };
-    agency("Internal Revenue Service", {fwh, ssCo, ssEe, mcCo, mcEe, futa});
-    agency("Connecticut Department of Revenue", {swh, sdiEe, sdiCo, sui});
+    }
     const TFPEmpType& defaults = PrefGetPref()->empTemplate();
     ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
 
