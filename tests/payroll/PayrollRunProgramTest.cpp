@@ -15,21 +15,28 @@
 #include "app/WinGlue.h"
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/NameListWindows.h"
+#include "centers/ui/PayItemListWindow.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
+#include "entries/ui/NameEditWindow.h"
 #include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
+#include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
 #include "payroll/PaidEmployee.h"
 #include "payroll/PayEmployeesForm.h"
 #include "payroll/PayItem.h"
+#include "payroll/PayItemEditor.h"
+#include "payroll/PayItemGrids.h"
 #include "payroll/PayItemList.h"
 #include "payroll/PayLiabilities.h"
 #include "payroll/PayMath.h"
@@ -49,9 +56,12 @@
 #include "transactions/TransRead.h"
 #include "transactions/TransType.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -108,7 +118,8 @@ protected:
         programtest::HoldClock();
     }
 
-    // File > New Company: the name, an address in Connecticut and the tax form, the industry's chart.
+    // File > New Company: the name, an address in Connecticut, the federal ID and the tax form, the
+    // industry's chart.
     void makeCompanyThroughTheInterview() {
         TheStartWindow().refresh();
         TheStartWindow().showDispatcherOrOtherWindow();
@@ -133,6 +144,13 @@ protected:
                 QTest::keyClicks(address, QStringLiteral("3 Mill Road"));
                 QTest::keyClick(address, Qt::Key_Return);
                 QTest::keyClicks(address, QStringLiteral("Hartford, CT 06103"));
+                if (auto* id = window.findChild<QLineEdit*>(QStringLiteral("federalID"))) {
+                    id->setFocus();
+                    QTest::keyClicks(id, QStringLiteral("06-1234567"));
+                    QTest::keyClick(id, Qt::Key_Tab);
+                } else {
+                    ADD_FAILURE() << "the interview's federal ID";
+                }
                 taxForm->setFocus();
                 for (int i = 0; i < 7; ++i)
                     QTest::keyClick(taxForm, Qt::Key_Down);
@@ -159,26 +177,138 @@ protected:
         EXPECT_TRUE(p.waitForFinished(10000));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
-    // An employee as the employee list's New leaves one, with the company's employee defaults and the
-    // settings given.
-    int16_t employee(const char* first, const char* last, const std::function<void(TFPEmpType&)>& set) {
-        Name n(kNameEmployee);
-        n.first = QString::fromLatin1(first);
-        n.last = QString::fromLatin1(last);
-        n.name = n.first + QLatin1Char(' ') + n.last;
-        n.addr[0] = n.name;
-        n.addr[1] = QStringLiteral("12 Elm Street");
-        n.addr[2] = QStringLiteral("Hartford, CT 06105");
-        n.taxID = QStringLiteral("123-45-6789");
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        const auto rec = int16_t(EdListWriteElement(c.get(), gpNameList(), 3, 0, n));
-        EXPECT_TRUE(c->endTransaction(rec > 0));
+    // Employees > Employee List > New (Ctrl+N): the name, address and social security number typed, then
+    // the Payroll Info tab filled by `fill` and Save; the employee's record number.
+    int16_t employee(const char* first, const char* last, const std::function<void(QWidget&)>& fill) {
+        QAction* list = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
+        EXPECT_TRUE(list) << "Employees > Employee List";
+        if (!list)
+            return 0;
+        list->trigger();
         turn();
-        TFPEmpType r = PrefGetPref()->empTemplate();
-        set(r);
-        EXPECT_TRUE(TFPWriteEmpData(connection(), &r, rec));
-        return rec;
+        auto* employees = centers::FindListWindow<centers::NameListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc(), [](const centers::NameListWindowController& n) {
+                return n.kind() == centers::NameListKind::Employees;
+            });
+        EXPECT_TRUE(employees);
+        if (!employees)
+            return 0;
+        employees->outline()->setFocus();
+        QTest::keyClick(employees->outline(), Qt::Key_N, Qt::ControlModifier);
+        turn();
+        entries::NameEditWindow* w = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* n = dynamic_cast<entries::NameEditWindow*>(widget); n && n->isVisible())
+                w = n;
+        EXPECT_TRUE(w) << "New Employee";
+        if (!w)
+            return 0;
+        const QString name = QString::fromLatin1(first) + QLatin1Char(' ') + QString::fromLatin1(last);
+        type(control<QLineEdit>(*w, "firstName"), QString::fromLatin1(first));
+        type(control<QLineEdit>(*w, "lastName"), QString::fromLatin1(last));
+        if (auto* address = control<QPlainTextEdit>(*w, "addressBlob")) {
+            address->setFocus();
+            address->selectAll();
+            QTest::keyClicks(address, name);
+            for (const char* line : {"12 Elm Street", "Hartford, CT 06105"}) {
+                QTest::keyClick(address, Qt::Key_Return);
+                QTest::keyClicks(address, QString::fromLatin1(line));
+            }
+            QTest::keyClick(address, Qt::Key_Tab);
+            turn();
+        }
+        type(control<QLineEdit>(*w, "SSNumber"), QStringLiteral("123-45-6789"));
+        EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+        turn();
+        fill(*w);
+        failShown();
+        if (auto* save = control<QAbstractButton>(*w, "save"))
+            QTest::mouseClick(save, Qt::LeftButton);
+        turn();
+        failShown();
+        int16_t found = 0;
+        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+                n && n->type == 2 && n->name == name)
+                found = rec;
+        EXPECT_GT(found, 0) << name.toStdString() << " is saved";
+        return found;
+    }
+    // Lists > Payroll Item List, the item's row double-clicked, `fill` on its editor, then OK.
+    void editPayItem(int16_t item, const std::function<void(FormWinType*)>& fill) {
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payrollItemList:"));
+        ASSERT_TRUE(command && command->isEnabled());
+        command->trigger();
+        turn();
+        auto* w = centers::FindListWindow<centers::PayItemListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+        ASSERT_TRUE(w);
+        const QString name = gpPayItemList()->Entry(item)->name;
+        QAbstractItemModel* model = w->outline()->model();
+        QModelIndex row;
+        for (int r = 0; r < model->rowCount() && !row.isValid(); ++r)
+            if (model->index(r, 0).data().toString() == name)
+                row = model->index(r, 0);
+        ASSERT_TRUE(row.isValid()) << name.toStdString();
+        w->widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->widget()));
+        w->outline()->scrollTo(row);
+        const QPoint at = w->outline()->visualRect(row).center();
+        QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->outline()->viewport(), Qt::LeftButton, {}, at);
+        turn();
+        FormWinType* form = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr)
+                if (FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f))
+                    form = f;
+        ASSERT_TRUE(form) << name.toStdString() << "'s editor";
+        fill(form);
+        click(form, kOKButtonID);
+        failShown();
+    }
+    static void typeItemField(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* line = testsupport::LineEditOf(PayItemWindowObj(form, id));
+        ASSERT_NE(line, nullptr) << id;
+        PayItemSelectObj(form, id);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    template <class T>
+    static T* control(QWidget& w, const char* name) {
+        T* found = w.findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    static void type(QLineEdit* line, const QString& text) {
+        ASSERT_TRUE(line);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // The entry of the pop-up by keys, as a user walks it: Home, then Down until it shows.
+    static void choose(QComboBox* combo, const QString& text) {
+        ASSERT_TRUE(combo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int k = 0; k < combo->count() && combo->currentText() != text; ++k)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentText(), text);
+        turn();
+    }
+    // A row of the employee window's earnings grid: the item's name and its rate.
+    static void earning(QWidget& w, int32_t row, const QString& item, const QString& rate) {
+        FormWinType* form = FormWinFromWindow(&w);
+        PeloraTable* g = gridOf(form, kHourlyGridObj);
+        ASSERT_TRUE(g);
+        FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+        turn();
+        typeCell(g, row, 0, item);
+        typeCell(g, row, 1, rate);
     }
     void failShown() {
         for (const AlertRequest& shown : alerts.shown)
@@ -287,53 +417,72 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     int which = 0;
     for (int16_t item : {salary, fwh, ssCo, ssEe, mcCo, mcEe, futa, hourly, swh, sdiEe, sdiCo, sui})
         ASSERT_GT(item, 0) << "item " << which++ << " of the new company";
-    // The company's own unemployment rate, 3%.
-    {
-        PayItemType p = *gpPayItemList()->Entry(sui);
-        p.defaultAmount = QntyCreate(kBalPositive, 3, 0, true);
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        ASSERT_GT(EdListWriteElement(c.get(), gpPayItemList(), 0, sui, p), 0);
-        ASSERT_TRUE(c->endTransaction(true));
-        turn();
-    }
-    // The agencies the taxes are paid to, as the payroll item windows give them.
-    const auto agency = [](const char* name, std::initializer_list<int16_t> items) {
+    // The agencies the taxes are paid to, each given in its payroll item's editor; the company's own
+    // unemployment rate, 3%.
+    const auto agency = [](const char* name) {
         Name n(kNameVendor);
         n.name = QString::fromLatin1(name);
         n.addr[0] = n.name;
         std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
         c->beginTransaction();
         const auto vendor = int16_t(EdListWriteElement(c.get(), gpNameList(), 2, 0, n));
-        for (int16_t item : items) {
+        EXPECT_TRUE(c->endTransaction(vendor > 0));
+        turn();
+        return vendor;
+    };
+    const int16_t irs = agency("Internal Revenue Service"), ct = agency("Connecticut Department of Revenue");
+    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa}) {
+        if (gpPayItemList()->Entry(item)->taxAuthority == irs)
+            continue; // given with its pair's other part
+        editPayItem(item, [](FormWinType* form) {
+            typeItemField(form, 29687, QStringLiteral("Internal Revenue Service"));
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, irs) << item;
+    }
+    // Set in the store: the editor refuses to save a new company's state tax items ("Tax items cannot
+    // be merged").
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        for (int16_t item : {swh, sdiEe, sdiCo, sui}) {
             PayItemType p = *gpPayItemList()->Entry(item);
-            p.taxAuthority = vendor;
+            p.taxAuthority = ct;
+            if (item == sui)
+                p.defaultAmount = QntyCreate(kBalPositive, 3, 0, true);
             EdListWriteElement(c.get(), gpPayItemList(), 0, item, p);
         }
-        ASSERT_TRUE(c->endTransaction(vendor > 0));
+        ASSERT_TRUE(c->endTransaction(true));
         turn();
-    };
-    agency("Internal Revenue Service", {fwh, ssCo, ssEe, mcCo, mcEe, futa});
-    agency("Connecticut Department of Revenue", {swh, sdiEe, sdiCo, sui});
+    }
     const TFPEmpType& defaults = PrefGetPref()->empTemplate();
     ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
 
-    const int16_t ann = employee("Ann", "Lee", [](TFPEmpType& r) {
-        r.payPeriod = 26;
-        r.salary = PayFromCents(5200000);
-        r.fedFilingStatus = 0;
-        r.fedAllowances = 1;
-        std::strncpy(r.stateMisc, "A", sizeof(r.stateMisc));
+    const int16_t ann = employee("Ann", "Lee", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
+        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
     });
-    const int16_t bob = employee("Bob", "Diaz", [&](TFPEmpType& r) {
-        r.payPeriod = 52;
-        r.fedFilingStatus = 1;
-        r.fedAllowances = 2;
+    const int16_t bob = employee("Bob", "Diaz", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Married"));
+        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("2"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+    });
+    ASSERT_TRUE(ann > 0 && bob > 0);
+    {
+        // The employee window has no control for being paid from timesheets.
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TFPEmpType r;
+        ASSERT_EQ(TFPReadEmpData(*fresh, r, bob), kEmpDataFound);
+        EXPECT_EQ(r.numHourlyPayItems, 1);
+        EXPECT_EQ(r.hourlyPayItems[0].payItem, hourly) << "the hourly wage typed in the earnings grid";
         r.taxes |= kFromTimesheets;
-        r.numHourlyPayItems = 1;
-        r.hourlyPayItems[0] = {hourly, PayFromCents(2000), PayZero()};
-        std::strncpy(r.stateMisc, "C", sizeof(r.stateMisc));
-    });
+        EXPECT_TRUE(TFPWriteEmpData(connection(), &r, bob));
+    }
     ASSERT_TRUE(ann > 0 && bob > 0);
     failShown();
 
@@ -503,9 +652,9 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     turn();
 
     // Employees > Process W-2s: the year's W-2s, each reviewed; boxes 1 to 6 carry the wages and taxes.
-    // A W-2 counts as reviewed once its review warns of nothing: the employer's number is given.
-    PrefGetPref()->setEmpID(QStringLiteral("06-1234567"));
-    PrefsWriteAll(0);
+    // A W-2 counts as reviewed once its review warns of nothing: the employer's number was given in the
+    // interview.
+    EXPECT_EQ(PrefGetPref()->empID(), QStringLiteral("06-1234567"));
     QAction* w2s = walk::menuAction(program.mainWindow(), QStringLiteral("processW2s:"));
     ASSERT_TRUE(w2s && w2s->isEnabled());
     w2s->trigger();
