@@ -1,9 +1,11 @@
 #include "entries/AccntForm.h"
 
+#include "app/WinGlue.h"
 #include "controls/FOPick.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/UserDefaults.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormObj.h"
@@ -92,11 +94,15 @@ FormWord openForm(AccntsEdList* list, int16_t view, const EdListExtra* extra, TF
     args.tag(7).binder(bind(&AEdit::balDate, "balDate"));
     args.tag(6).binder(bind(&AEdit::mIsHidden, "mIsHidden"));
     args.tag(6).binder(bind(&AEdit::isPayrollAccount, "isPayrollAccount"));
+    // A frame the user left keeps its place; the window glue takes it from the defaults as the form opens.
+    const bool frameKept = !UserDefaults::standardUserDefaults()
+                                .objectForKey(WindowFrameDefaultsKey(kWinTypeForm, kAccntEditForm))
+                                .isNull();
     FormWinType* form = EdListEditFormCreate(*extra, kAccntEditForm, GetAccntRectResID(*edit), data, parent,
                                              modal, std::move(args));
-    // Its layout's rectangle would cascade it at the workspace's left edge. A modal one has run (and is
-    // gone) by now: it opened centred over the window in front.
-    if (form && !modal)
+    // Otherwise its layout's rectangle would cascade it at the workspace's left edge. A modal one has run
+    // (and is gone) by now: it opened centred over the window in front.
+    if (form && !modal && !frameKept)
         FormWinCenterWindow(form);
     return reinterpret_cast<FormWord>(form);
 }
