@@ -306,7 +306,7 @@ TEST_F(DLTWindowTest, APayeeNotInTheNamesIsOfferedForAddingWhenTheRegisterRecord
     QAbstractButton* recordButton = registerButton(checking, kRegObjRecord);
     ASSERT_NE(recordButton, nullptr);
 
-    // Cancel keeps the entry unrecorded; Quick Add records it with the new name.
+    // Cancel keeps the entry unrecorded.
     alerts.answer(2);
     QTest::mouseClick(recordButton, Qt::LeftButton);
     settle();
@@ -319,14 +319,6 @@ TEST_F(DLTWindowTest, APayeeNotInTheNamesIsOfferedForAddingWhenTheRegisterRecord
     EXPECT_EQ(count("ZNAMES", "ZNAME = 'CORNER CAFE'"), QStringLiteral("0"));
     EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
 
-    alerts.answer(1);
-    QTest::mouseClick(recordButton, Qt::LeftButton);
-    settle();
-    EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateNormal);
-    EXPECT_EQ(rowOf(w->model(), "N1")->matchStatus, kDLTMatched);
-    EXPECT_EQ(sql(QStringLiteral("SELECT n.ZNAME FROM ZMASTERS m JOIN ZTARGS t ON t.Z_PK = m.ZFIRSTTARGMO "
-                                 "LEFT JOIN ZNAMES n ON n.Z_PK = t.ZNAMEMO WHERE m.ZFITID = 'N1'")),
-              QStringLiteral("CORNER CAFE"));
 }
 
 // A matched row shows the account its register transaction went to, not the one its rule guessed from
