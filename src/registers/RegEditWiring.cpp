@@ -1,5 +1,6 @@
 // The register's editing half as the form object and the register windows call it.
 
+#include "controls/FOEdit.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListTypes.h"
@@ -37,10 +38,12 @@ store::TFCoreDataAccess* enterDownload(RegObj* reg, const RegDownload& d) {
         first->document = d.checkNumber;
     if (!d.memo.isEmpty())
         first->memo = d.memo;
+    bool payeeIsName = d.payeeText.isEmpty();
     if (EdListType* names = EdListTypeToList(kNamesListID)) {
         const int16_t name = EdListStringToItem(names, 0, d.payeeText, kSearchExact);
         if (name > 0)
             first->name = name;
+        payeeIsName = payeeIsName || name > 0;
     }
     RegObjAutoFill(reg);
     if (d.accountRecNum > 0) {
@@ -51,6 +54,12 @@ store::TFCoreDataAccess* enterDownload(RegObj* reg, const RegDownload& d) {
     }
     edit->changed = true;
     RegObjRefreshObjs(reg);
+    // A payee the names list lacks stays in the payee field as typed, so that recording offers to add
+    // it as for any typed new name.
+    if (!payeeIsName && reg->formMgr &&
+        FormMgrSelectObj(reg->formMgr.get(), kRegFieldPayee, 0, kFocusTypeMove))
+        if (auto* payee = dynamic_cast<FOEdit*>(FormMgrGetObj(reg->formMgr.get(), kRegFieldPayee)))
+            payee->setStringValue(d.payeeText);
     return RegObjEditConnection(reg);
 }
 

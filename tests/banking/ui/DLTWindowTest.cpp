@@ -288,6 +288,39 @@ TEST_F(DLTWindowTest, ARowWithoutARuleIsFinishedInTheRegister) {
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'B2'"), QStringLiteral("0"));
 }
 
+// A downloaded payee that is not a name goes into the register's payee field as typed; recording asks to
+// add it as any typed new name does.
+TEST_F(DLTWindowTest, APayeeNotInTheNamesIsOfferedForAddingWhenTheRegisterRecords) {
+    download("N1", -1250, QDate(2024, 2, 8), "CORNER CAFE");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    typeInCell(*w, "N1", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    clickRow(*w, "N1");
+    press(w->addToRegisterButton());
+    failShown();
+    ASSERT_EQ(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
+    QLineEdit* payee = registerField(checking, kRegFieldPayee);
+    ASSERT_NE(payee, nullptr);
+    EXPECT_EQ(payee->text(), QStringLiteral("CORNER CAFE"));
+    QAbstractButton* recordButton = registerButton(checking, kRegObjRecord);
+    ASSERT_NE(recordButton, nullptr);
+
+    // Cancel keeps the entry unrecorded.
+    alerts.answer(2);
+    QTest::mouseClick(recordButton, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown.front().informativeText.startsWith(QStringLiteral("CORNER CAFE")))
+        << alerts.shown.front().informativeText.toStdString();
+    EXPECT_EQ(alerts.shown.front().buttons, QStringList({"Quick Add", "Cancel", "Set Up"}));
+    alerts.shown.clear();
+    EXPECT_EQ(count("ZMASTERS", "ZFITID = 'N1'"), QStringLiteral("0"));
+    EXPECT_EQ(count("ZNAMES", "ZNAME = 'CORNER CAFE'"), QStringLiteral("0"));
+    EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
+
+}
+
 // A matched row shows the account its register transaction went to, not the one its rule guessed from
 // the name's earlier use.
 TEST_F(DLTWindowTest, AMatchedRowShowsTheAccountOfItsTransaction) {
