@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 
+#include "core/DateType.h"
 #include "home/NoteStoredForm.h"
 #include "home/SnapshotDateRange.h"
 #include "home/SnapshotLayoutStore.h"
@@ -70,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double seconds[2] = {0, 0};
     std::memcpy(seconds, bytes.constData(), std::min(sizeof(seconds), size_t(bytes.size())));
     if (const auto days = home::ReportDaysFromScript({seconds[0], seconds[1]});
-        days && (days->second < days->first || days->first.year() < 1928 || days->second.year() > 2027))
+        days && (days->second < days->first || days->first.year() < kLowDateFullYear ||
+                 days->second.year() > kHighDateFullYear))
         __builtin_trap();
     (void)home::ReportDaysFromScript({text, seconds[1]});
     return 0;
