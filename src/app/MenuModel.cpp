@@ -51,6 +51,8 @@ QString ellipsis(const char* text) {
 MenuModel MainMenuModel() {
     using E = MenuEntry;
     MenuModel bar;
+    MenuEntry print = E::named(QStringLiteral("printTF:"), ellipsis("Print"), 9);
+    print.shortcut = QStringLiteral("Ctrl+P");
     bar.push_back(menu("fileMenu", QStringLiteral("&File"),
                        {
                            E::command(326, ellipsis("Back Up")),
@@ -58,7 +60,7 @@ MenuModel MainMenuModel() {
                            E::command(856, QStringLiteral("Show Company File in Folder")),
                            E::separator(),
                            // The key window prints itself: a report window, a list.
-                           E::named(QStringLiteral("printTF:"), ellipsis("Print"), 9),
+                           print,
                            E::command(852, ellipsis("E-mail")),
                            E::command(853, ellipsis("Print to File")),
                            // The forms queued to be printed, by kind.

@@ -31,6 +31,7 @@
 #include "payroll/ReviewW2.h"
 #include "payroll/W2Adjust.h"
 #include "payroll/W2AdjustRecords.h"
+#include "payroll/W2Print.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/ByteOrder.h"
@@ -188,6 +189,15 @@ void review(FormWinType* form, SProcessW2& s) {
     ReviewW2(s.checkedCount, GetW2Record, SaveW2Record, &s);
 }
 
+// The checked rows that are reviewed, in the window's order: the W-2s that print.
+std::vector<W2Chosen> reviewedChecked(const SProcessW2& s) {
+    std::vector<W2Chosen> who;
+    for (const ProcessW2Table& r : s.rows)
+        if (r.isChecked && r.isReviewed)
+            who.push_back({r.emp, true});
+    return who;
+}
+
 void printW2s(FormWinType* form, SProcessW2& s) {
     if (s.rows.empty())
         return;
@@ -202,6 +212,7 @@ void printW2s(FormWinType* form, SProcessW2& s) {
     const auto first = std::find_if(s.rows.begin(), s.rows.end(),
                                     [](const ProcessW2Table& r) { return r.isChecked && !r.isReviewed; });
     if (first != s.rows.end()) {
+        // Yes leaves the W-2s still to review checked; No prints the reviewed ones.
         if (YesNoMsg(QString(), GetIndNSString(kQuestions, 11), GetIndNSString(kQuestions, 12), true,
                      FormWinGetWindow(form))) {
             for (ProcessW2Table& r : s.rows)
@@ -210,12 +221,39 @@ void printW2s(FormWinType* form, SProcessW2& s) {
             s.checkedCount = countChecked(s);
             if (PeloraTable* t = FormTableGrid(form, kProcessW2TableObj))
                 t->selectRow(int32_t(first - s.rows.begin()), true, kW2CheckCol);
+            return;
         }
     } else if (!allChecked(s)) {
-        YesNoMsg(QString(), GetIndNSString(kQuestions, 11), GetIndNSString(kQuestions, 13), true,
-                 FormWinGetWindow(form));
+        if (!YesNoMsg(QString(), GetIndNSString(kQuestions, 11), GetIndNSString(kQuestions, 13), true,
+                      FormWinGetWindow(form)))
+            return;
     }
-    // W-2 forms are not printed here: nothing sets the printed mark.
+    store::TFCoreDataAccess* c = connection();
+    const std::vector<W2Chosen> who = reviewedChecked(s);
+    if (!c || who.empty())
+        return;
+    if (!PrintW2Forms(ComposeW2s(*c, int16_t(s.year), who), int16_t(s.year), FormWinGetWindow(form)))
+        return;
+    for (ProcessW2Table& r : s.rows)
+        if (r.isChecked && r.isReviewed)
+            r.isPrinted = true;
+}
+
+// The W-3 adds up every W-2 of the year: it prints only when each was reviewed.
+void printW3(FormWinType* form, SProcessW2& s) {
+    if (s.rows.empty())
+        return;
+    if (s.reviewedCount < int16_t(s.rows.size())) {
+        WarnMsg(kWarnings, kWarnNotAllReviewed, FormWinGetWindow(form));
+        return;
+    }
+    store::TFCoreDataAccess* c = connection();
+    if (!c)
+        return;
+    std::vector<W2Chosen> who;
+    for (const ProcessW2Table& r : s.rows)
+        who.push_back({r.emp, r.isReviewed});
+    PrintW3Form(ComposeW2s(*c, int16_t(s.year), who), int16_t(s.year), FormWinGetWindow(form));
 }
 
 FormWord objectCommand(FormWinType* form, SProcessW2& s, int16_t id) {
@@ -243,8 +281,7 @@ FormWord objectCommand(FormWinType* form, SProcessW2& s, int16_t id) {
         SaveCheckmarks(s);
         return 1;
     case kProcessW2PrintW3Obj:
-        if (!s.rows.empty() && s.reviewedCount < int16_t(s.rows.size()))
-            WarnMsg(kWarnings, kWarnNotAllReviewed, FormWinGetWindow(form));
+        printW3(form, s);
         return 1;
     case kOKButtonID:
         return kCloseWindow;
@@ -378,11 +415,12 @@ BatchCommand* newBatchCommand() {
     return last.get();
 }
 
+// File > Print prints the checked W-2s, as Print W-2s does; every other item is off.
 FormWord validateMenuItem(FormWinType* form, FormWord d1) {
     const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
     FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
     const bool modalUp = key && key != form && FormWinIsModal(key);
-    return item && item->tag == 142 && !modalUp ? 1 : 0;
+    return item && item->tag == MenuCmd::PrintWindow && !modalUp ? 1 : 0;
 }
 
 FormWord dispatch(FormWinType* form, SProcessW2& s, int16_t message, int16_t id, FormWord d1, FormWord d2) {
@@ -418,6 +456,8 @@ FormWord dispatch(FormWinType* form, SProcessW2& s, int16_t message, int16_t id,
         return FormWord(reinterpret_cast<intptr_t>(newBatchCommand()));
     case kFMValidateMenuItem:
         return validateMenuItem(form, d1);
+    case kFMMenuCommand:
+        return d1 == MenuCmd::PrintWindow ? objectCommand(form, s, kProcessW2PrintObj) : 0;
     default:
         return 0;
     }

@@ -16,6 +16,7 @@
 #include "forms/FormWin.h"
 #include "forms/GCursor.h"
 #include "payroll/PayMath.h"
+#include "payroll/ProcessW2.h"
 #include "payroll/W2Adjust.h"
 #include "printing/DrawContext.h"
 #include "printing/DrawShapes.h"
@@ -36,6 +37,8 @@ constexpr int16_t kTextSlots[] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 15, 16, 17, 18, 1
 struct ReviewSlot {
     std::unique_ptr<W2> w2;
     FormWinType* form = nullptr;
+    // The employee's number as the window shows it: the last four digits; the W-2 keeps it whole.
+    QString taxIDShown;
 };
 
 struct AdjustSlot {
@@ -185,6 +188,9 @@ FormWord dispatch(FormWinType* form, W2& w2, int16_t message, int16_t id, FormWo
     case kFMLoadData:
         if (store::TFCoreDataAccess* c = connection())
             W2GetW2(*c, w2);
+        if (review())
+            review()->taxIDShown = SSNLastFour(w2.strings[kW2EmployeeTaxID]);
+        FormWinRefreshObj(form, int16_t(kReviewW2Text0 + kW2EmployeeTaxID));
         showAmounts(form);
         if (PeloraTable* t = FormTableGrid(form, kReviewW2Box13Table))
             TableReinit(t);
@@ -233,6 +239,14 @@ FormBuildArgs reviewArgs(W2& w2) {
     FormBuildArgs args;
     const FormDataRef data = FormDataRef::of(&w2);
     for (int16_t k : kTextSlots) {
+        if (k == kW2EmployeeTaxID) {
+            // Shown, not edited: the number comes from the employee's record at each composition.
+            auto b = slotBinder<QString>([](W2&) { return review() ? &review()->taxIDShown : nullptr; },
+                                         QStringLiteral("taxIDShown"), 16);
+            b->setData(data);
+            args.tag(1).binder(b);
+            continue;
+        }
         const bool multiLine = k == kW2EmployerBlock || k == kW2EmployeeAddr;
         auto b = slotBinder<QString>([k](W2& w) { return &w.strings[size_t(k)]; },
                                      QStringLiteral("strings%1").arg(k), 204);

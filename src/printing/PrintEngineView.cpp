@@ -489,9 +489,11 @@ QString PrintEngineView::printJobTitle() const {
     case 16:
         return c + QStringLiteral(" - Multiple Form Types");
     case 17:
-        return c + QStringLiteral(" - 1099 Forms");
     case 18:
-        return c + QStringLiteral(" - 1096 Form");
+        // The tax forms: the 1099s and the 1096 unless the job names its form (the W-2s, the W-3).
+        if (!names_.formKind.isEmpty())
+            return QStringLiteral("%1 - %2").arg(c, names_.formKind);
+        return c + (mMode == 17 ? QStringLiteral(" - 1099 Forms") : QStringLiteral(" - 1096 Form"));
     default:
         return QStringLiteral("Tallyfold");
     }

@@ -97,7 +97,7 @@ void SetPrintResetReader(std::function<bool()> reader);
 struct PrintJobNames {
     QString windowTitle; // the caller's window
     QString reportName;  // mode 5 from the report center
-    QString formKind;    // modes 1, 2: "Invoice" ...
+    QString formKind;    // modes 1, 2: "Invoice" ...; 17, 18: a tax form other than the 1099s and the 1096
     QString docNumber;   // modes 1, 2, 13
     QString accountName; // modes 11, 12
     bool summaryReport = false;

@@ -164,6 +164,12 @@ TEST_F(W2WindowTest, TwoW2sAreReviewedAndAdjusted) {
             EXPECT_EQ(w2->Employee(), sam);
             EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0), QStringLiteral("3,000.00"));
             EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0 + 1), QStringLiteral("300.00"));
+            // The number shows its last four digits and is not typed into; the W-2 keeps it whole.
+            EXPECT_EQ(FormWinGetObjTitle(r, int16_t(kReviewW2Text0 + kW2EmployeeTaxID)),
+                      QStringLiteral("XXX-XX-4321"));
+            const QLineEdit* number = field(r, int16_t(kReviewW2Text0 + kW2EmployeeTaxID));
+            EXPECT_TRUE(!number || number->isReadOnly());
+            EXPECT_EQ(w2->strings[kW2EmployeeTaxID], QStringLiteral("987-65-4321"));
             // Over every box amount the cursor says it opens something.
             const QCursor zoom = GCursor::sharedGCursor().cursors().at(kZoomCursor);
             for (int i = 0; i < kW2UsedBals; ++i) {
