@@ -2,8 +2,10 @@
 
 // The Process W-2s window (form 30150): the employees paid in a tax year, with a checkmark to choose them
 // and the reviewed and printed marks kept in their year-to-date list headers (bit 1 reviewed, 2 printed).
-// Review opens the W-2 review over the checked rows. One window at a time; the saved desktop reopens it
-// through the batch command of kind 22; Employees > Process W-2s… opens it.
+// Review opens the W-2 review over the checked rows; Print W-2s (and File > Print) prints the checked
+// W-2s that were reviewed and marks them printed, Print W-3 the year's W-3 (W2Print.h). One window at a
+// time; the saved desktop reopens it through the batch command of kind 22; Employees > Process W-2s… opens
+// it.
 
 #include "dict/BatchCommand.h"
 #include "forms/FormTypes.h"

@@ -3,6 +3,9 @@
 // the company file holds afterwards (sqlite3).
 
 #include "PayRunFixture.h"
+#include "../support/PdfPanel.h"
+
+#include "printing/PrintRunner.h"
 
 #include "forms/GCursor.h"
 #include "payroll/PayItemYTD.h"
@@ -537,7 +540,7 @@ TEST_F(W2WindowTest, TheReviewsChecksAndTheAdjustmentDialog) {
 
 namespace {
 
-TEST_F(W2WindowTest, ThePrintButtonsEndAfterTheirChecks) {
+TEST_F(W2WindowTest, ThePrintButtonsCheckFirstThenPrintTheReviewedW2s) {
     FormWinType* w = openProcessW2s();
     ASSERT_TRUE(w);
     SProcessW2* s = ProcessW2Current();
@@ -560,8 +563,37 @@ TEST_F(W2WindowTest, ThePrintButtonsEndAfterTheirChecks) {
     EXPECT_TRUE(s->rows[1].isChecked);
     EXPECT_EQ(s->checkedCount, 1);
     for (const ProcessW2Table& r : s->rows)
-        EXPECT_FALSE(r.isPrinted) << "nothing is printed here";
+        EXPECT_FALSE(r.isPrinted) << "nothing is printed on Yes";
     EXPECT_EQ(marks(sam), QStringLiteral("01")) << "the marks are saved after the button";
+
+    // No prints the reviewed W-2 of the two checked; the other stays to be reviewed.
+    testsupport::PdfPanel panel;
+    panel.path = dir.filePath(QStringLiteral("w2.pdf"));
+    SetPrintPanel(&panel);
+    const std::unique_ptr<PrintPanel, void (*)(PrintPanel*)> installed(&panel, [](PrintPanel*) {
+        SetPrintPanel(nullptr);
+    });
+    tickRow(w, 0);
+    ASSERT_EQ(s->checkedCount, 2);
+    alerts.answer(2);
+    press(w, kProcessW2PrintObj);
+    EXPECT_TRUE(said(text(10220, 11)));
+    ASSERT_EQ(panel.runs, 1);
+    const std::vector<PdfWord> words = PdfWords(panel.path);
+    EXPECT_TRUE(FindWord(words, QStringLiteral("987-65-4321")));
+    EXPECT_FALSE(FindWord(words, QStringLiteral("123-45-6789"))) << "not reviewed: not printed";
+    EXPECT_TRUE(s->rows[0].isPrinted);
+    EXPECT_FALSE(s->rows[1].isPrinted);
+    EXPECT_EQ(marks(sam), QStringLiteral("03"));
+    EXPECT_EQ(marks(robin), QStringLiteral("00"));
+
+    // Only some employees checked, all reviewed: No prints nothing.
+    tickRow(w, 1);
+    ASSERT_EQ(s->checkedCount, 1);
+    alerts.answer(2);
+    press(w, kProcessW2PrintObj);
+    EXPECT_TRUE(said(text(10220, 11)));
+    EXPECT_EQ(panel.runs, 1);
 }
 
 } // namespace
