@@ -586,6 +586,7 @@ TEST_F(W2WindowTest, ThePrintButtonsCheckFirstThenPrintTheReviewedW2s) {
     EXPECT_FALSE(s->rows[1].isPrinted);
     EXPECT_EQ(marks(sam), QStringLiteral("03"));
     EXPECT_EQ(marks(robin), QStringLiteral("00"));
+    picture(w, "process-w2s-printed.png");
 
     // Only some employees checked, all reviewed: No prints nothing.
     tickRow(w, 1);
