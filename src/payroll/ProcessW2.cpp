@@ -229,9 +229,14 @@ void printW2s(FormWinType* form, SProcessW2& s) {
             return;
     }
     store::TFCoreDataAccess* c = connection();
-    const std::vector<W2Chosen> who = reviewedChecked(s);
-    if (!c || who.empty())
+    if (!c)
         return;
+    const std::vector<W2Chosen> who = reviewedChecked(s);
+    if (who.empty()) {
+        // No asked for the reviewed W-2s to print, and no checked one is reviewed.
+        WarnMsg(kWarnings, kWarnNoneReviewed, FormWinGetWindow(form));
+        return;
+    }
     if (!PrintW2Forms(ComposeW2s(*c, int16_t(s.year), who), int16_t(s.year), FormWinGetWindow(form)))
         return;
     for (ProcessW2Table& r : s.rows)

@@ -556,6 +556,9 @@ TEST_F(W2WindowTest, ThePrintButtonsCheckFirstThenPrintTheReviewedW2s) {
     s->rows[1].isChecked = true;
     press(w, kProcessW2PrintObj);
     EXPECT_TRUE(said(text(10220, 11))) << "a checked W-2 not reviewed";
+    alerts.answer(2);
+    press(w, kProcessW2PrintObj);
+    EXPECT_TRUE(said(text(10200, 39))) << "No, but no checked W-2 is reviewed";
     s->rows[0].isChecked = true;
     s->checkedCount = 2;
     press(w, kProcessW2PrintObj);
