@@ -1,11 +1,10 @@
 // Employees > Process W-2s… and Review W-2 from the program's start-up: the year's paid employees and
-// their marks, checked by clicks, the review's texts and a box adjusted through its dialog by keys; what
-// the company file holds afterwards (sqlite3).
+// their marks, checked by clicks, the review's texts and a box adjusted through its dialog by keys, the
+// print buttons' questions and the W-2s they print into a PDF; what the company file holds afterwards
+// (sqlite3).
 
-#include "PayRunFixture.h"
 #include "../support/PdfPanel.h"
-
-#include "printing/PrintRunner.h"
+#include "PayRunFixture.h"
 
 #include "forms/GCursor.h"
 #include "payroll/PayItemYTD.h"
@@ -14,6 +13,7 @@
 #include "payroll/W2AdjustRecords.h"
 #include "payroll/YTDSetup.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintRunner.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransVoid.h"
@@ -573,9 +573,8 @@ TEST_F(W2WindowTest, ThePrintButtonsCheckFirstThenPrintTheReviewedW2s) {
     testsupport::PdfPanel panel;
     panel.path = dir.filePath(QStringLiteral("w2.pdf"));
     SetPrintPanel(&panel);
-    const std::unique_ptr<PrintPanel, void (*)(PrintPanel*)> installed(&panel, [](PrintPanel*) {
-        SetPrintPanel(nullptr);
-    });
+    const std::unique_ptr<PrintPanel, void (*)(PrintPanel*)> installed(
+        &panel, [](PrintPanel*) { SetPrintPanel(nullptr); });
     tickRow(w, 0);
     ASSERT_EQ(s->checkedCount, 2);
     alerts.answer(2);
