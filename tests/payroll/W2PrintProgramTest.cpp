@@ -408,6 +408,9 @@ TEST_F(W2PrintProgramTest, TheReviewedW2sAndTheW3PrintWithTheirFigures) {
                  {QStringLiteral("Bob"), QStringLiteral("Diaz"), QStringLiteral("1000.00"),
                   QStringLiteral("60.00"), QStringLiteral("15.00")});
     EXPECT_FALSE(FindWord(words, QStringLiteral("XXX-XX-6789"))) << "the form carries the whole number";
+    EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {panel.path})
+                    .contains(QStringLiteral("Larkspur Design - W-2 Forms")))
+        << "the job's title";
     QProcess::execute(QStringLiteral("pdftoppm"),
                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
