@@ -42,6 +42,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -239,8 +240,12 @@ void printW2s(FormWinType* form, SProcessW2& s) {
     }
     if (!PrintW2Forms(ComposeW2s(*c, int16_t(s.year), who), int16_t(s.year), FormWinGetWindow(form)))
         return;
+    // By employee: the rows may have been built again while the print panel was up.
+    std::set<int16_t> printed;
+    for (const W2Chosen& w : who)
+        printed.insert(w.employee);
     for (ProcessW2Table& r : s.rows)
-        if (r.isChecked && r.isReviewed)
+        if (printed.count(r.emp))
             r.isPrinted = true;
 }
 

@@ -5,7 +5,6 @@
 #include "printing/PrintEngineView.h"
 #include "printing/PrintGeneric.h"
 #include "printing/PrintJob.h"
-#include "printing/PrintMgr.h"
 
 #include <array>
 #include <functional>
@@ -122,7 +121,6 @@ bool runJob(int16_t layout, int16_t labels, std::vector<W2PrintValues> pages, co
     std::unique_ptr<PrintEngineView> view = PrintEngineView::create(kTaxFormMode);
     if (!view)
         return false;
-    gPrintMgr->printMode = kTaxFormMode;
     PrintJobNames names;
     names.formKind = kind;
     view->setNames(names);
