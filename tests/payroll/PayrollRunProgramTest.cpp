@@ -85,6 +85,7 @@ QDateTime clockStart() {
 
 constexpr int16_t kConnecticut = 7;
 constexpr uint32_t kFromTimesheets = 1u << 4;
+constexpr int16_t kAgencyField = 29687;
 
 int64_t centsOf(const BalType& b) {
     return b.IsEmpty() ? 0 : PayCents(b);
@@ -233,6 +234,14 @@ protected:
                 found = rec;
         EXPECT_GT(found, 0) << name.toStdString() << " is saved";
         return found;
+    }
+    // The names list's entry of the name and kind; 0 when there is none.
+    static int16_t nameOf(const QString& name, int16_t kind) {
+        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+                n && n->type == kind && n->name == name)
+                return rec;
+        return 0;
     }
     // Lists > Payroll Item List, the item's row double-clicked, `fill` on its editor, then OK.
     void editPayItem(int16_t item, const std::function<void(FormWinType*)>& fill) {
@@ -400,6 +409,42 @@ protected:
     ScopedAlertPresenter scopedAlerts{&alerts};
     program::Program program;
 };
+
+// A new company's state tax items take their agency in the payroll item editor, the agency added as a
+// vendor from the typed name; the unemployment item its rate. Each editor's OK saves the item.
+TEST_F(PayrollRunProgramTest, ANewCompanysStateItemsTakeTheirAgencyInTheEditor) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t swh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3),
+                  sdiEe = FindStatePayItem(kPayKindSDI, kConnecticut, 2),
+                  sdiCo = FindStatePayItem(kPayKindSDI, kConnecticut, 1),
+                  sui = FindStatePayItem(kPayKindSUI, kConnecticut, 1);
+    ASSERT_TRUE(swh > 0 && sdiEe > 0 && sdiCo > 0 && sui > 0);
+    const QString agency = QStringLiteral("Connecticut Department of Revenue");
+    editPayItem(swh, [&](FormWinType* form) {
+        alerts.answer(1); // Quick Add
+        typeItemField(form, kAgencyField, agency);
+        ASSERT_EQ(alerts.shown.size(), 1) << "the typed agency is offered for adding";
+        EXPECT_TRUE(alerts.shown[0].buttons.contains(QStringLiteral("Quick Add")));
+        alerts.shown.clear();
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t vendor = nameOf(agency, kNameVendor);
+    ASSERT_GT(vendor, 0) << "the agency is a vendor";
+    EXPECT_EQ(gpPayItemList()->Entry(swh)->taxAuthority, vendor);
+    for (int16_t item : {sdiEe, sui}) {
+        editPayItem(item, [&](FormWinType* form) {
+            typeItemField(form, kAgencyField, agency);
+            if (item == sui)
+                typeItemField(form, payobj::kAmount, QStringLiteral("3%"));
+        });
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    for (int16_t item : {swh, sdiEe, sdiCo, sui})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, vendor) << item;
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->defaultAmount, QntyCreate(kBalPositive, 3, 0, true));
+}
 
 TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     makeCompanyThroughTheInterview();
