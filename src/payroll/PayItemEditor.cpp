@@ -990,7 +990,9 @@ std::optional<bool> renameOntoOther(PayItemsEdList* list, PayItemEdit& e, int16_
         return std::nullopt;
     }
     // The company part (or the item) is named by `name`, a pair's employee part by `name_Ee`.
-    const int16_t company = e.recNum_Co != 0 ? e.recNum_Co : editRecNum != e.recNum_Ee ? editRecNum : int16_t(0);
+    const int16_t company = e.recNum_Co != 0            ? e.recNum_Co
+                            : editRecNum != e.recNum_Ee ? editRecNum
+                                                        : int16_t(0);
     int16_t other = otherHolder(e, editRecNum, company, e.name, c);
     if (other == 0 && e.recNum_Ee != 0) {
         other = otherHolder(e, editRecNum, e.recNum_Ee, e.name_Ee, c);

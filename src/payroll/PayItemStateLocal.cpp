@@ -357,8 +357,9 @@ void InitializeStateOrLocalSubForm(FormWinType* form, PayItemEdit& e, EdListConn
     }
     e.limit_Ee = signedOrEmpty(e.limit_Ee, true, false);
     // The rates are percentages; the employee's, kept negative, is typed and shown without its sign.
-    for (const auto& [id, format] : {std::pair{payobj::kAmount, uint32_t(kAmtPercent | kAmtNegativeAsZero)},
-                                     {payobj::kAmountEe, uint32_t(kAmtPercent | kAmtNegate | kAmtAbsolute)}}) {
+    for (const auto& [id, format] :
+         {std::pair{payobj::kAmount, uint32_t(kAmtPercent | kAmtNegativeAsZero)},
+          {payobj::kAmountEe, uint32_t(kAmtPercent | kAmtNegate | kAmtAbsolute)}}) {
         if (FormMgr* fm = PayItemObjMgr(form, id)) {
             FormMgrSetObjFormat(fm, id, format);
         }
