@@ -1,8 +1,9 @@
 // A small business's first payroll through the program's own start-up, its clock held on a Friday in
-// 2027: a company made through the new-company interview in Connecticut, a salaried employee paid
-// biweekly and an hourly one paid weekly from a weekly timesheet of 40 hours, both paid through Pay
-// Employees with each paycheck previewed, the liabilities paid, and the payroll summary. Every tax is
-// checked against the sample table's figures worked out by hand below.
+// 2027: a company made through the new-company interview in Connecticut, the tax agencies and the
+// company's unemployment rate given in the payroll item editor, a salaried employee paid biweekly and an
+// hourly one paid weekly from a weekly timesheet of 40 hours (time tracking turned on in the
+// preferences), both paid through Pay Employees with each paycheck previewed, the liabilities paid, and
+// the payroll summary. Every tax is checked against the sample table's figures worked out by hand below.
 
 #include "../program/ProgramWalk.h"
 #include "../support/ModalRun.h"
@@ -48,7 +49,9 @@
 #include "reports/AxisTree.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportDef.h"
+#include "setup/PrefsWindowModel.h"
 #include "setup/ui/NewCompanyInterview.h"
+#include "setup/ui/PreferencesWindow.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/TimecardData.h"
@@ -58,6 +61,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -65,9 +69,11 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +90,7 @@ QDateTime clockStart() {
 }
 
 constexpr int16_t kConnecticut = 7;
-constexpr uint32_t kFromTimesheets = 1u << 4;
+constexpr uint32_t kFromTimesheets = 1u << 4, kTimesheetBits = 3u << 4;
 constexpr int16_t kAgencyField = 29687;
 
 int64_t centsOf(const BalType& b) {
@@ -276,6 +282,52 @@ protected:
         click(form, kOKButtonID);
         failShown();
     }
+    // The item's agency typed in its editor, and its rate when one is given; an agency the vendors lack
+    // is added there by Quick Add.
+    void giveAgency(int16_t item, const QString& agency, const QString& rate = QString()) {
+        editPayItem(item, [&](FormWinType* form) {
+            const bool known = nameOf(agency, kNameVendor) > 0;
+            if (!known)
+                alerts.answer(1); // Quick Add
+            typeItemField(form, kAgencyField, agency);
+            if (!known) {
+                ASSERT_EQ(alerts.shown.size(), 1) << "the typed agency is offered for adding";
+                EXPECT_TRUE(alerts.shown[0].buttons.contains(QStringLiteral("Quick Add")));
+                alerts.shown.clear();
+            }
+            if (!rate.isEmpty())
+                typeItemField(form, payobj::kAmount, rate);
+        });
+    }
+    // Edit > Preferences, the Time Tracking pane's Track time box clicked, the window closed.
+    void trackTime() {
+        QAction* open = walk::menuAction(program.mainWindow(), QStringLiteral("companySettings:"));
+        ASSERT_TRUE(open && open->isEnabled());
+        open->trigger();
+        turn();
+        setup::PreferencesWindowController* controller = setup::PreferencesWindowController::openController();
+        ASSERT_TRUE(controller);
+        QWidget& window = *controller->widget();
+        auto* panes = window.findChild<QStackedWidget*>(QStringLiteral("panes"));
+        auto* button = window.findChild<QToolButton*>(QStringLiteral("pane%1").arg(setup::prefpane::kTime));
+        ASSERT_TRUE(panes && button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                QWidget* shown = panes->currentWidget();
+                return shown && shown->isVisible() && shown->property("pane").toInt() == setup::prefpane::kTime &&
+                       !window.findChild<QWidget*>(QStringLiteral("incomingPane"));
+            },
+            10000));
+        auto* track = window.findChild<QCheckBox*>(QStringLiteral("isTimeTrackingActive"));
+        ASSERT_TRUE(track && track->isVisible());
+        if (!track->isChecked())
+            QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(8, track->height() / 2));
+        turn();
+        ASSERT_TRUE(controller->performClose());
+        turn();
+    }
     static void typeItemField(FormWinType* form, int16_t id, const QString& text) {
         QLineEdit* line = testsupport::LineEditOf(PayItemWindowObj(form, id));
         ASSERT_NE(line, nullptr) << id;
@@ -422,25 +474,14 @@ TEST_F(PayrollRunProgramTest, ANewCompanysStateItemsTakeTheirAgencyInTheEditor) 
                   sui = FindStatePayItem(kPayKindSUI, kConnecticut, 1);
     ASSERT_TRUE(swh > 0 && sdiEe > 0 && sdiCo > 0 && sui > 0);
     const QString agency = QStringLiteral("Connecticut Department of Revenue");
-    editPayItem(swh, [&](FormWinType* form) {
-        alerts.answer(1); // Quick Add
-        typeItemField(form, kAgencyField, agency);
-        ASSERT_EQ(alerts.shown.size(), 1) << "the typed agency is offered for adding";
-        EXPECT_TRUE(alerts.shown[0].buttons.contains(QStringLiteral("Quick Add")));
-        alerts.shown.clear();
-    });
+    giveAgency(swh, agency);
     ASSERT_FALSE(HasFatalFailure());
     const int16_t vendor = nameOf(agency, kNameVendor);
     ASSERT_GT(vendor, 0) << "the agency is a vendor";
     EXPECT_EQ(gpPayItemList()->Entry(swh)->taxAuthority, vendor);
-    for (int16_t item : {sdiEe, sui}) {
-        editPayItem(item, [&](FormWinType* form) {
-            typeItemField(form, kAgencyField, agency);
-            if (item == sui)
-                typeItemField(form, payobj::kAmount, QStringLiteral("3%"));
-        });
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    giveAgency(sdiEe, agency);
+    giveAgency(sui, agency, QStringLiteral("3%"));
+    ASSERT_FALSE(HasFatalFailure());
     for (int16_t item : {swh, sdiEe, sdiCo, sui})
         EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, vendor) << item;
     EXPECT_EQ(gpPayItemList()->Entry(sui)->defaultAmount, QntyCreate(kBalPositive, 3, 0, true));
@@ -462,44 +503,27 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     int which = 0;
     for (int16_t item : {salary, fwh, ssCo, ssEe, mcCo, mcEe, futa, hourly, swh, sdiEe, sdiCo, sui})
         ASSERT_GT(item, 0) << "item " << which++ << " of the new company";
-    // The agencies the taxes are paid to, each given in its payroll item's editor; the company's own
-    // unemployment rate, 3%.
-    const auto agency = [](const char* name) {
-        Name n(kNameVendor);
-        n.name = QString::fromLatin1(name);
-        n.addr[0] = n.name;
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        const auto vendor = int16_t(EdListWriteElement(c.get(), gpNameList(), 2, 0, n));
-        EXPECT_TRUE(c->endTransaction(vendor > 0));
-        turn();
-        return vendor;
-    };
-    const int16_t irs = agency("Internal Revenue Service"), ct = agency("Connecticut Department of Revenue");
+    // The agencies the taxes are paid to, each given in its payroll item's editor and added there from
+    // the typed name; the company's own unemployment rate, 3%.
+    const QString irsName = QStringLiteral("Internal Revenue Service"),
+                  ctName = QStringLiteral("Connecticut Department of Revenue");
     for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa}) {
-        if (gpPayItemList()->Entry(item)->taxAuthority == irs)
+        const int16_t given = gpPayItemList()->Entry(item)->taxAuthority;
+        if (given != 0 && given == nameOf(irsName, kNameVendor))
             continue; // given with its pair's other part
-        editPayItem(item, [](FormWinType* form) {
-            typeItemField(form, 29687, QStringLiteral("Internal Revenue Service"));
-        });
+        giveAgency(item, irsName);
         ASSERT_FALSE(HasFatalFailure());
+    }
+    giveAgency(swh, ctName);
+    giveAgency(sdiEe, ctName);
+    giveAgency(sui, ctName, QStringLiteral("3%"));
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
+    ASSERT_TRUE(irs > 0 && ct > 0) << "the agencies are vendors";
+    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa})
         EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, irs) << item;
-    }
-    // Set in the store: the editor refuses to save a new company's state tax items ("Tax items cannot
-    // be merged").
-    {
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        for (int16_t item : {swh, sdiEe, sdiCo, sui}) {
-            PayItemType p = *gpPayItemList()->Entry(item);
-            p.taxAuthority = ct;
-            if (item == sui)
-                p.defaultAmount = QntyCreate(kBalPositive, 3, 0, true);
-            EdListWriteElement(c.get(), gpPayItemList(), 0, item, p);
-        }
-        ASSERT_TRUE(c->endTransaction(true));
-        turn();
-    }
+    for (int16_t item : {swh, sdiEe, sdiCo, sui})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, ct) << item;
     const TFPEmpType& defaults = PrefGetPref()->empTemplate();
     ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
 
@@ -516,25 +540,28 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Married"));
         type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("2"));
         type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+        auto* timesheets = control<QCheckBox>(w, "timeCardEmployee");
+        ASSERT_TRUE(timesheets);
+        QTest::mouseClick(timesheets, Qt::LeftButton, {}, QPoint(8, timesheets->height() / 2));
+        turn();
     });
     ASSERT_TRUE(ann > 0 && bob > 0);
     {
-        // The employee window has no control for being paid from timesheets.
         auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
         TFPEmpType r;
         ASSERT_EQ(TFPReadEmpData(*fresh, r, bob), kEmpDataFound);
         EXPECT_EQ(r.numHourlyPayItems, 1);
         EXPECT_EQ(r.hourlyPayItems[0].payItem, hourly) << "the hourly wage typed in the earnings grid";
-        r.taxes |= kFromTimesheets;
-        EXPECT_TRUE(TFPWriteEmpData(connection(), &r, bob));
+        EXPECT_EQ(r.taxes & kTimesheetBits, kFromTimesheets) << "paid from timesheets";
     }
-    ASSERT_TRUE(ann > 0 && bob > 0);
     failShown();
 
     // Bob's week on the weekly timesheet: 8 hours Monday to Friday.
-    PrefGetPref()->setIsTimeTrackingActive(true);
-    PrefGetPref()->setDefaultTimeSheetType(1);
-    ASSERT_TRUE(DoMenuCommand(806, nullptr));
+    trackTime();
+    ASSERT_FALSE(HasFatalFailure());
+    QAction* weekly = walk::menuAction(program.mainWindow(), QStringLiteral("command806"));
+    ASSERT_TRUE(weekly && weekly->isEnabled()) << "Employees > Use Weekly Timesheet";
+    weekly->trigger();
     turn();
     FormWinType* sheet = TimecardOpenForm();
     ASSERT_TRUE(sheet);
@@ -676,7 +703,9 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         << "one check per agency, paying what was owed";
 
     // Reports > Employees & Payroll > Payroll Summary: gross, net and the company's taxes.
-    ASSERT_TRUE(DoMenuCommand(506, nullptr));
+    QAction* payrollSummary = walk::menuAction(program.mainWindow(), QStringLiteral("command506"));
+    ASSERT_TRUE(payrollSummary && payrollSummary->isEnabled());
+    payrollSummary->trigger();
     turn();
     TFWindowRef report = nullptr;
     for (QWidget* w : CompanyWindowArea::frontToBack())
