@@ -61,8 +61,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -316,7 +316,8 @@ protected:
             [&] {
                 turn();
                 QWidget* shown = panes->currentWidget();
-                return shown && shown->isVisible() && shown->property("pane").toInt() == setup::prefpane::kTime &&
+                return shown && shown->isVisible() &&
+                       shown->property("pane").toInt() == setup::prefpane::kTime &&
                        !window.findChild<QWidget*>(QStringLiteral("incomingPane"));
             },
             10000));
