@@ -384,6 +384,20 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
         turn();
     }
+    // A click on the paid mark of the grid's row.
+    static void clickMark(PeloraTable* grid, int32_t row) {
+        ASSERT_TRUE(grid);
+        std::optional<QPointF> at;
+        for (double y = grid->bodyRect.top() + 1; !at && y < grid->bodyRect.bottom(); y += 2)
+            for (double x = grid->bodyRect.left() + 1; !at && x < grid->bodyRect.right(); x += 2)
+                if (TablePoint2Column(grid, {x, y}) == kPayLiabPaidCol && ListPointToItem(*grid, {x, y}) == row)
+                    at = QPointF(x + 3, y + 3);
+        ASSERT_TRUE(at) << "row " << row;
+        FormEvent click;
+        click.location = *at;
+        TableClick(grid, &click);
+        turn();
+    }
     static PeloraTable* gridOf(FormWinType* form, int16_t id) {
         auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
         return object ? object->peloraTable() : nullptr;
@@ -517,14 +531,16 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     }
     giveAgency(swh, ctName);
     giveAgency(sdiEe, ctName);
-    giveAgency(sui, ctName, QStringLiteral("3%"));
+    // The unemployment item's agency is left for Pay Liabilities to ask about.
+    editPayItem(sui, [](FormWinType* form) { typeItemField(form, payobj::kAmount, QStringLiteral("3%")); });
     ASSERT_FALSE(HasFatalFailure());
     const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
     ASSERT_TRUE(irs > 0 && ct > 0) << "the agencies are vendors";
     for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa})
         EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, irs) << item;
-    for (int16_t item : {swh, sdiEe, sdiCo, sui})
+    for (int16_t item : {swh, sdiEe, sdiCo})
         EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, ct) << item;
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->taxAuthority, 0);
     const TFPEmpType& defaults = PrefGetPref()->empTemplate();
     ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
 
@@ -692,7 +708,41 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     EXPECT_EQ(l.thruDate, DateType(31, 1, 127));
     const int64_t owed = -withheldTotal + companyTotal;
     EXPECT_EQ(centsOf(l.totAmtDue), owed) << "the withheld taxes and the company's";
+    // Pay All refuses while the unemployment item has no agency; the mark of its row offers its editor,
+    // where the agency is given, and the rows follow.
     click(due, kPayLiabPayAllObj);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText).contains(GetIndNSString(10200, 213)));
+    alerts.shown.clear();
+    EXPECT_EQ(centsOf(l.totAmtPaid), 0);
+    const auto suiRow = std::find_if(l.rows.begin(), l.rows.end(),
+                                     [&](const PayLiabItem& r) { return r.payItem == sui; });
+    ASSERT_NE(suiRow, l.rows.end());
+    alerts.answer(1); // edit the item now
+    bool edited = false;
+    QTimer editorPoll;
+    editorPoll.setInterval(20);
+    QObject::connect(&editorPoll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr;
+                f && !edited && FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f)) {
+                edited = true;
+                editorPoll.stop();
+                typeItemField(f, kAgencyField, ctName);
+                click(f, kOKButtonID);
+                return;
+            }
+    });
+    editorPoll.start();
+    clickMark(gridOf(due, kPayLiabGridObj), int32_t(suiRow - l.rows.begin()));
+    editorPoll.stop();
+    turn();
+    ASSERT_TRUE(edited) << "the item's editor";
+    ASSERT_EQ(alerts.shown.size(), 1) << "the question to edit the item";
+    alerts.shown.clear();
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->taxAuthority, ct);
+    click(due, kPayLiabPayAllObj);
+    failShown();
     EXPECT_EQ(centsOf(l.totAmtPaid), owed);
     click(due, kOKButtonID);
     failShown();
