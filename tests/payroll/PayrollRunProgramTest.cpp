@@ -390,7 +390,8 @@ protected:
         std::optional<QPointF> at;
         for (double y = grid->bodyRect.top() + 1; !at && y < grid->bodyRect.bottom(); y += 2)
             for (double x = grid->bodyRect.left() + 1; !at && x < grid->bodyRect.right(); x += 2)
-                if (TablePoint2Column(grid, {x, y}) == kPayLiabPaidCol && ListPointToItem(*grid, {x, y}) == row)
+                if (TablePoint2Column(grid, {x, y}) == kPayLiabPaidCol &&
+                    ListPointToItem(*grid, {x, y}) == row)
                     at = QPointF(x + 3, y + 3);
         ASSERT_TRUE(at) << "row " << row;
         FormEvent click;
@@ -712,11 +713,12 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     // where the agency is given, and the rows follow.
     click(due, kPayLiabPayAllObj);
     ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText).contains(GetIndNSString(10200, 213)));
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(GetIndNSString(10200, 213)));
     alerts.shown.clear();
     EXPECT_EQ(centsOf(l.totAmtPaid), 0);
-    const auto suiRow = std::find_if(l.rows.begin(), l.rows.end(),
-                                     [&](const PayLiabItem& r) { return r.payItem == sui; });
+    const auto suiRow =
+        std::find_if(l.rows.begin(), l.rows.end(), [&](const PayLiabItem& r) { return r.payItem == sui; });
     ASSERT_NE(suiRow, l.rows.end());
     alerts.answer(1); // edit the item now
     bool edited = false;
