@@ -472,9 +472,10 @@ TEST_F(PayItemEditorTest, AStatePairOpenedFromEitherPartIsSavedUnlessRenamedOnto
         const char* employeeName; // nullptr: as stored
         int16_t warning;          // 0: may be saved
     };
-    for (const Row& r : {Row{"opened from the company part", company, nullptr, 0},
-                         Row{"opened from the employee part", employee, nullptr, 0},
-                         Row{"the employee part renamed onto another item", company, "Dues", paywarn::kOtherKind}}) {
+    for (const Row& r :
+         {Row{"opened from the company part", company, nullptr, 0},
+          Row{"opened from the employee part", employee, nullptr, 0},
+          Row{"the employee part renamed onto another item", company, "Dues", paywarn::kOtherKind}}) {
         ASSERT_TRUE(openEdit(r.opened)) << r.what;
         GetSecondPayItem(cur(), c_.get());
         read() = cur();
