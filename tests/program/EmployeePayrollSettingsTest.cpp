@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -403,6 +404,19 @@ TEST_F(EmployeePayrollSettingsTest, ThePayrollInfoTabScrollsToItsGridsOnASmallSc
     EXPECT_EQ(shownPart(grid, w), whole) << "the grid at " << whole.y() << ".." << whole.bottom();
     EXPECT_GE(grid->height(), 100) << "the grid keeps rows to type in";
     picture(w, "employee-payroll-info-small-screen.png");
+    // Back at the top, the keyboard sent into the grid scrolls the tab to it.
+    auto* tab = w->findChild<QScrollArea*>(QStringLiteral("Payroll Info"));
+    ASSERT_TRUE(tab);
+    control<QLineEdit>(w, "hireDate")->setFocus();
+    tab->verticalScrollBar()->setValue(0);
+    turn();
+    FormWinSelectObj(form, kOtherGridObj, kFocusTypeMove);
+    turn();
+    QWidget* cursor = QApplication::focusWidget();
+    auto* payItems = w->findChild<QWidget*>(QStringLiteral("payItemsForm"));
+    ASSERT_TRUE(cursor && payItems && (cursor == payItems || payItems->isAncestorOf(cursor)))
+        << (cursor ? cursor->metaObject()->className() : "no focus");
+    EXPECT_EQ(shownPart(cursor, w), cursor->rect().translated(cursor->mapTo(w, QPoint(0, 0))));
     QTest::mouseClick(control<QAbstractButton>(w, "cancel"), Qt::LeftButton);
     turn();
     alerts.shown.clear();
