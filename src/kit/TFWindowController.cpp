@@ -202,6 +202,18 @@ QAbstractScrollArea* scrollAreaAround(const QWidget* formsBase) {
     return scroll && scroll->viewport() == viewport ? scroll : nullptr;
 }
 
+// The scroll area of a page of the window that holds the form among other fields (a tab that scrolls).
+QAbstractScrollArea* scrolledPageAround(const QWidget* formsBase, const QWidget* window) {
+    QWidget* page = formsBase ? formsBase->parentWidget() : nullptr;
+    for (; page && page != window && !page->isWindow(); page = page->parentWidget()) {
+        QWidget* viewport = page->parentWidget();
+        auto* scroll = viewport ? qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()) : nullptr;
+        if (scroll && scroll->viewport() == viewport)
+            return scroll;
+    }
+    return nullptr;
+}
+
 // The window's least size bounded by the room the company's window area has; a side cut short takes the
 // other side's scroll bar.
 QSize boundedByArea(QSize least, const QSize& room, const QAbstractScrollArea& scroll) {
@@ -239,6 +251,9 @@ TFWindowController::FormLimits TFWindowController::formLimits() const {
         } else if (const QAbstractScrollArea* scroll = scrollAreaAround(formsBase_)) {
             // A form that scrolls may be larger than what shows of it: the room is around its scroll area.
             room = (window_->size() - scroll->size()).expandedTo(QSize(0, 0));
+        } else if (layout && scrolledPageAround(formsBase_, window_.get())) {
+            // The page scrolls to the form: the window needs only what its own layout needs.
+            room = (layout->minimumSize() - minSize.toSize()).expandedTo(QSize(0, 0));
         } else {
             room = (window_->size() - formsBase_->size()).expandedTo(QSize(0, 0));
         }
@@ -266,7 +281,10 @@ void TFWindowController::applySizeLimits() {
     }
     // A form that scrolls keeps its whole size in its view, and its window need be no larger than the
     // company's window area: the rest of the form is scrolled to.
-    if (const QAbstractScrollArea* scroll = scrollAreaAround(formsBase_)) {
+    const QAbstractScrollArea* scroll = scrollAreaAround(formsBase_);
+    if (!scroll)
+        scroll = scrolledPageAround(formsBase_, window_.get());
+    if (scroll) {
         formsBase_->setMinimumSize(limits.least);
         minSize = boundedByArea(minSize, CompanyWindowArea::windowRoom(), *scroll);
     }

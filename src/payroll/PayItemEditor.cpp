@@ -971,15 +971,33 @@ bool validateAccounts(QObject* window, PayItemEdit& e, const PayItemEdit* asRead
     }
 }
 
+// The item that holds the name now; 0 when none does or the holder is one of the edited item's own records
+// (a pair is opened from either part, and its buffer names both).
+int16_t otherHolder(const PayItemEdit& e, int16_t editRecNum, int16_t rec, const QString& name,
+                    EdListConnection* c) {
+    const PayItemType* stored = rec > 0 ? gpPayItemList()->Entry(rec, c) : nullptr;
+    if (!stored || name.isEmpty() || EdListNameCompare(stored->name, name, GetSearchMode()) == 0) {
+        return 0;
+    }
+    const int16_t other = FindPayItemName(name);
+    return other == editRecNum || other == e.recNum_Co || other == e.recNum_Ee ? int16_t(0) : other;
+}
+
 // A rename onto another item: refused, or merged into it (the merge's result).
 std::optional<bool> renameOntoOther(PayItemsEdList* list, PayItemEdit& e, int16_t editRecNum, QObject* window,
                                     EdListConnection* c) {
-    const PayItemType* stored = list->Entry(editRecNum, c);
-    if (!stored || companySpecial(e) != 0 || EdListNameCompare(stored->name, e.name, GetSearchMode()) == 0) {
+    if (companySpecial(e) != 0) {
         return std::nullopt;
     }
-    const int16_t other = FindPayItemName(e.name);
-    const PayItemType* o = other != 0 && other != editRecNum ? list->Entry(other, c) : nullptr;
+    // The company part (or the item) is named by `name`, a pair's employee part by `name_Ee`.
+    const int16_t company = e.recNum_Co != 0            ? e.recNum_Co
+                            : editRecNum != e.recNum_Ee ? editRecNum
+                                                        : int16_t(0);
+    int16_t other = otherHolder(e, editRecNum, company, e.name, c);
+    if (other == 0 && e.recNum_Ee != 0) {
+        other = otherHolder(e, editRecNum, e.recNum_Ee, e.name_Ee, c);
+    }
+    const PayItemType* o = other != 0 ? list->Entry(other, c) : nullptr;
     if (!o) {
         return std::nullopt;
     }

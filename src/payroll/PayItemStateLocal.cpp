@@ -1,7 +1,9 @@
 #include "payroll/PayItemStateLocal.h"
 
+#include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "lists/EdListWrite.h"
 #include "payroll/PayItem.h"
@@ -354,6 +356,14 @@ void InitializeStateOrLocalSubForm(FormWinType* form, PayItemEdit& e, EdListConn
         e.defaultAmount_Ee = signedOrEmpty(e.defaultAmount_Ee, true, false);
     }
     e.limit_Ee = signedOrEmpty(e.limit_Ee, true, false);
+    // The rates are percentages; the employee's, kept negative, is typed and shown without its sign.
+    for (const auto& [id, format] :
+         {std::pair{payobj::kAmount, uint32_t(kAmtPercent | kAmtNegativeAsZero)},
+          {payobj::kAmountEe, uint32_t(kAmtPercent | kAmtNegate | kAmtAbsolute)}}) {
+        if (FormMgr* fm = PayItemObjMgr(form, id)) {
+            FormMgrSetObjFormat(fm, id, format);
+        }
+    }
     InitializeStateOrLocalRec(form, e);
     if (prepared.mode == 3) {
         PrefillPayItemAccount(c, e, nullptr);

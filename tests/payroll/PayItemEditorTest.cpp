@@ -442,6 +442,61 @@ TEST_F(PayItemEditorTest, ARenameOntoAnotherItemMergesOrIsRefused) {
     alerts.shown.clear();
 }
 
+// A state pair is opened from either of its records: its parts' own names are no rename; a part renamed
+// onto another item's name is refused.
+TEST_F(PayItemEditorTest, AStatePairOpenedFromEitherPartIsSavedUnlessRenamedOntoAnother) {
+    ASSERT_TRUE(CTaxTable::GetTaxTable(nullptr));
+    const int16_t expense = addAccount("Payroll Taxes", 13);
+    const int16_t liability = addAccount("Taxes Payable", 7);
+    const auto part = [&](const char* name, bool employee) {
+        PayItemType p;
+        p.name = QString::fromLatin1(name);
+        p.payItemType = kPayKindSDI;
+        p.typeStrId = int16_t(kPayKindSDI + 1);
+        p.state = kStateCT;
+        p.locality = 1;
+        p.isStateRec = true;
+        p.isEmployeeRec = employee;
+        p.paidByCompany = p.paidByEmployee = true;
+        p.expenseAccount = employee ? int16_t(0) : expense;
+        p.liabilityAccount = liability;
+        return write(list(), 0, p);
+    };
+    const int16_t company = part("CT Disability Company", false);
+    const int16_t employee = part("CT Disability Employee", true);
+    addItem("Dues", kPayKindDeduction, 0, liability);
+    ASSERT_TRUE(company > 0 && employee > 0);
+    struct Row {
+        const char* what;
+        int16_t opened;
+        const char* employeeName; // nullptr: as stored
+        int16_t warning;          // 0: may be saved
+    };
+    for (const Row& r :
+         {Row{"opened from the company part", company, nullptr, 0},
+          Row{"opened from the employee part", employee, nullptr, 0},
+          Row{"the employee part renamed onto another item", company, "Dues", paywarn::kOtherKind}}) {
+        ASSERT_TRUE(openEdit(r.opened)) << r.what;
+        GetSecondPayItem(cur(), c_.get());
+        read() = cur();
+        EXPECT_EQ(cur().recNum_Co, company) << r.what;
+        EXPECT_EQ(cur().recNum_Ee, employee) << r.what;
+        if (r.employeeName)
+            cur().name_Ee = QString::fromLatin1(r.employeeName);
+        alerts.shown.clear();
+        const bool valid = validate();
+        if (r.warning != 0) {
+            EXPECT_FALSE(valid) << r.what;
+            EXPECT_TRUE(shown(10200, r.warning)) << r.what;
+        } else {
+            EXPECT_TRUE(valid) << r.what;
+            EXPECT_FALSE(shown(10200, paywarn::kCannotMergeTax)) << r.what;
+        }
+        closeEdit();
+    }
+    alerts.shown.clear();
+}
+
 TEST_F(PayItemEditorTest, SavingSocialSecurityWritesBothPartsAndMovesPostedLines) {
     ASSERT_TRUE(SetStartupPayItem());
     const int16_t company = FindSpecialPayItem(2);

@@ -1,8 +1,9 @@
 // A small business's first payroll through the program's own start-up, its clock held on a Friday in
-// 2027: a company made through the new-company interview in Connecticut, a salaried employee paid
-// biweekly and an hourly one paid weekly from a weekly timesheet of 40 hours, both paid through Pay
-// Employees with each paycheck previewed, the liabilities paid, and the payroll summary. Every tax is
-// checked against the sample table's figures worked out by hand below.
+// 2027: a company made through the new-company interview in Connecticut, the tax agencies and the
+// company's unemployment rate given in the payroll item editor, a salaried employee paid biweekly and an
+// hourly one paid weekly from a weekly timesheet of 40 hours (time tracking turned on in the
+// preferences), both paid through Pay Employees with each paycheck previewed, the liabilities paid, and
+// the payroll summary. Every tax is checked against the sample table's figures worked out by hand below.
 
 #include "../program/ProgramWalk.h"
 #include "../support/ModalRun.h"
@@ -48,7 +49,9 @@
 #include "reports/AxisTree.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportDef.h"
+#include "setup/PrefsWindowModel.h"
 #include "setup/ui/NewCompanyInterview.h"
+#include "setup/ui/PreferencesWindow.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/TimecardData.h"
@@ -59,15 +62,18 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +90,8 @@ QDateTime clockStart() {
 }
 
 constexpr int16_t kConnecticut = 7;
-constexpr uint32_t kFromTimesheets = 1u << 4;
+constexpr uint32_t kFromTimesheets = 1u << 4, kTimesheetBits = 3u << 4;
+constexpr int16_t kAgencyField = 29687;
 
 int64_t centsOf(const BalType& b) {
     return b.IsEmpty() ? 0 : PayCents(b);
@@ -234,6 +241,14 @@ protected:
         EXPECT_GT(found, 0) << name.toStdString() << " is saved";
         return found;
     }
+    // The names list's entry of the name and kind; 0 when there is none.
+    static int16_t nameOf(const QString& name, int16_t kind) {
+        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+                n && n->type == kind && n->name == name)
+                return rec;
+        return 0;
+    }
     // Lists > Payroll Item List, the item's row double-clicked, `fill` on its editor, then OK.
     void editPayItem(int16_t item, const std::function<void(FormWinType*)>& fill) {
         QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payrollItemList:"));
@@ -266,6 +281,53 @@ protected:
         fill(form);
         click(form, kOKButtonID);
         failShown();
+    }
+    // The item's agency typed in its editor, and its rate when one is given; an agency the vendors lack
+    // is added there by Quick Add.
+    void giveAgency(int16_t item, const QString& agency, const QString& rate = QString()) {
+        editPayItem(item, [&](FormWinType* form) {
+            const bool known = nameOf(agency, kNameVendor) > 0;
+            if (!known)
+                alerts.answer(1); // Quick Add
+            typeItemField(form, kAgencyField, agency);
+            if (!known) {
+                ASSERT_EQ(alerts.shown.size(), 1) << "the typed agency is offered for adding";
+                EXPECT_TRUE(alerts.shown[0].buttons.contains(QStringLiteral("Quick Add")));
+                alerts.shown.clear();
+            }
+            if (!rate.isEmpty())
+                typeItemField(form, payobj::kAmount, rate);
+        });
+    }
+    // Edit > Preferences, the Time Tracking pane's Track time box clicked, the window closed.
+    void trackTime() {
+        QAction* open = walk::menuAction(program.mainWindow(), QStringLiteral("companySettings:"));
+        ASSERT_TRUE(open && open->isEnabled());
+        open->trigger();
+        turn();
+        setup::PreferencesWindowController* controller = setup::PreferencesWindowController::openController();
+        ASSERT_TRUE(controller);
+        QWidget& window = *controller->widget();
+        auto* panes = window.findChild<QStackedWidget*>(QStringLiteral("panes"));
+        auto* button = window.findChild<QToolButton*>(QStringLiteral("pane%1").arg(setup::prefpane::kTime));
+        ASSERT_TRUE(panes && button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                QWidget* shown = panes->currentWidget();
+                return shown && shown->isVisible() &&
+                       shown->property("pane").toInt() == setup::prefpane::kTime &&
+                       !window.findChild<QWidget*>(QStringLiteral("incomingPane"));
+            },
+            10000));
+        auto* track = window.findChild<QCheckBox*>(QStringLiteral("isTimeTrackingActive"));
+        ASSERT_TRUE(track && track->isVisible());
+        if (!track->isChecked())
+            QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(8, track->height() / 2));
+        turn();
+        ASSERT_TRUE(controller->performClose());
+        turn();
     }
     static void typeItemField(FormWinType* form, int16_t id, const QString& text) {
         QLineEdit* line = testsupport::LineEditOf(PayItemWindowObj(form, id));
@@ -320,6 +382,21 @@ protected:
         auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
         ASSERT_NE(button, nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        turn();
+    }
+    // A click on the paid mark of the grid's row.
+    static void clickMark(PeloraTable* grid, int32_t row) {
+        ASSERT_TRUE(grid);
+        std::optional<QPointF> at;
+        for (double y = grid->bodyRect.top() + 1; !at && y < grid->bodyRect.bottom(); y += 2)
+            for (double x = grid->bodyRect.left() + 1; !at && x < grid->bodyRect.right(); x += 2)
+                if (TablePoint2Column(grid, {x, y}) == kPayLiabPaidCol &&
+                    ListPointToItem(*grid, {x, y}) == row)
+                    at = QPointF(x + 3, y + 3);
+        ASSERT_TRUE(at) << "row " << row;
+        FormEvent click;
+        click.location = *at;
+        TableClick(grid, &click);
         turn();
     }
     static PeloraTable* gridOf(FormWinType* form, int16_t id) {
@@ -401,6 +478,31 @@ protected:
     program::Program program;
 };
 
+// A new company's state tax items take their agency in the payroll item editor, the agency added as a
+// vendor from the typed name; the unemployment item its rate. Each editor's OK saves the item.
+TEST_F(PayrollRunProgramTest, ANewCompanysStateItemsTakeTheirAgencyInTheEditor) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t swh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3),
+                  sdiEe = FindStatePayItem(kPayKindSDI, kConnecticut, 2),
+                  sdiCo = FindStatePayItem(kPayKindSDI, kConnecticut, 1),
+                  sui = FindStatePayItem(kPayKindSUI, kConnecticut, 1);
+    ASSERT_TRUE(swh > 0 && sdiEe > 0 && sdiCo > 0 && sui > 0);
+    const QString agency = QStringLiteral("Connecticut Department of Revenue");
+    giveAgency(swh, agency);
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t vendor = nameOf(agency, kNameVendor);
+    ASSERT_GT(vendor, 0) << "the agency is a vendor";
+    EXPECT_EQ(gpPayItemList()->Entry(swh)->taxAuthority, vendor);
+    giveAgency(sdiEe, agency);
+    giveAgency(sui, agency, QStringLiteral("3%"));
+    ASSERT_FALSE(HasFatalFailure());
+    for (int16_t item : {swh, sdiEe, sdiCo, sui})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, vendor) << item;
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->defaultAmount, QntyCreate(kBalPositive, 3, 0, true));
+}
+
 TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     makeCompanyThroughTheInterview();
     ASSERT_FALSE(HasFatalFailure());
@@ -417,44 +519,29 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     int which = 0;
     for (int16_t item : {salary, fwh, ssCo, ssEe, mcCo, mcEe, futa, hourly, swh, sdiEe, sdiCo, sui})
         ASSERT_GT(item, 0) << "item " << which++ << " of the new company";
-    // The agencies the taxes are paid to, each given in its payroll item's editor; the company's own
-    // unemployment rate, 3%.
-    const auto agency = [](const char* name) {
-        Name n(kNameVendor);
-        n.name = QString::fromLatin1(name);
-        n.addr[0] = n.name;
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        const auto vendor = int16_t(EdListWriteElement(c.get(), gpNameList(), 2, 0, n));
-        EXPECT_TRUE(c->endTransaction(vendor > 0));
-        turn();
-        return vendor;
-    };
-    const int16_t irs = agency("Internal Revenue Service"), ct = agency("Connecticut Department of Revenue");
+    // The agencies the taxes are paid to, each given in its payroll item's editor and added there from
+    // the typed name; the company's own unemployment rate, 3%.
+    const QString irsName = QStringLiteral("Internal Revenue Service"),
+                  ctName = QStringLiteral("Connecticut Department of Revenue");
     for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa}) {
-        if (gpPayItemList()->Entry(item)->taxAuthority == irs)
+        const int16_t given = gpPayItemList()->Entry(item)->taxAuthority;
+        if (given != 0 && given == nameOf(irsName, kNameVendor))
             continue; // given with its pair's other part
-        editPayItem(item, [](FormWinType* form) {
-            typeItemField(form, 29687, QStringLiteral("Internal Revenue Service"));
-        });
+        giveAgency(item, irsName);
         ASSERT_FALSE(HasFatalFailure());
+    }
+    giveAgency(swh, ctName);
+    giveAgency(sdiEe, ctName);
+    // The unemployment item's agency is left for Pay Liabilities to ask about.
+    editPayItem(sui, [](FormWinType* form) { typeItemField(form, payobj::kAmount, QStringLiteral("3%")); });
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
+    ASSERT_TRUE(irs > 0 && ct > 0) << "the agencies are vendors";
+    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa})
         EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, irs) << item;
-    }
-    // Set in the store: the editor refuses to save a new company's state tax items ("Tax items cannot
-    // be merged").
-    {
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        for (int16_t item : {swh, sdiEe, sdiCo, sui}) {
-            PayItemType p = *gpPayItemList()->Entry(item);
-            p.taxAuthority = ct;
-            if (item == sui)
-                p.defaultAmount = QntyCreate(kBalPositive, 3, 0, true);
-            EdListWriteElement(c.get(), gpPayItemList(), 0, item, p);
-        }
-        ASSERT_TRUE(c->endTransaction(true));
-        turn();
-    }
+    for (int16_t item : {swh, sdiEe, sdiCo})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, ct) << item;
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->taxAuthority, 0);
     const TFPEmpType& defaults = PrefGetPref()->empTemplate();
     ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
 
@@ -471,25 +558,28 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Married"));
         type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("2"));
         type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+        auto* timesheets = control<QCheckBox>(w, "timeCardEmployee");
+        ASSERT_TRUE(timesheets);
+        QTest::mouseClick(timesheets, Qt::LeftButton, {}, QPoint(8, timesheets->height() / 2));
+        turn();
     });
     ASSERT_TRUE(ann > 0 && bob > 0);
     {
-        // The employee window has no control for being paid from timesheets.
         auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
         TFPEmpType r;
         ASSERT_EQ(TFPReadEmpData(*fresh, r, bob), kEmpDataFound);
         EXPECT_EQ(r.numHourlyPayItems, 1);
         EXPECT_EQ(r.hourlyPayItems[0].payItem, hourly) << "the hourly wage typed in the earnings grid";
-        r.taxes |= kFromTimesheets;
-        EXPECT_TRUE(TFPWriteEmpData(connection(), &r, bob));
+        EXPECT_EQ(r.taxes & kTimesheetBits, kFromTimesheets) << "paid from timesheets";
     }
-    ASSERT_TRUE(ann > 0 && bob > 0);
     failShown();
 
     // Bob's week on the weekly timesheet: 8 hours Monday to Friday.
-    PrefGetPref()->setIsTimeTrackingActive(true);
-    PrefGetPref()->setDefaultTimeSheetType(1);
-    ASSERT_TRUE(DoMenuCommand(806, nullptr));
+    trackTime();
+    ASSERT_FALSE(HasFatalFailure());
+    QAction* weekly = walk::menuAction(program.mainWindow(), QStringLiteral("command806"));
+    ASSERT_TRUE(weekly && weekly->isEnabled()) << "Employees > Use Weekly Timesheet";
+    weekly->trigger();
     turn();
     FormWinType* sheet = TimecardOpenForm();
     ASSERT_TRUE(sheet);
@@ -619,7 +709,42 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     EXPECT_EQ(l.thruDate, DateType(31, 1, 127));
     const int64_t owed = -withheldTotal + companyTotal;
     EXPECT_EQ(centsOf(l.totAmtDue), owed) << "the withheld taxes and the company's";
+    // Pay All refuses while the unemployment item has no agency; the mark of its row offers its editor,
+    // where the agency is given, and the rows follow.
     click(due, kPayLiabPayAllObj);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(GetIndNSString(10200, 213)));
+    alerts.shown.clear();
+    EXPECT_EQ(centsOf(l.totAmtPaid), 0);
+    const auto suiRow =
+        std::find_if(l.rows.begin(), l.rows.end(), [&](const PayLiabItem& r) { return r.payItem == sui; });
+    ASSERT_NE(suiRow, l.rows.end());
+    alerts.answer(1); // edit the item now
+    bool edited = false;
+    QTimer editorPoll;
+    editorPoll.setInterval(20);
+    QObject::connect(&editorPoll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr;
+                f && !edited && FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f)) {
+                edited = true;
+                editorPoll.stop();
+                typeItemField(f, kAgencyField, ctName);
+                click(f, kOKButtonID);
+                return;
+            }
+    });
+    editorPoll.start();
+    clickMark(gridOf(due, kPayLiabGridObj), int32_t(suiRow - l.rows.begin()));
+    editorPoll.stop();
+    turn();
+    ASSERT_TRUE(edited) << "the item's editor";
+    ASSERT_EQ(alerts.shown.size(), 1) << "the question to edit the item";
+    alerts.shown.clear();
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->taxAuthority, ct);
+    click(due, kPayLiabPayAllObj);
+    failShown();
     EXPECT_EQ(centsOf(l.totAmtPaid), owed);
     click(due, kOKButtonID);
     failShown();
@@ -631,7 +756,9 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         << "one check per agency, paying what was owed";
 
     // Reports > Employees & Payroll > Payroll Summary: gross, net and the company's taxes.
-    ASSERT_TRUE(DoMenuCommand(506, nullptr));
+    QAction* payrollSummary = walk::menuAction(program.mainWindow(), QStringLiteral("command506"));
+    ASSERT_TRUE(payrollSummary && payrollSummary->isEnabled());
+    payrollSummary->trigger();
     turn();
     TFWindowRef report = nullptr;
     for (QWidget* w : CompanyWindowArea::frontToBack())

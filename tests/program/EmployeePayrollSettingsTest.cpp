@@ -13,6 +13,7 @@
 #include "core/AmountText.h"
 #include "entries/NameKinds.h"
 #include "entries/ui/NameEditWindow.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListName.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
@@ -26,7 +27,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QMdiArea>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -38,6 +42,16 @@ constexpr int16_t kStateCT = 7;
 constexpr int16_t kStateIL = 15;
 constexpr uint8_t kPayrollLiabilities = 11;
 constexpr uint8_t kPayrollExpenses = 12;
+
+constexpr int16_t kOtherGridObj = 30969;
+
+// The part of a widget its window shows: its rectangle clipped by each parent on the way up.
+QRect shownPart(const QWidget* w, const QWidget* window) {
+    QRect part = w->rect().translated(w->mapTo(window, QPoint(0, 0)));
+    for (const QWidget* p = w->parentWidget(); p && p != window->parentWidget(); p = p->parentWidget())
+        part &= p->rect().translated(p->mapTo(window, QPoint(0, 0)));
+    return part;
+}
 
 BalType money(int64_t cents) {
     return BalCreate(kBalPositive, uint32_t(cents / 100), unsigned(cents % 100));
@@ -83,6 +97,30 @@ protected:
         type(control<QLineEdit>(w, "firstName"), first);
         type(control<QLineEdit>(w, "lastName"), last);
         EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+        turn();
+        return w;
+    }
+    // The employee's row double-clicked in the employee list.
+    NameEditWindow* openEmployee(NameListWindowController* employees, const QString& last) {
+        QAbstractItemModel* model = employees->outline()->model();
+        QModelIndex row;
+        for (int r = 0; r < model->rowCount() && !row.isValid(); ++r)
+            if (model->index(r, 0).data().toString().contains(last))
+                row = model->index(r, 0);
+        EXPECT_TRUE(row.isValid()) << last.toStdString();
+        if (!row.isValid())
+            return nullptr;
+        employees->widget()->activateWindow();
+        employees->outline()->scrollTo(row);
+        const QPoint at = employees->outline()->visualRect(row).center();
+        QTest::mouseClick(employees->outline()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(employees->outline()->viewport(), Qt::LeftButton, {}, at);
+        turn();
+        NameEditWindow* w = nameWindow();
+        EXPECT_TRUE(w) << "the employee's window";
+        if (w) {
+            EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+        }
         turn();
         return w;
     }
@@ -298,6 +336,10 @@ TEST_F(EmployeePayrollSettingsTest, TheSettingsTypedOnPayrollInfoAreStoredWithTh
     EXPECT_EQ(stateExtra->text(), QStringLiteral("5.00"));
 
     QTest::mouseClick(control<QCheckBox>(w, "subjectFUTA"), Qt::LeftButton);
+    auto* timesheets = control<QCheckBox>(w, "timeCardEmployee");
+    ASSERT_TRUE(timesheets);
+    EXPECT_FALSE(timesheets->isChecked());
+    QTest::mouseClick(timesheets, Qt::LeftButton);
     turn();
     picture(w, "employee-payroll-info.png");
     save(w);
@@ -318,6 +360,66 @@ TEST_F(EmployeePayrollSettingsTest, TheSettingsTypedOnPayrollInfoAreStoredWithTh
     EXPECT_EQ(stored.stateAllowances, 1);
     EXPECT_EQ(BalCompare(stored.stateExtra, money(500)), 0);
     EXPECT_EQ(stored.taxes & 0xF, 0x7u) << "subject to all but FUTA";
+    EXPECT_EQ((stored.taxes >> 4) & 3, 1u) << "paid from timesheets";
+
+    // Opened again, the box shows the stored choice; cleared and saved, the status is not known again.
+    w = openEmployee(employees, QStringLiteral("Reyes"));
+    ASSERT_TRUE(w);
+    timesheets = control<QCheckBox>(w, "timeCardEmployee");
+    ASSERT_TRUE(timesheets && timesheets->isChecked());
+    QTest::mouseClick(timesheets, Qt::LeftButton);
+    turn();
+    save(w);
+    failShown();
+    EXPECT_EQ((storedPayroll(QStringLiteral("Reyes")).taxes >> 4) & 3, 0u);
+}
+
+// On a 1280 by 800 screen the employee window opens inside the main window's area, and its Payroll Info
+// tab scrolls down to the whole of its additions grid.
+TEST_F(EmployeePayrollSettingsTest, ThePayrollInfoTabScrollsToItsGridsOnASmallScreen) {
+    ASSERT_TRUE(interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701")));
+    failShown();
+    main().resize(1280, 800);
+    turn();
+    NameListWindowController* employees = openEmployeeList();
+    ASSERT_TRUE(employees);
+    NameEditWindow* w = newEmployee(employees, QStringLiteral("Dana"), QStringLiteral("Reyes"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    turn();
+    auto* area = qobject_cast<QMdiArea*>(CompanyWindowArea::frameOf(w)->parentWidget()->parentWidget());
+    ASSERT_TRUE(area);
+    const QRect frame = CompanyWindowArea::frameOf(w)->geometry();
+    EXPECT_TRUE(area->viewport()->rect().contains(frame))
+        << frame.y() << ".." << frame.bottom() << " in " << area->viewport()->height();
+    FormWinType* form = FormWinFromWindow(w);
+    FormObj* others = form ? FormWinGetObj(form, kOtherGridObj) : nullptr;
+    auto* grid = others ? qobject_cast<QWidget*>(others->viewer()) : nullptr;
+    ASSERT_TRUE(grid);
+    for (QWidget* p = grid->parentWidget(); p; p = p->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(p))
+            scroll->ensureWidgetVisible(grid, 0, 0);
+    turn();
+    const QRect whole = grid->rect().translated(grid->mapTo(w, QPoint(0, 0)));
+    EXPECT_EQ(shownPart(grid, w), whole) << "the grid at " << whole.y() << ".." << whole.bottom();
+    EXPECT_GE(grid->height(), 100) << "the grid keeps rows to type in";
+    picture(w, "employee-payroll-info-small-screen.png");
+    // Back at the top, the keyboard sent into the grid scrolls the tab to it.
+    auto* tab = w->findChild<QScrollArea*>(QStringLiteral("Payroll Info"));
+    ASSERT_TRUE(tab);
+    control<QLineEdit>(w, "hireDate")->setFocus();
+    tab->verticalScrollBar()->setValue(0);
+    turn();
+    FormWinSelectObj(form, kOtherGridObj, kFocusTypeMove);
+    turn();
+    QWidget* cursor = QApplication::focusWidget();
+    auto* payItems = w->findChild<QWidget*>(QStringLiteral("payItemsForm"));
+    ASSERT_TRUE(cursor && payItems && (cursor == payItems || payItems->isAncestorOf(cursor)))
+        << (cursor ? cursor->metaObject()->className() : "no focus");
+    EXPECT_EQ(shownPart(cursor, w), cursor->rect().translated(cursor->mapTo(w, QPoint(0, 0))));
+    QTest::mouseClick(control<QAbstractButton>(w, "cancel"), Qt::LeftButton);
+    turn();
+    alerts.shown.clear();
 }
 
 // Employee Defaults in the employee list's menu: what is chosen there is where the next new employee

@@ -18,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 
 #include <optional>
@@ -33,6 +35,32 @@ QString tr(const char* text) {
 constexpr int16_t kWarningGroup = 2000;
 constexpr uint16_t kInitialsTaken = 165;
 
+// A tab whose page scrolls when the window is shorter than the page (the area of a small screen bounds
+// the window); it asks for the whole page, so that the window opens showing all of it where it can.
+class ScrolledTab : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QWidget* page = widget();
+        if (!page)
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return page->sizeHint() + QSize(frame + style()->pixelMetric(QStyle::PM_ScrollBarExtent), frame);
+    }
+};
+
+QFormLayout* addScrolledTabPage(QTabWidget* tabs, const QString& identifier) {
+    auto* scroll = new ScrolledTab(tabs);
+    scroll->setObjectName(identifier);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    scroll->setWidget(page);
+    tabs->addTab(scroll, identifier);
+    return form;
+}
+
 class EmployeePage : public NameKindPage {
 public:
     using NameKindPage::NameKindPage;
@@ -47,7 +75,7 @@ public:
         QWidget* page = addressForm->parentWidget();
         m_initials = AddLineField(page, addressForm, tr("Initials"), "initials");
         m_ssn = AddLineField(page, addressForm, tr("SS No."), "SSNumber");
-        QFormLayout* payroll = AddTabPage(tabs, QStringLiteral("Payroll Info"));
+        QFormLayout* payroll = addScrolledTabPage(tabs, QStringLiteral("Payroll Info"));
         QWidget* payPage = payroll->parentWidget();
         m_hire = AddDateField(payPage, payroll, tr("Hire Date"), "hireDate");
         m_release = AddDateField(payPage, payroll, tr("Release Date"), "releaseDate");

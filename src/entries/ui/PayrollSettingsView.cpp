@@ -80,6 +80,17 @@ void setBit(TFPEmpType& r, uint32_t mask, bool on) {
     r.taxes = on ? (r.taxes | mask) : (r.taxes & ~mask);
 }
 
+// The timesheet status of the `taxes` bits: 1 paid from timesheets, 2 not, 0 not known.
+constexpr uint32_t kPaidFromTimesheets = 1;
+
+uint32_t timeCardState(const TFPEmpType& r) {
+    return (r.taxes >> kEmpTimeCardShift) & 3u;
+}
+
+void setTimeCardState(TFPEmpType& r, uint32_t state) {
+    r.taxes = (r.taxes & ~(3u << kEmpTimeCardShift)) | ((state & 3u) << kEmpTimeCardShift);
+}
+
 int16_t statePayItem(int16_t kind, int16_t state) {
     const auto& find = GetEmpSettingsServices().statePayItem;
     return find && state > 0 ? find(kind, state) : int16_t(0);
@@ -136,6 +147,12 @@ PayrollSettingsView::PayrollSettingsView(QWidget* window, QFormLayout* form, TFP
         ++at;
     }
     form->addRow(tr("Subject To"), subject);
+    // Above the earnings: the hours of a paycheck come from the employee's timesheets.
+    m_timesheets = addCheck(page, tr("Paid from timesheets"), "timeCardEmployee");
+    auto* timesheetRow = new QHBoxLayout;
+    timesheetRow->addWidget(m_timesheets);
+    timesheetRow->addStretch();
+    form->addRow(QString(), timesheetRow);
     connectFields();
     load();
 }
@@ -183,6 +200,7 @@ void PayrollSettingsView::load() {
     m_subjectFUTA->setChecked(r.taxes & kEmpTaxFUTA);
     m_subjectSUI->setChecked(r.stateSUI != 0);
     m_subjectSDI->setChecked(r.stateSDI != 0);
+    m_timesheets->setChecked(timeCardState(r) == kPaidFromTimesheets);
     m_loading = false;
 }
 
@@ -305,6 +323,11 @@ void PayrollSettingsView::connectFields() {
     };
     stateTax(m_subjectSUI);
     stateTax(m_subjectSDI);
+    // Cleared, the employee's timesheet status goes back to not known, as the legacy form leaves it.
+    connect(m_timesheets, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_loading)
+            apply(std::nullopt, [&](TFPEmpType& r) { setTimeCardState(r, on ? kPaidFromTimesheets : 0); });
+    });
 }
 
 } // namespace entries

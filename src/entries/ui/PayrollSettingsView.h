@@ -1,10 +1,11 @@
 #pragma once
 
 // An employee's payroll settings as fields: the pay schedule, federal and state withholding, the states
-// worked and lived in, and the taxes the employee is subject to, over a payroll record that the owner
-// keeps (the employee window's edit copy, or the company's employee defaults). Each change is checked
-// by payroll as it is made; a refused one is said in the window and the field shows the record again.
-// The owner keeps this object and lets it go before the record.
+// worked and lived in, the taxes the employee is subject to and whether the hours of a paycheck come
+// from timesheets, over a payroll record that the owner keeps (the employee window's edit copy, or the
+// company's employee defaults). Each change is checked by payroll as it is made; a refused one is said in
+// the window and the field shows the record again. The owner keeps this object and lets it go before the
+// record.
 
 #include <QObject>
 #include <QPointer>
@@ -62,6 +63,7 @@ private:
     QCheckBox* m_subjectFUTA = nullptr;
     QCheckBox* m_subjectSUI = nullptr;
     QCheckBox* m_subjectSDI = nullptr;
+    QCheckBox* m_timesheets = nullptr;
     int16_t m_worked = 0; // the state worked in, kept while the employee is subject to neither state tax
     bool m_loading = false;
 };
