@@ -53,6 +53,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -239,28 +240,45 @@ void ShrinkRun::switchStartUpChoices(bool off) {
     PrefsWriteAll(0);
 }
 
+// Every stored object of the entity, a page at a time in the order of their keys: the context holds one
+// page, and what reading it faulted in, at a time.
+bool forEachStored(store::Context& context, const QString& entity,
+                   const std::function<void(const store::ObjectPtr&)>& each) {
+    constexpr int kPage = 5000;
+    store::FetchRequest request(entity);
+    request.limit = kPage;
+    for (;;) {
+        store::Error error;
+        const std::vector<store::ObjectPtr> page = context.fetch(request, &error);
+        if (error.isSet())
+            return false;
+        for (const store::ObjectPtr& mo : page) {
+            request.afterKey = std::max(request.afterKey, mo->objectId().pk);
+            each(mo);
+        }
+        context.reset();
+        if (page.size() < size_t(kPage) || request.afterKey <= 0)
+            return true;
+    }
+}
+
 bool ShrinkRun::loadFile() {
     store::Context* context = connection_->managedObjectContext();
-    store::Error error;
-    store::FetchRequest masters(QStringLiteral("masters"));
-    masters.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
-    const std::vector<store::ObjectPtr> headerObjects = context->fetch(masters, &error);
-    if (error.isSet())
-        return false;
     headers_.clear();
-    headers_.reserve(headerObjects.size());
-    for (const store::ObjectPtr& mo : headerObjects) {
+    const bool read = forEachStored(*context, QStringLiteral("masters"), [this](const store::ObjectPtr& mo) {
         Master m;
         Master_Entity2Object(*mo, m);
-        headerIndex_[uint32_t(m.recNum)] = headers_.size();
         headers_.push_back(Header{uint32_t(m.recNum), m.transNum, m.date, uint32_t(m.firstTarg)});
-    }
-    const std::vector<store::ObjectPtr> lineObjects =
-        context->fetch(store::FetchRequest(QStringLiteral("targs")), &error);
-    if (error.isSet())
+    });
+    if (!read)
         return false;
-    lines_.reserve(lineObjects.size());
-    for (const store::ObjectPtr& mo : lineObjects) {
+    std::stable_sort(headers_.begin(), headers_.end(),
+                     [](const Header& a, const Header& b) { return a.recNum < b.recNum; });
+    headerIndex_.reserve(headers_.size());
+    for (size_t i = 0; i < headers_.size(); ++i)
+        headerIndex_[headers_[i].recNum] = i;
+    // The removal reads again what it removes: only what the selection and the summaries weigh is kept.
+    return forEachStored(*context, QStringLiteral("targs"), [this](const store::ObjectPtr& mo) {
         auto t = std::make_shared<Target>();
         Target_Entity2Object(*mo, *t);
         Line l;
@@ -283,10 +301,7 @@ bool ShrinkRun::loadFile() {
         if (!addons_.empty())
             l.full = std::move(t);
         lines_.emplace(uint32_t(mo->value(QStringLiteral("recNum")).toLongLong()), std::move(l));
-    }
-    // The contexts' objects are not needed again: the removal reads what it removes.
-    context->reset();
-    return true;
+    });
 }
 
 bool ShrinkRun::renumberDuplicates() {
