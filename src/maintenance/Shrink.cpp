@@ -82,8 +82,8 @@ struct Line {
     uint8_t cleared = 0;
     bool paid = false, noPost = false, toPrint = false, toEmail = false, received = false, receivable = false,
          majorPayItem = false, minorPayItem = false;
-    // The whole line, for the add-ons' test.
-    std::shared_ptr<Target> full;
+    // An add-on's test, asked of the whole line as it was read, retains the transaction.
+    bool addonRetains = false;
 };
 
 struct Header {
@@ -279,7 +279,7 @@ bool ShrinkRun::loadFile() {
         headerIndex_[headers_[i].recNum] = i;
     // The removal reads again what it removes: only what the selection and the summaries weigh is kept.
     return forEachStored(*context, QStringLiteral("targs"), [this](const store::ObjectPtr& mo) {
-        auto t = std::make_shared<Target>();
+        auto t = std::make_unique<Target>();
         Target_Entity2Object(*mo, *t);
         Line l;
         l.next = uint32_t(t->nextTarg);
@@ -298,8 +298,10 @@ bool ShrinkRun::loadFile() {
         l.receivable = FTargIsReceivable(*t);
         l.majorPayItem = t->majorPayItem;
         l.minorPayItem = t->minorPayItem;
-        if (!addons_.empty())
-            l.full = std::move(t);
+        TFCompanyFileDoc* d = doc();
+        for (const ShrinkAddonProcs& addon : addons_)
+            if (addon.targInTossCrit && d && !addon.targInTossCrit(d->connection(), options_.critDate, *t))
+                l.addonRetains = true;
         lines_.emplace(uint32_t(mo->value(QStringLiteral("recNum")).toLongLong()), std::move(l));
     });
 }
@@ -369,12 +371,7 @@ bool ShrinkRun::lineRetains(const Line& line, const Header& header) {
         return true;
     if (line.view >= 20 && line.view <= 23 && header.date.GetYear() > lastWholeYear(options_.critDate))
         return true;
-    TFCompanyFileDoc* d = doc();
-    for (const ShrinkAddonProcs& addon : addons_)
-        if (addon.targInTossCrit && line.full && d &&
-            !addon.targInTossCrit(d->connection(), options_.critDate, *line.full))
-            return true;
-    return false;
+    return line.addonRetains;
 }
 
 bool ShrinkRun::select() {
@@ -616,10 +613,17 @@ void ShrinkRun::protectedRun(bool rebuildAndTell) {
     if (!buildSummaries())
         return;
     Percent(0, localized("WS_CONDENSE_TRANSACTIONS"));
+    // The removal holds every removed object until its commit: what the reading kept goes first, the
+    // lines and the pages the file's cache holds of them (the removal reads again what it removes).
+    std::unordered_map<uint32_t, Line>().swap(lines_);
+    std::unordered_map<uint32_t, size_t>().swap(headerIndex_);
+    if (TFCompanyFileDoc* d = doc(); d && d->store()) {
+        store::Error ignored;
+        d->store()->exec("PRAGMA shrink_memory", &ignored);
+    }
     if (!removeAndRecord())
         return;
     connection_.reset();
-    lines_.clear();
     if (!purges() || !rebuildAndTell || !rebuild())
         return;
     InfoMsg(kInfos, inventoryRetained_ ? kCondensedWithInventory : kCondensed);
