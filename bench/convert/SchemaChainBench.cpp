@@ -66,15 +66,18 @@ void runChain(benchmark::State& state, bool large) {
     if (large)
         defaults.setObject(QStringLiteral("forceUpgradeAsLargeFile"), QStringLiteral("1"));
     int run = 0;
-    double peak = 0;
+    double peak = 0, start = 0;
     for (auto _ : state) {
         benchsupport::ResetPeakRss();
+        // What the process holds before the chain (the fixture's rows, freed but not all handed back).
+        start = std::max(start, benchsupport::RssMB());
         if (!chain(source, ++run))
             state.SkipWithError("the conversion failed");
         peak = std::max(peak, benchsupport::PeakRssMB());
     }
     defaults.removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
     state.counters["peakMB"] = peak;
+    state.counters["startMB"] = start;
 }
 
 void BM_SchemaChain(benchmark::State& state) {

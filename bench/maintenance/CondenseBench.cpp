@@ -4,8 +4,8 @@
 // expense line, spread over 2012), condensed with the cut-off June 30, 2012 so that about half goes. The
 // plain form works on a copy of the same file: it deletes the same headers, lines and links and inserts
 // one line per account and month from a grouped sum of the removed lines. Aims: within 10x of plain SQL,
-// and growth from 10,000 to 100,000 at most 12x. The condense is timed as far as the purges (no options
-// window, no backup, no rebuild).
+// growth from 10,000 to 100,000 at most 12x, and a peak resident size of at most 300 MB while it runs. The
+// condense is timed as far as the purges (no options window, no backup, no rebuild).
 //
 // Audit: 1,000 transactions changed and recorded again, with the audit trail off and then on. Aim: on
 // within 1.5x of off.
@@ -14,6 +14,7 @@
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
 
 #include "support/BenchCompany.h"
+#include "support/PeakRss.h"
 
 #include "maintenance/Audit.h"
 #include "maintenance/Shrink.h"
@@ -131,15 +132,17 @@ double condenseFile(const QString& folder, int count) {
         return -1;
     ShrinkOptions options;
     options.critDate = DateType(30, 6, 112);
+    benchsupport::ResetPeakRss();
     QElapsedTimer t;
     t.start();
     const bool done = CondenseWithOptions(options);
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    const double peak = benchsupport::PeakRssMB();
     const int64_t left = company.context().count(store::FetchRequest(QStringLiteral("masters")));
     company.close();
     const double plain = plainCondense(copy, options.critDate);
-    std::printf("%9d %12.0f %12.0f %8.2f %10lld %s\n", count, ms, plain, plain > 0 ? ms / plain : 0.0,
-                static_cast<long long>(left), done ? "" : "(stopped after the removal)");
+    std::printf("%9d %12.0f %12.0f %8.2f %10lld %8.0f %s\n", count, ms, plain, plain > 0 ? ms / plain : 0.0,
+                static_cast<long long>(left), peak, done ? "" : "(stopped after the removal)");
     return ms;
 }
 
@@ -193,7 +196,8 @@ int main(int argc, char** argv) {
     InstallCompanyListServices();
     SetTransAuditRecorder(AuditRecordTransaction);
     const int largest = benchsupport::BenchLineCount();
-    std::printf("%9s %12s %12s %8s %10s\n", "txs", "condense ms", "plain ms", "ratio", "left");
+    std::printf("aims: ratio at most 10, growth at most 12x, peak at most 300 MB\n");
+    std::printf("%9s %12s %12s %8s %10s %8s\n", "txs", "condense ms", "plain ms", "ratio", "left", "peak MB");
     double small = 0, large = 0;
     for (int count : {10000, largest}) {
         const double ms = condenseFile(temp.path(), count);

@@ -2,13 +2,15 @@
 // 1,000 marked employees (salaried or hourly, five standing items and the taxes of the shipped table),
 // pressed in the window offscreen, against the payroll engine's own calculate-and-record of the same
 // 1,000 (aim: within 1.3x); and Create with 100 marked against 1,000 (linear: about 10x).
-// Reports milliseconds.
+// Reports milliseconds, and the peak resident size while Create runs (aim: at most 300 MB) in the company
+// opened again after it was made, as a user opens a file of that size.
 //
 // TF_BENCH_DIR chooses the company file's folder (a disk or a tmpfs folder); TF_BENCH_COUNT lowers the
 // line count for a quick run.
 
 #include "PayrollBenchSeed.h"
 #include "support/BenchCompany.h"
+#include "support/PeakRss.h"
 #include "support/TwoLineTransactions.h"
 
 #include "app/CompanyOpenClose.h"
@@ -159,12 +161,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "seeding failed\n");
         return 1;
     }
-    store::TFCoreDataAccess& c = TFCompanyFileDoc::currentCompanyDoc()->connection();
-    benchsupport::StoreTwoLineTransactions(c, total / 2, [&](Target& line, int i) {
-        line.accnt = i == 0 ? accounts.bank : accounts.other;
-        line.view = 5;
-    });
+    benchsupport::StoreTwoLineTransactions(TFCompanyFileDoc::currentCompanyDoc()->connection(), total / 2,
+                                           [&](Target& line, int i) {
+                                               line.accnt = i == 0 ? accounts.bank : accounts.other;
+                                               line.view = 5;
+                                           });
     turn();
+    // What the making left in the document's context goes: the runs start from the file as it opens.
+    QueryCloseSystem(false, false, false);
+    turn();
+    if (!TFCompanyFileDoc::readFromURL(file, nullptr) || !TFCompanyFileDoc::currentCompanyDoc()) {
+        std::fprintf(stderr, "the company did not open again\n");
+        return 1;
+    }
+    turn();
+    store::TFCoreDataAccess& c = TFCompanyFileDoc::currentCompanyDoc()->connection();
 
     // Weekly periods ending on Thursdays of December 2026; the first run gives the hourly employees the
     // 40 hours their later paychecks take over.
@@ -185,8 +196,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Pay Employees did not open with %d rows\n", kEmployees);
         return 1;
     }
+    benchsupport::ResetPeakRss();
     const auto [window100Ms, left100] = windowRun(form, *s, DateAdd(week1, 14), 100);
     const auto [window1000Ms, left1000] = windowRun(form, *s, DateAdd(week1, 21), kEmployees);
+    const double peakMB = benchsupport::PeakRssMB();
 
     std::printf("company of %d lines, %d employees (%d + %d failed in the engine's runs)\n", total,
                 kEmployees, firstFailed, engineFailed);
@@ -195,6 +208,7 @@ int main(int argc, char** argv) {
     std::printf("window: Create with 1,000 marked:    %9.1f ms (%d left marked)\n", window1000Ms, left1000);
     std::printf("window / engine, 1,000:              %9.2f x (aim 1.3)\n",
                 engineMs > 0 ? window1000Ms / engineMs : 0.0);
+    std::printf("peak resident size while Create ran: %9.0f MB (aim 300)\n", peakMB);
     std::printf("window 1,000 / 100:                  %9.2f x (linear: about 10)\n",
                 window100Ms > 0 ? window1000Ms / window100Ms : 0.0);
     std::fflush(stdout);

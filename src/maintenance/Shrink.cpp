@@ -53,6 +53,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -81,8 +82,8 @@ struct Line {
     uint8_t cleared = 0;
     bool paid = false, noPost = false, toPrint = false, toEmail = false, received = false, receivable = false,
          majorPayItem = false, minorPayItem = false;
-    // The whole line, for the add-ons' test.
-    std::shared_ptr<Target> full;
+    // An add-on's test, asked of the whole line as it was read, retains the transaction.
+    bool addonRetains = false;
 };
 
 struct Header {
@@ -239,29 +240,46 @@ void ShrinkRun::switchStartUpChoices(bool off) {
     PrefsWriteAll(0);
 }
 
+// Every stored object of the entity, a page at a time in the order of their keys: the context holds one
+// page, and what reading it faulted in, at a time.
+bool forEachStored(store::Context& context, const QString& entity,
+                   const std::function<void(const store::ObjectPtr&)>& each) {
+    constexpr int kPage = 5000;
+    store::FetchRequest request(entity);
+    request.limit = kPage;
+    for (;;) {
+        store::Error error;
+        const std::vector<store::ObjectPtr> page = context.fetch(request, &error);
+        if (error.isSet())
+            return false;
+        for (const store::ObjectPtr& mo : page) {
+            request.afterKey = std::max(request.afterKey, mo->objectId().pk);
+            each(mo);
+        }
+        context.reset();
+        if (page.size() < size_t(kPage) || request.afterKey <= 0)
+            return true;
+    }
+}
+
 bool ShrinkRun::loadFile() {
     store::Context* context = connection_->managedObjectContext();
-    store::Error error;
-    store::FetchRequest masters(QStringLiteral("masters"));
-    masters.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
-    const std::vector<store::ObjectPtr> headerObjects = context->fetch(masters, &error);
-    if (error.isSet())
-        return false;
     headers_.clear();
-    headers_.reserve(headerObjects.size());
-    for (const store::ObjectPtr& mo : headerObjects) {
+    const bool read = forEachStored(*context, QStringLiteral("masters"), [this](const store::ObjectPtr& mo) {
         Master m;
         Master_Entity2Object(*mo, m);
-        headerIndex_[uint32_t(m.recNum)] = headers_.size();
         headers_.push_back(Header{uint32_t(m.recNum), m.transNum, m.date, uint32_t(m.firstTarg)});
-    }
-    const std::vector<store::ObjectPtr> lineObjects =
-        context->fetch(store::FetchRequest(QStringLiteral("targs")), &error);
-    if (error.isSet())
+    });
+    if (!read)
         return false;
-    lines_.reserve(lineObjects.size());
-    for (const store::ObjectPtr& mo : lineObjects) {
-        auto t = std::make_shared<Target>();
+    std::stable_sort(headers_.begin(), headers_.end(),
+                     [](const Header& a, const Header& b) { return a.recNum < b.recNum; });
+    headerIndex_.reserve(headers_.size());
+    for (size_t i = 0; i < headers_.size(); ++i)
+        headerIndex_[headers_[i].recNum] = i;
+    // The removal reads again what it removes: only what the selection and the summaries weigh is kept.
+    return forEachStored(*context, QStringLiteral("targs"), [this](const store::ObjectPtr& mo) {
+        auto t = std::make_unique<Target>();
         Target_Entity2Object(*mo, *t);
         Line l;
         l.next = uint32_t(t->nextTarg);
@@ -280,13 +298,12 @@ bool ShrinkRun::loadFile() {
         l.receivable = FTargIsReceivable(*t);
         l.majorPayItem = t->majorPayItem;
         l.minorPayItem = t->minorPayItem;
-        if (!addons_.empty())
-            l.full = std::move(t);
+        TFCompanyFileDoc* d = doc();
+        for (const ShrinkAddonProcs& addon : addons_)
+            if (addon.targInTossCrit && d && !addon.targInTossCrit(d->connection(), options_.critDate, *t))
+                l.addonRetains = true;
         lines_.emplace(uint32_t(mo->value(QStringLiteral("recNum")).toLongLong()), std::move(l));
-    }
-    // The contexts' objects are not needed again: the removal reads what it removes.
-    context->reset();
-    return true;
+    });
 }
 
 bool ShrinkRun::renumberDuplicates() {
@@ -354,12 +371,7 @@ bool ShrinkRun::lineRetains(const Line& line, const Header& header) {
         return true;
     if (line.view >= 20 && line.view <= 23 && header.date.GetYear() > lastWholeYear(options_.critDate))
         return true;
-    TFCompanyFileDoc* d = doc();
-    for (const ShrinkAddonProcs& addon : addons_)
-        if (addon.targInTossCrit && line.full && d &&
-            !addon.targInTossCrit(d->connection(), options_.critDate, *line.full))
-            return true;
-    return false;
+    return line.addonRetains;
 }
 
 bool ShrinkRun::select() {
@@ -601,10 +613,17 @@ void ShrinkRun::protectedRun(bool rebuildAndTell) {
     if (!buildSummaries())
         return;
     Percent(0, localized("WS_CONDENSE_TRANSACTIONS"));
+    // The removal holds every removed object until its commit: what the reading kept goes first, the
+    // lines and the pages the file's cache holds of them (the removal reads again what it removes).
+    std::unordered_map<uint32_t, Line>().swap(lines_);
+    std::unordered_map<uint32_t, size_t>().swap(headerIndex_);
+    if (TFCompanyFileDoc* d = doc(); d && d->store()) {
+        store::Error ignored;
+        d->store()->exec("PRAGMA shrink_memory", &ignored);
+    }
     if (!removeAndRecord())
         return;
     connection_.reset();
-    lines_.clear();
     if (!purges() || !rebuildAndTell || !rebuild())
         return;
     InfoMsg(kInfos, inventoryRetained_ ? kCondensedWithInventory : kCondensed);

@@ -11,6 +11,7 @@
 #include "payroll/PayItemYTD.h"
 #include "payroll/PayrollTaxes.h"
 #include "prefs/Prefs.h"
+#include "transactions/DocNumbers.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransType.h"
@@ -474,6 +475,8 @@ PayRunResult PayEmployeeCreateChecks(PayEmployee& s) {
     paid.checkDate = s.checkDate;
     paid.toPrint = s.printChecks;
     {
+        // The bank account's check numbers are read once for the run, not searched for each paycheck.
+        DupDocScope numbers;
         PaycheckGroup group(s);
         for (size_t k = 0; k < s.rows.size() && !UserAborted(); ++k) {
             const int16_t employee = s.rows[k].emp;

@@ -885,7 +885,16 @@ struct ContextPrivate {
             }
             if (!inv || p.deleteRule == DeleteRule::NoAction || p.deleteRule == DeleteRule::Deny)
                 continue;
+            const Object::ToManyState* held = o->toManyState(p.index, false);
+            const bool wasLoaded = held && held->loaded;
             const QSet<ObjectId> ids = loadToMany(o, p).ids;
+            // A deleted object's list, read only to pass the delete on, is not kept: a large delete
+            // would hold one list per object until the save (it reads again from the store if asked).
+            if (!wasLoaded && !p.manyToMany)
+                o->m_toMany.erase(
+                    std::remove_if(o->m_toMany.begin(), o->m_toMany.end(),
+                                   [&](const Object::ToManyState& t) { return t.prop == p.index; }),
+                    o->m_toMany.end());
             for (const ObjectId& cid : ids) {
                 ObjectPtr c = q->objectWithId(resolve(cid));
                 if (!c || !fireFault(c.get(), nullptr))
