@@ -1075,6 +1075,7 @@ TEST_F(TimeReportsTest, AProfitabilityCellOpensTheLinesBehindIt) {
         {817, kTEJItemProfit, kTEJItemDetail, design, 180, 0, 2, "Revenue and Cost Detail"},
     };
     const auto byItem = postedSums(file(), "JOIN ZITEMS i ON i.Z_PK = l.ZITEMMO", "i.ZRECNUM");
+    const auto byJob = postedSums(file(), "JOIN ZNAMES n ON n.Z_PK = l.ZNAMEMO", "n.ZRECNUM");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         TEJReportDef* r = TEJReportOf(reportOf(open(c.command)));
@@ -1097,6 +1098,16 @@ TEST_F(TimeReportsTest, AProfitabilityCellOpensTheLinesBehindIt) {
                                  : -1;
         ASSERT_GE(node, 0);
         EXPECT_EQ(detail->rowTree->nodes[size_t(node)].txCount, c.lines);
+        // The node's total against sqlite3's sum of the same lines, and the sign the kind shows it with:
+        // a job's revenue reversed, its cost as stored; an item's revenue and its profit lines as stored.
+        const auto& sums = c.report == kTEJJobProfit ? byJob : byItem;
+        const auto sum = [&](int type) {
+            const auto it = sums.find({c.row, type});
+            return it == sums.end() ? int64_t(0) : it->second;
+        };
+        const int64_t expected = c.kind == 1 ? sum(12) : c.kind == 2 ? sum(10) : sum(10) + sum(12);
+        EXPECT_EQ(Cents(GetBalFromArray(detail, node, 0, 0)), expected);
+        EXPECT_EQ(detail->negateAmounts, c.report == kTEJJobProfit ? c.kind != 1 : c.kind == 1);
         if (c.command == 813 && c.kind == 2) {
             widen(detail);
             testsupport::SaveScreenshot(&main(), {}, screenshotPath("job_detail_revenue.png"), true);
