@@ -574,11 +574,12 @@ ListItemValidation ListWindowLogic::validateAction(ListAction action) const {
     case ListAction::ShowAllActiveObjects:
         v.enabled = true;
         break;
+    // The outputs run through the menu commands' checks, so they are enabled by the same rights.
     case ListAction::SaveAsText:
-        v.enabled = m_context.services.output != nullptr;
+        v.enabled = valid && m_context.services.output != nullptr;
         break;
     case ListAction::EmailAsPDF:
-        v.enabled = m_context.services.output && m_context.services.output->offersEmail();
+        v.enabled = valid && m_context.services.output && m_context.services.output->offersEmail();
         break;
     case ListAction::Copy:
         v.enabled = n == 1 && valid;

@@ -476,6 +476,10 @@ void FOTxlTxListProc(FOTxl* object, FOTxlTxList* list, int16_t notice, int32_t r
     if (!field)
         return;
     switch (notice) {
+    case kTxListRegenerated:
+        field->refresh();
+        readSelection(object);
+        break;
     case kTxListLineAdded:
         field->itemAdded(index2, 1, false);
         break;

@@ -52,7 +52,8 @@ struct FOTxlLine {
     BalType amount;
 };
 
-// The list's notices: a line added, removed, changed or moved.
+// The list's notices: the list filled again, a line added, removed, changed or moved.
+inline constexpr int16_t kTxListRegenerated = 41;
 inline constexpr int16_t kTxListLineAdded = 42;
 inline constexpr int16_t kTxListLineRemoved = 43;
 inline constexpr int16_t kTxListLineChanged = 44;

@@ -120,6 +120,18 @@ bool FOTxlLiveList::readLine(int32_t index, FOTxlLine* line) const {
 }
 
 void FOTxlLiveList::forward(int16_t message, const TxUpdate* notice) {
+    if (message == kTxListMsgRegen) {
+        // The engine could not follow a change line by line (a filtered list always): the list is
+        // filled again by its criteria and filter, and the object shows it afresh.
+        if (!list_ || refilling_)
+            return;
+        refilling_ = true;
+        list_->SearchTrans();
+        refilling_ = false;
+        if (noticeProc_)
+            noticeProc_(this, kTxListRegenerated, 0, 0, count());
+        return;
+    }
     if (!noticeProc_ || !notice)
         return;
     switch (message) {

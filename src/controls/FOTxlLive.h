@@ -35,12 +35,13 @@ public:
 private:
     FOTxlLiveList() = default;
     bool inList(int32_t index) const;
-    // The engine's list messages 42, 43 and 44 as the object's notices.
+    // The engine's list messages 41 (after filling the list again), 42, 43 and 44 as the object's notices.
     void forward(int16_t message, const TxUpdate* notice);
 
     std::unique_ptr<TxList> list_;
     FOTxlNoticeProc noticeProc_;
     uint16_t flagsAt_ = kFOTxlFlagWordAt;
+    bool refilling_ = false;
 };
 
 // The maker SetFOTxlListMaker takes: the request's criteria (a TCritType, or a pointer to one) and filter

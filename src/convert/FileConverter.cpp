@@ -288,8 +288,9 @@ bool TFFileConverter::processChunk(store::Context& context) {
         saved = saveContext(context, &error);
     }
     if (!saved) {
-        logLine(__FILE__, __LINE__, QStringLiteral("Chunk save failed: %1").arg(error.description()));
-        cancel();
+        // A failed write is an error, not the user's cancel: the alert gives the store's reason.
+        TF_CONVERT_ERROR(*this,
+                         QStringLiteral("The new file could not be saved: %1").arg(error.description()));
         return false;
     }
     for (const store::ObjectPtr& object : inserted) {
@@ -314,8 +315,8 @@ void TFFileConverter::saveAndCloseDocument() {
         saved = saveContext(context, &error);
     }
     if (!saved) {
-        logLine(__FILE__, __LINE__, QStringLiteral("Save failed: %1").arg(error.description()));
-        cancel();
+        TF_CONVERT_ERROR(*this,
+                         QStringLiteral("The new file could not be saved: %1").arg(error.description()));
         return;
     }
     context.processPendingChanges();

@@ -170,7 +170,9 @@ std::unique_ptr<TEditType> agencyCheck(PayLiab& liab, size_t& at, QString& numbe
     }
     if (name && !name->noteOrAccNum.isEmpty())
         s.memo = name->noteOrAccNum;
-    t.numAccntTargs = uint16_t(t.lastTarg);
+    // The payroll lines are the check form's liability table, as on a liability check typed in it.
+    t.numAccntTargs = 0;
+    t.numItemTargs = uint16_t(t.lastTarg);
     return edit;
 }
 

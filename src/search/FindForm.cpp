@@ -220,14 +220,14 @@ FormWord tabListMessage(CTabList& list, int16_t message, FormWord d1, FormWord d
 
 void resultNotice(FormWinType* form, int16_t notice) {
     FindData* find = findOf(form);
-    if (!find || (notice != kTxListLineAdded && notice != kTxListLineRemoved))
+    if (!find || (notice != kTxListLineAdded && notice != kTxListLineRemoved && notice != kTxListRegenerated))
         return;
     FindSetMessage(form);
     FormWinShowObj(form, kFindCount);
     const int32_t count = FOTxlGetItemCount(find->results.get());
     if (count == 0)
         FormWinDisableMultObj(form, {kFindGoTo, kFindReport});
-    else if (count == 1)
+    else if (count == 1 || notice == kTxListRegenerated)
         FormWinEnableMultObj(form, {kFindGoTo, kFindReport});
 }
 

@@ -722,12 +722,25 @@ TEST_F(ListWindowTest, AnEntryTheUserMayNotUseDisablesItsCommandsAndTheyDoNothin
     for (int tag : {ListCmd::Edit, ListCmd::Delete, ListCmd::MakeActiveInactive, ListCmd::QuickReport})
         EXPECT_FALSE(window->validateCommand(tag).enabled) << tag;
     EXPECT_FALSE(window->validateAction(ListAction::Copy).enabled);
+    // The outputs too, from the menu and from the action pop-up alike.
+    struct Output : ListOutputService {
+        bool outputList(int, PopUpList&, int32_t, const QString&, const QString&) override { return true; }
+        bool offersEmail() const override { return true; }
+    } output;
+    window->context().services.output = &output;
+    for (ListAction a : {ListAction::SaveAsText, ListAction::EmailAsPDF})
+        EXPECT_FALSE(window->validateAction(a).enabled) << int(a);
+    for (int tag : {ListCmd::SaveAsText, ListCmd::EmailAsPDF})
+        EXPECT_FALSE(window->validateCommand(tag).enabled) << tag;
     const int commits = store.commits;
     window->makeSelectionActiveOrInactive();
     EXPECT_EQ(store.commits, commits);
     EXPECT_TRUE(entry("Sales")->getIsActive());
     select({"Admin"});
     EXPECT_TRUE(window->validateCommand(ListCmd::Edit).enabled);
+    EXPECT_TRUE(window->validateAction(ListAction::SaveAsText).enabled);
+    EXPECT_TRUE(window->validateAction(ListAction::EmailAsPDF).enabled);
+    window->context().services.output = nullptr;
 }
 
 TEST_F(ListWindowTest, AnUndoneDeleteWhoseEntryCannotBeFoundRegistersNoRedo) {

@@ -5,7 +5,10 @@
 #include "transactions/TxListFixture.h"
 
 #include "controls/FOTxlLive.h"
+#include "core/NotificationBus.h"
 #include "lists/EdListFlatKinds.h"
+#include "transactions/TxListNotices.h"
+#include "transactions/TxListUpkeep.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +29,12 @@ public:
     void itemChanged(int32_t oldIndex, int32_t newIndex, bool) override {
         changed.push_back({oldIndex, newIndex});
     }
-    void refresh() override {}
+    void refresh() override { ++refreshed; }
     QColor eraseColor() const override { return Qt::white; }
     TFWindowRef fieldWindow() const override { return nullptr; }
 
     int32_t sel = -1;
+    int refreshed = 0;
     std::vector<std::pair<int32_t, int32_t>> added, deleted, changed;
 };
 
@@ -274,6 +278,52 @@ TEST_F(FOTxlLiveTest, AListWithAFilterStillTellsTheObjectOfItsChanges) {
     live()->txList()->AddTargToTxList(line, rent[1]);
     EXPECT_EQ(filtered, seen + 1);
     EXPECT_EQ(field.added.size(), 1u);
+}
+
+// A list with a filter follows the engine by rebuilding: the regenerate request fills it again through
+// its filter and the object's client and field hear of it.
+TEST_F(FOTxlLiveTest, AFilteredListIsFilledAgainWhenTheEngineAsksForARebuild) {
+    fill();
+    // The engine's upkeep, which tells open lists of saved lines.
+    struct Upkeep {
+        Upkeep() {
+            TxListInit();
+            TxListInitMod();
+        }
+        ~Upkeep() {
+            TxListTermMod();
+            TxListFini();
+        }
+    };
+    Upkeep upkeep;
+    object = FOTxlCreate(&field, kAllTextColumns, nullptr, {});
+    // The filter lists every line but the fees', as a restricted user's filter lists what is shown.
+    object->filterProc = TxListProc([this](TxList& list, int16_t message, TxUpdate* notice, int32_t recNum) {
+        if (message == kTxListMsgTargRead && notice && notice->newTarg && uint32_t(recNum) != fees[1])
+            list.AddToList(*notice->newTarg, uint32_t(recNum), message);
+        return 0;
+    });
+    std::vector<int16_t> told;
+    object->clientProc = [&told](FOTxl*, FOTxlTxList*, int16_t notice, int32_t, int32_t) {
+        told.push_back(notice);
+    };
+    TCritType crit;
+    crit.accntCrit.crit = 5;
+    crit.sortBy = 1;
+    refresh(crit);
+    ASSERT_NE(live(), nullptr);
+    EXPECT_EQ(recNums(), (std::vector<int32_t>{int32_t(rent[1]), int32_t(other[1])}));
+
+    const std::vector<uint32_t> late = record(3, DateType(1, 5, 124), {{1, -100}, {5, 100}});
+    Target added;
+    ASSERT_TRUE(TargetForRecNum(*edit, late[1], added, true));
+    TargOwnRecNum(added) = int32_t(late[1]);
+    TargAdded(added, int32_t(late[1]), TargetMOForRecNum(*edit, late[1], true)->objectId(),
+              kNotificationSourceLocal);
+    EXPECT_EQ(recNums(), (std::vector<int32_t>{int32_t(late[1]), int32_t(rent[1]), int32_t(other[1])}));
+    EXPECT_EQ(told, (std::vector<int16_t>{kTxListRegenerated}));
+    EXPECT_EQ(field.refreshed, 1);
+    object.reset();
 }
 
 } // namespace

@@ -751,3 +751,65 @@ TEST_F(ConversionProgram, TheAdminPasswordSheetGuardsAnOtherPlatformFile) {
         turn();
     }
 }
+
+namespace {
+
+// The new file cannot be made, or its contents cannot be saved: the alert says so and why, the older file
+// stays as it was and no new file is left.
+TEST_F(ConversionProgram, AFailedWriteOfTheNewFileIsReportedWithItsReason) {
+    struct FailingSave : AccountsConverter {
+        using AccountsConverter::AccountsConverter;
+        bool saveContext(store::Context&, store::Error* error) override {
+            if (error)
+                *error = store::Error::make(QStringLiteral("SQLite"), 13,
+                                            QStringLiteral("database or disk is full"));
+            return false;
+        }
+    };
+    struct Case {
+        const char* what;
+        bool saveFails; // else a folder stands where the new file goes
+        const char* reason;
+    };
+    for (const Case& c : {Case{"the file cannot be made", false, "is a folder"},
+                          Case{"the save fails", true, "database or disk is full"}}) {
+        SCOPED_TRACE(c.what);
+        convert::ConverterRegistry::shared().registerConverter(
+            convert::kOlderSchemaFile,
+            [c](const QString& source,
+                const QString& destination) -> std::unique_ptr<convert::TFFileConverter> {
+                if (c.saveFails)
+                    return std::make_unique<FailingSave>(source, destination);
+                QFile::remove(destination);
+                QDir().mkpath(destination);
+                return std::make_unique<AccountsConverter>(source, destination);
+            });
+        const QString acme = at(QStringLiteral("Acme.tf2009"));
+        QFile::remove(acme);
+        writeSchemaFile(acme, {{84, QStringLiteral("2009-03-01T00:00:00+0000")}});
+        const QByteArray before = legacytest::fileBytes(acme);
+        QString shown;
+        answers.thenBox(QStringLiteral("earlier version"),
+                        [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+        answers.then<QMessageBox>([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_TRUE(box);
+            shown = box->text() + QLatin1Char('\n') + box->informativeText();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        openFromMenu(acme);
+        for (int i = 0; i < 100 && !answers.done(); ++i) {
+            turn();
+            QTest::qWait(20);
+        }
+        turn();
+        ASSERT_TRUE(answers.done());
+        EXPECT_TRUE(shown.contains(QStringLiteral("Error converting the file."))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.reason))) << shown.toStdString();
+        EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+        EXPECT_EQ(legacytest::fileBytes(acme), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList({"Acme.tf2009"}));
+    }
+}
+
+} // namespace

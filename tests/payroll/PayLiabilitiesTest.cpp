@@ -4,11 +4,17 @@
 
 #include "PayRunFixture.h"
 
+#include "centers/ui/TransWindowController.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/TextSubst.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/ListObj.h"
+#include "forms/TEditForms.h"
+#include "forms/ui/FormsBase.h"
 #include "payroll/PayLiabilities.h"
+#include "purchases/PurchaseForm.h"
+#include "registers/RegObj.h"
 #include "registers/RegWindows.h"
 #include "transactions/LineFields.h"
 #include "transactions/TransVoid.h"
@@ -579,6 +585,56 @@ TEST_F(PayLiabilitiesTest, TheWindowPaysByClicksAndTyping) {
                                     "HAVING ABS(SUM(ZAMOUNT)) > 0.001);")),
               QStringLiteral("0"))
         << "every transaction sums to zero";
+
+    // The check opened again from the bank's register: a liability check, its liability lines in their
+    // table, the paycheck's objects and the expense table hidden.
+    {
+        centers::ChartOfAccountsWindowController* chart = walk::openChart(main());
+        ASSERT_TRUE(chart);
+        FormWinType* reg = walk::openRegister(*chart, bank);
+        RegObj* lines = walk::gridOf(reg);
+        auto* window = reg ? qobject_cast<QWidget*>(FormWinGetWindow(reg)) : nullptr;
+        auto* surface = window ? window->findChild<FormsBase*>() : nullptr;
+        ASSERT_TRUE(lines && lines->listObj && lines->txList && surface);
+        int32_t row = -1;
+        for (uint32_t i = 0; i < lines->txList->count && row < 0; ++i) {
+            Target line;
+            if (TxListTargRead(lines->txList.get(), i, line) && line.view == 21)
+                row = int32_t(i);
+        }
+        ASSERT_GE(row, 0) << "the liability check is in the register";
+        const QPoint at = ListItemToRect(*lines->listObj, row, 1, true).center().toPoint();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+        programtest::turn();
+        QTest::mouseDClick(surface, Qt::LeftButton, {}, at);
+        programtest::turn();
+        auto* check = centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(),
+                                                                   centers::TransKind::Check);
+        ASSERT_TRUE(check && check->formWin()) << "the double click opened the check";
+        FormWinType* checkForm = check->formWin();
+        ASSERT_EQ(TEditFormToTEdit(checkForm)->view, 21);
+        EXPECT_FALSE(FormWinGetObj(checkForm, PurchObj::kLiabilityTabs)->isHidden());
+        EXPECT_FALSE(FormWinGetObj(checkForm, PurchObj::kLiabilityTable)->isHidden());
+        EXPECT_TRUE(FormWinGetObj(checkForm, PurchObj::kPaycheckSummary)->isHidden());
+        EXPECT_TRUE(FormWinGetObj(checkForm, PurchObj::kTabs)->isHidden());
+        const TransType& t = *TEditFormToTEdit(checkForm)->newT;
+        PeloraTable* table = gridOf(checkForm, PurchObj::kLiabilityTable);
+        ASSERT_TRUE(table);
+        int64_t paid = 0;
+        QStringList items;
+        for (int16_t k = 1; k <= t.lastTarg; ++k)
+            if (t.targs[size_t(k)].payItem != 0) {
+                paid += Cents(t.targs[size_t(k)].amount);
+                items << QString::number(t.targs[size_t(k)].payItem);
+            }
+        EXPECT_EQ(paid, 6000 + 2900) << items.join(u' ').toStdString();
+        EXPECT_EQ(t.numItemTargs, items.size()) << "the payroll lines are the liability table's";
+        EXPECT_EQ(table->totalItems, int32_t(items.size())) << "a row for every liability line";
+        picture(checkForm, "liability-check-reopened.png");
+        FormWinAbort(checkForm);
+        programtest::turn();
+        failShown();
+    }
 
     // Opened again, the saved desktop brings it back.
     command->trigger();

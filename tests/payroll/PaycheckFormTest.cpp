@@ -105,6 +105,12 @@ TEST_F(PaycheckFormTest, PaycheckDetailVoidAndDelete) {
     TransWindowController* w = openFromRegister();
     ASSERT_TRUE(w && w->formWin()) << "the double click opened the paycheck";
     ASSERT_EQ(TEditFormToTEdit(w->formWin())->view, 20);
+    // The paycheck's summary and its detail button; neither the expense nor the liability tables.
+    for (const int16_t id :
+         {PurchObj::kPaycheckSummary, int16_t(359), int16_t(385), PurchObj::kPaycheckDetail})
+        EXPECT_FALSE(FormWinGetObj(w->formWin(), id)->isHidden()) << id;
+    for (const int16_t id : {PurchObj::kTabs, PurchObj::kRecalc, PurchObj::kLiabilityTabs})
+        EXPECT_TRUE(FormWinGetObj(w->formWin(), id)->isHidden()) << id;
     EXPECT_EQ(label(w, 359), QStringLiteral("1,200.00")) << "salary and the sick hours' pay";
     {
         TransType t;
@@ -116,6 +122,7 @@ TEST_F(PaycheckFormTest, PaycheckDetailVoidAndDelete) {
 
     // Paycheck Detail…: the sick hours go down to 4, the check is recorded.
     const int shown = withReviews([&] { press(w->formWin(), 374); }, {[&](FormWinType* review) {
+                                      // Its earnings: the salary and the sick hours.
                                       ASSERT_EQ(r().pWageItems.Num(), 2);
                                       typeCell(review, kReviewEarnings, 1, 2, QStringLiteral("4"));
                                       press(review, kOKButtonID);

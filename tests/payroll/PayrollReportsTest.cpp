@@ -3,6 +3,7 @@
 
 #include "PayRunFixture.h"
 
+#include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
 #include "app/ReportMenus.h"
 #include "app/WinGlue.h"
@@ -13,6 +14,7 @@
 #include "core/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
 #include "lists/EdListCrit.h"
+#include "payroll/PayItemStateLocal.h"
 #include "payroll/PayrollHooks.h"
 #include "payroll/PayrollReports.h"
 #include "reports/Report.h"
@@ -437,6 +439,29 @@ TEST_F(PayrollReportsTest, OnlyTheNoticesGivenReachTheModule) {
     ASSERT_TRUE(companyShellHooks().payrollNotice);
     companyShellHooks().payrollNotice();
     TFPayNotifyProc(nullptr, nullptr);
+}
+
+// Opening the company again: the payroll module starts its item set-up afresh, is asked once with no
+// notice as the open finishes, and its items stay as they were.
+TEST_F(PayrollReportsTest, OpeningTheCompanyStartsThePayrollSetUpAfresh) {
+    PayItemPrepareSetup(int32_t((3 << 16) | 5)); // a state tax item prepared for one state
+    ASSERT_EQ(PayItemPreparedSetup().mode, 3);
+    const std::function<void()> real = companyShellHooks().payrollNotice;
+    ASSERT_TRUE(real);
+    int asked = 0;
+    companyShellHooks().payrollNotice = [&] {
+        ++asked;
+        real();
+    };
+    const bool reopened = reopenWithDesktop();
+    companyShellHooks().payrollNotice = real;
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(PayItemPreparedSetup().mode, 0);
+    EXPECT_TRUE(PayItemPreparedSetup().name.isEmpty());
+    ASSERT_TRUE(gpPayItemList() && gpPayItemList()->Entry(withholding));
+    EXPECT_EQ(gpPayItemList()->Entry(withholding)->liabilityAccount, liability);
+    failShown();
 }
 
 } // namespace

@@ -10,12 +10,12 @@
 #include "kit/TFWindowController.h"
 #include "sdk/PayrollTransfer.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QUrl>
 
 #include <memory>
 
-class QDialog;
 class QNetworkAccessManager;
 class QPrinter;
 class QProgressBar;

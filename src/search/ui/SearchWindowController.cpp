@@ -24,6 +24,7 @@
 #include "store/Context.h"
 #include "store/Store.h"
 #include "timejobs/TimeActivity.h"
+#include "timejobs/ui/VehicleTripWindow.h"
 #include "transactions/TransEdit.h"
 #include "users/UsersMgr.h"
 
@@ -258,8 +259,7 @@ SearchHitOpeners& HitOpeners() {
         [](int16_t account) { RegAccnt(account); },
         [](int16_t item) { centers::ShowItemsListWithSelection(item); },
         [](DateType date, int32_t recNum) { TimeActivityEdit(nullptr, date, recNum, true); },
-        // The trip window has not landed: a mileage hit opens nothing until it does.
-        [](int32_t) {},
+        [](int32_t trip) { timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(trip); },
         [](int16_t name) {
             centers::CustomerCenterWindowController::showCustomerCenterWithSelection(name, false);
         },

@@ -44,7 +44,7 @@ struct SearchHitOpeners {
     std::function<void(int16_t account)> account;   // its register
     std::function<void(int16_t item)> item;         // the item list on it
     std::function<void(DateType date, int32_t recNum)> activity;
-    std::function<void(int32_t recNum)> trip; // none until the trip window exists
+    std::function<void(int32_t recNum)> trip;
     std::function<void(int16_t name)> customer, vendor, employee, otherName;
     std::function<void(int16_t name)> editName; // the name's edit window (other name types)
 };

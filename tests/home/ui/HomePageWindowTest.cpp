@@ -21,6 +21,9 @@
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "sdk/PayrollTransfer.h"
+#include "sdk/ui/WageloopWebWindow.h"
+#include "support/PayrollServiceServer.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
@@ -362,6 +365,58 @@ TEST_F(HomePageWindowTest, ThePayrollFormsIconExportsForThePayrollFormsProgram) 
     const QString file = QDir(runtime.path()).filePath(QStringLiteral("tallyfold/COA12-3456789.lxf"));
     EXPECT_EQ(started, QStringList{QStringLiteral("/bin/true ") + file});
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// Chromium runs without its sandbox under test: CI runs as root, where the sandbox cannot start.
+const bool kNoSandbox = [] {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}();
+
+// With the online payroll service as the payroll setting, the payroll service icon opens the service in the
+// payroll window and the pay employees, pay liabilities and payroll forms icons each open their page of the
+// service in a window of its own.
+TEST_F(HomePageWindowTest, ThePayrollServiceIconsOpenTheServicesPages) {
+    ASSERT_TRUE(kNoSandbox);
+    testsupport::PayrollServiceServer server;
+    ASSERT_TRUE(server.ready());
+    server.serve("/start.jsp", {"text/html", "<html><body>Payroll</body></html>"});
+    server.serve("/elink", {"text/html", "<html><body>Pay day</body></html>"});
+    UserDefaults& d = UserDefaults::standardUserDefaults();
+    d.setObject(QString::fromLatin1(payrollxml::kServiceHostKey), server.base());
+    d.setObject(QString::fromLatin1(payrollxml::kServiceStartKey), server.url(QStringLiteral("/start.jsp")));
+    d.setObject(QStringLiteral("TFOnlinePayrollURL"), server.base());
+    PrefGetPref()->setPayrollSetting(2);
+    ASSERT_TRUE(home());
+    ASSERT_TRUE(waitUntil([] { return introDone(); }));
+    const auto asked = [&server](const QByteArray& path) { return server.to("GET", path); };
+
+    ASSERT_GT(icon("payrollCenter").opacity(), 0);
+    clickIcon("payrollCenter");
+    payrollxml::WageloopWebWindow* master = payrollxml::WageloopWebWindow::currentMaster();
+    ASSERT_NE(master, nullptr) << "the payroll window opens";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked("/start.jsp").empty(); }, 30000));
+
+    const struct {
+        const char* icon;
+        const char* page;
+    } links[] = {
+        {"payEmployees", "a=payday"}, {"payLiabilities", "a=paytaxes"}, {"payrollForms", "a=taxesForms"}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.icon);
+        const size_t before = asked("/elink").size();
+        ASSERT_GT(icon(link.icon).opacity(), 0);
+        clickIcon(link.icon);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked("/elink").size() > before; }, 30000));
+        EXPECT_TRUE(asked("/elink").back().path.contains(link.page))
+            << asked("/elink").back().path.toStdString();
+        EXPECT_EQ(payrollxml::WageloopWebWindow::currentMaster(), master)
+            << "its own window, not the payroll window";
+    }
+    failShown();
+    master->close();
+    programtest::turn();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(HomePageWindowTest, TheCheckRegisterChoiceAndTheWindowComeBackAfterClosingAndQuitting) {

@@ -2,24 +2,45 @@
 // tasks kept in step both ways, the company calendar's questions, and the links of each login.
 // python3-icalendar (Debian's, /usr/bin/python3) reads every calendar file the tests write.
 
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "centers/TransWindowPayments.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/ToDoListWindow.h"
+#include "centers/ui/TransWindowController.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListMTrans.h"
+#include "lists/EdListName.h"
+#include "lists/EdListToDo.h"
 #include "lists/EdListTypes.h"
 #include "lists/MTransSchedule.h"
+#include "purchases/PurchaseForm.h"
 #include "records/ListRecords.h"
 #include "records/RecordIO.h"
 #include "sdk/ICalManager.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/FormEngineUI.h"
 #include "support/ProgramCompany.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransRecord.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
+#include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 using programtest::turn;
 using namespace sdkcal;
@@ -345,5 +366,168 @@ TEST_F(CalendarLink, ATransactionRecordedWithTheMarkIsOneEvent) {
     EXPECT_TRUE(store().items(manager().mainCalendarUUID()).isEmpty());
     EXPECT_FALSE(centers::GetIsAlreadyInCal(kEventRecorded, transNum));
     EXPECT_EQ(links(), 0);
+    failShown();
+}
+
+namespace {
+
+// Answers the modal form windows that open, in order: each step waits for its window and answers it.
+class ModalForms {
+public:
+    explicit ModalForms(std::vector<std::function<void(FormWinType*)>> steps) : steps_(std::move(steps)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (next_ >= steps_.size())
+                return;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowModality() != Qt::NonModal && top->isActiveWindow())
+                    if (FormWinType* form = FormWinFromWindow(top); form && form != last_) {
+                        last_ = form;
+                        steps_[next_++](form);
+                        return;
+                    }
+        });
+        timer_.start();
+    }
+    bool done() const { return next_ == steps_.size(); }
+
+private:
+    std::vector<std::function<void(FormWinType*)>> steps_;
+    size_t next_ = 0;
+    FormWinType* last_ = nullptr;
+    QTimer timer_;
+};
+
+void typeInto(FormWinType* form, int16_t id, const QString& text) {
+    QLineEdit* line = testsupport::LineEditOf(FormWinGetObj(form, id));
+    ASSERT_NE(line, nullptr) << id;
+    FormWinSelectObj(form, id, kFocusTypeMove);
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+void clickOn(FormWinType* form, int16_t id) {
+    FormObj* o = FormWinGetObj(form, id);
+    auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    QApplication::processEvents();
+}
+
+// What another iCalendar reader finds in a calendar file: one line per event and task.
+QString readBack(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, icalendar\n"
+                                 "c = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+                                 "for e in c.walk('VEVENT'):\n"
+                                 "    print('event', e.get('SUMMARY'), e.decoded('DTSTART'),\n"
+                                 "          e.get('RRULE').to_ical().decode() if e.get('RRULE') else '')\n"
+                                 "for t in c.walk('VTODO'):\n"
+                                 "    print('task', t.get('SUMMARY'), t.decoded('DUE'), t.get('STATUS'))\n"),
+                  path});
+    python.waitForFinished(30000);
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+} // namespace
+
+// A check memorized from Write Checks with a monthly reminder and the calendar box ticked (its event titled
+// by the kind and the payee), and a to-do
+// made from the To Do List with it ticked: both are in the company's calendar file as another reader sees
+// them, and after the company is closed and opened again the program reads them back as its own.
+TEST_F(CalendarLink, AMemorizedReminderAndAToDoFromTheirWindowsAreInTheCalendarFileAndReadBack) {
+    addAccount("Checking", 0);
+    Name landlord(kNameVendor);
+    landlord.name = QStringLiteral("Landlord");
+    ASSERT_GT(write(EdListTypeToList(kNamesListID), 2, landlord), 0);
+    ASSERT_TRUE(DoMenuCommand(138, nullptr));
+    turn();
+    auto* check = centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(),
+                                                               centers::TransKind::Check);
+    ASSERT_TRUE(check && check->formWin()) << "Banking > Write Checks";
+    typeInto(check->formWin(), PurchObj::kPayee, QStringLiteral("Landlord"));
+    typeInto(check->formWin(), PurchObj::kAmount, QStringLiteral("500.00"));
+    ModalForms memorize({[](FormWinType* form) {
+        typeInto(form, kMTransObjName, QStringLiteral("Rent"));
+        clickOn(form, kMTransObjRemind);
+        FormObj* often = FormWinGetObj(form, kMTransObjFrequency);
+        auto* combo = often ? qobject_cast<QComboBox*>(often->viewer()) : nullptr;
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(kMTransFreqMonthly);
+        Q_EMIT combo->activated(kMTransFreqMonthly);
+        QApplication::processEvents();
+        typeInto(form, kMTransObjNextDate, QStringLiteral("02/01/2027"));
+        clickOn(form, 695);
+        clickOn(form, kOKButtonID);
+    }});
+    EXPECT_TRUE(DoMenuCommand(118, FormWinGetWindow(check->formWin()))) << "Edit > Memorize";
+    for (int i = 0; i < 100 && !memorize.done(); ++i) {
+        turn();
+        QTest::qWait(20);
+    }
+    turn();
+    ASSERT_TRUE(memorize.done());
+    failShown();
+    FormWinAbort(check->formWin());
+    turn();
+    int16_t rent = 0;
+    for (int16_t rec = 1; rec < gpMTransList()->GetElementsSize(); ++rec)
+        if (const auto* m = dynamic_cast<const MTrans*>(gpMTransList()->GetElement(rec));
+            m && m->name == "Rent")
+            rent = rec;
+    ASSERT_GT(rent, 0) << "the memorized check";
+    ASSERT_TRUE(manager().getIsAlreadyIniCal(kEventMemorized, rent));
+
+    // Lists > To Do List, New: the to-do's date, text and calendar box.
+    QAction* todos = main().menuBar()->findChild<QAction*>(QStringLiteral("command307"));
+    ASSERT_TRUE(todos && todos->isEnabled());
+    todos->trigger();
+    turn();
+    EdListType* list = EdListTypeToList(kToDoListID);
+    auto* todoWindow =
+        centers::FindListWindow<centers::ToDoListWindowController>(TFCompanyFileDoc::currentCompanyDoc());
+    ASSERT_TRUE(todoWindow);
+    todoWindow->logic().handleMenuCommand(centers::ListCmd::New);
+    turn();
+    FormWinType* form = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (FormWinType* f = FormWinFromWindow(w); f && !form)
+            form = f;
+    ASSERT_TRUE(form) << "New To Do";
+    typeInto(form, 14302, QStringLiteral("01/10/2027"));
+    typeInto(form, 14301, QStringLiteral("Call the bank"));
+    clickOn(form, 695);
+    clickOn(form, kOKButtonID);
+    turn();
+    failShown();
+    int16_t call = 0;
+    for (int16_t rec = 1; rec < list->GetElementsSize(); ++rec)
+        if (const auto* t = dynamic_cast<const ToDo*>(list->GetElement(rec));
+            t && t->toDoText == "Call the bank")
+            call = rec;
+    ASSERT_GT(call, 0) << "the to-do";
+    ASSERT_TRUE(manager().getIsAlreadyIniCal(kEventToDo, call));
+
+    const QString out = readBack(mainFile());
+    EXPECT_TRUE(out.contains(QStringLiteral("event Check: Landlord 2027-02-01 FREQ=MONTHLY")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("task Call the bank 2027-01-10"))) << out.toStdString();
+
+    const QString calendar = manager().mainCalendarUUID();
+    ASSERT_TRUE(reopenWithDesktop());
+    ASSERT_NE(iCalMgr(), nullptr);
+    EXPECT_EQ(manager().mainCalendarUUID(), calendar);
+    EXPECT_TRUE(manager().getIsAlreadyIniCal(kEventMemorized, rent));
+    EXPECT_TRUE(manager().getIsAlreadyIniCal(kEventToDo, call));
+    QStringList titles;
+    for (const platform::CalendarItem& i : store().items(calendar))
+        titles << i.title + (i.isTask ? QStringLiteral(" task ") : QStringLiteral(" event ")) +
+                      i.date.toString(Qt::ISODate);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Call the bank task 2027-01-10", "Check: Landlord event 2027-02-01"}));
     failShown();
 }

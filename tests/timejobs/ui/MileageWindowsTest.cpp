@@ -49,6 +49,8 @@
 #include "reports/ui/ReportFiltersWindow.h"
 #include "reports/ui/ReportView.h"
 #include "reports/ui/ReportWindow.h"
+#include "search/SearchSession.h"
+#include "search/ui/SearchWindowController.h"
 #include "timejobs/MileageReports.h"
 #include "timejobs/VehicleTrips.h"
 #include "timejobs/ui/MileageRatesWindow.h"
@@ -57,9 +59,11 @@
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTreeView>
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -657,6 +661,51 @@ TEST_F(MileageWindowsTest, UseSetsTheVehicleAndATripDeletedElsewhereClosesTheWin
     for (int i = 0; i < 3; ++i)
         turn();
     EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+}
+
+// Edit > Search… finds a vehicle's trip by the vehicle's name, and a double-click on the mileage hit opens
+// that trip in the trip window.
+TEST_F(MileageWindowsTest, AMileageHitOfTheSearchWindowOpensItsTrip) {
+    const int16_t van = addVehicle("Van");
+    const int16_t truck = addVehicle("Truck");
+    const int32_t vanTrip = storeTrip(van, DateType(1, 3, 126), 100, 150);
+    const int32_t truckTrip = storeTrip(truck, DateType(5, 3, 126), 2000, 2042);
+    ASSERT_TRUE(vanTrip > 0 && truckTrip > 0);
+    QMenu* edit = main().menuBar()->findChild<QMenu*>(QStringLiteral("editMenu"));
+    ASSERT_NE(edit, nullptr);
+    Q_EMIT edit->aboutToShow();
+    QAction* item = edit->findChild<QAction*>(QStringLiteral("handleSearch:"));
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    turn();
+    search::SearchWindowController* w = search::SearchWindowController::openWindow();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClicks(w->searchField(), QStringLiteral("Truck"));
+    w->search();
+    QDeadlineTimer deadline(20000);
+    while ((w->fetchPending() || w->session().isRunning()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    turn();
+    ASSERT_EQ(w->shownCount(search::ResultKind::Mileage), 1);
+    w->showKind(search::ResultKind::Mileage);
+    QTableView* trips = w->table(search::ResultKind::Mileage);
+    ASSERT_TRUE(trips && trips->isVisible());
+    ASSERT_EQ(trips->model()->rowCount(), 1);
+    const QRect r = trips->visualRect(trips->model()->index(0, 0));
+    QTest::mouseClick(trips->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(trips->viewport(), Qt::LeftButton, {}, r.center());
+    turn();
+    timejobs::VehicleTripWindowController* trip = timejobs::VehicleTripWindowController::openWindow();
+    ASSERT_NE(trip, nullptr) << "the trip window opens";
+    EXPECT_EQ(trip->recNum(), truckTrip);
+    EXPECT_FALSE(trip->isNew());
+    EXPECT_EQ(trip->vehicle(), truck);
+    EXPECT_EQ(trip->vehicleComboBox()->text(), QStringLiteral("Truck"));
+    EXPECT_EQ(trip->odomTotalField()->text(), QStringLiteral("42"));
+    failShown();
+    QTest::mouseClick(trip->cancelButton(), Qt::LeftButton);
+    w->close();
+    turn();
 }
 
 TEST_F(MileageWindowsTest, TheTripListSortsByVehicleAndPricesOnlyBillableTrips) {

@@ -45,6 +45,7 @@
 #include "timejobs/TimeActivityRecords.h"
 #include "transactions/LineFields.h"
 #include "transactions/TCrit.h"
+#include "transactions/TransRecordConvert.h"
 
 namespace {
 
@@ -157,11 +158,11 @@ protected:
     }
     // A check (view 3) or deposit (2) from checking whose one line goes to the account, charged to the name.
     void chargedLine(int16_t view, int16_t other, int16_t payee, int16_t charged, int64_t cents,
-                     int16_t item = 0) {
+                     int16_t item = 0, DateType date = GetSystemDate()) {
         std::unique_ptr<TEditType> e = NewTEditType();
         e->view = e->oldView = view;
         TransType& t = *e->newT;
-        t.date = GetSystemDate();
+        t.date = date;
         ASSERT_TRUE(t.SetTotTargets(1));
         const int64_t bank = view == 3 ? -cents : cents;
         t.targs[0].accnt = checking;
@@ -1052,6 +1053,62 @@ TEST_F(TimeReportsTest, JobEstimatesVersusActualsSetsTheEstimateBesideWhatHappen
     failShown();
 }
 
+// The period the toolbar's dates give is the one the lines are read for: last year's range takes last
+// year's lines only, as sqlite3 sums the lines of those days.
+TEST_F(TimeReportsTest, JobProfitabilityReadsOnlyTheLinesOfItsPeriod) {
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    const int16_t materials = account("Job Materials", 12);
+    const DateType today = GetSystemDate();
+    const auto year = int16_t(today.GetYear() - 1);
+    const DateType lastYear(15, 6, year);
+    chargedLine(3, materials, lumber, kitchen, 40000);
+    chargedLine(3, materials, lumber, kitchen, 7000, 0, lastYear);
+    chargedLine(2, sales, 0, kitchen, 100000);
+    chargedLine(2, sales, 0, kitchen, 25000, 0, lastYear);
+    TEJReportDef* r = TEJReportOf(reportOf(open(813)));
+    ASSERT_TRUE(r && r->toolbar);
+    const int32_t cost = subColumn(r, 178), revenue = subColumn(r, 179);
+    const auto cell = [&](int32_t sub) {
+        return Cents(GetBalFromArray(r, r->rowTree->index.at(size_t(kitchen)), 0, sub));
+    };
+    const DateType from(1, 1, year), to(31, 12, year);
+    for (const auto& [id, date] : {std::pair{int16_t(2), from}, std::pair{int16_t(3), to}}) {
+        QLineEdit* line = testsupport::LineEditOf(ToolbarGetObj(r->toolbar.get(), id));
+        ASSERT_TRUE(line) << id;
+        FormMgrSelectObj(ToolbarGetMgr(r->toolbar.get()), id, kSelectForward, kFocusTypeMove);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, DateToNSString(date));
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    ASSERT_EQ(r->dateCrit.from, from);
+    ASSERT_EQ(r->dateCrit.to, to);
+    // sqlite3's sums of the kitchen's lines dated inside the range, by account type.
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"),
+            {QStringLiteral("-readonly"), file(),
+             QStringLiteral(
+                 "SELECT a.ZTYPE, SUM(CAST(ROUND(CAST(l.ZAMOUNT AS REAL) * 100) AS INTEGER)) FROM "
+                 "ZTARGS l JOIN ZACCOUNTS a ON a.Z_PK = l.ZACCNTMO JOIN ZNAMES n ON n.Z_PK = l.ZNAMEMO "
+                 "JOIN ZMASTERS m ON m.Z_PK = l.ZMASTERMO WHERE n.ZRECNUM = %1 AND a.ZTYPE IN (10, 12) "
+                 "AND m.ZDATE >= %2 AND m.ZDATE < %3 GROUP BY a.ZTYPE;")
+                 .arg(kitchen)
+                 .arg(DateToStore(from).toSecsSinceEpoch() - 978307200)
+                 .arg(DateToStore(to).toSecsSinceEpoch() - 978307200 + 86400)});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    std::map<int, int64_t> sums;
+    for (const QByteArray& row : p.readAllStandardOutput().split('\n'))
+        if (const QList<QByteArray> f = row.split('|'); f.size() == 2)
+            sums[f[0].toInt()] = f[1].toLongLong();
+    ASSERT_EQ(sums.size(), 2u) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(cell(cost), sums.at(12));
+    EXPECT_EQ(cell(revenue), -sums.at(10));
+    EXPECT_EQ(cell(cost), 7000);
+    EXPECT_EQ(cell(revenue), 25000);
+    failShown();
+}
+
 TEST_F(TimeReportsTest, AProfitabilityCellOpensTheLinesBehindIt) {
     const int16_t lumber = name("Timber Yard", kNameVendor, 2);
     const int16_t materials = account("Job Materials", 12);
@@ -1075,6 +1132,7 @@ TEST_F(TimeReportsTest, AProfitabilityCellOpensTheLinesBehindIt) {
         {817, kTEJItemProfit, kTEJItemDetail, design, 180, 0, 2, "Revenue and Cost Detail"},
     };
     const auto byItem = postedSums(file(), "JOIN ZITEMS i ON i.Z_PK = l.ZITEMMO", "i.ZRECNUM");
+    const auto byJob = postedSums(file(), "JOIN ZNAMES n ON n.Z_PK = l.ZNAMEMO", "n.ZRECNUM");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         TEJReportDef* r = TEJReportOf(reportOf(open(c.command)));
@@ -1097,6 +1155,16 @@ TEST_F(TimeReportsTest, AProfitabilityCellOpensTheLinesBehindIt) {
                                  : -1;
         ASSERT_GE(node, 0);
         EXPECT_EQ(detail->rowTree->nodes[size_t(node)].txCount, c.lines);
+        // The node's total against sqlite3's sum of the same lines, and the sign the kind shows it with:
+        // a job's revenue reversed, its cost as stored; an item's revenue and its profit lines as stored.
+        const auto& sums = c.report == kTEJJobProfit ? byJob : byItem;
+        const auto sum = [&](int type) {
+            const auto it = sums.find({c.row, type});
+            return it == sums.end() ? int64_t(0) : it->second;
+        };
+        const int64_t expected = c.kind == 1 ? sum(12) : c.kind == 2 ? sum(10) : sum(10) + sum(12);
+        EXPECT_EQ(Cents(GetBalFromArray(detail, node, 0, 0)), expected);
+        EXPECT_EQ(detail->negateAmounts, c.report == kTEJJobProfit ? c.kind != 1 : c.kind == 1);
         if (c.command == 813 && c.kind == 2) {
             widen(detail);
             testsupport::SaveScreenshot(&main(), {}, screenshotPath("job_detail_revenue.png"), true);
