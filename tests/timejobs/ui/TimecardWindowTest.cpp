@@ -1094,7 +1094,8 @@ TEST_F(TimecardWindowTest, TabFromTheNameGoesIntoTheGridOnceItHasRows) {
     PeloraTable* g = grid(form);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->textRow, -1) << "an empty sheet's grid took the keyboard";
-    EXPECT_EQ(QApplication::focusWidget(), qobject_cast<QWidget*>(FormWinGetObj(form, kTimecardSetDateObj)->viewer()));
+    EXPECT_EQ(QApplication::focusWidget(),
+              qobject_cast<QWidget*>(FormWinGetObj(form, kTimecardSetDateObj)->viewer()));
     // Back in Name, the person typed: Tab goes to the first row's first cell.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     turn();
