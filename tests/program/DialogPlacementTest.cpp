@@ -11,6 +11,8 @@
 
 #include "core/ui/QtAlertPresenter.h"
 #include "prefs/Prefs.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransRecord.h"
 #include "setup/ui/PreferencesWindow.h"
 #include "setup/ui/PrefsPaneSwitcher.h"
 
@@ -145,6 +147,44 @@ TEST_F(DialogPlacementTest, NewAccountFromTheChartOpensCentredOnTheWorkspace) {
     EXPECT_LT(at.top(), room.height() / 2);
     FormWinAbort(form);
     turn();
+}
+
+// The vendor's open purchase orders, offered as a bill's vendor is typed, open in a chooser centred over
+// the main window, not at the screen's left edge.
+TEST_F(DialogPlacementTest, TheOpenPurchaseOrdersChooserOpensOverTheMainWindow) {
+    main().setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(200, 100, -40, -40));
+    turn();
+    PrefGetPref()->setInventory(true);
+    int16_t orders = 0;
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(c && store::BeginTransaction(*c));
+        orders = int16_t(FindSpecialAccnt(*c, 10, true));
+        ASSERT_TRUE(TransEndStoreTransaction(*c, true));
+        turn();
+    }
+    ASSERT_GT(orders, 0);
+    record(17, orders, vendor, {{expense, 0, 0, 5000}});
+    TransWindowController* bill = open(136, TransKind::Bill);
+    ASSERT_TRUE(bill);
+    QRect frame;
+    alerts.answer(1); // receive against the open orders
+    const bool seen = withModalForm([&] { typeInto(line(bill, PurchObj::kPayee), QStringLiteral("Acme Paper Supply")); },
+                                    [&](FormWinType* chooser) {
+                                        auto* view = qobject_cast<QWidget*>(FormWinGetWindow(chooser));
+                                        // Once a window manager (when there is one) has framed it.
+                                        QTest::qWait(500);
+                                        if (view)
+                                            frame = view->window()->frameGeometry();
+                                        FormWinAbort(chooser);
+                                    });
+    ASSERT_TRUE(seen) << alertTexts().toStdString();
+    const QRect m = main().frameGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - m.center().x()), 40) << frame.x() << " in " << m.x() << "-" << m.right();
+    EXPECT_TRUE(m.contains(frame.center())) << frame.x() << "," << frame.y();
+    alerts.shown.clear();
+    alerts.answer(2); // Don't Save
+    closeBox(bill);
 }
 
 // A window of the area shows the program's own icon in its frame, not the toolkit's.
