@@ -11,10 +11,10 @@
 
 #include "core/ui/QtAlertPresenter.h"
 #include "prefs/Prefs.h"
-#include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransRecord.h"
 #include "setup/ui/PreferencesWindow.h"
 #include "setup/ui/PrefsPaneSwitcher.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransRecord.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -169,18 +169,20 @@ TEST_F(DialogPlacementTest, TheOpenPurchaseOrdersChooserOpensOverTheMainWindow) 
     ASSERT_TRUE(bill);
     QRect frame;
     alerts.answer(1); // receive against the open orders
-    const bool seen = withModalForm([&] { typeInto(line(bill, PurchObj::kPayee), QStringLiteral("Acme Paper Supply")); },
-                                    [&](FormWinType* chooser) {
-                                        auto* view = qobject_cast<QWidget*>(FormWinGetWindow(chooser));
-                                        // Once a window manager (when there is one) has framed it.
-                                        QTest::qWait(500);
-                                        if (view)
-                                            frame = view->window()->frameGeometry();
-                                        FormWinAbort(chooser);
-                                    });
+    const bool seen =
+        withModalForm([&] { typeInto(line(bill, PurchObj::kPayee), QStringLiteral("Acme Paper Supply")); },
+                      [&](FormWinType* chooser) {
+                          auto* view = qobject_cast<QWidget*>(FormWinGetWindow(chooser));
+                          // Once a window manager (when there is one) has framed it.
+                          QTest::qWait(500);
+                          if (view)
+                              frame = view->window()->frameGeometry();
+                          FormWinAbort(chooser);
+                      });
     ASSERT_TRUE(seen) << alertTexts().toStdString();
     const QRect m = main().frameGeometry();
-    EXPECT_LE(std::abs(frame.center().x() - m.center().x()), 40) << frame.x() << " in " << m.x() << "-" << m.right();
+    EXPECT_LE(std::abs(frame.center().x() - m.center().x()), 40)
+        << frame.x() << " in " << m.x() << "-" << m.right();
     EXPECT_TRUE(m.contains(frame.center())) << frame.x() << "," << frame.y();
     alerts.shown.clear();
     alerts.answer(2); // Don't Save

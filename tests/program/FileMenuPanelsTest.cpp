@@ -59,7 +59,9 @@ protected:
                 ->click();
         });
     }
-    QString path(const char* name) const { return QFileInfo(companyFile()).dir().filePath(QString::fromLatin1(name)); }
+    QString path(const char* name) const {
+        return QFileInfo(companyFile()).dir().filePath(QString::fromLatin1(name));
+    }
 };
 
 TEST_F(FileMenuPanelsTest, BackUpOpensItsPanelInTheCompanysFolder) {

@@ -20,8 +20,8 @@
 #include "core/AlertService.h"
 #include "core/AlertSounds.h"
 #include "core/RunLoop.h"
-#include "core/ui/QtAlertPresenter.h"
 #include "core/UserDefaults.h"
+#include "core/ui/QtAlertPresenter.h"
 #include "entries/ItemForm.h"
 #include "forms/FormWin.h"
 #include "home/ui/GuideMeWindows.h"
@@ -50,8 +50,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -904,7 +904,8 @@ TEST_F(NewCompanyInterviewTest, AQuickAddedAgencyLeavesTheInterviewInFront) {
                     const QList<WId> stack = stackedWindows();
                     for (QWidget* w : {static_cast<QWidget*>(&main()), static_cast<QWidget*>(&window),
                                        edit ? edit->window() : nullptr})
-                        order << QString::number(w && stack.contains(w->winId()) ? stack.indexOf(w->winId()) : -1);
+                        order << QString::number(w && stack.contains(w->winId()) ? stack.indexOf(w->winId())
+                                                                                 : -1);
                     named = true;
                     pressOK(form);
                 },
