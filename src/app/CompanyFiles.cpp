@@ -113,13 +113,6 @@ bool companyIsShared() {
     return doc && doc->isMultiUser();
 }
 
-bool queryClose() {
-    TFAppDelegate* d = delegate();
-    if (d && d->hooks().queryCloseSystemAndBackup)
-        return d->hooks().queryCloseSystemAndBackup(true, true, false);
-    return QueryCloseSystemAndBackup(true, true, false);
-}
-
 void passOutOrPresent(const TFError& error, TFError* out) {
     if (out)
         *out = error;
@@ -391,8 +384,7 @@ bool TFLXFDoc::readFromURL(const QString& path, TFError* error) {
 bool TFBackupDoc::readFromURL(const QString& path, TFError* error) {
     if (error)
         *error = TFError();
-    if (!queryClose())
-        return false;
+    // The restore closes the open company itself, once the user has chosen where the file goes.
     const auto& restore = documentKindHooks().doRestore;
     if (restore)
         restore(path);

@@ -169,8 +169,7 @@ void TFAppDelegate::restoreFileFromDisk() {
         ShowStepNotAvailable("RestoreNotAvailableTitle");
         return;
     }
-    if (!queryClose(hooks_))
-        return;
+    // The restore closes the open company itself, once the user has chosen what to restore and where.
     const QString archive = kinds.getRestoreName();
     if (!archive.isEmpty())
         kinds.doRestore(archive);

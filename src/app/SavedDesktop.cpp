@@ -216,7 +216,10 @@ QString DesktopDictionaryKey() {
         .arg(userUUID());
 }
 
-bool SaveDesktop() {
+namespace {
+// Has the open windows describe themselves into the user's desktop dictionary (unless the preference
+// keeps no desktop and `always` is off).
+bool recordDesktop(bool always) {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     std::shared_ptr<store::TFCoreDataAccessHelper> pc = doc ? doc->prefConnection() : nullptr;
     if (!pc)
@@ -224,12 +227,48 @@ bool SaveDesktop() {
     store::BeginTransaction(*pc);
     defaults().setObject(DesktopDictionaryKey(), QVariantMap());
     gSaveDeskRec = true;
-    if (PrefGetPref()->saveDesktop() != 1)
+    if (always || PrefGetPref()->saveDesktop() != 1)
         NotifyAll(true, NOTIFY_SAVEDESKTOP, NoticeValue::pointer(pc.get()));
     const store::Error error = store::EndTransaction(*pc, true);
     gSaveDeskRec = false;
-    defaults().synchronize();
     return !error.isSet();
+}
+} // namespace
+
+bool SaveDesktop() {
+    const bool saved = recordDesktop(false);
+    defaults().synchronize();
+    return saved;
+}
+
+QVariantMap CaptureDesktop() {
+    const QString key = DesktopDictionaryKey();
+    const QVariant kept = defaults().objectForKey(key);
+    QVariantMap desktop;
+    if (recordDesktop(true))
+        desktop = defaults().objectForKey(key).toMap();
+    if (kept.isValid())
+        defaults().setObject(key, kept);
+    else
+        defaults().removeObjectForKey(key);
+    return desktop;
+}
+
+void ReopenDesktop(const QVariantMap& desktop) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc || desktop.isEmpty())
+        return;
+    gInRestoreDesktop = true;
+    store::BeginTransaction(doc->connection());
+    try {
+        ReplayDesktopRecords(desktop);
+    } catch (...) {
+        store::EndTransaction(doc->connection(), true);
+        gInRestoreDesktop = false;
+        throw;
+    }
+    store::EndTransaction(doc->connection(), true);
+    gInRestoreDesktop = false;
 }
 
 void SaveWindowRestoreInfo(TFWindowRef window, int16_t commandId, BatchCommand* command) {
@@ -288,18 +327,7 @@ void RestoreDesktop(TFCompanyFileDoc* doc) {
         hooks.companyToolbarSetName(doc->displayName());
     if (doc->dontRestoreDesktop() || PrefGetPref()->saveDesktop() == 1 || KeyboardOverride(1, true))
         return;
-    gInRestoreDesktop = true;
-    const QVariantMap desktop = defaults().objectForKey(DesktopDictionaryKey()).toMap();
-    store::BeginTransaction(doc->connection());
-    try {
-        ReplayDesktopRecords(desktop);
-    } catch (...) {
-        store::EndTransaction(doc->connection(), true);
-        gInRestoreDesktop = false;
-        throw;
-    }
-    store::EndTransaction(doc->connection(), true);
-    gInRestoreDesktop = false;
+    ReopenDesktop(defaults().objectForKey(DesktopDictionaryKey()).toMap());
     if (doc->isSampleData())
         NotifyAll(false, u"TFIsSampleData");
 }

@@ -35,6 +35,10 @@ void SaveWindowRestoreInfo(TFWindowRef window, int16_t commandId, BatchCommand* 
 void SaveWindowRestoreInfoWithStoredCommand(TFWindowRef window, const StoredCommand& command);
 // Reopens the saved desktop of the document's user.
 void RestoreDesktop(TFCompanyFileDoc* doc);
+// The open windows as the desktop records them, the saved desktop left as it was: for a command that closes
+// them for a while and opens them again after (ReopenDesktop).
+QVariantMap CaptureDesktop();
+void ReopenDesktop(const QVariantMap& desktop);
 bool InRestoreDesktop();
 // Replays a desktop dictionary: front window last, so that it ends in front. Answers how many windows
 // were reopened; records that do not decode or claim more than they hold are skipped.

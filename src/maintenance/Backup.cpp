@@ -355,8 +355,22 @@ bool RestoreIsRunning() {
     return gRestoring;
 }
 
+namespace {
+// Where the restored file is proposed: the Desktop; without one, the folder of the company it is most
+// likely to stand in for, else the program's folder of company files.
+QString restoreFolder(const QString& company) {
+    const QString desktop =
+        QDir(FolderURL::fileURLForUserHomeFolder().toLocalFile()).filePath(QStringLiteral("Desktop"));
+    if (QFileInfo(desktop).isDir())
+        return desktop;
+    if (!company.isEmpty() && QFileInfo(QFileInfo(company).absolutePath()).isDir())
+        return QFileInfo(company).absolutePath();
+    return TFCompanyFiles::tallyfoldDir();
+}
+} // namespace
+
 void DoRestore(const QString& archive) {
-    if (gRestoring || SystemIsOpen())
+    if (gRestoring)
         return;
     gRestoring = true;
     struct Done {
@@ -381,17 +395,23 @@ void DoRestore(const QString& archive) {
     request.panelId = QStringLiteral("tfRD");
     request.title = loc("RestoreBackupToTitle");
     request.message = loc("PromptForRestoreToFileName");
-    const QUrl home = FolderURL::fileURLForUserHomeFolder();
-    request.proposedPath = QDir(QDir(home.toLocalFile()).filePath(QStringLiteral("Desktop")))
+    const QString open = SystemIsOpen() ? CurDataURL() : QString();
+    request.proposedPath = QDir(restoreFolder(open.isEmpty() ? ClosedCompanyFile() : open))
                                .filePath(name + QLatin1Char('.') + QString::fromLatin1(Str_TF_Extension));
     request.requiredExtension = QString::fromLatin1(Str_TF_Extension);
     request.allowOtherExtensions = true;
     const QString target = backupPanels().save(request);
     if (target.isEmpty())
         return;
+    // The open company goes only now that the user has chosen: the restored one takes its place, and the
+    // chosen file may be its own.
+    if (!open.isEmpty() && !QueryCloseSystemAndBackup(true, true, false))
+        return;
     QString reason;
     if (!restoreInto(archive, target, &reason)) {
         TFWarnMsg(reason);
+        if (!open.isEmpty())
+            reopen(open, true);
         return;
     }
     TFCompanyFiles::openRegularOrSampleFile(QUrl::fromLocalFile(target), nullptr, nullptr);

@@ -68,8 +68,9 @@ bool CreateTFWinBackup(const QString& source, const QString& archive);
 
 // The archive the user chooses; false when cancelled.
 bool GetRestoreName(QString* archive);
-// Restores the archive as a new company file at a place the user chooses, and opens it. Runs only with no
-// company open; a restore asked for while one runs does nothing.
+// Restores the archive as a new company file at a place the user chooses, and opens it. An open company
+// is closed once the place is chosen, and opened again when the restore fails; a restore asked for while
+// one runs does nothing.
 void DoRestore(const QString& archive);
 bool RestoreIsRunning();
 

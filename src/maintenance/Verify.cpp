@@ -2,6 +2,7 @@
 
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "core/AppServices.h"
@@ -105,24 +106,42 @@ store::Store& TFVerify::storeOf() const {
     return context().store();
 }
 
-void TFVerify::DoVerify(bool fix, bool quiet) {
-    if (Util::AnyWindowsOpen())
-        TFWarnMsg(701);
-    if (!CloseAllWindows(true, true, false)) {
-        TFWarnMsg(704);
-        return;
+namespace {
+// The windows close while the file is checked and open again as they were once it is done, whatever
+// became of the run; when one refuses to close nothing runs and what is still open stays.
+class WindowsClosedWhileChecking {
+public:
+    explicit WindowsClosedWhileChecking(int16_t note) : m_desktop(CaptureDesktop()) {
+        if (Util::AnyWindowsOpen())
+            TFWarnMsg(note);
+        m_closed = CloseAllWindows(true, true, false);
+        if (!m_closed)
+            TFWarnMsg(704);
     }
-    VerifyData(fix, quiet);
+    ~WindowsClosedWhileChecking() {
+        if (m_closed && SystemIsOpen())
+            ReopenDesktop(m_desktop);
+    }
+    WindowsClosedWhileChecking(const WindowsClosedWhileChecking&) = delete;
+    WindowsClosedWhileChecking& operator=(const WindowsClosedWhileChecking&) = delete;
+    bool closed() const { return m_closed; }
+
+private:
+    QVariantMap m_desktop;
+    bool m_closed = false;
+};
+} // namespace
+
+void TFVerify::DoVerify(bool fix, bool quiet) {
+    const WindowsClosedWhileChecking windows(701);
+    if (windows.closed())
+        VerifyData(fix, quiet);
 }
 
 void TFVerify::DoVerifyFixData(bool askForBackup, int16_t messageIndex, const QString& note, bool quiet) {
-    if (Util::AnyWindowsOpen())
-        TFWarnMsg(702);
-    if (!CloseAllWindows(true, true, false)) {
-        TFWarnMsg(704);
-        return;
-    }
-    VerifyFixData(askForBackup, messageIndex, note, quiet);
+    const WindowsClosedWhileChecking windows(702);
+    if (windows.closed())
+        VerifyFixData(askForBackup, messageIndex, note, quiet);
 }
 
 bool TFVerify::VerifyFixData(bool askForBackup, int16_t messageIndex, const QString& note, bool quiet,

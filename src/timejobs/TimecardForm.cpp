@@ -316,6 +316,14 @@ void TimecardWindow::SetNewHdrData(int16_t person, DateType periodEnd) {
         FormWinRefreshObj(form, kTimecardNameObj);
     }
     writeHeading();
+    gridFollowsPerson();
+}
+
+// Without a person the grid takes no rows: Tab passes it by, a click still says why.
+void TimecardWindow::gridFollowsPerson() {
+    if (FormObj* g = form ? FormWinGetObj(form, kTimecardGridID) : nullptr) {
+        g->setIsLocked(formHeader.employee == 0);
+    }
 }
 
 void TimecardWindow::SetColumnVisibility() {
@@ -372,6 +380,7 @@ void TimecardWindow::layOut() {
     FormWinDisableObj(form, kTimecardEditActivityObj);
     writeHeading();
     SetColumnVisibility();
+    gridFollowsPerson();
     CreateResources();
     FormWinShowObj(form, kTimecardGridID);
     if (PeloraTable* g = grid(); g && g->hFooterForm) {
@@ -379,6 +388,8 @@ void TimecardWindow::layOut() {
     }
     // The week may have been read before the footer showed.
     redrawFooter();
+    // Typing goes to the person first.
+    FormMgrSelectFirstObj(FormWinGetMgr(form), 0, kFocusTypeMove);
 }
 
 bool TimecardWindow::CreateResources() {
@@ -426,6 +437,7 @@ void TimecardWindow::listNotice(int16_t listId, int16_t recNum, int16_t into, in
             FormWinRefreshObj(form, kTimecardNameObj);
         }
         SetColumnVisibility();
+        gridFollowsPerson();
         if (PeloraTable* g = grid()) {
             TableInval(g);
         }

@@ -101,6 +101,7 @@ public:
 private:
     void redrawFooter();
     void writeHeading();
+    void gridFollowsPerson();
     void layOut();
     void restart(int16_t value);
     void listNotice(int16_t listId, int16_t recNum, int16_t into, int kind);

@@ -303,13 +303,8 @@ TEST_F(DocumentOpening, ABackupArchiveIsClosedByItsQueuedNoticeAfterTheRestore) 
     state = CompanyDocumentState::Open;
     TFError error;
 
-    // The open company stays: nothing is restored and nothing is held.
-    allowClose = false;
-    EXPECT_FALSE(delegate.openDocumentWithContentsOfURL(backup, true, &error));
-    EXPECT_TRUE(restored.isEmpty());
-    EXPECT_FALSE(HeldDocuments::isHeld(backup));
-
-    allowClose = true;
+    // The archive goes to the restore with the company open: the restore closes it once the user has
+    // chosen where the restored file goes.
     EXPECT_TRUE(delegate.openDocumentWithContentsOfURL(backup, true, &error));
     EXPECT_EQ(restored, QStringList{backup});
     EXPECT_TRUE(HeldDocuments::isHeld(backup));

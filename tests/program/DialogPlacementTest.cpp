@@ -10,8 +10,14 @@
 #include "transactions/TransLists.h"
 
 #include "core/ui/QtAlertPresenter.h"
+#include "prefs/Prefs.h"
+#include "setup/ui/PreferencesWindow.h"
+#include "setup/ui/PrefsPaneSwitcher.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransRecord.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -20,6 +26,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -140,6 +147,46 @@ TEST_F(DialogPlacementTest, NewAccountFromTheChartOpensCentredOnTheWorkspace) {
     EXPECT_LT(at.top(), room.height() / 2);
     FormWinAbort(form);
     turn();
+}
+
+// The vendor's open purchase orders, offered as a bill's vendor is typed, open in a chooser centred over
+// the main window, not at the screen's left edge.
+TEST_F(DialogPlacementTest, TheOpenPurchaseOrdersChooserOpensOverTheMainWindow) {
+    main().setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(200, 100, -40, -40));
+    turn();
+    PrefGetPref()->setInventory(true);
+    int16_t orders = 0;
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(c && store::BeginTransaction(*c));
+        orders = int16_t(FindSpecialAccnt(*c, 10, true));
+        ASSERT_TRUE(TransEndStoreTransaction(*c, true));
+        turn();
+    }
+    ASSERT_GT(orders, 0);
+    record(17, orders, vendor, {{expense, 0, 0, 5000}});
+    TransWindowController* bill = open(136, TransKind::Bill);
+    ASSERT_TRUE(bill);
+    QRect frame;
+    alerts.answer(1); // receive against the open orders
+    const bool seen =
+        withModalForm([&] { typeInto(line(bill, PurchObj::kPayee), QStringLiteral("Acme Paper Supply")); },
+                      [&](FormWinType* chooser) {
+                          auto* view = qobject_cast<QWidget*>(FormWinGetWindow(chooser));
+                          // Once a window manager (when there is one) has framed it.
+                          QTest::qWait(500);
+                          if (view)
+                              frame = view->window()->frameGeometry();
+                          FormWinAbort(chooser);
+                      });
+    ASSERT_TRUE(seen) << alertTexts().toStdString();
+    const QRect m = main().frameGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - m.center().x()), 40)
+        << frame.x() << " in " << m.x() << "-" << m.right();
+    EXPECT_TRUE(m.contains(frame.center())) << frame.x() << "," << frame.y();
+    alerts.shown.clear();
+    alerts.answer(2); // Don't Save
+    closeBox(bill);
 }
 
 // A window of the area shows the program's own icon in its frame, not the toolkit's.
@@ -354,6 +401,138 @@ TEST_F(DialogsUnderAWindowManagerTest, DialogsOpenCentredOverTheMainWindowAndSta
     // Don't Save: the bill with its unsaved line goes.
     alerts.answer(2);
     closeBox(bill);
+}
+
+} // namespace
+
+namespace {
+
+// On a display without a window manager nobody hands the keyboard on when a window goes: the program
+// gives it back itself.
+class DialogsWithoutAWindowManagerTest : public DialogPlacementTest {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb") || !run({QStringLiteral("-v")}) ||
+            run({QStringLiteral("wmctrl"), QStringLiteral("-m")}, false))
+            GTEST_SKIP() << "not a bare X display";
+        DialogPlacementTest::SetUp();
+        // Away from every window: the keys go where the program puts the keyboard, not where the mouse is.
+        ASSERT_TRUE(run({QStringLiteral("mousemove"), QStringLiteral("1275"), QStringLiteral("5")}));
+    }
+    // Keys through the X server, to whichever window has its keyboard.
+    static bool run(const QStringList& arguments, bool xdotool = true) {
+        QProcess p;
+        p.start(xdotool ? QStringLiteral("xdotool") : arguments.front(),
+                xdotool ? arguments : arguments.mid(1));
+        const bool ok =
+            p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        QTest::qWait(200);
+        return ok;
+    }
+    static bool keys(const char* how, const char* what) {
+        return run({QString::fromLatin1(how), QString::fromLatin1(what)});
+    }
+};
+
+// The key that answers an alert reaches it, and the keys typed after it go to the window the alert was
+// over, with no click on it first: an alert of a menu command, and one of a field the user leaves.
+TEST_F(DialogsWithoutAWindowManagerTest, KeysGoBackToTheWindowAfterAnAlertIsAnswered) {
+    auto boxes = std::make_unique<QtAlertPresenter>();
+    auto shown = std::make_unique<ScopedAlertPresenter>(boxes.get());
+    TransWindowController* check = open(138, TransKind::Check);
+    ASSERT_TRUE(check);
+    QLineEdit* payee = line(check, PurchObj::kPayee);
+    ASSERT_TRUE(payee);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == payee; }, 2000));
+    const auto answerWith = [&](const char* key) {
+        auto answered = std::make_shared<bool>(false);
+        QTimer::singleShot(300, &main(), [answered, key] {
+            ASSERT_TRUE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) << "the alert is up";
+            QTest::qWait(200);
+            ASSERT_TRUE(keys("key", key));
+            *answered = !QApplication::activeModalWidget();
+            // Answered by other means, so that the test goes on.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->done(0);
+        });
+        return answered;
+    };
+    auto answered = answerWith("Return");
+    ASSERT_TRUE(DoMenuCommand(149, nullptr)); // Help > Help for This Window, with no help book
+    EXPECT_TRUE(*answered) << "Return answered the alert";
+    turn();
+    ASSERT_TRUE(keys("type", "Zed"));
+    turn();
+    EXPECT_EQ(payee->text(), QStringLiteral("Zed"));
+    EXPECT_EQ(QApplication::activeWindow(), &main());
+    // A name not in the lists: Escape at its question keeps the field, which takes the keys again.
+    answered = answerWith("Escape");
+    ASSERT_TRUE(keys("key", "Tab"));
+    for (int i = 0; i < 10 && !*answered; ++i)
+        QTest::qWait(100);
+    EXPECT_TRUE(*answered) << "Escape answered the question";
+    turn();
+    ASSERT_TRUE(keys("type", "x"));
+    turn();
+    EXPECT_TRUE(payee->text().endsWith(u'x')) << payee->text().toStdString();
+    EXPECT_EQ(QApplication::activeWindow(), &main());
+    shown.reset();
+    alerts.shown.clear();
+    alerts.answer(2); // Don't Save
+    closeBox(check);
+}
+
+// Turning progress invoicing on by a click warns that the company's windows close; Return answers the
+// warning, and the preferences window keeps the keyboard afterwards.
+TEST_F(DialogsWithoutAWindowManagerTest, TheProgressInvoicingWarningTakesReturn) {
+    setup::PrefsPaneSwitcher::setDuration(0);
+    TransWindowController* invoice = open(132, TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    QAction* settings = main().menuBar()->findChild<QAction*>(QStringLiteral("companySettings:"));
+    ASSERT_TRUE(settings);
+    settings->trigger();
+    turn();
+    auto* prefs = setup::PreferencesWindowController::openController();
+    ASSERT_TRUE(prefs);
+    QWidget* window = prefs->widget();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* pane = window->findChild<QToolButton*>(QStringLiteral("pane14"));
+    ASSERT_TRUE(pane);
+    QTest::mouseClick(pane, Qt::LeftButton);
+    turn();
+    auto* box = window->findChild<QCheckBox*>(QStringLiteral("isProgressInvoiceActive"));
+    ASSERT_TRUE(box && box->isVisible());
+    ASSERT_EQ(CompanyWindowArea::frontToBack().size(), 3u) << "preferences, invoice, home page";
+    auto boxes = std::make_unique<QtAlertPresenter>();
+    auto shown = std::make_unique<ScopedAlertPresenter>(boxes.get());
+    bool answered = false;
+    QTimer::singleShot(300, &main(), [&] {
+        ASSERT_TRUE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) << "the warning is up";
+        QTest::qWait(200);
+        ASSERT_TRUE(keys("key", "Return"));
+        answered = !QApplication::activeModalWidget();
+        if (auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            up->done(0);
+    });
+    const QPoint at = box->mapToGlobal(QPoint(8, box->height() / 2));
+    ASSERT_TRUE(run({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    for (int i = 0; i < 20 && !answered; ++i)
+        QTest::qWait(100);
+    turn();
+    EXPECT_TRUE(answered) << "Return answered the warning";
+    EXPECT_TRUE(PrefGetPref()->isProgressInvoiceActive());
+    shown.reset();
+    // The company's other windows closed once it was answered; the preferences have the keyboard.
+    EXPECT_EQ(CompanyWindowArea::frontToBack().size(), 1u);
+    EXPECT_FALSE(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget()); },
+        2000));
+    EXPECT_EQ(setup::PreferencesWindowController::openController(), prefs);
+    alerts.shown.clear();
+    ASSERT_TRUE(prefs->performClose());
+    setup::PrefsPaneSwitcher::setDuration(400);
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 // The File menu's backup commands as a user meets them: the Back Up panel opens in the folder where the
-// company's backups go, not wherever the program was started from.
+// company's backups go, not wherever the program was started from; the company and its windows stay as
+// the user had them until the moment a command must close them, and come back after it.
 
 #include "UserBooks.h"
 
 #include "app/ui/SavePanel.h"
+#include "kit/CompanyWindowArea.h"
+#include "maintenance/Backup.h"
+#include "maintenance/Squash.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMenuBar>
@@ -13,7 +18,51 @@ namespace {
 
 using namespace usertest;
 
-class FileMenuPanelsTest : public UserBooks {};
+class FileMenuPanelsTest : public UserBooks {
+protected:
+    void TearDown() override {
+        TFSavePanelHelper::setRunObserver({});
+        UserBooks::TearDown();
+    }
+    QAction* fileCommand(const char* name) {
+        QAction* action = main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+        if (auto* menu = action ? qobject_cast<QMenu*>(action->parent()) : nullptr)
+            Q_EMIT menu->aboutToShow();
+        EXPECT_TRUE(action && action->isEnabled()) << name;
+        return action;
+    }
+    // The titles of the company's windows, front to back.
+    static QStringList windows() {
+        QStringList titles;
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible())
+                titles << w->windowTitle();
+        return titles;
+    }
+    // Each panel that comes up is seen by `see` (its id, the folder it shows) and answered with the next
+    // path: a file typed and confirmed, or empty to cancel.
+    void answerPanels(QStringList answers, std::function<void(const QString&, const QString&)> see = {}) {
+        TFSavePanelHelper::setRunObserver([answers, see](QFileDialog& panel) mutable {
+            if (see)
+                see(panel.property("panelId").toString(), panel.directory().absolutePath());
+            const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+            if (answer.isEmpty()) {
+                panel.reject();
+                return;
+            }
+            panel.setDirectory(QFileInfo(answer).absolutePath());
+            panel.selectFile(QFileInfo(answer).fileName());
+            auto* box = panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_TRUE(box);
+            box->button(panel.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
+                                                                      : QDialogButtonBox::Save)
+                ->click();
+        });
+    }
+    QString path(const char* name) const {
+        return QFileInfo(companyFile()).dir().filePath(QString::fromLatin1(name));
+    }
+};
 
 TEST_F(FileMenuPanelsTest, BackUpOpensItsPanelInTheCompanysFolder) {
     showMain(1200, 800);
@@ -43,6 +92,130 @@ TEST_F(FileMenuPanelsTest, BackUpOpensItsPanelInTheCompanysFolder) {
     // Cancelled: nothing said, the company still open.
     EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
     EXPECT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+}
+
+// Back Up closes the company only once the archive's place is chosen, and the company opens again with
+// the windows the user had open.
+TEST_F(FileMenuPanelsTest, BackUpGivesBackTheCompanyWithItsWindows) {
+    ASSERT_TRUE(open(132, TransKind::Invoice));
+    const QStringList before = windows();
+    ASSERT_GE(before.size(), 2) << before.join(u", ").toStdString();
+    bool openWhileAsked = false;
+    answerPanels({path("Acme.tfmb")}, [&](const QString&, const QString&) {
+        openWhileAsked = TFCompanyFileDoc::currentCompanyDoc() && windows() == before;
+    });
+    alerts.shown.clear();
+    fileCommand("command326")->trigger();
+    for (int i = 0; i < 4; ++i)
+        turn();
+    EXPECT_TRUE(openWhileAsked);
+    EXPECT_TRUE(isSquashFile(path("Acme.tfmb")));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(windows(), before);
+    alerts.shown.clear();
+}
+
+// Restore from Backup leaves the open company as it is while the user chooses the archive and where the
+// restored file goes (the Desktop, or without one the company's own folder, never the Documents folder);
+// cancelled, nothing changes. Only then is the company closed; a restore that fails opens it again.
+TEST_F(FileMenuPanelsTest, RestoreClosesTheCompanyOnlyOnceTheUserHasChosen) {
+    ASSERT_TRUE(open(132, TransKind::Invoice));
+    const QStringList before = windows();
+    answerPanels({path("Acme.tfmb")});
+    fileCommand("command326")->trigger();
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_TRUE(isSquashFile(path("Acme.tfmb")));
+    ASSERT_EQ(windows(), before);
+    // A home of the test's own, without a Desktop folder.
+    const QByteArray home = qgetenv("HOME");
+    const QString ownHome = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(ownHome));
+    qputenv("HOME", QFile::encodeName(ownHome));
+    struct HomeBack {
+        QByteArray home;
+        ~HomeBack() { qputenv("HOME", home); }
+    } homeBack{home};
+
+    QStringList seen;
+    const auto see = [&](const QString& id, const QString& folder) {
+        seen << id + QLatin1Char(' ') + folder;
+        EXPECT_EQ(CurDataURL(), companyFile()) << "the company is open while " << id.toStdString() << " asks";
+        EXPECT_EQ(windows(), before);
+    };
+    const QString companyFolder = QFileInfo(companyFile()).absolutePath();
+    // Cancelled where the restored file would go: nothing changes and nothing is said.
+    alerts.shown.clear();
+    answerPanels({path("Acme.tfmb"), QString()}, see);
+    fileCommand("restoreFileFromDisk")->trigger();
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_EQ(seen.size(), 2) << seen.join(u", ").toStdString();
+    EXPECT_TRUE(seen[0].startsWith(u"tfRS"));
+    EXPECT_EQ(seen[1], QStringLiteral("tfRD ") + companyFolder);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(CurDataURL(), companyFile());
+    EXPECT_EQ(windows(), before);
+
+    // A damaged archive is told before anything is asked or closed.
+    QFile whole(path("Acme.tfmb"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray cut = whole.readAll();
+    cut.truncate(cut.size() / 2);
+    QFile damaged(path("Cut.tfmb"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(cut);
+    damaged.close();
+    const auto restore = [&](const char* from, const char* to) {
+        seen.clear();
+        answerPanels({path(from), path(to)}, see);
+        fileCommand("restoreFileFromDisk")->trigger();
+        for (int i = 0; i < 6; ++i)
+            turn();
+    };
+    restore("Cut.tfmb", "Cut restored");
+    EXPECT_EQ(seen.size(), 1) << seen.join(u", ").toStdString();
+    EXPECT_FALSE(alerts.shown.isEmpty()) << "the damage is told";
+    alerts.shown.clear();
+    EXPECT_EQ(CurDataURL(), companyFile());
+    // A restore that fails once the company has closed (the disk full) opens it again.
+    const RestoreConverter converter = restoreConverter();
+    restoreConverter() = [](const QString&, const QString&, const QString&, QString* reason) {
+        *reason = QStringLiteral("The disk is full.");
+        return false;
+    };
+    restore("Acme.tfmb", "Full restored");
+    restoreConverter() = converter;
+    EXPECT_EQ(seen.size(), 2) << seen.join(u", ").toStdString();
+    EXPECT_TRUE(alertTexts().contains(u"The disk is full.")) << alertTexts().toStdString();
+    alerts.shown.clear();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(CurDataURL(), companyFile());
+    EXPECT_FALSE(QFileInfo::exists(path("Full restored.tf2012")));
+
+    // With a Desktop, the restored file is proposed there; chosen, the restored company opens.
+    ASSERT_TRUE(QDir().mkpath(ownHome + QStringLiteral("/Desktop")));
+    restore("Acme.tfmb", "Acme restored");
+    ASSERT_EQ(seen.size(), 2) << seen.join(u", ").toStdString();
+    EXPECT_EQ(seen[1], QStringLiteral("tfRD ") + ownHome + QStringLiteral("/Desktop"));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(CurDataURL(), path("Acme restored.tf2012"));
+    alerts.shown.clear();
+}
+
+// Verify closes the company's windows while it runs, as it says it will, and opens them again after.
+TEST_F(FileMenuPanelsTest, VerifyGivesBackTheWindowsItClosed) {
+    ASSERT_TRUE(open(132, TransKind::Invoice));
+    const QStringList before = windows();
+    ASSERT_GE(before.size(), 2) << before.join(u", ").toStdString();
+    alerts.shown.clear();
+    fileCommand("command408")->trigger();
+    for (int i = 0; i < 4; ++i)
+        turn();
+    EXPECT_EQ(alerts.shown.size(), 2u) << alertTexts().toStdString(); // windows close; nothing found
+    alerts.shown.clear();
+    EXPECT_EQ(windows(), before);
 }
 
 } // namespace

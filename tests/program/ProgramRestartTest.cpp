@@ -604,8 +604,8 @@ TEST_F(ProgramRestart, WithNoCompanyOpenTheStartWindowIsAlwaysThere) {
             10000);
     };
     ASSERT_TRUE(main.isVisible());
-    // File ▸ Restore from Backup closes the company first and asks for the archive; cancelled, nothing
-    // is restored and nothing is said. The company is opened again for what follows.
+    // File ▸ Restore from Backup asks for the archive with the company still open; cancelled, nothing
+    // is restored, nothing is said and the company stays open.
     QAction* restore = walk::menuAction(main, QStringLiteral("restoreFileFromDisk"));
     ASSERT_TRUE(restore);
     alerts.shown.clear();
@@ -614,10 +614,6 @@ TEST_F(ProgramRestart, WithNoCompanyOpenTheStartWindowIsAlwaysThere) {
     turn();
     TFSavePanelHelper::setRunObserver({});
     EXPECT_TRUE(alerts.shown.isEmpty());
-    EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
-    program.delegate().applicationOpenFile(companyFile());
-    for (int i = 0; i < 4; ++i)
-        turn();
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     main.show();
     alerts.shown.clear();

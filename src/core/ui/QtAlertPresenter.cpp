@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -38,9 +39,14 @@ QString QtAlertPresenter::suppressionText() {
 }
 
 AlertResponse QtAlertPresenter::present(const AlertRequest& request) {
-    QWidget* parent = request.sheetParent ? widgetOf(request.sheetParent) : nullptr;
+    // The window the alert is over: without a sheet parent, the one the user is in. It owns the box, so
+    // that the window manager keeps the box above it and gives it back the keyboard, and no other
+    // window (the main window) comes forward when the box goes.
+    const QPointer<QWidget> before =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    QWidget* parent = request.sheetParent ? widgetOf(request.sheetParent) : before.data();
     QMessageBox box(parent);
-    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.setWindowModality(request.sheetParent ? Qt::WindowModal : Qt::ApplicationModal);
     box.setIcon(request.kind == 0   ? QMessageBox::Critical
                 : request.kind == 2 ? QMessageBox::Warning
                                     : QMessageBox::Information);
@@ -67,6 +73,10 @@ AlertResponse QtAlertPresenter::present(const AlertRequest& request) {
         box.setCheckBox(new QCheckBox(suppressionText(), &box)); // owned by the box
 
     box.exec();
+    // On a display without a window manager nobody hands the keyboard on: the window the user was in
+    // takes it again.
+    if (before && before->isVisible() && QApplication::activeWindow() != before->window())
+        before->window()->activateWindow();
 
     AlertResponse response;
     response.button = int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()))) + 1;

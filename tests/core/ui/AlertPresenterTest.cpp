@@ -93,7 +93,8 @@ TEST_F(AlertPresenterTest, SheetOnAVisibleWindowAndNotOnOneThatCarriesASheet) {
     EXPECT_EQ(parent, &window);
     EXPECT_EQ(modality, Qt::WindowModal);
 
-    // A window that already carries a sheet gets an application-modal alert instead.
+    // A window that already carries a sheet gets an application-modal alert instead, which belongs to
+    // the window the user is in: the sheet.
     QDialog sheet(&window);
     sheet.setWindowModality(Qt::WindowModal);
     sheet.show();
@@ -107,7 +108,7 @@ TEST_F(AlertPresenterTest, SheetOnAVisibleWindowAndNotOnOneThatCarriesASheet) {
     EXPECT_FALSE(
         YesNoMsg(QStringLiteral("T"), QStringLiteral("Go on?"), QStringLiteral("Really"), true, &window));
     EXPECT_EQ(modality, Qt::ApplicationModal);
-    EXPECT_EQ(parent, nullptr);
+    EXPECT_EQ(parent, &sheet);
 }
 
 TEST_F(AlertPresenterTest, ModalSheetCountsAsAnAlertAndAnswersTheDialogsResult) {

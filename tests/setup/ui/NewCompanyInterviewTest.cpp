@@ -21,6 +21,7 @@
 #include "core/AlertSounds.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "core/ui/QtAlertPresenter.h"
 #include "entries/ItemForm.h"
 #include "forms/FormWin.h"
 #include "home/ui/GuideMeWindows.h"
@@ -39,17 +40,21 @@
 #include "support/ModalRun.h"
 #include "support/Screenshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -820,3 +825,110 @@ TEST_F(NewCompanyInterviewTest, ARetailShopsChecksStartOnItsCheckingAccount) {
 }
 
 } // namespace
+
+namespace {
+
+// The X windows of the program's top-level widgets, bottom first, as the window manager stacks them (or,
+// with none, as the X server does); empty off an X display.
+QList<WId> stackedWindows() {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return {};
+    QProcess p;
+    const bool managed = QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-m")}) == 0;
+    if (managed)
+        p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-notype"),
+                                          QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    else
+        p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    p.waitForFinished(10000);
+    QList<WId> ids;
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto m = hex.globalMatch(managed ? text : text.section(u'\n', 1)); m.hasNext();)
+        ids.push_back(WId(m.next().captured().toULongLong(nullptr, 16)));
+    // xwininfo lists the top first.
+    if (!managed)
+        std::reverse(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
+// On the sales-tax page a new item's agency typed in its edit window and quick added: the new vendor is
+// the item's agency, and the main window stays behind the interview and the edit window, which keeps the
+// keyboard.
+TEST_F(NewCompanyInterviewTest, AQuickAddedAgencyLeavesTheInterviewInFront) {
+    bool ran = false;
+    bool named = false;
+    QStringList order;
+    whenInterviewRuns(
+        [&](NewCompanyInterview& window) {
+            fillIdentity(window, QStringLiteral("Acme Tax"));
+            forward(window);
+            ASSERT_EQ(page(window), 2);
+            child<QComboBox>(window, "industry")->setCurrentIndex(1);
+            child<QPushButton>(window, "expert")->click();
+            settle();
+            ASSERT_EQ(page(window), 3);
+            whenEditWindowRuns(
+                [&](FormWinType& form) {
+                    auto* edit = qobject_cast<QWidget*>(FormWinGetWindow(&form));
+                    QTest::qWait(300);
+                    typeInto(form, kItemFormName, QStringLiteral("County Tax"));
+                    // The question as the user sees it, answered by a click on Quick Add.
+                    QtAlertPresenter boxes;
+                    ScopedAlertPresenter real{&boxes};
+                    QString asked;
+                    QTimer poll;
+                    poll.setInterval(50);
+                    QObject::connect(&poll, &QTimer::timeout, [&] {
+                        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                        if (!box || !asked.isEmpty())
+                            return;
+                        asked = box->text();
+                        for (QAbstractButton* b : box->buttons())
+                            if (b->text() == QStringLiteral("Quick Add"))
+                                QTimer::singleShot(300, b, [b] { QTest::mouseClick(b, Qt::LeftButton); });
+                    });
+                    poll.start();
+                    typeInto(form, kItemFormTaxAgency, QStringLiteral("County Tax Office"));
+                    for (int i = 0; i < 20 && asked.isEmpty(); ++i)
+                        QTest::qWait(50);
+                    poll.stop();
+                    settle();
+                    QTest::qWait(500);
+                    settle();
+                    EXPECT_TRUE(asked.contains(u"Not Found")) << asked.toStdString();
+                    EXPECT_NE(QApplication::activeWindow(), &main());
+                    EXPECT_EQ(QApplication::activeWindow(), edit ? edit->window() : nullptr);
+                    const QList<WId> stack = stackedWindows();
+                    for (QWidget* w : {static_cast<QWidget*>(&main()), static_cast<QWidget*>(&window),
+                                       edit ? edit->window() : nullptr})
+                        order << QString::number(w && stack.contains(w->winId()) ? stack.indexOf(w->winId())
+                                                                                 : -1);
+                    named = true;
+                    pressOK(form);
+                },
+                &named);
+            child<QPushButton>(window, "addSalesTaxItem")->click();
+            settle();
+            EXPECT_TRUE(named);
+            forward(window);
+            forward(window);
+        },
+        &ran);
+    QMenu* file = main().menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    ASSERT_TRUE(file);
+    QAction* newCompany = file->findChild<QAction*>(QStringLiteral("newCompany"));
+    ASSERT_TRUE(newCompany);
+    newCompany->trigger();
+    ASSERT_TRUE(waitForInterview(ran));
+    // Main, interview, edit window: on an X display each above the one before.
+    if (!order.isEmpty() && order.front() != QStringLiteral("-1")) {
+        ASSERT_EQ(order.size(), 3);
+        EXPECT_LT(order[0].toInt(), order[1].toInt()) << order.join(u' ').toStdString();
+        EXPECT_LT(order[1].toInt(), order[2].toInt()) << order.join(u' ').toStdString();
+    }
+    const auto vendors = fetch(QStringLiteral("names"), QStringLiteral("name == 'County Tax Office'"));
+    EXPECT_EQ(vendors.size(), 1u);
+}

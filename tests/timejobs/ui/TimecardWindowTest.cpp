@@ -1075,3 +1075,45 @@ TEST_F(TimecardWindowTest, TheSavedDesktopReopensAnEmptyTimecardForTodaysWeek) {
     EXPECT_EQ(TimecardOpenData()->header().endDate, PeriodEndForDate(GetSystemDate()));
     EXPECT_FALSE(TimecardOpenData()->HasNonEmptyRow());
 }
+
+// The sheet opened from the menu has the keyboard in Name; the person typed, Tab goes into the grid's
+// first row. An empty Name has no rows to go into: Tab passes the grid by.
+TEST_F(TimecardWindowTest, TabFromTheNameGoesIntoTheGridOnceItHasRows) {
+    run("command806");
+    FormWinType* form = TimecardOpenForm();
+    ASSERT_TRUE(form);
+    QWidget* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QLineEdit* name = testsupport::LineEditOf(FormWinGetObj(form, kTimecardNameObj));
+    ASSERT_TRUE(name);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    // Empty: Tab leaves for the button after the grid.
+    QTest::keyClick(name, Qt::Key_Tab);
+    turn();
+    failShown();
+    PeloraTable* g = grid(form);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->textRow, -1) << "an empty sheet's grid took the keyboard";
+    EXPECT_EQ(QApplication::focusWidget(),
+              qobject_cast<QWidget*>(FormWinGetObj(form, kTimecardSetDateObj)->viewer()));
+    // Back in Name, the person typed: Tab goes to the first row's first cell.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    turn();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClicks(name, QStringLiteral("Dana Reyes"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    turn();
+    failShown();
+    EXPECT_EQ(TimecardOpenHeader()->employee, dana);
+    EXPECT_EQ(g->textRow, 0);
+    EXPECT_EQ(g->focusedField, 0);
+    // Typed into and left by Tab, the row's cells follow in their order.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Acme Corp"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    turn();
+    failShown();
+    EXPECT_EQ(g->textRow, 0);
+    EXPECT_EQ(g->focusedField, 1);
+    ASSERT_EQ(TimecardOpenData()->rowCount(), 1);
+    EXPECT_EQ(TimecardOpenData()->row(0).customer, acme);
+}
