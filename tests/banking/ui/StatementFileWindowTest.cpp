@@ -318,6 +318,14 @@ TEST_F(StatementFileWindowTest, AnyBanksStatementFileIsReadAndItsAccountsChosen)
     import(write("harbor.ofx", untagged.toLatin1()));
     EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
     EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZFITID = 'H1' AND ZFIBID = '10100'"), QStringLiteral("1"));
+    // The toolbar's button names the bank with its "&" (a button's single "&" marks a shortcut key).
+    w = DLTWindowController::existingInstance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->accountPopup()->currentText().mid(4), QStringLiteral("Harbor Checking"));
+    auto* logo = w->widget()->findChild<QToolButton*>(QStringLiteral("bankLogo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->text(), QStringLiteral("Harbor && Pine Credit Union"));
+    picture("dlt-bank-with-ampersand.png", w->widget()->window());
 }
 
 TEST_F(StatementFileWindowTest, CancelGivesTheFileUp) {
