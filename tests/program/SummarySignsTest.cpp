@@ -317,3 +317,26 @@ TEST_F(SummarySignsTest, AReportsWindowIsTitledAsItsMenuItem) {
 }
 
 } // namespace
+
+namespace {
+// The audit trail lists the changes of the days its filter bar shows ("Today"): they title it, not
+// "All Dates" (its transactions' own dates).
+TEST_F(SummarySignsTest, TheAuditTrailIsTitledByTheDaysItsFilterBarShows) {
+    ASSERT_TRUE(DoMenuCommand(270, nullptr));
+    turn();
+    TFWindowRef window = frontReport();
+    ASSERT_TRUE(window);
+    auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+    ASSERT_TRUE(report && RptStabalize(report));
+    Report* r = static_cast<Report*>(report->tree->view);
+    ASSERT_TRUE(r && r->format());
+    QStringList bar;
+    for (QComboBox* box : qobject_cast<QWidget*>(window)->findChildren<QComboBox*>())
+        if (box->isVisible())
+            bar << box->currentText();
+    ASSERT_TRUE(bar.contains(QStringLiteral("Today"))) << bar.join(u',').toStdString();
+    const QString subtitle = r->format()->texts[ReportFormat::kDefaultSubtitleText];
+    EXPECT_NE(subtitle, QStringLiteral("All Dates"));
+    EXPECT_TRUE(subtitle.contains(QString::number(DateToQDate(GetSystemDate()).year()))) << subtitle.toStdString();
+}
+} // namespace
