@@ -340,3 +340,28 @@ TEST_F(SummarySignsTest, TheAuditTrailIsTitledByTheDaysItsFilterBarShows) {
     EXPECT_TRUE(subtitle.contains(QString::number(DateToQDate(GetSystemDate()).year()))) << subtitle.toStdString();
 }
 } // namespace
+
+namespace {
+// A report window is sized to its content once, when it opens; a height the user gives it afterwards stays
+// through the regenerations that follow.
+TEST_F(SummarySignsTest, AReportWindowKeepsTheHeightTheUserGaveIt) {
+    showMain(1400, 900);
+    ASSERT_TRUE(DoMenuCommand(270, nullptr));
+    turn();
+    TFWindowRef window = frontReport();
+    ASSERT_TRUE(window);
+    QWidget* frame = CompanyWindowArea::frameOf(qobject_cast<QWidget*>(window));
+    ASSERT_TRUE(frame);
+    const QSize taller = frame->size() + QSize(0, 200);
+    frame->resize(taller);
+    turn();
+    ASSERT_EQ(frame->size(), taller);
+    auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+    const size_t rowsBefore = static_cast<const Report*>(report->tree->view)->rows.size();
+    record(3, bank, vendor, {{expense, vendor, 0, 1500}});
+    ASSERT_TRUE(RptStabalize(report));
+    turn();
+    EXPECT_GT(static_cast<const Report*>(report->tree->view)->rows.size(), rowsBefore) << "regenerated";
+    EXPECT_EQ(frame->size(), taller);
+}
+} // namespace
