@@ -12,9 +12,12 @@
 #include "core/ui/ViewExtensions.h"
 #include "entries/AccntForm.h"
 #include "kit/CompanyWindowArea.h"
+#include "registers/Recon.h"
+#include "registers/ReconForm.h"
 #include "registers/RegWindows.h"
 
 #include <QFile>
+#include <QMenu>
 #include <QTableWidget>
 
 namespace {
@@ -167,6 +170,20 @@ TEST_F(StatementFileWindowTest, TheImportedFilesWindowStaysInFrontAndGivesBackTh
     w->close();
     settle();
     EXPECT_EQ(CompanyWindowArea::activeWindow(), regWindow);
+    // Banking > Reconcile with the register in front reconciles its account.
+    QAction* reconcile = menuItem("command141");
+    ASSERT_NE(reconcile, nullptr);
+    if (auto* menu = qobject_cast<QMenu*>(reconcile->parent()))
+        Q_EMIT menu->aboutToShow();
+    ASSERT_TRUE(reconcile->isEnabled());
+    reconcile->trigger();
+    settle();
+    FormWinType* recon = ReconFindWindow();
+    ASSERT_NE(recon, nullptr);
+    ASSERT_NE(ReconDataOf(recon), nullptr);
+    EXPECT_EQ(ReconDataOf(recon)->accnt, harbor);
+    FormWinAbort(recon);
+    settle();
 }
 
 TEST_F(StatementFileWindowTest, TheAssociationWindowPairsTheFilesAccounts) {
