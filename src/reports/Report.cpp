@@ -440,8 +440,8 @@ bool BuildSpreadsheet(Report* r) {
         QString subtitle;
         // The audit trail of every transaction date lists the changes of its filter bar's days: they
         // title it, not "All Dates".
-        const bool byChanges = t.report && t.report->reportClass == 5 && IsDateEmpty(t.dates.from) &&
-                               IsDateEmpty(t.dates.to);
+        const bool byChanges =
+            t.report && t.report->reportClass == 5 && IsDateEmpty(t.dates.from) && IsDateEmpty(t.dates.to);
         const DateCritType& dates = byChanges ? t.report->modDateCrit : t.dates;
         if (IsDateEmpty(dates.from) && IsDateEmpty(dates.to)) {
             subtitle = GetIndNSString(kLabelStringList, 1);

@@ -337,7 +337,8 @@ TEST_F(SummarySignsTest, TheAuditTrailIsTitledByTheDaysItsFilterBarShows) {
     ASSERT_TRUE(bar.contains(QStringLiteral("Today"))) << bar.join(u',').toStdString();
     const QString subtitle = r->format()->texts[ReportFormat::kDefaultSubtitleText];
     EXPECT_NE(subtitle, QStringLiteral("All Dates"));
-    EXPECT_TRUE(subtitle.contains(QString::number(DateToQDate(GetSystemDate()).year()))) << subtitle.toStdString();
+    EXPECT_TRUE(subtitle.contains(QString::number(DateToQDate(GetSystemDate()).year())))
+        << subtitle.toStdString();
 }
 } // namespace
 

@@ -21,10 +21,10 @@
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "timejobs/TimecardForm.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
-#include "timejobs/TimecardForm.h"
 #include "users/UsersMgr.h"
 
 #include <QAction>

@@ -32,11 +32,11 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "registers/RegWindows.h"
-#include "sales/InvoiceTables.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
+#include "sales/InvoiceTables.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/BillableWindow.h"
 #include "timejobs/MileageReports.h"
@@ -48,11 +48,11 @@
 #include "transactions/TransType.h"
 
 #include <QDialog>
-#include <QPlainTextEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
