@@ -4,6 +4,7 @@
 
 #include "banking/FidirModel.h"
 #include "core/AppServices.h"
+#include "core/DateText.h"
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
 #include "forms/ListObj.h"
@@ -71,9 +72,10 @@ QVariant DLTRowsModel::data(const QModelIndex& index, int role) const {
     case kMatchColumn:
         return row.matchImageName();
     case kDateColumn:
-        // Shown as a day; sorted by the instant.
+        // Shown as a day in the program's own date form, as beside it in the register; sorted by the
+        // instant.
         if (role == Qt::DisplayRole)
-            return row.datePosted.date();
+            return DateToNSString(row.datePosted.date());
         return row.datePosted;
     case kNumberColumn:
         return row.getCheckNumber();

@@ -122,11 +122,10 @@ int PrefsChecker::companyTypeRow() const {
     return prefs && (prefs->salesTaxEnabled() || prefs->inventory()) ? 1 : 0;
 }
 
-// Both follow the sales-tax setting: the company type turns the two on and off together.
+// Each tells its own setting: a company with sales tax but no inventory is told its inventory is off.
 QString PrefsChecker::inventoryInfoText() const {
     const Prefs* prefs = PrefGetPref();
-    return prefs && prefs->salesTaxEnabled() ? loc("Inventory and POs are ON")
-                                             : loc("Inventory and POs are OFF");
+    return prefs && prefs->inventory() ? loc("Inventory and POs are ON") : loc("Inventory and POs are OFF");
 }
 
 QString PrefsChecker::taxInfoText() const {

@@ -438,13 +438,18 @@ bool BuildSpreadsheet(Report* r) {
     SetReportDateFormats(r);
     if (ReportFormat* f = r->format()) {
         QString subtitle;
-        if (IsDateEmpty(t.dates.from) && IsDateEmpty(t.dates.to)) {
+        // The audit trail of every transaction date lists the changes of its filter bar's days: they
+        // title it, not "All Dates".
+        const bool byChanges =
+            t.report && t.report->reportClass == 5 && IsDateEmpty(t.dates.from) && IsDateEmpty(t.dates.to);
+        const DateCritType& dates = byChanges ? t.report->modDateCrit : t.dates;
+        if (IsDateEmpty(dates.from) && IsDateEmpty(dates.to)) {
             subtitle = GetIndNSString(kLabelStringList, 1);
         } else {
             // A balance report is as of its end date: its range's start does not title it.
-            const bool asOf = t.report && t.report->balanceReport && !IsDateEmpty(t.dates.to);
+            const bool asOf = t.report && t.report->balanceReport && !IsDateEmpty(dates.to);
             char buffer[256] = {};
-            DateRangeFormat(buffer, sizeof buffer, asOf ? t.dates.to : t.dates.from, t.dates.to,
+            DateRangeFormat(buffer, sizeof buffer, asOf ? dates.to : dates.from, dates.to,
                             uint32_t(r->subTitleFormat));
             subtitle = CutToChars(QString::fromUtf8(buffer), 79);
         }

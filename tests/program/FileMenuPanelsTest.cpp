@@ -218,4 +218,28 @@ TEST_F(FileMenuPanelsTest, VerifyGivesBackTheWindowsItClosed) {
     EXPECT_EQ(windows(), before);
 }
 
+
+// File > Import's panel opens a file: its name field is labelled as an open panel's, not "Save As:".
+TEST_F(FileMenuPanelsTest, ImportsPanelLabelsItsNameFieldForAFileToOpen) {
+    showMain(1200, 800);
+    QAction* import = main().menuBar()->findChild<QAction*>(QStringLiteral("command106"));
+    ASSERT_TRUE(import);
+    if (auto* menu = qobject_cast<QMenu*>(import->parent()))
+        Q_EMIT menu->aboutToShow();
+    ASSERT_TRUE(import->isEnabled());
+    QString label;
+    bool opening = false;
+    TFSavePanelHelper::setRunObserver([&](QFileDialog& panel) {
+        opening = panel.acceptMode() == QFileDialog::AcceptOpen;
+        label = panel.labelText(QFileDialog::FileName);
+        panel.reject();
+    });
+    import->trigger();
+    turn();
+    TFSavePanelHelper::setRunObserver({});
+    EXPECT_TRUE(opening);
+    EXPECT_EQ(label, QStringLiteral("File:"));
+    alerts.shown.clear();
+}
+
 } // namespace

@@ -351,6 +351,16 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
         10000))
         << "the start window comes back";
     failOnAlerts();
+    // Its Recent Files list the company just made and closed.
+    {
+        TheStartWindow().refresh();
+        const DispatchWindowModel& files = TheStartWindow().model();
+        ASSERT_EQ(files.index(0, 0).data().toString(), QStringLiteral("Recent Files"));
+        QStringList recent;
+        for (int row = 0; row < files.rowCount(files.index(0, 0)); ++row)
+            recent << files.index(row, 0, files.index(0, 0)).data().toString();
+        EXPECT_EQ(recent, QStringList{QStringLiteral("Acme Bakery")});
+    }
 
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -317,3 +317,52 @@ TEST_F(SummarySignsTest, AReportsWindowIsTitledAsItsMenuItem) {
 }
 
 } // namespace
+
+namespace {
+// The audit trail lists the changes of the days its filter bar shows ("Today"): they title it, not
+// "All Dates" (its transactions' own dates).
+TEST_F(SummarySignsTest, TheAuditTrailIsTitledByTheDaysItsFilterBarShows) {
+    ASSERT_TRUE(DoMenuCommand(270, nullptr));
+    turn();
+    TFWindowRef window = frontReport();
+    ASSERT_TRUE(window);
+    auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+    ASSERT_TRUE(report && RptStabalize(report));
+    Report* r = static_cast<Report*>(report->tree->view);
+    ASSERT_TRUE(r && r->format());
+    QStringList bar;
+    for (QComboBox* box : qobject_cast<QWidget*>(window)->findChildren<QComboBox*>())
+        if (box->isVisible())
+            bar << box->currentText();
+    ASSERT_TRUE(bar.contains(QStringLiteral("Today"))) << bar.join(u',').toStdString();
+    const QString subtitle = r->format()->texts[ReportFormat::kDefaultSubtitleText];
+    EXPECT_NE(subtitle, QStringLiteral("All Dates"));
+    EXPECT_TRUE(subtitle.contains(QString::number(DateToQDate(GetSystemDate()).year())))
+        << subtitle.toStdString();
+}
+} // namespace
+
+namespace {
+// A report window is sized to its content once, when it opens; a height the user gives it afterwards stays
+// through the regenerations that follow.
+TEST_F(SummarySignsTest, AReportWindowKeepsTheHeightTheUserGaveIt) {
+    showMain(1400, 900);
+    ASSERT_TRUE(DoMenuCommand(270, nullptr));
+    turn();
+    TFWindowRef window = frontReport();
+    ASSERT_TRUE(window);
+    QWidget* frame = CompanyWindowArea::frameOf(qobject_cast<QWidget*>(window));
+    ASSERT_TRUE(frame);
+    const QSize taller = frame->size() + QSize(0, 200);
+    frame->resize(taller);
+    turn();
+    ASSERT_EQ(frame->size(), taller);
+    auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+    const size_t rowsBefore = static_cast<const Report*>(report->tree->view)->rows.size();
+    record(3, bank, vendor, {{expense, vendor, 0, 1500}});
+    ASSERT_TRUE(RptStabalize(report));
+    turn();
+    EXPECT_GT(static_cast<const Report*>(report->tree->view)->rows.size(), rowsBefore) << "regenerated";
+    EXPECT_EQ(frame->size(), taller);
+}
+} // namespace

@@ -189,6 +189,25 @@ TEST_F(WindowsFitTest, TheCentersAndTheSidePanelShowTheirTextsWhole) {
     alerts.shown.clear();
 }
 
+// The sales forms' template box names its template whole, the longest standard one ("Standard Service
+// Sales Receipt") too.
+TEST_F(WindowsFitTest, TheSalesFormsTemplateBoxShowsItsTemplateWhole) {
+    const std::pair<int32_t, TransKind> kinds[] = {
+        {132, TransKind::Invoice}, {135, TransKind::SalesReceipt}, {169, TransKind::CreditMemo}};
+    for (const auto& [command, kind] : kinds) {
+        SCOPED_TRACE(command);
+        TransWindowController* w = open(command, kind);
+        ASSERT_TRUE(w);
+        QWidget* box = view(w, 697);
+        ASSERT_TRUE(box && box->isVisible());
+        QStringList cut = cutTexts(box->parentWidget());
+        cut.removeIf([](const QString& text) { return !text.contains(QStringLiteral("Standard")); });
+        EXPECT_EQ(cut.join(QStringLiteral(", ")).toStdString(), "");
+        closeAll();
+        alerts.shown.clear();
+    }
+}
+
 // Enter Bills opens with its list closed in a main window too narrow for the form and both panes. Its List
 // and Details buttons open a pane each; the window stays inside the area with its panes and its form whole
 // (the form not scrolled sideways), also from the area's right edge.

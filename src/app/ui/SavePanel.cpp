@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr char kSaveNameLabel[] = "Save As:";
+
 std::function<void(QFileDialog&)>& runObserver() {
     static std::function<void(QFileDialog&)> observer;
     return observer;
@@ -61,7 +63,7 @@ TFSavePanelHelper::savePanel(const QString& dialogTitle, const QString& message,
     panel->setNameFilters(filters);
     if (!message.isEmpty())
         panel->setLabelText(QFileDialog::LookIn, message);
-    panel->setLabelText(QFileDialog::FileName, QStringLiteral("Save As:"));
+    panel->setLabelText(QFileDialog::FileName, QString::fromLatin1(kSaveNameLabel));
     helper->m_panel = panel;
     return helper;
 }
@@ -104,6 +106,10 @@ QString TFSavePanelHelper::doOnceAndReturnURL() {
     if (!m_panel)
         return QString();
     m_panel->selectFile(m_saveFileName);
+    // A caller that made the panel an open panel and chose no label of its own names a file to open.
+    if (m_panel->acceptMode() == QFileDialog::AcceptOpen &&
+        m_panel->labelText(QFileDialog::FileName) == QLatin1String(kSaveNameLabel))
+        m_panel->setLabelText(QFileDialog::FileName, QStringLiteral("File:"));
     if (runObserver()) {
         QPointer<TFSavePanel> panel = m_panel;
         QMetaObject::invokeMethod(

@@ -258,7 +258,8 @@ void DLTToolbar::refreshBankLogo() {
         m_bankLogo->setIcon(BundleIcon("bank"));
         m_bankLogo->setIconSize(QSize(32, 32));
     }
-    m_bankLogo->setText(m_window.model().getCurrentBankName());
+    // A button takes a single "&" as its shortcut mark: the bank's own "&" is doubled to be shown.
+    m_bankLogo->setText(m_window.model().getCurrentBankName().replace(u'&', QStringLiteral("&&")));
 }
 
 void DLTToolbar::bankLogoClicked() {

@@ -462,14 +462,31 @@ void SKTDrawWindowController::setUpForPrintInfo(const PrintInfo* info) {
     const QSize newMax = MaximumContentSize(paper, m_zoomFactor, ruler, strip).toSize();
     setMaximumSize(newMax + extra);
     if (resize || content.width() > newMax.width() || content.height() > newMax.height()) {
-        QSize target = newMax + extra;
-        if (const QScreen* s = screen()) {
-            const QRect avail = s->availableGeometry();
-            target = target.boundedTo(avail.size());
-        }
-        this->resize(target);
+        this->resize(newMax + extra);
+        keepInsideScreen();
     }
     setupStampDrawing();
+}
+
+void SKTDrawWindowController::keepInsideScreen() {
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect avail = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize decoration = frame.size() - size();
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(avail.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), avail.left(), avail.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), avail.top(), avail.bottom() + 1 - fitted.height()));
+    if (fitted == frame)
+        return;
+    move(fitted.topLeft());
+    resize(fitted.size() - decoration);
+}
+
+void SKTDrawWindowController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    keepInsideScreen();
 }
 
 QMenu* SKTDrawWindowController::contextualMenu(bool forGraphic) {
@@ -713,6 +730,11 @@ void SKTDrawWindowController::closeEvent(QCloseEvent* event) {
 
 void SKTDrawWindowController::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_document) {
+        // A window manager frames the window by the time it activates it: the title bar counts now.
+        if (!m_fittedFramed) {
+            m_fittedFramed = true;
+            keepInsideScreen();
+        }
         LastUsed() = this;
         if (FormwrightProgram* program = FormwrightProgram::current())
             program->delegate().documentBecameFront(m_document);

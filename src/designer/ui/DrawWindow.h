@@ -107,9 +107,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     explicit SKTDrawWindowController(SKTDrawDocument& document);
+    // The frame clipped to the visible frame of the window's screen: moved in, then shortened.
+    void keepInsideScreen();
     void setupToolbar();
     void becomeMain();
     QMenu* contextualMenu(bool forGraphic);
@@ -125,6 +128,7 @@ private:
     QToolBar* m_toolbar = nullptr;
     QHash<QString, QAction*> m_items;
     QPointer<DataFieldPaletteWindowController> m_fieldsPalette;
+    bool m_fittedFramed = false;
     std::unique_ptr<FWCropController> m_cropController;
     int m_tool = 0;
     double m_zoomFactor = 1.0;

@@ -199,7 +199,8 @@ void SuperNavWindowController::awakeFromNib() {
         m_prefsToken = prefs->addObserver([this](const Prefs& p, QStringView key) {
             if (key == u"payrollSetting")
                 handlePRChange(p.payrollSetting());
-            else if (key == u"isEstimatingActive" || key == u"inventory" || key == u"salesTaxEnabled")
+            else if (key == u"isEstimatingActive" || key == u"isTimeTrackingActive" || key == u"inventory" ||
+                     key == u"salesTaxEnabled")
                 m_view->scene().refreshBindings();
         });
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -312,8 +313,8 @@ bool SuperNavWindowController::boolValue(const QString& keyPath, int32_t tag) co
     if (keyPath == QLatin1String("setUpPayrollActive"))
         return setUpPayrollActive();
     // A feature's icons show only while the feature is on.
-    if (keyPath == QLatin1String("estimatingOff") || keyPath == QLatin1String("inventoryOff") ||
-        keyPath == QLatin1String("salesTaxOff")) {
+    if (keyPath == QLatin1String("estimatingOff") || keyPath == QLatin1String("timeTrackingOff") ||
+        keyPath == QLatin1String("inventoryOff") || keyPath == QLatin1String("salesTaxOff")) {
         const Prefs* prefs = TFCompanyFileDoc::prefs();
         if (!prefs)
             return true;
@@ -321,6 +322,8 @@ bool SuperNavWindowController::boolValue(const QString& keyPath, int32_t tag) co
             return !prefs->inventory();
         if (keyPath == QLatin1String("salesTaxOff"))
             return !prefs->salesTaxEnabled();
+        if (keyPath == QLatin1String("timeTrackingOff"))
+            return !prefs->isTimeTrackingActive();
         return !prefs->isEstimatingActive();
     }
     // No merchant service: its setup icon shows and its centre never does.

@@ -12,6 +12,8 @@
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
+#include <QStyledItemDelegate>
+
 namespace {
 
 using namespace bankingtest;
@@ -611,3 +613,25 @@ TEST_F(DLTWindowTest, ANameDeletedElsewhereLeavesTheRowsAndTakesItsRule) {
 }
 
 } // namespace
+
+// The rows' dates read as the register's ("02/03/24"), and an account's name with "&" as it is named.
+TEST_F(DLTWindowTest, TheRowsShowDatesAndAccountNamesAsTheRegisterDoes) {
+    const int16_t meals = addAccount("Meals & Entertainment", kAccntExpense);
+    ASSERT_GT(meals, 0);
+    download("D1", -1234, QDate(2024, 2, 3), "CAFE");
+    download("D2", -2000, QDate(2024, 2, 14), "DINER");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    typeInCell(*w, "D1", DLTRowsModel::kAccountColumn, QStringLiteral("Meals & Entertainment"));
+    EXPECT_EQ(rowOf(w->model(), "D1")->accountName, QStringLiteral("Meals & Entertainment"));
+    const auto shown = [&](const char* fitid, int column) {
+        const QModelIndex index = w->model().arrayController().index(arrangedIndex(*w, fitid), column);
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(w->tableView()->itemDelegateForIndex(index));
+        return delegate ? delegate->displayText(index.data(), QLocale()) : QString();
+    };
+    EXPECT_EQ(shown("D1", DLTRowsModel::kDateColumn), QStringLiteral("02/03/24"));
+    EXPECT_EQ(shown("D2", DLTRowsModel::kDateColumn), QStringLiteral("02/14/24"));
+    EXPECT_EQ(shown("D1", DLTRowsModel::kAccountColumn), QStringLiteral("Meals & Entertainment"));
+    picture("dlt-dates-and-names.png", w->widget()->window());
+}

@@ -12,9 +12,12 @@
 #include "core/ui/ViewExtensions.h"
 #include "entries/AccntForm.h"
 #include "kit/CompanyWindowArea.h"
+#include "registers/Recon.h"
+#include "registers/ReconForm.h"
 #include "registers/RegWindows.h"
 
 #include <QFile>
+#include <QMenu>
 #include <QTableWidget>
 
 namespace {
@@ -167,6 +170,20 @@ TEST_F(StatementFileWindowTest, TheImportedFilesWindowStaysInFrontAndGivesBackTh
     w->close();
     settle();
     EXPECT_EQ(CompanyWindowArea::activeWindow(), regWindow);
+    // Banking > Reconcile with the register in front reconciles its account.
+    QAction* reconcile = menuItem("command141");
+    ASSERT_NE(reconcile, nullptr);
+    if (auto* menu = qobject_cast<QMenu*>(reconcile->parent()))
+        Q_EMIT menu->aboutToShow();
+    ASSERT_TRUE(reconcile->isEnabled());
+    reconcile->trigger();
+    settle();
+    FormWinType* recon = ReconFindWindow();
+    ASSERT_NE(recon, nullptr);
+    ASSERT_NE(ReconDataOf(recon), nullptr);
+    EXPECT_EQ(ReconDataOf(recon)->accnt, harbor);
+    FormWinAbort(recon);
+    settle();
 }
 
 TEST_F(StatementFileWindowTest, TheAssociationWindowPairsTheFilesAccounts) {
@@ -318,6 +335,14 @@ TEST_F(StatementFileWindowTest, AnyBanksStatementFileIsReadAndItsAccountsChosen)
     import(write("harbor.ofx", untagged.toLatin1()));
     EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
     EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZFITID = 'H1' AND ZFIBID = '10100'"), QStringLiteral("1"));
+    // The toolbar's button names the bank with its "&" (a button's single "&" marks a shortcut key).
+    w = DLTWindowController::existingInstance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->accountPopup()->currentText().mid(4), QStringLiteral("Harbor Checking"));
+    auto* logo = w->widget()->findChild<QToolButton*>(QStringLiteral("bankLogo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->text(), QStringLiteral("Harbor && Pine Credit Union"));
+    picture("dlt-bank-with-ampersand.png", w->widget()->window());
 }
 
 TEST_F(StatementFileWindowTest, CancelGivesTheFileUp) {

@@ -626,3 +626,39 @@ TEST_F(FormwrightCompanyTest, ATemplateSavedInTheDesignerKeepsEveryFieldOfTheScr
     expectWholeForm(standard);
     fw.reset();
 }
+
+namespace {
+
+// The design window the template box's "New Template..." opens stands inside the screen's visible frame,
+// its paper's full height cut to the screen's.
+TEST_F(FormwrightCompanyTest, TheDesignWindowFitsTheScreen) {
+    std::unique_ptr<FormwrightProgram> fw = linkInProcess();
+    ASSERT_TRUE(fw);
+    ASSERT_TRUE(DoMenuCommand(132, nullptr)); // Customers > Create Invoices
+    programtest::turn();
+    centers::TransWindowController* invoice = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    FormObj* pick = FormWinGetObj(invoice->formWin(), kTemplatePickObj);
+    auto* combo = pick && pick->viewer() ? pick->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pick)
+        combo = qobject_cast<QComboBox*>(pick->viewer());
+    ASSERT_TRUE(combo);
+    const int at = combo->findText(QStringLiteral("New Template..."));
+    ASSERT_GE(at, 0);
+    combo->setCurrentIndex(at);
+    combo->activated(at);
+    programtest::turn();
+    ASSERT_TRUE(formwrighttest::waitFor([] { return SKTDrawWindowController::front() != nullptr; }));
+    SKTDrawWindowController* w = SKTDrawWindowController::front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    programtest::turn();
+    const QRect visible = w->screen()->availableGeometry();
+    EXPECT_TRUE(visible.contains(w->frameGeometry()))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+        << w->frameGeometry().height() << " in " << visible.width() << "x" << visible.height();
+    ASSERT_TRUE(w->close());
+    programtest::turn();
+}
+
+} // namespace

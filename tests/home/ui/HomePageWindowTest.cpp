@@ -24,6 +24,7 @@
 #include "sdk/PayrollTransfer.h"
 #include "sdk/ui/WageloopWebWindow.h"
 #include "support/PayrollServiceServer.h"
+#include "timejobs/TimecardForm.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
@@ -308,7 +309,8 @@ TEST_F(HomePageWindowTest, ThePayrollSettingSwitchesThePayrollIconsAndClosingIsA
 // With the payroll-forms program as the payroll setting, the payroll forms icon (tag 111222) exports the
 // chart of accounts for that program and starts it on the file.
 // The purchases row shows only what the preferences turn on: purchase orders and receiving inventory with
-// inventory, paying sales tax with sales tax; also in a window opened while they were off.
+// inventory, paying sales tax with sales tax; the employee row Enter Time with time tracking, which opens
+// the weekly timesheet; also in a window opened while they were off.
 TEST_F(HomePageWindowTest, TheWorkflowIconsFollowTheFeaturePreferences) {
     ASSERT_TRUE(home());
     ASSERT_TRUE(waitUntil([] { return introDone(); }));
@@ -318,18 +320,32 @@ TEST_F(HomePageWindowTest, TheWorkflowIconsFollowTheFeaturePreferences) {
         SCOPED_TRACE(on ? "on" : "off");
         prefs->setInventory(on);
         prefs->setSalesTaxEnabled(on);
+        prefs->setIsTimeTrackingActive(on);
         programtest::turn();
         EXPECT_EQ(hidden("purchaseOrders"), !on);
         EXPECT_EQ(hidden("receiveItems"), !on);
         EXPECT_EQ(hidden("paySalesTax"), !on);
+        EXPECT_EQ(hidden("enterTime"), !on);
         EXPECT_FALSE(hidden("enterBills") || hidden("payBills"));
         if (!on) {
             CompanyWindowArea::subWindowOf(home()->widget())->close();
             programtest::turn();
             chooseHomePage();
-            EXPECT_TRUE(hidden("purchaseOrders") && hidden("receiveItems") && hidden("paySalesTax"));
+            EXPECT_TRUE(hidden("purchaseOrders") && hidden("receiveItems") && hidden("paySalesTax") &&
+                        hidden("enterTime"));
         }
     }
+    // With payroll through the service the row holds Pay Employees beside Enter Time.
+    prefs->setPayrollSetting(2);
+    programtest::turn();
+    EXPECT_GT(icon("payEmployees").opacity(), 0);
+    for (const char* other : {"payrollCenter", "payEmployees", "payLiabilities", "payrollForms"})
+        EXPECT_FALSE(icon("enterTime").frame().intersects(icon(other).frame())) << other;
+    picture(&main(), "home-page-employee-row.png");
+    ASSERT_TRUE(icon("enterTime").isActive());
+    clickIcon("enterTime");
+    EXPECT_TRUE(TimecardOpenForm()) << "the weekly timesheet";
+    prefs->setPayrollSetting(1);
 }
 
 TEST_F(HomePageWindowTest, ThePayrollFormsIconExportsForThePayrollFormsProgram) {

@@ -36,6 +36,7 @@
 #include "reports/ReportCells.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
+#include "sales/InvoiceTables.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/BillableWindow.h"
 #include "timejobs/MileageReports.h"
@@ -51,6 +52,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -366,10 +368,14 @@ TEST_F(BillableWindowTest, AnInvoiceBillsTheChosenTimeAndCostsWhenSaved) {
         << "the two activities' lines";
 }
 
-// The window opens on its Time tab with the activities listed; after Save the next invoice is blank.
+// The window opens on its Time tab with the activities listed; after Save the next invoice is blank and
+// the list pane, open since before, lists the saved one.
 TEST_F(BillableWindowTest, TheTimeTabIsFilledOnOpenAndTheNextInvoiceIsBlank) {
     TransWindowController* w = open(132, TransKind::Invoice);
     ASSERT_NE(w, nullptr);
+    w->toggleListView();
+    QTest::qWait(600);
+    turn();
     typeCustomer(QStringLiteral("Lee"));
     alerts.shown.clear();
     auto* sales = dynamic_cast<centers::SalesTransWindow*>(w);
@@ -414,6 +420,28 @@ TEST_F(BillableWindowTest, TheTimeTabIsFilledOnOpenAndTheNextInvoiceIsBlank) {
     QLineEdit* customer = field(form, 603);
     ASSERT_TRUE(customer);
     EXPECT_TRUE(customer->text().isEmpty()) << customer->text().toStdString();
+    // Nothing of Lee's invoice shows on the new one: no field, no line of the grid holds her name or the
+    // item; the list pane opened before the save lists her invoice.
+    QStringList shown;
+    for (QLineEdit* l : w->widget()->findChildren<QLineEdit*>())
+        if (l->isVisible())
+            shown << l->text();
+    for (QPlainTextEdit* l : w->widget()->findChildren<QPlainTextEdit*>())
+        if (l->isVisible())
+            shown << l->toPlainText();
+    PeloraTable* lines = grid(form, kInvoiceGridID);
+    ASSERT_TRUE(lines);
+    for (int row = 0; row < 3; ++row)
+        for (size_t column = 0; column < lines->fields().size(); ++column)
+            shown << cellText(form, kInvoiceGridID, row, column);
+    const QString all = shown.join(u'|');
+    EXPECT_FALSE(all.contains(QStringLiteral("Lee")) || all.contains(QStringLiteral("Framing")))
+        << all.toStdString();
+    QStringList names;
+    for (int row = 0; row < w->listView()->model()->rowCount(); ++row)
+        names << w->listView()->model()->index(row, 0).data().toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Lee"))) << names.join(u',').toStdString();
+    shoot(form, "billable-next-invoice.png");
 }
 
 TEST_F(BillableWindowTest, AnInvoiceClosedUnsavedLeavesEverythingBillable) {
