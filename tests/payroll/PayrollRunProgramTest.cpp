@@ -77,6 +77,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -698,6 +699,28 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     FormWinAbort(pay);
     turn();
 
+    // Reports > Employees & Payroll > Payroll Liabilities: what the paychecks left owing, and after the
+    // payment nothing.
+    const auto liabilityReportTotal = [&] {
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("command507"));
+        if (!command || !command->isEnabled())
+            return int64_t(-1);
+        command->trigger();
+        turn();
+        TFWindowRef window = nullptr;
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+                window = w;
+        auto* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+        const int64_t cents = report ? std::abs(centsOf(GetBalFromArray(report, 0, 0, 0))) : int64_t(-1);
+        if (window)
+            WinClose(window);
+        turn();
+        return cents;
+    };
+    const int64_t owed = -withheldTotal + companyTotal;
+    EXPECT_EQ(liabilityReportTotal(), std::abs(owed)) << "the liabilities report before paying";
+
     // Employees > Pay Payroll Liabilities: every tax of the month is due; Pay All writes the checks.
     QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
     ASSERT_TRUE(liabilities && liabilities->isEnabled());
@@ -707,7 +730,6 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     ASSERT_TRUE(due);
     PayLiab& l = *PayLiabCurrent();
     EXPECT_EQ(l.thruDate, DateType(31, 1, 127));
-    const int64_t owed = -withheldTotal + companyTotal;
     EXPECT_EQ(centsOf(l.totAmtDue), owed) << "the withheld taxes and the company's";
     // Pay All refuses while the unemployment item has no agency; the mark of its row offers its editor,
     // where the agency is given, and the rows follow.
@@ -754,6 +776,8 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
                               "FROM ZTARGS WHERE ZVIEW = 21 AND ZISSOURCE = 0;")),
         QStringLiteral("2 ") + QString::number(double(owed) / 100, 'f', 2))
         << "one check per agency, paying what was owed";
+
+    EXPECT_EQ(liabilityReportTotal(), 0) << "the liabilities report once paid";
 
     // Reports > Employees & Payroll > Payroll Summary: gross, net and the company's taxes.
     QAction* payrollSummary = walk::menuAction(program.mainWindow(), QStringLiteral("command506"));
