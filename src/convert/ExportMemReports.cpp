@@ -377,8 +377,12 @@ void DBToCIndex::convertMemorizedReports() {
             const QString why = later.IsZero()
                                     ? QStringLiteral("It has settings the other edition cannot take.")
                                     : Packed16RefusalText(later, QStringLiteral("the other edition"));
-            m_leftOutMemRpts << QStringLiteral("%1: %2").arg(
-                names.value(recNum, mo->value(u"name").toString()), why);
+            // A body without a list entry is a report window the saved desktop reopens.
+            const QString name = names.contains(recNum)
+                                     ? names.value(recNum)
+                                     : QStringLiteral("%1 (a report window of the saved desktop)")
+                                           .arg(mo->value(u"name").toString());
+            m_leftOutMemRpts << QStringLiteral("%1: %2").arg(name, why);
             ConsoleLog(
                 QStringLiteral("DBToCIndex: the memorized report %1 is left out. %2").arg(recNum).arg(why));
             break;

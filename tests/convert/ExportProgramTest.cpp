@@ -268,9 +268,12 @@ TEST_F(ExportProgramLaterYear, AReportWithDatesOf2030IsNamedAsLeftOut) {
     answerBox(QStringLiteral(".tfw file"), &seen);
     ASSERT_TRUE(runExport());
     ASSERT_EQ(seen.size(), 2);
-    EXPECT_TRUE(seen[0].contains(QStringLiteral("P&L 2030: The date 12/31/2030 cannot be kept in the other "
-                                                "edition: it holds no date after 12/31/2027.")))
-        << seen[0].toStdString();
+    // The memorized report by its name, and the report window the saved desktop keeps by its title.
+    for (const char* name : {"P&L 2030", "Profit & Loss (a report window of the saved desktop)"})
+        EXPECT_TRUE(seen[0].contains(QString::fromUtf8(name) +
+                                     QStringLiteral(": The date 12/31/2030 cannot be kept in the other edition: "
+                                                    "it holds no date after 12/31/2027.")))
+            << seen[0].toStdString();
     EXPECT_EQ(exported(), (QStringList{"Acme Instructions.pdf", "Acme.tfw"}));
     EXPECT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
 }
