@@ -257,6 +257,22 @@ QByteArray bodyHeader(const QVariantMap& header, int size, int fileOrder) {
     return QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
 }
 
+// The latest date of the wide-dates record (a count, then per date its slot and a little-endian date
+// word); null when the record holds none.
+DateType latestWideDate(const QByteArray& data) {
+    DateType latest;
+    const auto byte = [&](qsizetype i) { return uint32_t(uint8_t(data.at(i))); };
+    const qsizetype count = data.isEmpty() ? 0 : qsizetype(byte(0));
+    for (qsizetype i = 0; i < count && 1 + 5 * (i + 1) <= data.size(); ++i) {
+        const qsizetype at = 1 + 5 * i + 1;
+        DateType date;
+        date.Set(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24);
+        if (LegalDate(date, false) && latest < date)
+            latest = date;
+    }
+    return latest;
+}
+
 } // namespace
 
 QString CleanMemRptName(const QString& name) {
@@ -275,7 +291,7 @@ QString CleanMemRptName(const QString& name) {
 }
 
 MemRptResult RemapMemRpt(const QVariantMap& header, const QByteArray& records, int blobOrder, int fileOrder,
-                         QByteArray* out) {
+                         QByteArray* out, DateType* laterDate) {
     const int dataOrder = blobOrder == 2 ? 2 : 1;
     QByteArray body;
     qsizetype at = 0;
@@ -302,8 +318,11 @@ MemRptResult RemapMemRpt(const QVariantMap& header, const QByteArray& records, i
             break;
         }
         // Dates after 2027 (our own record of them): the other edition's 16-bit dates cannot take them.
-        if (tag == kWideDatesTag)
-            return MemRptResult::Refused;
+        if (tag == kWideDatesTag) {
+            if (laterDate)
+                *laterDate = latestWideDate(data);
+            return MemRptResult::LaterDates;
+        }
         if (isLeftOut(tag))
             continue;
         const std::optional<QByteArray> record = recordFor(tag, data, dataOrder, fileOrder);
@@ -329,7 +348,12 @@ void RemapMemRptDisk(DBToCIndex& c, const store::Object&, QVariantMap& v) {
 void DBToCIndex::convertMemorizedReports() {
     // The bodies first: the list entries carry their translated sizes.
     m_memRptBodies.clear();
+    m_leftOutMemRpts.clear();
     const int fileOrder = CIndexFileByteOrder(*cfile());
+    // The names the user gave, by body: a report left out is named by its entry in the list.
+    QHash<int32_t, QString> names;
+    for (const store::ObjectPtr& entry : context().fetch(store::FetchRequest{QStringLiteral("memRpts")}))
+        names.insert(int32_t(entry->value(u"memRptRecNum").toLongLong()), entry->value(u"name").toString());
     store::FetchRequest request{QStringLiteral("memRptHdrs")};
     request.sort.append(store::SortDescriptor{QStringLiteral("recNum"), true, QString()});
     std::vector<int32_t> order;
@@ -341,17 +365,28 @@ void DBToCIndex::convertMemorizedReports() {
             header.insert(QString::fromLatin1(key), mo->value(QString::fromLatin1(key)));
         const store::Blob blob = mo->value(u"blobData").value<store::Blob>();
         QByteArray out;
-        switch (RemapMemRpt(header, blob.data(), blob.byteOrder(), fileOrder, &out)) {
+        DateType later;
+        switch (RemapMemRpt(header, blob.data(), blob.byteOrder(), fileOrder, &out, &later)) {
         case MemRptResult::Translated:
             m_memRptBodies.insert(recNum, out);
             order.push_back(recNum);
             break;
-        case MemRptResult::Refused:
+        case MemRptResult::LaterDates:
+        case MemRptResult::Refused: {
+            // Left out, and named to the user when the export is done.
+            const QString why = later.IsZero()
+                                    ? QStringLiteral("It has settings the other edition cannot take.")
+                                    : Packed16RefusalText(later, QStringLiteral("the other edition"));
+            // A body without a list entry is a report window the saved desktop reopens.
+            const QString name = names.contains(recNum)
+                                     ? names.value(recNum)
+                                     : QStringLiteral("%1 (a report window of the saved desktop)")
+                                           .arg(mo->value(u"name").toString());
+            m_leftOutMemRpts << QStringLiteral("%1: %2").arg(name, why);
             ConsoleLog(
-                QStringLiteral("DBToCIndex: the memorized report %1 has settings the other edition cannot "
-                               "take; it is left out.")
-                    .arg(recNum));
+                QStringLiteral("DBToCIndex: the memorized report %1 is left out. %2").arg(recNum).arg(why));
             break;
+        }
         case MemRptResult::Damaged:
             TF_CONVERT_ERROR(*this, QStringLiteral("The memorized report %1 is damaged.").arg(recNum));
             return;

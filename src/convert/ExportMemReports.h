@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "core/DateType.h"
 #include "store/Object.h"
 
 #include <cstdint>
@@ -22,13 +23,14 @@ enum class MemRptResult {
     Translated,
     Refused, // a tagged header not accepted, or a record that fits no layout of its tag: the report stays out
     Damaged, // a record reaches past the body's end, or the result would not fit a record
+    LaterDates, // dates the other edition's 16-bit dates cannot hold: the report stays out
 };
 
 // Translates one body: the header's values (version, reportDefType, listRec, wasAccountCritModified,
 // unused3, name) and its tagged records in the blob's byte order (1 or 2), into the other edition's header
-// and records in the file's byte order.
+// and records in the file's byte order. For LaterDates, *laterDate (when given) is the latest of them.
 MemRptResult RemapMemRpt(const QVariantMap& header, const QByteArray& records, int blobOrder, int fileOrder,
-                         QByteArray* out);
+                         QByteArray* out, DateType* laterDate = nullptr);
 
 // A stored list criterion, and a memorized-transaction column dictionary (its head and the entries its
 // bytes hold), from the blob's byte order into the file's; a criterion the list engine cannot read stays

@@ -924,6 +924,7 @@ ExportOutcome ExportCompanyToOtherEdition(const ExportRequest& request) {
         return outcome;
     }
     const QString legacy = QDir(run.path()).filePath(chosen.completeBaseName() + QStringLiteral(".tfw"));
+    QStringList leftOut;
     {
         DBToCIndex converter(request.storePath, legacy, request.metaData);
         if (!converter.prepareSink() || !converter.openSource()) {
@@ -937,6 +938,7 @@ ExportOutcome ExportCompanyToOtherEdition(const ExportRequest& request) {
             request.prepare(converter);
         converter.run();
         converter.close();
+        leftOut = converter.leftOutMemRpts();
         if (converter.isCancelled()) {
             outcome.cancelled = !converter.hasError();
             outcome.reason = converter.getErrorOut().localizedFailureReason();
@@ -965,6 +967,7 @@ ExportOutcome ExportCompanyToOtherEdition(const ExportRequest& request) {
     }
     syncPath(chosen.absolutePath(), true);
     outcome.ok = true;
+    outcome.leftOut = leftOut;
     return outcome;
 }
 

@@ -19,6 +19,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <cstddef>
@@ -119,6 +120,8 @@ public:
     const QHash<int32_t, QVariantMap>& employees() const { return m_employees; }
     // The translated body of each memorized report that goes out, by its record number.
     const QHash<int32_t, QByteArray>& memRptBodies() const { return m_memRptBodies; }
+    // The memorized reports the other edition cannot take, each as its name and why.
+    const QStringList& leftOutMemRpts() const { return m_leftOutMemRpts; }
 
     // ---- The steps
     void convertPreferences() override;
@@ -205,6 +208,7 @@ private:
     QHash<int32_t, QVariantMap> m_employees;
     std::unique_ptr<store::TFCoreDataAccessHelper> m_estimateReader;
     QHash<int32_t, QByteArray> m_memRptBodies;
+    QStringList m_leftOutMemRpts;
     int32_t m_newRecNumAttributeDef = 0;
 };
 
@@ -238,6 +242,7 @@ struct ExportOutcome {
     bool cancelled = false;
     bool archive = false; // the chosen name ends in "tfb"
     QString reason;       // the first error, when there was one
+    QStringList leftOut;  // the memorized reports left out of a written file, each as its name and why
 };
 
 // The whole export of a closed company file: the legacy file (and the archive, for a chosen name ending in

@@ -93,7 +93,9 @@ int16_t StoredNameLength(int nameBytes);
 int16_t StoreFileName(const QString& name, char (&field)[kNameFieldSize]);
 
 // The backup date packed as the volume header keeps it: years since 1900, month, day, hour, minute and
-// seconds / 2, from the most significant bit.
+// seconds / 2, from the most significant bit. The word's 32 bits are all taken, so from 2028 the year
+// field holds the year's low 7 bits: the word is never read as a date, only compared between the volumes
+// of one archive, which all carry the same word.
 uint32_t PackBackupDate(int year1900, int month, int day, int hour, int minute, int second);
 
 // The name read from a file header made safe to use as a file name: with dateFormat 0 only the part after

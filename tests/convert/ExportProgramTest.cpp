@@ -7,16 +7,21 @@
 #include "support/TestPaths.h"
 
 #include "app/ui/TFMainWindow.h"
+#include "controls/LegacyToolbar.h"
 #include "convert/LegacyFileAccess.h"
 #include "convert/ui/ExportToOtherEditionUI.h"
 #include "core/ui/QtAlertPresenter.h"
+#include "kit/CompanyWindowArea.h"
 #include "prefs/Prefs.h"
+#include "reports/Report.h"
+#include "reports/ui/MemRptMemorize.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimeZone>
 
 #include <deque>
 
@@ -199,6 +204,78 @@ TEST_F(ExportProgram, ACancelledPanelOrPasswordSheetWritesNothing) {
     EXPECT_TRUE(exported().isEmpty());
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()) << "the company is open again";
     EXPECT_TRUE(PrefGetPref()->putStandingOnStart());
+}
+
+// With today in 2030, a report memorized with that year's dates cannot go to the other edition: the
+// export names it before it reports the file saved.
+class ExportProgramLaterYear : public ExportProgram {
+protected:
+    ExportProgramLaterYear() { clockStart = QDateTime(QDate(2030, 6, 14), QTime(12, 0), QTimeZone::utc()); }
+    QAction* menuAction(const QString& name) {
+        for (QMenu* menu : main().menuBar()->findChildren<QMenu*>()) {
+            Q_EMIT menu->aboutToShow();
+            Q_EMIT menu->aboutToHide();
+        }
+        return main().menuBar()->findChild<QAction*>(name);
+    }
+    static ReportDefType* frontReport() {
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+                return static_cast<ReportDefType*>(WinGetRefCon(w));
+        return nullptr;
+    }
+    static void typeDate(ReportDefType* report, int16_t id, const DateType& date) {
+        QLineEdit* line = testsupport::LineEditOf(ToolbarGetObj(report->toolbar.get(), id));
+        ASSERT_NE(line, nullptr) << id;
+        FormMgrSelectObj(ToolbarGetMgr(report->toolbar.get()), id, kSelectForward, kFocusTypeMove);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, DateToNSString(date));
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+};
+
+TEST_F(ExportProgramLaterYear, AReportWithDatesOf2030IsNamedAsLeftOut) {
+    QAction* profitAndLoss = menuAction(QStringLiteral("command172"));
+    ASSERT_TRUE(profitAndLoss);
+    profitAndLoss->trigger();
+    turn();
+    ReportDefType* report = frontReport();
+    ASSERT_TRUE(report && report->toolbar);
+    typeDate(report, 2, DateType(1, 1, 130));
+    typeDate(report, 3, DateType(31, 12, 130));
+    ASSERT_EQ(report->dateCrit.to, DateType(31, 12, 130));
+    bool named = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<MemRptNameDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        named = true;
+        dialog->nameField()->selectAll();
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("P&L 2030"));
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+    });
+    QAction* memorize = menuAction(QStringLiteral("command118"));
+    ASSERT_TRUE(memorize && memorize->isEnabled());
+    memorize->trigger();
+    turn();
+    ASSERT_TRUE(named);
+
+    answerPanel(QStringLiteral("Acme.tfw"));
+    answerPassword(QStringLiteral("pw"), true);
+    QStringList seen;
+    answerBox(QStringLiteral("left out"), &seen, "export-left-out-alert.png");
+    answerBox(QStringLiteral(".tfw file"), &seen);
+    ASSERT_TRUE(runExport());
+    ASSERT_EQ(seen.size(), 2);
+    // The memorized report by its name, and the report window the saved desktop keeps by its title.
+    for (const char* name : {"P&L 2030", "Profit & Loss (a report window of the saved desktop)"})
+        EXPECT_TRUE(seen[0].contains(QString::fromUtf8(name) +
+                                     QStringLiteral(": The date 12/31/2030 cannot be kept in the other edition: "
+                                                    "it holds no date after 12/31/2027.")))
+            << seen[0].toStdString();
+    EXPECT_EQ(exported(), (QStringList{"Acme Instructions.pdf", "Acme.tfw"}));
+    EXPECT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
 }
 
 } // namespace

@@ -1043,6 +1043,49 @@ TEST_F(Export, AReportGoesWithItsSizeAndADamagedOneEndsTheExport) {
     EXPECT_EQ(filesIn(other.path()), (QSet<QString>{"Damaged.tf2012"}));
 }
 
+// A report the other edition cannot take is left out of the written file and named with why: dates past
+// its 16-bit dates (the latest named), or a record of no layout it has.
+TEST_F(Export, AReportTheOtherEditionCannotTakeIsLeftOutAndNamed) {
+    const auto word = [](const DateType& d) {
+        QByteArray bytes;
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char(uint8_t(d.Get() >> (8 * i))));
+        return bytes;
+    };
+    const QByteArray wide =
+        QByteArray("\x02", 1) + char(0) + word(DateType(1, 1, 130)) + char(1) + word(DateType(31, 12, 130));
+    const struct {
+        const char* what;
+        QByteArray body;
+        QString why;
+    } cases[] = {
+        {"later dates",
+         QByteArray("\x44\x57\x5d\x00\x0b\x00", 6) + wide + QByteArray("\x44\x57\x00\x00\x00\x00", 6),
+         QStringLiteral(
+             "Café report: The date 12/31/2030 cannot be kept in the other edition: it holds no date "
+             "after 12/31/2027.")},
+        {"no layout", QByteArray("\x44\x57\x02\x00\x03\x00xyz\x44\x57\x00\x00\x00\x00", 15),
+         QStringLiteral("Café report: It has settings the other edition cannot take.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir other;
+        Company co;
+        co.reportBody = c.body;
+        const QString store = QDir(other.path()).filePath(QStringLiteral("Reports.tf2012"));
+        ASSERT_TRUE(writeCompany(store, co));
+        ExportRequest request;
+        request.storePath = store;
+        request.chosenPath = QDir(other.path()).filePath(QStringLiteral("Reports.tfw"));
+        const ExportOutcome outcome = ExportCompanyToOtherEdition(request);
+        ASSERT_TRUE(outcome.ok) << outcome.reason.toStdString();
+        EXPECT_EQ(outcome.leftOut, QStringList{c.why});
+        openLegacy(request.chosenPath);
+        EXPECT_TRUE(readRaw(1, 27, 1).isEmpty()) << "no body written";
+        closeLegacy();
+    }
+}
+
 // The rows of an entity by record number, each as its stored attributes and its to-ones as their targets'
 // record numbers: what does not depend on the store's primary keys. Amounts compare by value (none is 0,
 // an empty amount stays "NaN"), whatever mark of kind their text carries.

@@ -12,8 +12,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -271,6 +273,35 @@ TEST_F(FormWindowQtTest, TheHelpButtonOpensTheHelpBookAtTheFormsHelpId) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), QUrl(QStringLiteral("https://help.example.com/book#700")));
     EXPECT_FALSE(closed()) << "help leaves the form open";
+}
+
+// A sheet is the child of its window only while it runs: its own owner deletes it, so a window closed
+// after the sheet ended must not take the sheet's window with it.
+TEST(FormWindowQtSheet, ASheetIsAWindowOfItsOwnAgainOnceItsRunEnds) {
+    QtFormWindowHost& host = SharedQtFormWindowHost();
+    auto parent = std::make_unique<QWidget>();
+    parent->resize(300, 200);
+    parent->show();
+    auto sheet = std::make_unique<QWidget>();
+    sheet->setWindowFlags(Qt::Dialog);
+    sheet->resize(200, 100);
+    for (int run = 0; run < 2; ++run) {
+        bool wasChild = false;
+        QTimer::singleShot(0, [&] {
+            wasChild = sheet->parentWidget() == parent.get() && sheet->windowModality() == Qt::WindowModal;
+            host.endModal(sheet.get());
+        });
+        host.runModal(sheet.get(), parent.get());
+        EXPECT_TRUE(wasChild) << run;
+        EXPECT_EQ(sheet->parentWidget(), nullptr) << run;
+        EXPECT_TRUE(sheet->isWindow());
+        EXPECT_FALSE(sheet->isVisible());
+    }
+    QPointer<QWidget> kept = sheet.get();
+    parent.reset();
+    EXPECT_EQ(kept, sheet.get());
+    if (!kept)
+        (void)sheet.release(); // gone with the window: not deleted twice
 }
 
 } // namespace

@@ -66,6 +66,15 @@ QString chooseExportFile(const QString& companyFile) {
     return chosen;
 }
 
+// The memorized reports the file could not take, by name and why, before the file is reported saved.
+void showLeftOut(const QStringList& leftOut) {
+    if (leftOut.isEmpty())
+        return;
+    TFStandardAlert alert(TFStandardAlert::kCaution, loc("ExportLeftOutMemRpts"),
+                          leftOut.join(QLatin1Char('\n')));
+    alert.DoDialog();
+}
+
 void showResult(const QString& chosen) {
     const QFileInfo file(chosen);
     const bool tfw = file.suffix().compare(QLatin1String("tfw"), Qt::CaseInsensitive) == 0;
@@ -195,6 +204,7 @@ bool ExportToTFWin(bool silent, bool restoreDesktop, bool accountantsCopy) {
 
     bool ok = false;
     QString reason;
+    QStringList leftOut;
     RoundTripPasswordWindowController sheet;
     if (sheet.exec() == QDialog::Accepted) {
         ExportRequest request;
@@ -206,14 +216,17 @@ bool ExportToTFWin(bool silent, bool restoreDesktop, bool accountantsCopy) {
         const ExportOutcome outcome = ExportCompanyToOtherEdition(request);
         ok = outcome.ok;
         reason = outcome.reason;
+        leftOut = outcome.leftOut;
     }
     if (ok)
         WriteExportInstructions(chosen);
     if (!silent) {
-        if (ok)
+        if (ok) {
+            showLeftOut(leftOut);
             showResult(chosen);
-        else
+        } else {
             warnExportFailed(reason);
+        }
     }
     if (wasOpen) {
         TFError error;

@@ -251,7 +251,10 @@ void QtFormWindowHost::runModal(TFWindowRef window, TFWindowRef sheetParent) {
     const Qt::WindowModality modality = parent ? Qt::WindowModal : Qt::ApplicationModal;
     if (w->isVisible() && w->isWindow() && w->windowModality() != modality)
         w->hide();
-    if (parent && w->parentWidget() != parent)
+    const bool reparented = parent && w->parentWidget() != parent;
+    const QPointer<QWidget> ownParent = w->parentWidget();
+    const Qt::WindowFlags ownFlags = w->windowFlags();
+    if (reparented)
         w->setParent(parent, w->windowFlags() | Qt::Dialog);
     w->setWindowModality(modality);
     keepOverOpener(w, parent ? parent->window() : opener.data());
@@ -263,9 +266,14 @@ void QtFormWindowHost::runModal(TFWindowRef window, TFWindowRef sheetParent) {
     w->activateWindow();
     loop.exec();
     modalLoops_.remove(window);
-    // A sheet is closed and ordered out; a window of its own is left to its owner.
-    if (parent && w)
+    // A sheet is closed and ordered out; a window of its own is left to its owner. A sheet made a child
+    // of its window for the run is given back as it was: its controller deletes it, and its window
+    // closing later must not delete it under that controller.
+    if (parent && w) {
         w->hide();
+        if (reparented && w->parentWidget() == parent)
+            w->setParent(ownParent, ownFlags);
+    }
     // Without a window manager nothing hands the keyboard back.
     if (opener && opener->isVisible() && (!QApplication::activeWindow() || QApplication::activeWindow() == w))
         opener->activateWindow();

@@ -291,7 +291,7 @@ TEST_F(DLTWindowTest, ARowWithoutARuleIsFinishedInTheRegister) {
 }
 
 // A downloaded payee that is not a name goes into the register's payee field as typed; recording asks to
-// add it as any typed new name does.
+// add it as any typed new name does, and a Quick Add records the line with the new name.
 TEST_F(DLTWindowTest, APayeeNotInTheNamesIsOfferedForAddingWhenTheRegisterRecords) {
     download("N1", -1250, QDate(2024, 2, 8), "CORNER CAFE");
     DLTWindowController* w = openWindow();
@@ -321,6 +321,32 @@ TEST_F(DLTWindowTest, APayeeNotInTheNamesIsOfferedForAddingWhenTheRegisterRecord
     EXPECT_EQ(count("ZNAMES", "ZNAME = 'CORNER CAFE'"), QStringLiteral("0"));
     EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
 
+    // Quick Add, the name's kind answered Vendor: the line is recorded with the new name and matched.
+    alerts.answer(1);
+    bool kindAsked = false;
+    EXPECT_TRUE(withModalForm([&] { QTest::mouseClick(recordButton, Qt::LeftButton); },
+                              [&](FormWinType* kind) {
+                                  kindAsked = FormWinGetObj(kind, 10202) != nullptr;
+                                  click(kind, 10202);
+                                  click(kind, kOKButtonID);
+                              }));
+    settle();
+    EXPECT_TRUE(kindAsked);
+    ASSERT_EQ(alerts.shown.size(), 1) << "the name asked about once";
+    alerts.shown.clear();
+    failShown();
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZTYPE FROM ZNAMES WHERE ZNAME = 'CORNER CAFE'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(count("ZMASTERS", "ZFITID = 'N1'"), QStringLiteral("1"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT t.ZAMOUNT, n.ZNAME FROM ZMASTERS m JOIN ZTARGS t ON t.Z_PK = "
+                                 "m.ZFIRSTTARGMO JOIN ZNAMES n ON n.Z_PK = t.ZNAMEMO WHERE m.ZFITID = 'N1'")),
+              QStringLiteral("-12.50|CORNER CAFE"));
+    EXPECT_NE(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
+    ASSERT_NE(rowOf(w->model(), "N1"), nullptr);
+    EXPECT_EQ(rowOf(w->model(), "N1")->matchStatus, kDLTMatched);
+    // The downloaded payee now names the new name: the note on the rules comes from a timer.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown.isEmpty(); }, 10000));
+    EXPECT_EQ(shownMessages(), QStringList({"Renaming rules were created"}));
 }
 
 // A matched row shows the account its register transaction went to, not the one its rule guessed from

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QTimer>
 
 #include "ReportWindowFixture.h"
@@ -415,6 +416,47 @@ TEST_F(GraphsWindowTest, ScreenshotOtherAnalysesAndBreakdowns) {
     EXPECT_GE(tried, 1);
     EXPECT_EQ(Cents(a->graphs[0]->GetDataItem(1, currentMonthGroup(*a->graphs[0]))), 84599);
     WinClose(window);
+    turn();
+}
+
+// With today in 2030, a custom range of that year chosen in the dates dialog comes back with the saved
+// desktop after the company is closed and opened again.
+class GraphsLaterYearTest : public GraphsWindowTest {
+protected:
+    GraphsLaterYearTest() { clockStart = QDateTime(QDate(2030, 6, 14), QTime(12, 0), QTimeZone::utc()); }
+};
+
+TEST_F(GraphsLaterYearTest, ACustomRangeOf2030ComesBackAfterAReopen) {
+    TFWindowRef window = openGraphs(200);
+    ASSERT_TRUE(window);
+    const DateType from(1, 1, 130), to(31, 12, 130);
+    ASSERT_TRUE(withModalForm([&] { GraphsWindowController::of(window)->button(92)->click(); },
+                              [&](FormWinType* form) {
+                                  type(form, 8002, DateToNSString(from));
+                                  type(form, 8003, DateToNSString(to));
+                                  click(form, 51);
+                              }));
+    turn();
+    failShown();
+    CAnalyzer* a = analysisOf(window);
+    ASSERT_EQ(a->dateCrit.code, kDTCritCustom);
+    ASSERT_EQ(a->dateCrit.from, from);
+    ASSERT_EQ(a->dateCrit.to, to);
+    ASSERT_TRUE(reopenWithDesktop());
+
+    const std::vector<TFWindowRef> windows = graphWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    CAnalyzer* back = analysisOf(windows.front());
+    EXPECT_EQ(back->dateCrit.code, kDTCritCustom);
+    EXPECT_EQ(back->dateCrit.from, from);
+    EXPECT_EQ(back->dateCrit.to, to);
+    ASSERT_TRUE(back->ready);
+    // The year's months, June with the month's checks.
+    const CGraph& bars = *back->graphs[0];
+    EXPECT_EQ(bars.groupsShown, 12);
+    EXPECT_EQ(Cents(bars.GetDataItem(1, 5)), 84599);
+    failShown();
+    WinClose(windows.front());
     turn();
 }
 
