@@ -7,6 +7,10 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <sqlite3.h>
 
 namespace search {
@@ -105,6 +109,10 @@ bool toSourceLines(store::Context& reader, const SearchRun& run, const QVariantL
             QStringLiteral("targs"),
             store::Predicate::format(format, {QVariant(views), QVariant(refs.mid(at, size))}));
         r.propertiesToFetch = PropertiesToFetch(*targs);
+        // In the order of the index on masterMO, so that SQLite looks each transaction up there rather
+        // than reading the whole table; the order of the rows means nothing to the window.
+        if (!refsAreLines)
+            r.sort = {store::SortDescriptor{QStringLiteral("masterMO"), true, {}}};
         store::Error e;
         out->append(reader.fetchDictionaries(r, &e));
         if (e.isSet()) {
@@ -115,22 +123,21 @@ bool toSourceLines(store::Context& reader, const SearchRun& run, const QVariantL
     return true;
 }
 
-// The distinct references of the request's one column, in the order they first come; *fetched counts
-// the rows.
-bool fetchReferences(store::Context& reader, const store::FetchRequest& r, QVariantList* refs,
-                     qsizetype* fetched, QString* error) {
-    QSet<store::ObjectId> seen;
-    *fetched = 0;
+// A line or header a mapped fetch found: its reference to map, its key and its date (none sorts last).
+struct FoundRow {
+    store::ObjectId ref;
+    qint64 key = 0;
+    std::optional<double> date;
+};
+
+// Every row the request finds, in the store's order.
+bool fetchFoundRows(store::Context& reader, const store::FetchRequest& r, std::vector<FoundRow>* rows,
+                    QString* error) {
     store::Error e;
     const bool ok = store::fetchRows(
         reader, r,
         [&](const store::FetchedRow& row) {
-            ++*fetched;
-            const store::ObjectId id = row.objectId(0);
-            if (!id.isNull() && !seen.contains(id)) {
-                seen.insert(id);
-                refs->push_back(QVariant::fromValue(id));
-            }
+            rows->push_back({row.objectId(0), row.objectId(1).pk, row.realIfAny(2)});
         },
         &e);
     if (!ok || e.isSet()) {
@@ -138,6 +145,27 @@ bool fetchReferences(store::Context& reader, const store::FetchRequest& r, QVari
         return false;
     }
     return true;
+}
+
+// Newest first, then by key, as the fetch sorted by date would give them.
+bool newerFirst(const FoundRow& a, const FoundRow& b) {
+    if (a.date.has_value() != b.date.has_value())
+        return a.date.has_value();
+    if (a.date && *a.date != *b.date)
+        return *a.date > *b.date;
+    return a.key < b.key;
+}
+
+// The distinct references of the rows, in the order they first come.
+QVariantList distinctRefs(std::vector<FoundRow>::const_iterator from,
+                          std::vector<FoundRow>::const_iterator to, QSet<store::ObjectId>& seen) {
+    QVariantList refs;
+    for (auto it = from; it != to; ++it)
+        if (!it->ref.isNull() && !seen.contains(it->ref)) {
+            seen.insert(it->ref);
+            refs.push_back(QVariant::fromValue(it->ref));
+        }
+    return refs;
 }
 
 class Fetcher : public QRunnable {
@@ -288,6 +316,45 @@ void StartFetch(const std::shared_ptr<SearchRun>& run, const QString& entity, co
     run->pool->start(new Fetcher(run, entity, std::move(p)));
 }
 
+namespace {
+
+// Lines or headers, newest first: the first hundred rows found, then the rest, each batch mapped to source
+// lines by itself. One read finds them all and the first hundred are chosen from it, since the date order
+// takes the whole read either way.
+bool runMappedFetch(store::Context& reader, const SearchRun& run, bool headers,
+                    const store::Predicate& predicate,
+                    const std::function<void(QList<QVariantMap>, const QDateTime&)>& each, QString* error) {
+    QDateTime started = QDateTime::currentDateTimeUtc();
+    store::FetchRequest r(headers ? QStringLiteral("masters") : QStringLiteral("targs"), predicate);
+    r.propertiesToFetch = {headers ? QStringLiteral("firstTargMO") : QStringLiteral("masterMO"),
+                           QStringLiteral("objectID"), QStringLiteral("date")};
+    std::vector<FoundRow> found;
+    if (!fetchFoundRows(reader, r, &found, error))
+        return false;
+    // Whether the first batch was full counts the rows found, not those left after the mapping.
+    const auto firstEnd = found.begin() + std::min<qsizetype>(qsizetype(found.size()), kFirstBatchLimit);
+    std::partial_sort(found.begin(), firstEnd, found.end(), newerFirst);
+    for (int pass = 0; pass < 2; ++pass) {
+        // Each batch is mapped by itself: a transaction found in both is posted in both.
+        QSet<store::ObjectId> seen;
+        const QVariantList refs = pass == 0 ? distinctRefs(found.begin(), firstEnd, seen)
+                                            : distinctRefs(firstEnd, found.cend(), seen);
+        QList<QVariantMap> rows;
+        if (!toSourceLines(reader, run, refs, headers, &rows, error))
+            return false;
+        if (run.isCancelled())
+            return true;
+        if (!rows.isEmpty())
+            each(std::move(rows), started);
+        if (found.size() < size_t(kFirstBatchLimit))
+            break;
+        started = QDateTime::currentDateTimeUtc();
+    }
+    return true;
+}
+
+} // namespace
+
 bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entity,
               const store::Predicate& predicate,
               const std::function<void(QList<QVariantMap>, const QDateTime&)>& each, QString* error) {
@@ -297,36 +364,20 @@ bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entit
         return false;
     }
     const Kind k = kindOf(entity);
-    store::FetchRequest r(entity, predicate);
-    if (k == Kind::Target)
-        r.propertiesToFetch = {QStringLiteral("masterMO")};
-    else if (k == Kind::Master)
-        r.propertiesToFetch = {QStringLiteral("firstTargMO")};
-    else
-        r.propertiesToFetch = PropertiesToFetch(*e);
     if (k == Kind::Target || k == Kind::Master)
-        r.sort = {store::SortDescriptor{QStringLiteral("date"), false, {}}};
+        return runMappedFetch(reader, run, k == Kind::Master, predicate, each, error);
+    store::FetchRequest r(entity, predicate);
+    r.propertiesToFetch = PropertiesToFetch(*e);
     r.limit = kFirstBatchLimit;
-    const bool mapped = k == Kind::Target || k == Kind::Master;
     for (int pass = 0; pass < 2; ++pass) {
         const QDateTime started = QDateTime::currentDateTimeUtc();
-        QList<QVariantMap> rows;
-        // Whether the first batch was full counts the rows fetched, not those left after the mapping.
-        qsizetype fetched = 0;
-        if (mapped) {
-            QVariantList refs;
-            if (!fetchReferences(reader, r, &refs, &fetched, error) ||
-                !toSourceLines(reader, run, refs, k == Kind::Master, &rows, error))
-                return false;
-        } else {
-            store::Error err;
-            rows = reader.fetchDictionaries(r, &err);
-            if (err.isSet()) {
-                *error = err.description();
-                return false;
-            }
-            fetched = rows.size();
+        store::Error err;
+        QList<QVariantMap> rows = reader.fetchDictionaries(r, &err);
+        if (err.isSet()) {
+            *error = err.description();
+            return false;
         }
+        const qsizetype fetched = rows.size();
         if (run.isCancelled())
             return true;
         if (!rows.isEmpty())
