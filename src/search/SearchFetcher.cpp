@@ -40,6 +40,9 @@ struct ChunkedQuery {
     QVariantList refs;
 };
 
+// The idle readers a session keeps.
+constexpr size_t kMostIdleReaders = 16;
+
 // Bound variables a statement may use beside the reference chunks (views, flags, words).
 constexpr int kOtherVariables = 64;
 // The most values the store binds in one statement.
@@ -191,19 +194,20 @@ public:
 
 private:
     bool fetch(QString* error) {
-        store::StoreOptions options;
-        options.reader = true;
-        options.create = false;
-        options.cacheSize = 2000;
-        // The document opened the file with this model and checked it.
-        options.checkCompatibility = false;
-        options.busyTimeoutMs = m_run->busyTimeoutMs;
-        store::Error e;
-        std::shared_ptr<store::Store> st = store::Store::open(m_run->path, m_run->model, options, &e);
-        if (!st) {
-            *error = e.description();
+        std::shared_ptr<store::Store> st =
+            m_run->readers ? m_run->readers->take(m_run->busyTimeoutMs, error)
+                           : OpenReader(m_run->path, m_run->model, m_run->busyTimeoutMs, error);
+        if (!st)
             return false;
-        }
+        // A reader with a lowered limit is not for later searches.
+        struct GiveBack {
+            SearchRun& run;
+            std::shared_ptr<store::Store>& reader;
+            ~GiveBack() {
+                if (run.readers && run.variableLimit <= 0)
+                    run.readers->give(std::move(reader));
+            }
+        } giveBack{*m_run, st};
         if (m_run->variableLimit > 0)
             sqlite3_limit(st->handle(), SQLITE_LIMIT_VARIABLE_NUMBER, m_run->variableLimit);
         store::Context reader(st);
@@ -222,7 +226,7 @@ private:
                     post(rows, started);
                     subFetches(rows);
                 },
-                error);
+                error, !m_query.refs.isEmpty());
             if (!ok)
                 return false;
         }
@@ -282,6 +286,46 @@ private:
 
 } // namespace
 
+std::shared_ptr<store::Store> OpenReader(const QString& path,
+                                         const std::shared_ptr<const store::Model>& model, int busyTimeoutMs,
+                                         QString* error) {
+    store::StoreOptions options;
+    options.reader = true;
+    options.create = false;
+    options.cacheSize = 2000;
+    // The document opened the file with this model and checked it.
+    options.checkCompatibility = false;
+    options.busyTimeoutMs = busyTimeoutMs;
+    store::Error e;
+    std::shared_ptr<store::Store> st = store::Store::open(path, model, options, &e);
+    if (!st)
+        *error = e.description();
+    return st;
+}
+
+std::shared_ptr<store::Store> ReaderPool::take(int busyTimeoutMs, QString* error) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_idle.empty()) {
+            std::shared_ptr<store::Store> reader = std::move(m_idle.back());
+            m_idle.pop_back();
+            sqlite3_busy_timeout(reader->handle(), busyTimeoutMs);
+            return reader;
+        }
+    }
+    return OpenReader(m_path, m_model, busyTimeoutMs, error);
+}
+
+void ReaderPool::give(std::shared_ptr<store::Store> reader) {
+    if (!reader || !reader->handle())
+        return;
+    sqlite3_db_release_memory(reader->handle());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // As many as one search runs at once; more would only hold their schemas.
+    if (m_idle.size() < kMostIdleReaders)
+        m_idle.push_back(std::move(reader));
+}
+
 const QStringList& SearchEntities() {
     static const QStringList tables = {QStringLiteral("items"),        QStringLiteral("names"),
                                        QStringLiteral("accounts"),     QStringLiteral("activities"),
@@ -319,34 +363,55 @@ void StartFetch(const std::shared_ptr<SearchRun>& run, const QString& entity, co
 namespace {
 
 // Lines or headers, newest first: the first hundred rows found, then the rest, each batch mapped to source
-// lines by itself. One read finds them all and the first hundred are chosen from it, since the date order
-// takes the whole read either way.
-bool runMappedFetch(store::Context& reader, const SearchRun& run, bool headers,
+// lines by itself. A text fetch reads every row once and takes the first hundred from them, since the date
+// order takes the whole read either way; a fetch by references asks for its first hundred alone, which
+// their index answers without reading the rest, then reads the rest.
+bool runMappedFetch(store::Context& reader, const SearchRun& run, bool headers, bool byReferences,
                     const store::Predicate& predicate,
                     const std::function<void(QList<QVariantMap>, const QDateTime&)>& each, QString* error) {
     QDateTime started = QDateTime::currentDateTimeUtc();
     store::FetchRequest r(headers ? QStringLiteral("masters") : QStringLiteral("targs"), predicate);
     r.propertiesToFetch = {headers ? QStringLiteral("firstTargMO") : QStringLiteral("masterMO"),
                            QStringLiteral("objectID"), QStringLiteral("date")};
-    std::vector<FoundRow> found;
-    if (!fetchFoundRows(reader, r, &found, error))
-        return false;
-    // Whether the first batch was full counts the rows found, not those left after the mapping.
-    const auto firstEnd = found.begin() + std::min<qsizetype>(qsizetype(found.size()), kFirstBatchLimit);
-    std::partial_sort(found.begin(), firstEnd, found.end(), newerFirst);
+    std::vector<FoundRow> first, rest;
+    if (byReferences) {
+        store::FetchRequest newest = r;
+        newest.sort = {store::SortDescriptor{QStringLiteral("date"), false, {}}};
+        newest.limit = kFirstBatchLimit;
+        if (!fetchFoundRows(reader, newest, &first, error))
+            return false;
+    } else {
+        if (!fetchFoundRows(reader, r, &rest, error))
+            return false;
+        const auto end = rest.begin() + std::min<qsizetype>(qsizetype(rest.size()), kFirstBatchLimit);
+        std::partial_sort(rest.begin(), end, rest.end(), newerFirst);
+        first.assign(rest.begin(), end);
+        rest.erase(rest.begin(), end);
+    }
     for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && byReferences) {
+            QSet<qint64> taken;
+            for (const FoundRow& f : first)
+                taken.insert(f.key);
+            if (!fetchFoundRows(reader, r, &rest, error))
+                return false;
+            rest.erase(std::remove_if(rest.begin(), rest.end(),
+                                      [&](const FoundRow& f) { return taken.contains(f.key); }),
+                       rest.end());
+        }
         // Each batch is mapped by itself: a transaction found in both is posted in both.
+        const std::vector<FoundRow>& batch = pass == 0 ? first : rest;
         QSet<store::ObjectId> seen;
-        const QVariantList refs = pass == 0 ? distinctRefs(found.begin(), firstEnd, seen)
-                                            : distinctRefs(firstEnd, found.cend(), seen);
         QList<QVariantMap> rows;
-        if (!toSourceLines(reader, run, refs, headers, &rows, error))
+        if (!toSourceLines(reader, run, distinctRefs(batch.cbegin(), batch.cend(), seen), headers, &rows,
+                           error))
             return false;
         if (run.isCancelled())
             return true;
         if (!rows.isEmpty())
             each(std::move(rows), started);
-        if (found.size() < size_t(kFirstBatchLimit))
+        // Whether the first batch was full counts the rows found, not those left after the mapping.
+        if (first.size() < size_t(kFirstBatchLimit))
             break;
         started = QDateTime::currentDateTimeUtc();
     }
@@ -357,7 +422,8 @@ bool runMappedFetch(store::Context& reader, const SearchRun& run, bool headers,
 
 bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entity,
               const store::Predicate& predicate,
-              const std::function<void(QList<QVariantMap>, const QDateTime&)>& each, QString* error) {
+              const std::function<void(QList<QVariantMap>, const QDateTime&)>& each, QString* error,
+              bool byReferences) {
     const store::EntityDesc* e = reader.model().entity(entity);
     if (!e) {
         *error = QStringLiteral("the company file has no %1").arg(entity);
@@ -365,7 +431,7 @@ bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entit
     }
     const Kind k = kindOf(entity);
     if (k == Kind::Target || k == Kind::Master)
-        return runMappedFetch(reader, run, k == Kind::Master, predicate, each, error);
+        return runMappedFetch(reader, run, k == Kind::Master, byReferences, predicate, each, error);
     store::FetchRequest r(entity, predicate);
     r.propertiesToFetch = PropertiesToFetch(*e);
     r.limit = kFirstBatchLimit;

@@ -89,9 +89,11 @@ private:
     QString m_path;
     std::shared_ptr<const store::Model> m_model;
     QHash<store::ObjectId, SearchResult> m_transactions, m_names, m_accounts, m_items, m_timeActs, m_mileage;
+    std::shared_ptr<ReaderPool> m_readers;
     std::shared_ptr<SearchRun> m_run;
     quint64 m_generation = 0;
     bool m_running = false;
+    bool m_trimPending = false;
     QString m_error;
     int m_variableLimit = 0;
     std::function<void(const QString&)> m_beforeFetch;
