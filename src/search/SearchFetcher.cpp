@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -42,6 +43,9 @@ struct ChunkedQuery {
 
 // The idle readers a session keeps.
 constexpr size_t kMostIdleReaders = 16;
+// Mappings of many references go in parts side by side: at most this many, of at least this many each.
+constexpr qsizetype kMostMappingParts = 4;
+constexpr qsizetype kLeastMappingPart = 4000;
 
 // Bound variables a statement may use beside the reference chunks (views, flags, words).
 constexpr int kOtherVariables = 64;
@@ -99,8 +103,8 @@ QVariantList distinctValues(const QList<QVariantMap>& rows, const QString& key) 
 
 // The source lines of the transactions named by the references (headers or lines), of the views the
 // user may see; each transaction once.
-bool toSourceLines(store::Context& reader, const SearchRun& run, const QVariantList& refs, bool refsAreLines,
-                   QList<QVariantMap>* out, QString* error) {
+bool mapPart(store::Context& reader, const SearchRun& run, const QVariantList& refs, bool refsAreLines,
+             QList<QVariantMap>* out, QString* error) {
     out->clear();
     const store::EntityDesc* targs = reader.model().entity(u"targs");
     const QString format = refsAreLines ? QStringLiteral("isSource == YES AND view IN %@ AND self IN %@")
@@ -122,6 +126,48 @@ bool toSourceLines(store::Context& reader, const SearchRun& run, const QVariantL
             *error = e.description();
             return false;
         }
+    }
+    return true;
+}
+
+// As mapPart, many references in parts side by side, each part on a reader of its own from the run's.
+bool toSourceLines(store::Context& reader, const SearchRun& run, const QVariantList& refs, bool refsAreLines,
+                   QList<QVariantMap>* out, QString* error) {
+    // A lowered variable limit is the test's own reader's alone.
+    const qsizetype parts = run.readers && run.variableLimit <= 0
+                                ? std::min<qsizetype>(kMostMappingParts, refs.size() / kLeastMappingPart)
+                                : 1;
+    if (parts <= 1)
+        return mapPart(reader, run, refs, refsAreLines, out, error);
+    const qsizetype each = (refs.size() + parts - 1) / parts;
+    const size_t count = size_t(parts);
+    std::vector<QList<QVariantMap>> rows(count);
+    std::vector<QString> errors(count);
+    std::vector<char> mapped(count, 0);
+    {
+        std::vector<std::jthread> helpers;
+        for (qsizetype p = 1; p < parts; ++p)
+            helpers.emplace_back([&, p] {
+                const size_t i = size_t(p);
+                std::shared_ptr<store::Store> st = run.readers->take(run.busyTimeoutMs, &errors[i]);
+                if (!st)
+                    return;
+                {
+                    store::Context helper(st);
+                    mapped[i] =
+                        mapPart(helper, run, refs.mid(p * each, each), refsAreLines, &rows[i], &errors[i]);
+                }
+                run.readers->give(std::move(st));
+            });
+        mapped[0] = mapPart(reader, run, refs.mid(0, each), refsAreLines, &rows[0], &errors[0]);
+    }
+    out->clear();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!mapped[i]) {
+            *error = errors[i];
+            return false;
+        }
+        out->append(std::move(rows[i]));
     }
     return true;
 }

@@ -32,6 +32,8 @@ int visibleNameType(ResultKind kind) {
 
 // A reset that frees as many hits has their memory handed back to the system after the next search.
 constexpr qsizetype kTrimAfter = 10000;
+// The hits freed at each turn of the event loop.
+constexpr qsizetype kFreedPerTurn = 2000;
 
 } // namespace
 
@@ -67,6 +69,21 @@ SearchSession::SearchSession(QObject* parent) : QObject(parent) {
     m_transactions.reserve(20000);
     for (auto* d : {&m_names, &m_accounts, &m_items, &m_timeActs, &m_mileage})
         d->reserve(1000);
+    m_freeing.setInterval(0);
+    connect(&m_freeing, &QTimer::timeout, this, &SearchSession::freeSome);
+}
+
+void SearchSession::freeSome() {
+    qsizetype freed = 0;
+    while (!m_discarded.empty() && freed < kFreedPerTurn) {
+        QHash<store::ObjectId, SearchResult>& hits = m_discarded.back();
+        for (auto it = hits.begin(); it != hits.end() && freed < kFreedPerTurn; ++freed)
+            it = hits.erase(it);
+        if (hits.isEmpty())
+            m_discarded.pop_back();
+    }
+    if (m_discarded.empty())
+        m_freeing.stop();
 }
 
 SearchSession::~SearchSession() {
@@ -119,6 +136,12 @@ void SearchSession::reset() {
     qsizetype freed = 0;
     for (auto* d : {&m_transactions, &m_names, &m_accounts, &m_items, &m_timeActs, &m_mileage}) {
         freed += d->size();
+        // Many hits are freed a few at a time between the batches of the next search, while its fetchers
+        // read: it need not wait for them.
+        if (d->size() > kFreedPerTurn) {
+            m_discarded.push_back(std::exchange(*d, {}));
+            m_freeing.start();
+        }
         d->clear();
     }
     // The rows were made on the fetchers' threads, each in a memory arena of its own, and the next
