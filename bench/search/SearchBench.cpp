@@ -86,7 +86,7 @@ bool seed(benchsupport::BenchCompany& company, int transactions) {
     }
     if (!c.save())
         return false;
-    for (int start = 1; start <= transactions; start += 20000) {
+    for (int start = 1; start <= transactions; start += 5000) {
         store::Context batch(company.doc->store());
         auto here = [&](const std::vector<store::ObjectPtr>& objects) {
             std::vector<store::ObjectPtr> out;
@@ -95,7 +95,7 @@ bool seed(benchsupport::BenchCompany& company, int transactions) {
             return out;
         };
         const std::vector<store::ObjectPtr> batchNames = here(names), batchItems = here(items);
-        for (int n = start; n < start + 20000 && n <= transactions; ++n)
+        for (int n = start; n < start + 5000 && n <= transactions; ++n)
             insertTransaction(batch, n, batchNames, batchItems);
         if (!batch.save())
             return false;

@@ -338,7 +338,8 @@ std::shared_ptr<store::Store> OpenReader(const QString& path,
     store::StoreOptions options;
     options.reader = true;
     options.create = false;
-    options.cacheSize = 2000;
+    // A search reads each page about once: a small cache, since several readers run side by side.
+    options.cacheSize = 500;
     // The document opened the file with this model and checked it.
     options.checkCompatibility = false;
     options.busyTimeoutMs = busyTimeoutMs;
