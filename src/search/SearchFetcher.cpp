@@ -45,7 +45,7 @@ struct ChunkedQuery {
 constexpr size_t kMostIdleReaders = 16;
 // Mappings of many references go in parts side by side: at most this many, of at least this many each.
 constexpr qsizetype kMostMappingParts = 4;
-constexpr qsizetype kLeastMappingPart = 4000;
+constexpr qsizetype kLeastMappingPart = 1000;
 
 // Bound variables a statement may use beside the reference chunks (views, flags, words).
 constexpr int kOtherVariables = 64;
