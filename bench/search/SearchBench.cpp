@@ -3,13 +3,18 @@
 // and to the first batch of transactions filed, for a word on about 1 % of the lines and one on about
 // 30 %. Against one hand-written SQL query on its own connection giving the same hits (the text
 // conditions on every searchable column, the mapping to source lines with the view set, the names' and
-// items' sub-queries). Aim: within 2x of the SQL at 100k, the first transactions within a tenth of the
-// total. Also the longest wait of a save on the main connection made while a search runs.
+// items' sub-queries). Aim: within 2x of the SQL at 10k and 100k, the first transactions within a tenth of
+// the total. Also the longest wait of a save on the main connection made while a search runs, and the
+// process's peak memory over the searches (aim: at most 300 MB; the transactions are seeded through
+// contexts of their own, so that the seeding does not hold them).
 //
-// TF_BENCH_COUNT replaces the two sizes with one for a quick run.
+// TF_BENCH_COUNT replaces the two sizes with one for a quick run. TF_BENCH_PERF_CTL: the searches alone
+// are profiled.
 
+#include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
+#include "support/PeakRss.h"
 
 #include "core/UserDefaults.h"
 #include "search/SearchSession.h"
@@ -79,12 +84,23 @@ bool seed(benchsupport::BenchCompany& company, int transactions) {
         o->setValue(u"desc", i % 10 == 0 ? QStringLiteral("common part") : QStringLiteral("part"));
         items.push_back(o);
     }
-    for (int n = 1; n <= transactions; ++n) {
-        insertTransaction(c, n, names, items);
-        if (n % 20000 == 0 && !c.save())
+    if (!c.save())
+        return false;
+    for (int start = 1; start <= transactions; start += 5000) {
+        store::Context batch(company.doc->store());
+        auto here = [&](const std::vector<store::ObjectPtr>& objects) {
+            std::vector<store::ObjectPtr> out;
+            for (const store::ObjectPtr& o : objects)
+                out.push_back(batch.existingObject(o->objectId()));
+            return out;
+        };
+        const std::vector<store::ObjectPtr> batchNames = here(names), batchItems = here(items);
+        for (int n = start; n < start + 5000 && n <= transactions; ++n)
+            insertTransaction(batch, n, batchNames, batchItems);
+        if (!batch.save())
             return false;
     }
-    return c.save();
+    return true;
 }
 
 // The hand-written query: every hit of the word, transactions mapped to their source lines.
@@ -155,21 +171,26 @@ void run(int transactions) {
         return;
     search::SearchSession session;
     session.setCompany(company.path, company.doc->store()->modelPtr());
+    benchsupport::ResetPeakRss();
     for (const char* word : {"rare", "common"}) {
         int rows = 0;
         const QByteArray q = handQuery(word);
         const double sql = benchsupport::BestOf3([&] { benchsupport::TimedQuery(db, q.constData(), &rows); });
         Timing best;
+        benchsupport::Profiler("enable");
         benchsupport::BestOf3([&] {
             const Timing t = timedSearch(session, QString::fromLatin1(word));
             if (best.total == 0 || t.total < best.total)
                 best = t;
         });
-        std::printf("%7d transactions, \"%s\": SQL %8.1f ms (%d rows), search %8.1f ms (%d hits, %.2fx), "
-                    "first transactions filed at %7.1f ms (%.0f %% of the total)\n",
+        benchsupport::Profiler("disable");
+        std::printf("%7d transactions, \"%s\": SQL %8.1f ms (%d rows), search %8.1f ms (%d hits, %.2fx, aim "
+                    "2x), first transactions filed at %7.1f ms (%.0f %% of the total, aim 10 %%)\n",
                     transactions, word, sql, rows, best.total, best.hits, best.total / std::max(sql, 0.001),
                     best.firstTransactions, 100.0 * best.firstTransactions / std::max(best.total, 0.001));
     }
+    std::printf("%7d transactions: peak memory over the searches %.0f MB (aim: at most 300 MB)\n",
+                transactions, benchsupport::PeakRssMB());
     sqlite3_close(db);
 
     // Saves on the main connection while searches run: the longest wait.

@@ -14,6 +14,7 @@
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
 #include "store/Context.h"
+#include "store/Store.h"
 #include "users/MultiUser.h"
 
 #include <QSet>
@@ -21,6 +22,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -92,6 +96,67 @@ bool TFDownloadSession::wanted(const OFXStatement& statement) const {
     return false;
 }
 
+namespace {
+
+// The store's three places for a downloaded identity, each one prepared statement for the whole statement's
+// lines: the downloaded transactions, and the register's first and second identities. They read the saved
+// file, as a fetch without the pending changes does (the statement's own inserts are the caller's to test).
+class FITIDLookups {
+public:
+    explicit FITIDLookups(store::Context& context) {
+        const store::Model& model = context.model();
+        const std::pair<const QString*, std::array<const char*, 4>> places[] = {
+            {&cOlbTransactionsTableID, {"fiTID", "fiAccountType", "fiAccountNumber", "fiBID"}},
+            {&cMastersTableID, {"fiTID", "fiAccountType", "fiAccountNumber", "fiBID"}},
+            {&cMastersTableID, {"fiTID2", "fiAccountType2", "fiAccountNumber2", "fiBID2"}}};
+        for (const auto& [entity, keys] : places) {
+            const store::EntityDesc* e = model.entity(*entity);
+            if (!e || !context.store().holdsEntity(e->index))
+                return;
+            QByteArray sql = "SELECT 1 FROM " + e->table + " WHERE ";
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const store::PropertyDesc* p = e->property(QString::fromLatin1(keys[i]));
+                if (!p || p->column.isEmpty())
+                    return;
+                sql += (i ? " AND " : "") + p->column + " = ?" + QByteArray::number(int(i) + 1);
+            }
+            store::Store::Stmt statement = context.store().prepare(sql + " LIMIT 1", nullptr);
+            if (!statement)
+                return;
+            m_statements.push_back(std::move(statement));
+        }
+        m_ready = true;
+    }
+
+    // Whether a place holds the identity; none when the store could not be asked.
+    std::optional<bool> known(const std::array<QString, 4>& identity) {
+        if (!m_ready)
+            return std::nullopt;
+        for (const store::Store::Stmt& statement : m_statements) {
+            sqlite3_stmt* s = statement.get();
+            for (int i = 0; i < 4; ++i) {
+                // Absent texts compare as empty ones, as the fetch's values did.
+                const QString& t = identity[size_t(i)];
+                sqlite3_bind_text16(s, i + 1, t.isNull() ? static_cast<const void*>(u"") : t.constData(),
+                                    int(t.size() * 2), SQLITE_TRANSIENT);
+            }
+            const int rc = sqlite3_step(s);
+            sqlite3_reset(s);
+            if (rc == SQLITE_ROW)
+                return true;
+            if (rc != SQLITE_DONE)
+                return std::nullopt;
+        }
+        return false;
+    }
+
+private:
+    std::vector<store::Store::Stmt> m_statements;
+    bool m_ready = false;
+};
+
+} // namespace
+
 int TFDownloadSession::storeStatement(const OFXStatement& statement, const OFXRoot& root) {
     m_failure.clear();
     if (!wanted(statement))
@@ -108,12 +173,14 @@ int TFDownloadSession::storeStatement(const OFXStatement& statement, const OFXRo
     int stored = 0;
     // The lines inserted so far in this store transaction: the only changes the store has not seen yet.
     QSet<QString> inserted;
+    std::optional<FITIDLookups> lookups(std::in_place, context);
     for (const OFXTransactionPtr& line : statement.transactions) {
         if (inserted.contains(line->fitid))
             continue;
         // A store that cannot say whether the line is known stores nothing of the statement.
-        const std::optional<bool> known = knownFITID(line->fitid, type, statement.acctID, root.bid);
+        const std::optional<bool> known = lookups->known({line->fitid, type, statement.acctID, root.bid});
         if (!known) {
+            lookups.reset();
             EndTransaction(connection, false);
             return fail(QStringLiteral("The downloaded transactions could not be read."));
         }
@@ -138,6 +205,8 @@ int TFDownloadSession::storeStatement(const OFXStatement& statement, const OFXRo
         inserted.insert(line->fitid);
         ++stored;
     }
+    // No statement of the look-ups is held while the save writes.
+    lookups.reset();
     const store::Error error = EndTransaction(connection, true);
     if (error.isSet())
         return fail(QStringLiteral("The statement of account %1 could not be saved.").arg(statement.acctID));
@@ -174,31 +243,6 @@ bool TFDownloadSession::updateStatementInDB(const OFXStatement& statement, const
     record.fiName = root.org.isNull() ? EmptyText() : root.org;
     Object2Entity(record, *context.insert(cOlbStatementsTableID));
     return true;
-}
-
-std::optional<bool> TFDownloadSession::knownFITID(const QString& fitid, const QString& type,
-                                                  const QString& number, const QString& bid) {
-    store::Context& context = *m_connection->managedObjectContext();
-    const QVariantList values{text(fitid), text(type), text(number), text(bid)};
-    const std::pair<const QString*, const char*> tests[] = {
-        {&cOlbTransactionsTableID,
-         "fiTID == %@ AND fiAccountType == %@ AND fiAccountNumber == %@ AND fiBID == %@"},
-        {&cMastersTableID, "fiTID == %@ AND fiAccountType == %@ AND fiAccountNumber == %@ AND fiBID == %@"},
-        {&cMastersTableID,
-         "fiTID2 == %@ AND fiAccountType2 == %@ AND fiAccountNumber2 == %@ AND fiBID2 == %@"}};
-    for (const auto& [entity, condition] : tests) {
-        store::FetchRequest request(*entity, Predicate::format(QLatin1String(condition), values));
-        request.limit = 1;
-        // The statement's own inserts are tested by the caller; the rest is in the store.
-        request.includesPendingChanges = false;
-        store::Error error;
-        const qint64 count = context.count(request, &error);
-        if (count < 0 || error.isSet())
-            return std::nullopt;
-        if (count > 0)
-            return true;
-    }
-    return false;
 }
 
 void TFDownloadSession::updateFinancialInstitutionInDB(const QString& bid, const QString& fiName) {

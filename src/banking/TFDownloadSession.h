@@ -103,10 +103,6 @@ public:
 private:
     bool wanted(const OFXStatement& statement) const;
     bool updateStatementInDB(const OFXStatement& statement, const OFXRoot& root);
-    // Whether the store knows the FITID for this account (the statement's own inserts are the caller's to
-    // test); none when the store could not be asked.
-    std::optional<bool> knownFITID(const QString& fitid, const QString& type, const QString& number,
-                                   const QString& bid);
     int fail(const QString& reason);
     std::vector<Accnt> accounts();
 

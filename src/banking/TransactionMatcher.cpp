@@ -56,14 +56,20 @@ void TransactionMatcher::setBankAcctType(const QString& type) {
 }
 
 void TransactionMatcher::setSearchList(const std::vector<DLTTransaction>& candidates) {
-    m_searchList = candidates;
+    m_searchList = std::make_shared<const std::vector<DLTTransaction>>(candidates);
     indexCandidates();
 }
 
 void TransactionMatcher::indexCandidates() {
     m_byAmount.clear();
-    for (size_t i = 0; i < m_searchList.size(); ++i)
-        m_byAmount[amountKey(m_searchList[i].amount)].push_back(i);
+    const std::vector<DLTTransaction>& list = *m_searchList;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].datePosted.isValid())
+            m_byAmount[amountKey(list[i].amount)].push_back({list[i].datePosted.toMSecsSinceEpoch(), i});
+    for (std::vector<Dated>& dated : m_byAmount)
+        std::sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) {
+            return a.msecs != b.msecs ? a.msecs < b.msecs : a.place < b.place;
+        });
 }
 
 int32_t TransactionMatcher::getMatchingTFAccountNumber(store::TFCoreDataAccess& connection) const {
@@ -88,7 +94,7 @@ int32_t TransactionMatcher::getMatchingTFAccountNumber(store::TFCoreDataAccess& 
 }
 
 bool TransactionMatcher::reloadSearchList(store::TFCoreDataAccess& connection) {
-    m_searchList.clear();
+    m_searchList = std::make_shared<const std::vector<DLTTransaction>>();
     m_byAmount.clear();
     m_alreadyMatchedTrans.clear();
     m_alreadyMatchedTXIDs.clear();
@@ -189,11 +195,13 @@ bool TransactionMatcher::reloadSearchList(store::TFCoreDataAccess& connection) {
             return a.isSource;
         return a.recNum < b.recNum;
     });
-    m_searchList.reserve(fetched.size());
+    auto list = std::make_shared<std::vector<DLTTransaction>>();
+    list->reserve(fetched.size());
     for (FetchedLine& l : fetched)
         // The source line, or the line right after the first one (the receiving side of a transfer).
         if (l.isSource || (l.afterFirst != 0 && l.afterFirst == l.recNum))
-            m_searchList.push_back(std::move(l.candidate));
+            list->push_back(std::move(l.candidate));
+    m_searchList = std::move(list);
     indexCandidates();
     reloadPayeeList();
     return true;
@@ -241,7 +249,7 @@ bool TransactionMatcher::fullMatch(DLTTransaction& row) {
         row.currentTarg = targForFITID(row.fitid);
         // The transaction that carries the FITID is the row's, so that unmatching, adding and deleting
         // the row reach it.
-        for (const DLTTransaction& c : m_searchList)
+        for (const DLTTransaction& c : *m_searchList)
             if (c.fitid == row.fitid) {
                 row.masterRecNum = c.masterRecNum;
                 break;
@@ -250,18 +258,27 @@ bool TransactionMatcher::fullMatch(DLTTransaction& row) {
     }
     // The accepted candidate nearest in date wins; at equal distances the first in the search list.
     const auto found = m_byAmount.constFind(amountKey(row.amount));
-    if (found == m_byAmount.cend())
+    if (found == m_byAmount.cend() || !row.datePosted.isValid())
         return false;
+    // Only the candidates posted less than 30 days from the row can be accepted: those of its window.
+    constexpr qint64 kWindowMs = 2592000LL * 1000;
+    const qint64 posted = row.datePosted.toMSecsSinceEpoch();
+    const std::vector<Dated>& dated = *found;
+    auto at = std::upper_bound(dated.begin(), dated.end(), posted - kWindowMs,
+                               [](qint64 ms, const Dated& d) { return ms < d.msecs; });
     const DLTTransaction* best = nullptr;
     qint64 bestDistance = 0;
-    for (size_t i : *found) {
-        const DLTTransaction& c = m_searchList[i];
-        const qint64 distance = std::abs(c.datePosted.secsTo(row.datePosted));
-        if (best && distance >= bestDistance)
+    size_t bestPlace = 0;
+    for (; at != dated.end() && at->msecs < posted + kWindowMs; ++at) {
+        // In whole seconds, as the dates' own difference counts them.
+        const qint64 distance = std::abs((posted - at->msecs) / 1000);
+        if (best && (distance > bestDistance || (distance == bestDistance && at->place > bestPlace)))
             continue;
+        const DLTTransaction& c = (*m_searchList)[at->place];
         if (accepts(row, c, n0)) {
             best = &c;
             bestDistance = distance;
+            bestPlace = at->place;
         }
     }
     if (!best)
@@ -274,21 +291,21 @@ bool TransactionMatcher::fullMatch(DLTTransaction& row) {
 }
 
 bool TransactionMatcher::stillMatches(const DLTTransaction& row) const {
-    return std::any_of(m_searchList.begin(), m_searchList.end(), [&](const DLTTransaction& c) {
+    return std::any_of(m_searchList->begin(), m_searchList->end(), [&](const DLTTransaction& c) {
         return c.masterRecNum == row.masterRecNum && c.amount == row.amount &&
                checkNumsMatch(c.getCheckNumber(), row.getCheckNumber());
     });
 }
 
 uint32_t TransactionMatcher::targForFITID(const QString& fitid) const {
-    for (const DLTTransaction& c : m_searchList)
+    for (const DLTTransaction& c : *m_searchList)
         if (c.fitid == fitid)
             return c.currentTarg;
     return 0;
 }
 
 void TransactionMatcher::addMatchedObject(const DLTTransaction& row) {
-    for (const DLTTransaction& c : m_searchList)
+    for (const DLTTransaction& c : *m_searchList)
         if (c.masterRecNum == row.masterRecNum)
             m_alreadyMatchedTrans.insert(c.masterRecNum);
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace store {
@@ -43,7 +44,7 @@ public:
     const QString& bankID() const { return m_bankID; }
     const QString& bankAccountNum() const { return m_bankAccountNum; }
     const QString& getAccountType() const { return m_accountType; }
-    const std::vector<DLTTransaction>& currentSearchList() const { return m_searchList; }
+    const std::vector<DLTTransaction>& currentSearchList() const { return *m_searchList; }
     const std::vector<MatchablePayee>& currentPayeeList() const { return m_payeeList; }
     const QDateTime& searchCutOffDate() const { return m_searchCutOffDate; }
     const QSet<uint32_t>& alreadyMatchedTrans() const { return m_alreadyMatchedTrans; }
@@ -73,7 +74,9 @@ private:
                  const QString& trimmedName) const;
     void indexCandidates();
 
-    std::vector<DLTTransaction> m_searchList;
+    // Shared by copies of the matcher: nothing changes a list once it is loaded.
+    std::shared_ptr<const std::vector<DLTTransaction>> m_searchList =
+        std::make_shared<const std::vector<DLTTransaction>>();
     std::vector<MatchablePayee> m_payeeList;
     QDateTime m_searchCutOffDate;
     QString m_bankID;
@@ -82,8 +85,14 @@ private:
     QSet<uint32_t> m_alreadyMatchedTrans;
     QSet<QString> m_alreadyMatchedTXIDs;
     bool m_ignoreCheckNumber = false;
-    // Candidates by amount (their places in the search list, in its order): a match needs equal amounts.
-    QHash<QString, std::vector<size_t>> m_byAmount;
+    // Candidates by amount, as their posting times (ms since the epoch) and places in the search list,
+    // in that order: a match needs equal amounts and dates less than 30 days apart. Candidates without a
+    // date are left out, as they never match.
+    struct Dated {
+        qint64 msecs;
+        size_t place;
+    };
+    QHash<QString, std::vector<Dated>> m_byAmount;
 };
 
 } // namespace banking

@@ -22,6 +22,8 @@
 #include "users/UsersMgr.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace maintenance {
 
@@ -212,13 +214,28 @@ bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
         AppServices::localizedString(titleKey.isNull() ? QStringLiteral("WS_VERIFY") : titleKey);
     DoWorking(progressTotal(storeOf()), fix ? kRebuildFlags : kVerifyFlags, title);
     DebugOpen();
-    bool problem = runChecks(fix);
-    // Damage in the file's own pages is what no check of the records sees, and no rebuild mends.
+    // Damage in the file's own pages is what no check of the records sees, and no rebuild mends. A verify
+    // writes nothing, so the file's check reads it on a connection of its own while the records are
+    // checked; a rebuild's check reads the file its repairs left.
     store::Error pages;
-    const bool pagesDamaged = !UserAborted() &&
-                              !store::Store::checkWholeFile(
-                                  storeOf().path(), [] { return false; }, &pages) &&
-                              pages.code == store::codes::FileDamaged;
+    bool pagesSound = true;
+    std::atomic<bool> stopPages{false};
+    const QString path = storeOf().path();
+    const auto checkPages = [&] {
+        pagesSound = store::Store::checkWholeFile(
+            path, [&] { return stopPages.load(); }, &pages);
+    };
+    std::jthread alongside;
+    if (!fix)
+        alongside = std::jthread(checkPages);
+    bool problem = runChecks(fix);
+    if (alongside.joinable()) {
+        stopPages = UserAborted();
+        alongside.join();
+    } else if (!UserAborted()) {
+        checkPages();
+    }
+    const bool pagesDamaged = !UserAborted() && !pagesSound && pages.code == store::codes::FileDamaged;
     if (pagesDamaged)
         DebugPrint(pages.description() + QLatin1Char(' ') +
                    pages.userInfo.value(QStringLiteral("NSDebugDescription")).toString() + QLatin1Char('\n'));

@@ -17,6 +17,7 @@
 
 #include <QHash>
 
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <type_traits>
@@ -103,11 +104,25 @@ void assignUser(store::Object& mo, const TFUserRef& user) {
     AssignIfChanged(mo, target ? QVariant::fromValue(target) : QVariant(), u"lastEditByMO");
 }
 
+// The ISO text of a date in UTC, as Qt::ISODate writes it; written here for the years of four digits,
+// since a downloaded statement writes one per line.
+QString isoTextInUtc(const QDateTime& d) {
+    const QDateTime utc = d.toUTC();
+    const QDate day = utc.date();
+    if (day.year() < 1 || day.year() > 9999)
+        return utc.toString(Qt::ISODate);
+    const QTime time = utc.time();
+    char text[24];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", day.year(), day.month(),
+                                day.day(), time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(text, n);
+}
+
 // Dates kept in a text attribute by older models are ISO text in UTC.
 QVariant dateForAttribute(const store::Object& mo, QStringView key, const QDateTime& d) {
     const store::PropertyDesc* p = mo.entity().property(key);
     if (p && p->isAttribute() && p->type == store::AttrType::String)
-        return d.isValid() ? QVariant(d.toUTC().toString(Qt::ISODate)) : QVariant();
+        return d.isValid() ? QVariant(isoTextInUtc(d)) : QVariant();
     return DateObjectValue(d);
 }
 

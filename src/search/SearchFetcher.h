@@ -22,13 +22,16 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 class QThreadPool;
 
 namespace store {
 class Context;
-}
+class Store;
+} // namespace store
 
 namespace search {
 
@@ -49,6 +52,24 @@ public:
     virtual void post(SearchBatch batch) = 0;
 };
 
+// Read-only openings of one company file that the fetchers of a session's searches take turns with: an
+// opening reads the file's whole schema, which would otherwise cost a search of a small file most of its
+// time. An idle opening holds no lock on the file and has given back its page cache.
+class ReaderPool {
+public:
+    ReaderPool(QString path, std::shared_ptr<const store::Model> model)
+        : m_path(std::move(path)), m_model(std::move(model)) {}
+    // An idle opening or a new one; none with the reason when the file could not be opened.
+    std::shared_ptr<store::Store> take(int busyTimeoutMs, QString* error);
+    void give(std::shared_ptr<store::Store> reader);
+
+private:
+    QString m_path;
+    std::shared_ptr<const store::Model> m_model;
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<store::Store>> m_idle;
+};
+
 // What every fetcher of one search shares.
 struct SearchRun {
     QString path;                              // the company file
@@ -60,6 +81,8 @@ struct SearchRun {
     QThreadPool* pool = nullptr;
     BatchSink* sink = nullptr;
     int busyTimeoutMs = 5000;
+    // Where the fetchers take their readers from; none: each opens its own.
+    std::shared_ptr<ReaderPool> readers;
     // Above 0: the readers' bound-variable limit is lowered to it (tests of the chunked queries).
     int variableLimit = 0;
     // Runs on the worker before each fetcher's first query (tests hold a fetcher there).
@@ -79,13 +102,21 @@ void EndFetch(SearchRun& run);
 // Queues the fetcher of an entity for a word search (words may be empty: every object).
 void StartFetch(const std::shared_ptr<SearchRun>& run, const QString& entity, const QStringList& words);
 
+// A read-only opening of the company file as the fetchers read it; none with the reason when it fails.
+std::shared_ptr<store::Store> OpenReader(const QString& path,
+                                         const std::shared_ptr<const store::Model>& model, int busyTimeoutMs,
+                                         QString* error);
+
 // The properties a row carries: "objectID", then those marked "searchResult", in the entity's order.
 QStringList PropertiesToFetch(const store::EntityDesc& entity);
 
 // The fetch of one entity on a reader, as a fetcher runs it (public for tests and benchmarks): the rows of
 // each batch to `each`, with the time its query started; false with the error when a query failed.
+// `byReferences`: the predicate names references that an index finds (a sub-fetcher's), so that the
+// first batch of lines or headers is asked for by itself.
 bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entity,
               const store::Predicate& predicate,
-              const std::function<void(QList<QVariantMap>, const QDateTime&)>& each, QString* error);
+              const std::function<void(QList<QVariantMap>, const QDateTime&)>& each, QString* error,
+              bool byReferences = false);
 
 } // namespace search

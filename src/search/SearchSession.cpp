@@ -4,6 +4,8 @@
 #include "store/Store.h"
 #include "users/UsersMgr.h"
 
+#include <malloc.h>
+
 namespace search {
 
 namespace {
@@ -27,6 +29,11 @@ int visibleNameType(ResultKind kind) {
         return -1;
     }
 }
+
+// A reset that frees as many hits has their memory handed back to the system after the next search.
+constexpr qsizetype kTrimAfter = 10000;
+// The hits freed at each turn of the event loop.
+constexpr qsizetype kFreedPerTurn = 2000;
 
 } // namespace
 
@@ -62,6 +69,21 @@ SearchSession::SearchSession(QObject* parent) : QObject(parent) {
     m_transactions.reserve(20000);
     for (auto* d : {&m_names, &m_accounts, &m_items, &m_timeActs, &m_mileage})
         d->reserve(1000);
+    m_freeing.setInterval(0);
+    connect(&m_freeing, &QTimer::timeout, this, &SearchSession::freeSome);
+}
+
+void SearchSession::freeSome() {
+    qsizetype freed = 0;
+    while (!m_discarded.empty() && freed < kFreedPerTurn) {
+        QHash<store::ObjectId, SearchResult>& hits = m_discarded.back();
+        for (auto it = hits.begin(); it != hits.end() && freed < kFreedPerTurn; ++freed)
+            it = hits.erase(it);
+        if (hits.isEmpty())
+            m_discarded.pop_back();
+    }
+    if (m_discarded.empty())
+        m_freeing.stop();
 }
 
 SearchSession::~SearchSession() {
@@ -74,6 +96,8 @@ SearchSession::~SearchSession() {
 void SearchSession::setCompany(const QString& path, std::shared_ptr<const store::Model> model) {
     m_path = path;
     m_model = std::move(model);
+    // Readers of another file or model are not for this one; those still out close when they come back.
+    m_readers = m_model ? std::make_shared<ReaderPool>(m_path, m_model) : nullptr;
 }
 
 bool SearchSession::search(const QString& text) {
@@ -89,6 +113,7 @@ bool SearchSession::search(const QString& text) {
     run->pool = &m_pool;
     run->sink = this;
     run->variableLimit = m_variableLimit;
+    run->readers = m_readers;
     run->beforeFetch = m_beforeFetch;
     m_run = run;
     setRunning(true);
@@ -108,8 +133,21 @@ void SearchSession::reset() {
         m_run->cancelled.store(true, std::memory_order_release);
     m_run.reset();
     ++m_generation;
-    for (auto* d : {&m_transactions, &m_names, &m_accounts, &m_items, &m_timeActs, &m_mileage})
+    qsizetype freed = 0;
+    for (auto* d : {&m_transactions, &m_names, &m_accounts, &m_items, &m_timeActs, &m_mileage}) {
+        freed += d->size();
+        // Many hits are freed a few at a time between the batches of the next search, while its fetchers
+        // read: it need not wait for them.
+        if (d->size() > kFreedPerTurn) {
+            m_discarded.push_back(std::exchange(*d, {}));
+            m_freeing.start();
+        }
         d->clear();
+    }
+    // The rows were made on the fetchers' threads, each in a memory arena of its own, and the next
+    // search's rows may well be made in others: what a large search held goes back to the system once
+    // the next one is done.
+    m_trimPending = m_trimPending || freed >= kTrimAfter;
     m_error.clear();
     setRunning(false);
     Q_EMIT resultsChanged(QString());
@@ -142,6 +180,10 @@ void SearchSession::handleResults(const SearchBatch& batch) {
         return;
     if (batch.finished) {
         setRunning(false);
+        if (m_trimPending) {
+            m_trimPending = false;
+            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+        }
         return;
     }
     if (!batch.error.isEmpty()) {

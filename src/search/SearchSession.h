@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -85,13 +86,19 @@ Q_SIGNALS:
 private:
     QHash<store::ObjectId, SearchResult>* dictFor(const QString& resultType);
     void setRunning(bool on);
+    void freeSome();
 
     QString m_path;
     std::shared_ptr<const store::Model> m_model;
     QHash<store::ObjectId, SearchResult> m_transactions, m_names, m_accounts, m_items, m_timeActs, m_mileage;
+    // Hits of earlier searches still to be freed, and the turns that free them.
+    std::vector<QHash<store::ObjectId, SearchResult>> m_discarded;
+    QTimer m_freeing;
+    std::shared_ptr<ReaderPool> m_readers;
     std::shared_ptr<SearchRun> m_run;
     quint64 m_generation = 0;
     bool m_running = false;
+    bool m_trimPending = false;
     QString m_error;
     int m_variableLimit = 0;
     std::function<void(const QString&)> m_beforeFetch;

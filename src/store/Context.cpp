@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <numeric>
 #include <unordered_map>
 
 namespace store {
@@ -2000,12 +2001,17 @@ QList<QVariantMap> Context::fetchDictionaries(const FetchRequest& r, Error* erro
         return out;
     FetchRequest named = r;
     named.propertiesToFetch = keys;
+    // The keys in the map's order, so that each goes in at the end without a search (a key named twice
+    // keeps its last value, as inserting in the request's order would).
+    std::vector<int> order(size_t(keys.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
     const bool ok = fetchRows(
         *this, named,
         [&](const FetchedRow& row) {
             QVariantMap m;
-            for (qsizetype i = 0; i < keys.size(); ++i)
-                m.insert(keys[i], row.value(int(i)));
+            for (int i : order)
+                m.insert(m.cend(), keys[i], row.value(i));
             out.push_back(m);
         },
         error);

@@ -1,6 +1,6 @@
-// The matcher over a company file's register: the nearest deposit, the 30 days, check numbers and payees
-// of payments, cards, rejected and flagged transactions, FITIDs already in the register, and a
-// transaction whose two identities are both taken.
+// The matcher over a company file's register: the nearest deposit (the first of equally near ones), the 30
+// days, check numbers and payees of payments, cards, rejected and flagged transactions, FITIDs already in
+// the register, and a transaction whose two identities are both taken.
 
 #include "DownloadsFixture.h"
 
@@ -61,6 +61,16 @@ TEST_F(TransactionMatcherTest, TheNearestDepositWinsAndTheNextTakesTheOther) {
     EXPECT_EQ(second.masterRecNum, far);
     DLTTransaction third = row("D3", 10000, QDate(2024, 1, 10));
     EXPECT_FALSE(m.fullMatch(third)) << "each transaction goes to one row";
+}
+
+TEST_F(TransactionMatcherTest, AtEqualDistancesTheFirstInTheRegisterWins) {
+    // The later date comes first in the register: the date order must not decide.
+    const uint32_t first = record(2, QDate(2024, 1, 13), checking, sales, 10000);
+    record(2, QDate(2024, 1, 7), checking, sales, 10000);
+    TransactionMatcher m = matcher();
+    DLTTransaction d = row("D1", 10000, QDate(2024, 1, 10));
+    ASSERT_TRUE(m.fullMatch(d));
+    EXPECT_EQ(d.masterRecNum, first);
 }
 
 TEST_F(TransactionMatcherTest, ThirtyDaysApartIsTooFar) {
