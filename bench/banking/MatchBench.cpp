@@ -1,7 +1,7 @@
 // Loading the match candidates of a bank account with 100,000 register transactions (the cut-off keeping
 // 20,000, then 40,000) through the matcher, against a plain SQL query that fetches the same lines with
 // their headers; and the matching pass of 1,000 downloaded rows over them. Aims: the candidate fetch
-// within 3 times of plain SQL, and the pass growing at most 2.3 times when the candidates double.
+// within 3 times of plain SQL, and the pass growing at most 2.2 times when the candidates double.
 
 #include "banking/TFDownloadSession.h"
 #include "banking/TransactionMatcher.h"
