@@ -282,6 +282,9 @@ TEST_F(TableFormWindowTest, RowsTypedIntoTheTableAreRecordedAsLines) {
     window = qobject_cast<QWidget*>(FormWinGetWindow(form));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // The first cell takes the keyboard once the window system has made the window active, which on a real
+    // display comes after it is exposed.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     PeloraTable* t = table->peloraTable();
     ASSERT_EQ(t->columns(), 2);
     ASSERT_TRUE(t->hFooterForm);
@@ -387,6 +390,9 @@ TEST_F(TableFormWindowTest, TheCellsEditThroughTheWindowsOneFieldEditor) {
     window = qobject_cast<QWidget*>(FormWinGetWindow(form));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // The first cell takes the keyboard once the window system has made the window active, which on a real
+    // display comes after it is exposed.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     PeloraTable* t = table->peloraTable();
     ASSERT_EQ(t->textRow, 0);
     QLineEdit* editor = WindowFieldEditor(window);
