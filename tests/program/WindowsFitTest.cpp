@@ -12,6 +12,7 @@
 #include "kit/CompanyWindowArea.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillForm.h"
+#include "transactions/TransServices.h"
 #include "support/ModalRun.h"
 #include "support/Screenshot.h"
 
@@ -29,7 +30,9 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -87,6 +90,24 @@ QStringList cutTexts(QWidget* window) {
             cut << QStringLiteral("%1 \"%2\"").arg(w->objectName(), text);
     }
     return cut;
+}
+
+// A line edit's text wider than the room its frame leaves; the text, to name it, when it is.
+QString cutLine(const QLineEdit* line) {
+    if (!line || !line->isVisible() || line->text().isEmpty())
+        return {};
+    QStyleOptionFrame option;
+    option.initFrom(line);
+    option.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    const QMargins margins = line->textMargins();
+    // QLineEdit keeps two pixels each side of its contents rectangle free, and a margin beside each of its
+    // actions' buttons (a picker's arrow).
+    int room = line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line).width() -
+               margins.left() - margins.right() - 4;
+    for (const QToolButton* button : line->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (button->isVisibleTo(line))
+            room -= button->width() + line->style()->pixelMetric(QStyle::PM_SmallIconSize) / 4;
+    return line->fontMetrics().horizontalAdvance(line->text()) > room ? line->text() : QString();
 }
 
 // The window area's rectangle, in which every window shows whole.
@@ -206,6 +227,33 @@ TEST_F(WindowsFitTest, TheSalesFormsTemplateBoxShowsItsTemplateWhole) {
         closeAll();
         alerts.shown.clear();
     }
+}
+
+// Customers > Create Estimates in a company charging sales tax: the footer names the tax item whole.
+TEST_F(WindowsFitTest, TheEstimatesFooterShowsItsTaxItemWhole) {
+    Item tax;
+    tax.name = QStringLiteral("State Tax");
+    tax.type = kItemTypeSalesTax;
+    tax.salesPrice = RecordAmounts::make(QntyCreate(kBalPositive, 4, 0, true));
+    const int16_t taxItem = write(gpItemList(), 0, tax);
+    ASSERT_GT(taxItem, 0);
+    Prefs& prefs = *PrefGetPref();
+    prefs.setIsEstimatingActive(true);
+    prefs.setSalesTaxEnabled(true);
+    prefs.setDefaultTaxItem(taxItem);
+    menu("command804");
+    TransWindowController* estimate = TransWindowController::windowOfKind(doc, TransKind::Estimate);
+    ASSERT_TRUE(estimate && estimate->formWin());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(estimate->widget()));
+    PeloraTable* grid = table(estimate, 420);
+    ASSERT_TRUE(grid && grid->hFooterForm);
+    FormObj* item = FormMgrGetObj(grid->hFooterForm.get(), 3);
+    QLineEdit* field = item ? lineOf(item->viewer()) : nullptr;
+    ASSERT_TRUE(field && field->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("State Tax"));
+    EXPECT_EQ(cutLine(field).toStdString(), "");
+    closeAll();
+    alerts.shown.clear();
 }
 
 // Enter Bills opens with its list closed in a main window too narrow for the form and both panes. Its List
