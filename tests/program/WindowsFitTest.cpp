@@ -12,9 +12,9 @@
 #include "kit/CompanyWindowArea.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillForm.h"
-#include "transactions/TransServices.h"
 #include "support/ModalRun.h"
 #include "support/Screenshot.h"
+#include "transactions/TransServices.h"
 
 #include <QCoreApplication>
 #include <QDialog>
