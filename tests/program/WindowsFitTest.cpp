@@ -31,8 +31,10 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -108,6 +110,34 @@ QString cutLine(const QLineEdit* line) {
         if (button->isVisibleTo(line))
             room -= button->width() + line->style()->pixelMetric(QStyle::PM_SmallIconSize) / 4;
     return line->fontMetrics().horizontalAdvance(line->text()) > room ? line->text() : QString();
+}
+
+// The cells of a list's rows whose text is wider than the cell shows.
+QStringList cutCells(const QAbstractItemView* view) {
+    QStringList cut;
+    const QAbstractItemModel* model = view->model();
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r)
+            for (int c = 0; c < model->columnCount(parent); ++c) {
+                const QModelIndex index = model->index(r, c, parent);
+                const QRect cell = view->visualRect(index);
+                const QString text = index.data().toString();
+                if (cell.isEmpty() || text.isEmpty())
+                    continue;
+                const QFontMetrics metrics(view->font());
+                if (metrics.horizontalAdvance(text) > cell.width() - 2 * margin)
+                    cut << QStringLiteral("%1 (%2 of %3x%4)")
+                               .arg(text)
+                               .arg(metrics.horizontalAdvance(text))
+                               .arg(cell.width())
+                               .arg(cell.height());
+                if (c == 0 && model->hasChildren(index))
+                    walk(index);
+            }
+    };
+    walk(QModelIndex());
+    return cut;
 }
 
 // The window area's rectangle, in which every window shows whole.
@@ -207,6 +237,28 @@ TEST_F(WindowsFitTest, TheCentersAndTheSidePanelShowTheirTextsWhole) {
     EXPECT_EQ(panel->valueLabel(QStringLiteral("detailPathName"))->text(),
               QStringLiteral("Greenway Dental PC"));
     EXPECT_EQ(cutTexts(panel).join(QStringLiteral(", ")).toStdString(), "");
+    alerts.shown.clear();
+}
+
+// Customers > Customer Center at the window area's least size: the names in the list and the cells of
+// the transactions on one line each and whole.
+TEST_F(WindowsFitTest, TheCustomerCentersCellsShowTheirTextsWhole) {
+    const int16_t birchwood = addName(0, "Birchwood Apartments", "220 Birchwood Lane");
+    ASSERT_GT(birchwood, 0);
+    record(4, receivables, birchwood, {{income, birchwood, 0, -283400}});
+    menu("customerCenter:");
+    QWidget* window = front();
+    ASSERT_TRUE(window);
+    CompanyWindowArea::frameOf(window)->resize(860, 440);
+    turn();
+    auto* list = window->findChild<QTreeView*>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(cutCells(list).join(QStringLiteral(", ")).toStdString(), "");
+    for (QTableView* table : window->findChildren<QTableView*>())
+        if (table->isVisible())
+            EXPECT_EQ(cutCells(table).join(QStringLiteral(", ")).toStdString(), "")
+                << table->objectName().toStdString();
+    closeAll();
     alerts.shown.clear();
 }
 
