@@ -114,7 +114,8 @@ void FOEdit::init(const FOEditParams& params, const QRectF& rect) {
     verticallyExpanding_ = params.verticallyExpanding;
     setBorderField(params.borderStyle);
     uint32_t s = style();
-    if (verticallyExpanding_)
+    // A field the form gives several lines shows them as lines, not run together on one.
+    if (verticallyExpanding_ || (isMultiLineType() && maxLines_ > 1))
         s |= EditStyle::kMultiLine;
     createViewer(tableField(), params.controlType, s | ControlStyle::kFactory, QString(), rect, 0);
     if (!ignoreLayout())

@@ -18,6 +18,8 @@
 #include "transactions/TransRecord.h"
 #include "transactions/TransVoid.h"
 
+#include <QPlainTextEdit>
+
 namespace {
 
 using namespace paytest;
@@ -192,6 +194,17 @@ TEST_F(W2WindowTest, TwoW2sAreReviewedAndAdjusted) {
                 const QRectF close = FormWinGetObj(r, kOKButtonID)->rect();
                 EXPECT_EQ(window->size(),
                           QSize(int(back.right() + FormWinBorder()), int(close.bottom() + FormWinBorder())));
+            }
+            // Box c shows the employer's name and address a line each, every line whole.
+            {
+                FormObj* box = FormWinGetObj(r, int16_t(kReviewW2Text0 + kW2EmployerBlock));
+                auto* lines = box ? qobject_cast<QPlainTextEdit*>(box->viewer()) : nullptr;
+                ASSERT_TRUE(lines);
+                EXPECT_EQ(lines->toPlainText().trimmed(),
+                          QStringLiteral("Tallyfold Test Co\n1 Ledger Lane\nSpringfield"));
+                const int room = lines->viewport()->width() - 2 * int(lines->document()->documentMargin());
+                for (const QString& line : lines->toPlainText().split(u'\n'))
+                    EXPECT_LE(lines->fontMetrics().horizontalAdvance(line), room) << line.toStdString();
             }
             picture(r, "review-w2.png");
             adjusted =

@@ -14,6 +14,7 @@
 #include "purchases/PayBillForm.h"
 #include "support/ModalRun.h"
 #include "support/Screenshot.h"
+#include "transactions/TransServices.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -29,7 +30,11 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -86,6 +91,52 @@ QStringList cutTexts(QWidget* window) {
             (!shown.isEmpty() && (shown.left() != whole.left() || shown.right() != whole.right())))
             cut << QStringLiteral("%1 \"%2\"").arg(w->objectName(), text);
     }
+    return cut;
+}
+
+// A line edit's text wider than the room its frame leaves; the text, to name it, when it is.
+QString cutLine(const QLineEdit* line) {
+    if (!line || !line->isVisible() || line->text().isEmpty())
+        return {};
+    QStyleOptionFrame option;
+    option.initFrom(line);
+    option.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    const QMargins margins = line->textMargins();
+    // QLineEdit keeps two pixels each side of its contents rectangle free, and a margin beside each of its
+    // actions' buttons (a picker's arrow).
+    int room = line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line).width() -
+               margins.left() - margins.right() - 4;
+    for (const QToolButton* button : line->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (button->isVisibleTo(line))
+            room -= button->width() + line->style()->pixelMetric(QStyle::PM_SmallIconSize) / 4;
+    return line->fontMetrics().horizontalAdvance(line->text()) > room ? line->text() : QString();
+}
+
+// The cells of a list's rows whose text is wider than the cell shows.
+QStringList cutCells(const QAbstractItemView* view) {
+    QStringList cut;
+    const QAbstractItemModel* model = view->model();
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r)
+            for (int c = 0; c < model->columnCount(parent); ++c) {
+                const QModelIndex index = model->index(r, c, parent);
+                const QRect cell = view->visualRect(index);
+                const QString text = index.data().toString();
+                if (cell.isEmpty() || text.isEmpty())
+                    continue;
+                const QFontMetrics metrics(view->font());
+                if (metrics.horizontalAdvance(text) > cell.width() - 2 * margin)
+                    cut << QStringLiteral("%1 (%2 of %3x%4)")
+                               .arg(text)
+                               .arg(metrics.horizontalAdvance(text))
+                               .arg(cell.width())
+                               .arg(cell.height());
+                if (c == 0 && model->hasChildren(index))
+                    walk(index);
+            }
+    };
+    walk(QModelIndex());
     return cut;
 }
 
@@ -189,6 +240,28 @@ TEST_F(WindowsFitTest, TheCentersAndTheSidePanelShowTheirTextsWhole) {
     alerts.shown.clear();
 }
 
+// Customers > Customer Center at the window area's least size: the names in the list and the cells of
+// the transactions on one line each and whole.
+TEST_F(WindowsFitTest, TheCustomerCentersCellsShowTheirTextsWhole) {
+    const int16_t birchwood = addName(0, "Birchwood Apartments", "220 Birchwood Lane");
+    ASSERT_GT(birchwood, 0);
+    record(4, receivables, birchwood, {{income, birchwood, 0, -283400}});
+    menu("customerCenter:");
+    QWidget* window = front();
+    ASSERT_TRUE(window);
+    CompanyWindowArea::frameOf(window)->resize(860, 440);
+    turn();
+    auto* list = window->findChild<QTreeView*>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(cutCells(list).join(QStringLiteral(", ")).toStdString(), "");
+    for (QTableView* table : window->findChildren<QTableView*>())
+        if (table->isVisible())
+            EXPECT_EQ(cutCells(table).join(QStringLiteral(", ")).toStdString(), "")
+                << table->objectName().toStdString();
+    closeAll();
+    alerts.shown.clear();
+}
+
 // The sales forms' template box names its template whole, the longest standard one ("Standard Service
 // Sales Receipt") too.
 TEST_F(WindowsFitTest, TheSalesFormsTemplateBoxShowsItsTemplateWhole) {
@@ -206,6 +279,33 @@ TEST_F(WindowsFitTest, TheSalesFormsTemplateBoxShowsItsTemplateWhole) {
         closeAll();
         alerts.shown.clear();
     }
+}
+
+// Customers > Create Estimates in a company charging sales tax: the footer names the tax item whole.
+TEST_F(WindowsFitTest, TheEstimatesFooterShowsItsTaxItemWhole) {
+    Item tax;
+    tax.name = QStringLiteral("State Tax");
+    tax.type = kItemTypeSalesTax;
+    tax.salesPrice = RecordAmounts::make(QntyCreate(kBalPositive, 4, 0, true));
+    const int16_t taxItem = write(gpItemList(), 0, tax);
+    ASSERT_GT(taxItem, 0);
+    Prefs& prefs = *PrefGetPref();
+    prefs.setIsEstimatingActive(true);
+    prefs.setSalesTaxEnabled(true);
+    prefs.setDefaultTaxItem(taxItem);
+    menu("command804");
+    TransWindowController* estimate = TransWindowController::windowOfKind(doc, TransKind::Estimate);
+    ASSERT_TRUE(estimate && estimate->formWin());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(estimate->widget()));
+    PeloraTable* grid = table(estimate, 420);
+    ASSERT_TRUE(grid && grid->hFooterForm);
+    FormObj* item = FormMgrGetObj(grid->hFooterForm.get(), 3);
+    QLineEdit* field = item ? lineOf(item->viewer()) : nullptr;
+    ASSERT_TRUE(field && field->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("State Tax"));
+    EXPECT_EQ(cutLine(field).toStdString(), "");
+    closeAll();
+    alerts.shown.clear();
 }
 
 // Enter Bills opens with its list closed in a main window too narrow for the form and both panes. Its List

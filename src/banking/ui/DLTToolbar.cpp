@@ -204,7 +204,8 @@ QAction* DLTToolbar::makeAccountMenuItem() {
     auto* box = new QWidget(m_toolbar);
     box->setObjectName(QStringLiteral("accountMenuItem"));
     box->setToolTip(loc("Select the Tallyfold Account"));
-    box->setMinimumSize(100, 32);
+    // No narrower than the menu's names: a toolbar short of room squeezes its items to their minimum.
+    box->setMinimumHeight(32);
     box->setMaximumSize(300, 32);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);

@@ -275,6 +275,8 @@ void DLTWindowController::build() {
     m_accountPopup->setObjectName(QStringLiteral("accountPopup"));
     m_accountPopup->setModel(new QStandardItemModel(m_accountPopup));
     m_accountPopup->setMinimumContentsLength(24);
+    // Accounts come and go after the first show: the box stays as wide as the longest name.
+    m_accountPopup->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_bankName = new QLabel(window);
     m_bankName->setObjectName(QStringLiteral("bankName"));
     m_balance = new QLabel(window);

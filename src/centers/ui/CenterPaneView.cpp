@@ -106,6 +106,8 @@ QWidget* CenterPaneView::makeWidget(NewItems newItems) {
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionsMovable(true);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // A cell's text on one line: a wrapped one shows cut in a row one line high.
+    m_table->setWordWrap(false);
     lines->addWidget(m_table, 1);
     m_noTransactions = new QLabel(pane);
     m_noTransactions->setObjectName(QStringLiteral("noTransactionTextField"));
@@ -213,10 +215,26 @@ void CenterPaneView::rowsChanged() {
     // Laid out now rather than by the view's timer, after a first paint: the new rows paint once.
     if (m_table->isVisible())
         m_table->doItemsLayout();
+    fitColumns();
     m_restoringHeader = restoring;
     const bool empty = m_pane.rows().empty();
     m_noTransactions->setText(empty ? m_pane.emptyMessage() : QString());
     m_noTransactions->setVisible(empty);
+}
+
+// Until the user sizes the columns, each is as wide as its widest cell and never narrower than at first.
+void CenterPaneView::fitColumns() {
+    if (UserDefaults::standardUserDefaults().objectForKey(m_pane.headerStateKey()).typeId() ==
+        QMetaType::QString)
+        return;
+    QHeaderView* header = m_table->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        m_table->resizeColumnToContents(c);
+        if (header->sectionSize(c) < header->defaultSectionSize())
+            header->resizeSection(c, header->defaultSectionSize());
+    }
 }
 
 void CenterPaneView::refresh() {

@@ -63,6 +63,7 @@ private:
     void saveTableHeader();
     void restoreTableHeader();
     void rowsChanged();
+    void fitColumns();
     void lineNotice(const TFNotice& notice, bool removed);
 
     CenterTransactionPane& m_pane;

@@ -12,6 +12,9 @@
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -639,6 +642,40 @@ TEST_F(DLTWindowTest, ANameDeletedElsewhereLeavesTheRowsAndTakesItsRule) {
 }
 
 } // namespace
+
+// The toolbar's accounts menu shows the chosen account's name whole, in a window as narrow as the
+// toolbar's items allow too.
+TEST_F(DLTWindowTest, TheToolbarsAccountMenuShowsItsAccountWhole) {
+    ASSERT_GT(setUp("Harbor Checking Reserve", kAccntBank, "30300", "555", "CHECKING"), 0);
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Harbor Checking Reserve"));
+    QComboBox* popup = w->accountPopup();
+    const auto cut = [popup] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStyleOptionComboBox option;
+        option.initFrom(popup);
+        const int room =
+            popup->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, popup)
+                .width();
+        // Measured as the box paints it, the tab after the mark included.
+        const QString text = popup->currentText();
+        const int needed = popup->fontMetrics().boundingRect(QRect(0, 0, 2000, 100), 0, text).width();
+        return needed > room ? QStringLiteral("%1 needs %2 of %3").arg(text).arg(needed).arg(room)
+                             : QString();
+    };
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(cut().toStdString(), "");
+    // The window's frame in the main window, made as narrow as it goes.
+    QWidget* frame = w->widget();
+    while (frame->parentWidget() && !qobject_cast<QMdiSubWindow*>(frame))
+        frame = frame->parentWidget();
+    frame->resize(frame->minimumSizeHint().width(), frame->height());
+    turn();
+    EXPECT_EQ(cut().toStdString(), "");
+    picture("dlt-account-menu.png");
+}
 
 // The rows' dates read as the register's ("02/03/24"), and an account's name with "&" as it is named.
 TEST_F(DLTWindowTest, TheRowsShowDatesAndAccountNamesAsTheRegisterDoes) {
