@@ -5,6 +5,8 @@
 // preferences), both paid through Pay Employees with each paycheck previewed, the liabilities paid, and
 // the payroll summary. Every tax is checked against the sample table's figures worked out by hand below.
 
+#include "PayrollProgramSteps.h"
+
 #include "../program/ProgramWalk.h"
 #include "../support/ModalRun.h"
 #include "../support/ProgramCompany.h"
@@ -83,12 +85,6 @@
 namespace {
 
 using programtest::turn;
-using setup::NewCompanyInterview;
-
-// Friday 1/15/2027 in the tests' zone (UTC+14).
-QDateTime clockStart() {
-    return QDateTime(QDate(2027, 1, 15), QTime(0, 0), QTimeZone::utc());
-}
 
 constexpr int16_t kConnecticut = 7;
 constexpr uint32_t kFromTimesheets = 1u << 4, kTimesheetBits = 3u << 4;
@@ -98,150 +94,11 @@ int64_t centsOf(const BalType& b) {
     return b.IsEmpty() ? 0 : PayCents(b);
 }
 
-class PayrollRunProgramTest : public ::testing::Test {
+class PayrollRunProgramTest : public payrolltest::PayrollProgramSteps {
 protected:
-    void SetUp() override {
-        programtest::HoldClock(clockStart());
-        ASSERT_TRUE(dir.isValid());
-        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-        TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
-        ASSERT_TRUE(program.start());
-        SetAlertPresenter(&alerts);
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (FormWinType* f = FormWinFromWindow(w); f && w->isModal())
-                FormWinAbort(f);
-        for (FormWinType* f : {ReviewPaycheckWindow(), PayEmployeeWindow(), PayLiabWindow()})
-            if (f)
-                FormWinAbort(f);
-        TheStartWindow().closeTheDispatchWindow();
-        if (TFCompanyFileDoc::currentDoc())
-            QueryCloseSystemAndBackup(true, true, false);
-        turn();
-        program.terminate();
-        TFCompanyFiles::setDocumentsFolder({});
-        UserDefaults::standardUserDefaults().setStorageFile(QString());
-        store::setStoreEnvironment(nullptr);
-        programtest::HoldClock();
-    }
+    void TearDown() override { stopProgram({ReviewPaycheckWindow(), PayEmployeeWindow(), PayLiabWindow()}); }
 
-    // File > New Company: the name, an address in Connecticut, the federal ID and the tax form, the
-    // industry's chart.
-    void makeCompanyThroughTheInterview() {
-        TheStartWindow().refresh();
-        TheStartWindow().showDispatcherOrOtherWindow();
-        turn();
-        bool ran = false;
-        testsupport::whenModalRuns<NewCompanyInterview>(
-            [](QWidget* w) { return qobject_cast<NewCompanyInterview*>(w); },
-            [&](NewCompanyInterview& window) {
-                ran = true;
-                auto* name = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
-                auto* address = window.findChild<QPlainTextEdit*>(QStringLiteral("address"));
-                auto* taxForm = window.findChild<QComboBox*>(QStringLiteral("taxForm"));
-                auto* next = window.findChild<QPushButton*>(QStringLiteral("next"));
-                if (!name || !address || !taxForm || !next) {
-                    ADD_FAILURE() << "the interview's first page";
-                    window.close();
-                    return;
-                }
-                name->setFocus();
-                QTest::keyClicks(name, QStringLiteral("Larkspur Design"));
-                address->setFocus();
-                QTest::keyClicks(address, QStringLiteral("3 Mill Road"));
-                QTest::keyClick(address, Qt::Key_Return);
-                QTest::keyClicks(address, QStringLiteral("Hartford, CT 06103"));
-                if (auto* id = window.findChild<QLineEdit*>(QStringLiteral("federalID"))) {
-                    id->setFocus();
-                    QTest::keyClicks(id, QStringLiteral("06-1234567"));
-                    QTest::keyClick(id, Qt::Key_Tab);
-                } else {
-                    ADD_FAILURE() << "the interview's federal ID";
-                }
-                taxForm->setFocus();
-                for (int i = 0; i < 7; ++i)
-                    QTest::keyClick(taxForm, Qt::Key_Down);
-                for (int page = 0; page < 4 && window.isVisible(); ++page) {
-                    QTest::mouseClick(next, Qt::LeftButton);
-                    turn();
-                }
-                if (window.isVisible()) {
-                    ADD_FAILURE() << "the interview did not finish on page " << window.currentTabNumber();
-                    window.close();
-                }
-            });
-        TheStartWindow().newButton()->click();
-        for (int i = 0; i < 100 && !ran; ++i)
-            QTest::qWait(20);
-        turn();
-        ASSERT_TRUE(ran);
-        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
-    }
     store::TFCoreDataAccess& connection() { return TFCompanyFileDoc::currentCompanyDoc()->connection(); }
-    QString sqlite(const QString& query) {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {TFCompanyFileDoc::currentCompanyDoc()->fileURL(), query});
-        EXPECT_TRUE(p.waitForFinished(10000));
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    // Employees > Employee List > New (Ctrl+N): the name, address and social security number typed, then
-    // the Payroll Info tab filled by `fill` and Save; the employee's record number.
-    int16_t employee(const char* first, const char* last, const std::function<void(QWidget&)>& fill) {
-        QAction* list = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
-        EXPECT_TRUE(list) << "Employees > Employee List";
-        if (!list)
-            return 0;
-        list->trigger();
-        turn();
-        auto* employees = centers::FindListWindow<centers::NameListWindowController>(
-            TFCompanyFileDoc::currentCompanyDoc(), [](const centers::NameListWindowController& n) {
-                return n.kind() == centers::NameListKind::Employees;
-            });
-        EXPECT_TRUE(employees);
-        if (!employees)
-            return 0;
-        employees->outline()->setFocus();
-        QTest::keyClick(employees->outline(), Qt::Key_N, Qt::ControlModifier);
-        turn();
-        entries::NameEditWindow* w = nullptr;
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* n = dynamic_cast<entries::NameEditWindow*>(widget); n && n->isVisible())
-                w = n;
-        EXPECT_TRUE(w) << "New Employee";
-        if (!w)
-            return 0;
-        const QString name = QString::fromLatin1(first) + QLatin1Char(' ') + QString::fromLatin1(last);
-        type(control<QLineEdit>(*w, "firstName"), QString::fromLatin1(first));
-        type(control<QLineEdit>(*w, "lastName"), QString::fromLatin1(last));
-        if (auto* address = control<QPlainTextEdit>(*w, "addressBlob")) {
-            address->setFocus();
-            address->selectAll();
-            QTest::keyClicks(address, name);
-            for (const char* line : {"12 Elm Street", "Hartford, CT 06105"}) {
-                QTest::keyClick(address, Qt::Key_Return);
-                QTest::keyClicks(address, QString::fromLatin1(line));
-            }
-            QTest::keyClick(address, Qt::Key_Tab);
-            turn();
-        }
-        type(control<QLineEdit>(*w, "SSNumber"), QStringLiteral("123-45-6789"));
-        EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
-        turn();
-        fill(*w);
-        failShown();
-        if (auto* save = control<QAbstractButton>(*w, "save"))
-            QTest::mouseClick(save, Qt::LeftButton);
-        turn();
-        failShown();
-        int16_t found = 0;
-        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
-            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
-                n && n->type == 2 && n->name == name)
-                found = rec;
-        EXPECT_GT(found, 0) << name.toStdString() << " is saved";
-        return found;
-    }
     // The names list's entry of the name and kind; 0 when there is none.
     static int16_t nameOf(const QString& name, int16_t kind) {
         for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
@@ -339,52 +196,6 @@ protected:
         QTest::keyClick(line, Qt::Key_Tab);
         turn();
     }
-    template <class T>
-    static T* control(QWidget& w, const char* name) {
-        T* found = w.findChild<T*>(QLatin1String(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-    static void type(QLineEdit* line, const QString& text) {
-        ASSERT_TRUE(line);
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Tab);
-        turn();
-    }
-    // The entry of the pop-up by keys, as a user walks it: Home, then Down until it shows.
-    static void choose(QComboBox* combo, const QString& text) {
-        ASSERT_TRUE(combo);
-        combo->setFocus();
-        QTest::keyClick(combo, Qt::Key_Home);
-        for (int k = 0; k < combo->count() && combo->currentText() != text; ++k)
-            QTest::keyClick(combo, Qt::Key_Down);
-        ASSERT_EQ(combo->currentText(), text);
-        turn();
-    }
-    // A row of the employee window's earnings grid: the item's name and its rate.
-    static void earning(QWidget& w, int32_t row, const QString& item, const QString& rate) {
-        FormWinType* form = FormWinFromWindow(&w);
-        PeloraTable* g = gridOf(form, kHourlyGridObj);
-        ASSERT_TRUE(g);
-        FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
-        turn();
-        typeCell(g, row, 0, item);
-        typeCell(g, row, 1, rate);
-    }
-    void failShown() {
-        for (const AlertRequest& shown : alerts.shown)
-            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
-        alerts.shown.clear();
-    }
-    static void click(FormWinType* form, int16_t id) {
-        FormObj* o = FormWinGetObj(form, id);
-        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
-        ASSERT_NE(button, nullptr) << id;
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-        turn();
-    }
     // A click on the paid mark of the grid's row.
     static void clickMark(PeloraTable* grid, int32_t row) {
         ASSERT_TRUE(grid);
@@ -398,22 +209,6 @@ protected:
         FormEvent click;
         click.location = *at;
         TableClick(grid, &click);
-        turn();
-    }
-    static PeloraTable* gridOf(FormWinType* form, int16_t id) {
-        auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
-        return object ? object->peloraTable() : nullptr;
-    }
-    static void typeCell(PeloraTable* g, int32_t row, int16_t column, const QString& text) {
-        ASSERT_TRUE(g && g->selectRow(row, true, column)) << row << ":" << column;
-        turn();
-        FormObj* editor = TableGetObj(g, column);
-        QLineEdit* line = editor ? testsupport::LineEditOf(editor) : nullptr;
-        ASSERT_TRUE(line) << column;
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Tab);
         turn();
     }
     // Runs `answer` on the first modal form that comes up while `run` runs; false when none came up.
@@ -437,27 +232,6 @@ protected:
         turn();
         return seen;
     }
-    // Runs `run` and answers each review window that comes up with `answer`; the windows answered.
-    int withReviews(const std::function<void()>& run, const std::function<void(FormWinType*)>& answer) {
-        int answered = 0;
-        QPointer<QWidget> last;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            FormWinType* form = ReviewPaycheckWindow();
-            auto* widget = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
-            if (!widget || !widget->isVisible() || widget == last)
-                return;
-            last = widget;
-            ++answered;
-            answer(form);
-        });
-        poll.start();
-        run();
-        poll.stop();
-        turn();
-        return answered;
-    }
     // The amounts of the paycheck's lines by payroll item, the company's liability lines apart.
     std::map<int16_t, int64_t> linesOf(int32_t paycheck, bool companyLiability) {
         auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
@@ -472,11 +246,6 @@ protected:
         out[0] = centsOf(t.targs[0].amount);
         return out;
     }
-
-    QTemporaryDir dir;
-    ScriptedAlertPresenter alerts;
-    ScopedAlertPresenter scopedAlerts{&alerts};
-    program::Program program;
 };
 
 // A new company's state tax items take their agency in the payroll item editor, the agency added as a
@@ -546,14 +315,14 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     const TFPEmpType& defaults = PrefGetPref()->empTemplate();
     ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
 
-    const int16_t ann = employee("Ann", "Lee", [](QWidget& w) {
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [](QWidget& w) {
         earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
         choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
         type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
         type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
     });
-    const int16_t bob = employee("Bob", "Diaz", [](QWidget& w) {
+    const int16_t bob = employee("Bob", "Diaz", "123-45-6789", [](QWidget& w) {
         earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
         choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Married"));
@@ -638,12 +407,12 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     click(pay, kPayEmpReviewObj);
     click(pay, kPayEmpMarkAllObj);
     std::map<int16_t, int64_t> previewNet;
-    const int previewed = withReviews([&] { click(pay, kPayEmpCreateObj); },
-                                      [&](FormWinType* review) {
-                                          ReviewPaycheck& r = *ReviewPaycheckCurrent();
-                                          previewNet[r.pPaidEmp->CurEmp()] = centsOf(r.netCheck);
-                                          click(review, kOKButtonID);
-                                      });
+    const int previewed = answering([&] { click(pay, kPayEmpCreateObj); }, ReviewPaycheckWindow,
+                                    [&](FormWinType* review) {
+                                        ReviewPaycheck& r = *ReviewPaycheckCurrent();
+                                        previewNet[r.pPaidEmp->CurEmp()] = centsOf(r.netCheck);
+                                        click(review, kOKButtonID);
+                                    });
     failShown();
     EXPECT_EQ(previewed, 2);
     ASSERT_EQ(run->numChecked, 0);

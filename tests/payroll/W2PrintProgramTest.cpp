@@ -4,6 +4,8 @@
 // the W-3 and the W-2s printed into PDFs (Print W-3, File > Print by its key) and the printed figures read
 // back; the printed marks in the window and in the company file.
 
+#include "PayrollProgramSteps.h"
+
 #include "../program/ProgramWalk.h"
 #include "../support/ModalRun.h"
 #include "../support/PdfPanel.h"
@@ -51,240 +53,34 @@
 namespace {
 
 using programtest::turn;
-using setup::NewCompanyInterview;
 
-class W2PrintProgramTest : public ::testing::Test {
+class W2PrintProgramTest : public payrolltest::PayrollProgramSteps {
 protected:
     void SetUp() override {
-        programtest::HoldClock(QDateTime(QDate(2027, 1, 15), QTime(0, 0), QTimeZone::utc()));
-        ASSERT_TRUE(dir.isValid());
-        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-        TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
-        ASSERT_TRUE(program.start());
-        SetAlertPresenter(&alerts);
+        PayrollProgramSteps::SetUp();
         SetPrintPanel(&panel);
     }
     void TearDown() override {
         SetPrintPanel(nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (FormWinType* f = FormWinFromWindow(w); f && w->isModal())
-                FormWinAbort(f);
-        for (FormWinType* f : {ProcessW2Window(), ReviewPaycheckWindow(), PayEmployeeWindow()})
-            if (f)
-                FormWinAbort(f);
-        TheStartWindow().closeTheDispatchWindow();
-        if (TFCompanyFileDoc::currentDoc())
-            QueryCloseSystemAndBackup(true, true, false);
-        turn();
-        program.terminate();
-        TFCompanyFiles::setDocumentsFolder({});
-        UserDefaults::standardUserDefaults().setStorageFile(QString());
-        store::setStoreEnvironment(nullptr);
-        programtest::HoldClock();
+        stopProgram({ProcessW2Window(), ReviewPaycheckWindow(), PayEmployeeWindow()});
     }
 
-    // File > New Company: the name, an address in Hartford, the federal ID, the tax form.
-    void makeCompanyThroughTheInterview() {
-        TheStartWindow().refresh();
-        TheStartWindow().showDispatcherOrOtherWindow();
-        turn();
-        bool ran = false;
-        testsupport::whenModalRuns<NewCompanyInterview>(
-            [](QWidget* w) { return qobject_cast<NewCompanyInterview*>(w); },
-            [&](NewCompanyInterview& window) {
-                ran = true;
-                auto* name = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
-                auto* address = window.findChild<QPlainTextEdit*>(QStringLiteral("address"));
-                auto* id = window.findChild<QLineEdit*>(QStringLiteral("federalID"));
-                auto* taxForm = window.findChild<QComboBox*>(QStringLiteral("taxForm"));
-                auto* next = window.findChild<QPushButton*>(QStringLiteral("next"));
-                if (!name || !address || !id || !taxForm || !next) {
-                    ADD_FAILURE() << "the interview's first page";
-                    window.close();
-                    return;
-                }
-                name->setFocus();
-                QTest::keyClicks(name, QStringLiteral("Larkspur Design"));
-                address->setFocus();
-                QTest::keyClicks(address, QStringLiteral("3 Mill Road"));
-                QTest::keyClick(address, Qt::Key_Return);
-                QTest::keyClicks(address, QStringLiteral("Hartford, CT 06103"));
-                id->setFocus();
-                QTest::keyClicks(id, QStringLiteral("06-1234567"));
-                QTest::keyClick(id, Qt::Key_Tab);
-                taxForm->setFocus();
-                for (int i = 0; i < 7; ++i)
-                    QTest::keyClick(taxForm, Qt::Key_Down);
-                for (int page = 0; page < 4 && window.isVisible(); ++page) {
-                    QTest::mouseClick(next, Qt::LeftButton);
-                    turn();
-                }
-                if (window.isVisible()) {
-                    ADD_FAILURE() << "the interview did not finish";
-                    window.close();
-                }
-            });
-        TheStartWindow().newButton()->click();
-        for (int i = 0; i < 100 && !ran; ++i)
-            QTest::qWait(20);
-        turn();
-        ASSERT_TRUE(ran);
-        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
-    }
-    QString sqlite(const QString& query) {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {TFCompanyFileDoc::currentCompanyDoc()->fileURL(), query});
-        EXPECT_TRUE(p.waitForFinished(10000));
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
     // The reviewed (1) and printed (2) bits of the employee's year-to-date header.
     QString marks(int16_t employee) {
         return sqlite(
             QStringLiteral("SELECT hex(substr(ZBLOBDATA, 8, 1)) FROM ZPAYITEMYTDBLOBS WHERE ZRECNUM = %1;")
                 .arg(employee));
     }
-    static void type(QLineEdit* line, const QString& text) {
-        ASSERT_TRUE(line);
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Tab);
-        turn();
-    }
-    static void choose(QComboBox* combo, const QString& text) {
-        ASSERT_TRUE(combo);
-        combo->setFocus();
-        QTest::keyClick(combo, Qt::Key_Home);
-        for (int k = 0; k < combo->count() && combo->currentText() != text; ++k)
-            QTest::keyClick(combo, Qt::Key_Down);
-        ASSERT_EQ(combo->currentText(), text);
-        turn();
-    }
-    static PeloraTable* gridOf(FormWinType* form, int16_t id) {
-        auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
-        return object ? object->peloraTable() : nullptr;
-    }
-    static void typeCell(PeloraTable* g, int32_t row, int16_t column, const QString& text) {
-        ASSERT_TRUE(g && g->selectRow(row, true, column)) << row << ":" << column;
-        turn();
-        FormObj* editor = TableGetObj(g, column);
-        QLineEdit* line = editor ? testsupport::LineEditOf(editor) : nullptr;
-        ASSERT_TRUE(line) << column;
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Tab);
-        turn();
-    }
     // Employees > Employee List > New: name, address, number, and a salary paid biweekly, single.
     int16_t employee(const char* first, const char* last, const char* ssn, const char* salary,
                      const char* allowances) {
-        QAction* list = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
-        EXPECT_TRUE(list) << "Employees > Employee List";
-        if (!list)
-            return 0;
-        list->trigger();
-        turn();
-        auto* employees = centers::FindListWindow<centers::NameListWindowController>(
-            TFCompanyFileDoc::currentCompanyDoc(), [](const centers::NameListWindowController& n) {
-                return n.kind() == centers::NameListKind::Employees;
-            });
-        EXPECT_TRUE(employees);
-        if (!employees)
-            return 0;
-        employees->outline()->setFocus();
-        QTest::keyClick(employees->outline(), Qt::Key_N, Qt::ControlModifier);
-        turn();
-        entries::NameEditWindow* w = nullptr;
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* n = dynamic_cast<entries::NameEditWindow*>(widget); n && n->isVisible())
-                w = n;
-        EXPECT_TRUE(w) << "New Employee";
-        if (!w)
-            return 0;
-        const QString name = QString::fromLatin1(first) + QLatin1Char(' ') + QString::fromLatin1(last);
-        type(w->findChild<QLineEdit*>(QStringLiteral("firstName")), QString::fromLatin1(first));
-        type(w->findChild<QLineEdit*>(QStringLiteral("lastName")), QString::fromLatin1(last));
-        if (auto* address = w->findChild<QPlainTextEdit*>(QStringLiteral("addressBlob"))) {
-            address->setFocus();
-            address->selectAll();
-            QTest::keyClicks(address, name);
-            for (const char* line : {"12 Elm Street", "Hartford, CT 06105"}) {
-                QTest::keyClick(address, Qt::Key_Return);
-                QTest::keyClicks(address, QString::fromLatin1(line));
-            }
-            QTest::keyClick(address, Qt::Key_Tab);
-            turn();
-        }
-        type(w->findChild<QLineEdit*>(QStringLiteral("SSNumber")), QString::fromLatin1(ssn));
-        EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
-        turn();
-        FormWinType* form = FormWinFromWindow(w);
-        PeloraTable* g = gridOf(form, kHourlyGridObj);
-        EXPECT_TRUE(g);
-        if (g) {
-            FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
-            turn();
-            typeCell(g, 0, 0, QStringLiteral("Salary"));
-            typeCell(g, 0, 1, QString::fromLatin1(salary));
-        }
-        choose(w->findChild<QComboBox*>(QStringLiteral("payPeriod")), QStringLiteral("Biweekly"));
-        choose(w->findChild<QComboBox*>(QStringLiteral("fedFilingStatus")), QStringLiteral("Single"));
-        type(w->findChild<QLineEdit*>(QStringLiteral("fedAllowances")), QString::fromLatin1(allowances));
-        type(w->findChild<QLineEdit*>(QStringLiteral("stateMisc")), QStringLiteral("A"));
-        failShown();
-        if (auto* save = w->findChild<QAbstractButton*>(QStringLiteral("save")))
-            QTest::mouseClick(save, Qt::LeftButton);
-        turn();
-        failShown();
-        int16_t found = 0;
-        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
-            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
-                n && n->type == 2 && n->name == name)
-                found = rec;
-        EXPECT_GT(found, 0) << name.toStdString() << " is saved";
-        return found;
-    }
-    void failShown() {
-        for (const AlertRequest& shown : alerts.shown)
-            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
-        alerts.shown.clear();
-    }
-    static void click(FormWinType* form, int16_t id) {
-        FormObj* o = FormWinGetObj(form, id);
-        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
-        ASSERT_NE(button, nullptr) << id;
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-        turn();
-    }
-    // Runs `run`, answering each window `find` shows (a new one each time) with `answer`.
-    static int answering(const std::function<void()>& run, const std::function<FormWinType*()>& find,
-                         const std::function<void(FormWinType*)>& answer) {
-        int answered = 0;
-        QPointer<QWidget> last;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            FormWinType* form = find();
-            auto* widget = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
-            if (!widget || !widget->isVisible() || widget == last)
-                return;
-            last = widget;
-            ++answered;
-            answer(form);
+        return PayrollProgramSteps::employee(first, last, ssn, [&](QWidget& w) {
+            earning(w, 0, QStringLiteral("Salary"), QString::fromLatin1(salary));
+            choose(w.findChild<QComboBox*>(QStringLiteral("payPeriod")), QStringLiteral("Biweekly"));
+            choose(w.findChild<QComboBox*>(QStringLiteral("fedFilingStatus")), QStringLiteral("Single"));
+            type(w.findChild<QLineEdit*>(QStringLiteral("fedAllowances")), QString::fromLatin1(allowances));
+            type(w.findChild<QLineEdit*>(QStringLiteral("stateMisc")), QStringLiteral("A"));
         });
-        poll.start();
-        run();
-        poll.stop();
-        turn();
-        return answered;
-    }
-    static FormWinType* firstModal() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (FormWinType* f = FormWinFromWindow(w);
-                f && w->isVisible() && w->windowModality() != Qt::NonModal)
-                return f;
-        return nullptr;
     }
     // The printed page that shows the text, and whether each of the figures is printed on it.
     static void expectOnPage(const std::vector<PdfWord>& words, const QString& key,
@@ -295,11 +91,7 @@ protected:
             EXPECT_TRUE(FindWord(words, f, at->page)) << key.toStdString() << ": " << f.toStdString();
     }
 
-    QTemporaryDir dir;
-    ScriptedAlertPresenter alerts;
-    ScopedAlertPresenter scopedAlerts{&alerts};
     testsupport::PdfPanel panel;
-    program::Program program;
 };
 
 TEST_F(W2PrintProgramTest, TheReviewedW2sAndTheW3PrintWithTheirFigures) {

@@ -1,0 +1,301 @@
+// The steps the payroll program tests share: the started program with the clock held on Friday
+// 1/15/2027, a company made through the interview in Hartford, employees made in the Employee List, and
+// the typing and clicking a user does in their windows.
+#pragma once
+
+#include "../program/ProgramWalk.h"
+#include "../support/ModalRun.h"
+#include "../support/ProgramCompany.h"
+#include "app/CompanyFiles.h"
+#include "app/CompanyOpenClose.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/ui/CompanyUI.h"
+#include "app/ui/StartWindow.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/NameListWindows.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/UserDefaults.h"
+#include "entries/ui/NameEditWindow.h"
+#include "forms/FormWin.h"
+#include "lists/EdListName.h"
+#include "payroll/PayItemGrids.h"
+#include "setup/ui/NewCompanyInterview.h"
+#include "store/StoreEnvironment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+
+namespace payrolltest {
+
+using programtest::turn;
+
+class PayrollProgramSteps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        programtest::HoldClock(QDateTime(QDate(2027, 1, 15), QTime(0, 0), QTimeZone::utc()));
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+    }
+    // Closes the windows a test may leave open (modal ones first), the company and the program.
+    void stopProgram(std::initializer_list<FormWinType*> windows) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (FormWinType* f = FormWinFromWindow(w); f && w->isModal())
+                FormWinAbort(f);
+        for (FormWinType* f : windows)
+            if (f)
+                FormWinAbort(f);
+        TheStartWindow().closeTheDispatchWindow();
+        if (TFCompanyFileDoc::currentDoc())
+            QueryCloseSystemAndBackup(true, true, false);
+        turn();
+        program.terminate();
+        TFCompanyFiles::setDocumentsFolder({});
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+        store::setStoreEnvironment(nullptr);
+        programtest::HoldClock();
+    }
+
+    // File > New Company: the name, an address in Connecticut, the federal ID and the tax form, the
+    // industry's chart.
+    void makeCompanyThroughTheInterview() {
+        TheStartWindow().refresh();
+        TheStartWindow().showDispatcherOrOtherWindow();
+        turn();
+        bool ran = false;
+        testsupport::whenModalRuns<setup::NewCompanyInterview>(
+            [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
+            [&](setup::NewCompanyInterview& window) {
+                ran = true;
+                fillTheInterview(window);
+            });
+        TheStartWindow().newButton()->click();
+        for (int i = 0; i < 100 && !ran; ++i)
+            QTest::qWait(20);
+        turn();
+        ASSERT_TRUE(ran);
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {TFCompanyFileDoc::currentCompanyDoc()->fileURL(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // Employees > Employee List > New (Ctrl+N): the name, address and social security number typed, then
+    // the Payroll Info tab filled by `fill` and Save; the employee's record number.
+    int16_t employee(const char* first, const char* last, const char* ssn,
+                     const std::function<void(QWidget&)>& fill) {
+        entries::NameEditWindow* w = newEmployeeWindow();
+        if (!w)
+            return 0;
+        const QString name = QString::fromLatin1(first) + QLatin1Char(' ') + QString::fromLatin1(last);
+        type(control<QLineEdit>(*w, "firstName"), QString::fromLatin1(first));
+        type(control<QLineEdit>(*w, "lastName"), QString::fromLatin1(last));
+        if (auto* address = control<QPlainTextEdit>(*w, "addressBlob")) {
+            address->setFocus();
+            address->selectAll();
+            QTest::keyClicks(address, name);
+            for (const char* line : {"12 Elm Street", "Hartford, CT 06105"}) {
+                QTest::keyClick(address, Qt::Key_Return);
+                QTest::keyClicks(address, QString::fromLatin1(line));
+            }
+            QTest::keyClick(address, Qt::Key_Tab);
+            turn();
+        }
+        type(control<QLineEdit>(*w, "SSNumber"), QString::fromLatin1(ssn));
+        EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+        turn();
+        fill(*w);
+        failShown();
+        if (auto* save = control<QAbstractButton>(*w, "save"))
+            QTest::mouseClick(save, Qt::LeftButton);
+        turn();
+        failShown();
+        int16_t found = 0;
+        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+                n && n->type == 2 && n->name == name)
+                found = rec;
+        EXPECT_GT(found, 0) << name.toStdString() << " is saved";
+        return found;
+    }
+    // A row of the employee window's earnings grid: the item's name and its rate.
+    static void earning(QWidget& w, int32_t row, const QString& item, const QString& rate) {
+        FormWinType* form = FormWinFromWindow(&w);
+        PeloraTable* g = gridOf(form, kHourlyGridObj);
+        ASSERT_TRUE(g);
+        FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+        turn();
+        typeCell(g, row, 0, item);
+        typeCell(g, row, 1, rate);
+    }
+
+    template <class T>
+    static T* control(QWidget& w, const char* name) {
+        T* found = w.findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    static void type(QLineEdit* line, const QString& text) {
+        ASSERT_TRUE(line);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // The entry of the pop-up by keys, as a user walks it: Home, then Down until it shows.
+    static void choose(QComboBox* combo, const QString& text) {
+        ASSERT_TRUE(combo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int k = 0; k < combo->count() && combo->currentText() != text; ++k)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentText(), text);
+        turn();
+    }
+    static PeloraTable* gridOf(FormWinType* form, int16_t id) {
+        auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
+        return object ? object->peloraTable() : nullptr;
+    }
+    static void typeCell(PeloraTable* g, int32_t row, int16_t column, const QString& text) {
+        ASSERT_TRUE(g && g->selectRow(row, true, column)) << row << ":" << column;
+        turn();
+        FormObj* editor = TableGetObj(g, column);
+        QLineEdit* line = editor ? testsupport::LineEditOf(editor) : nullptr;
+        ASSERT_TRUE(line) << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    static void click(FormWinType* form, int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        turn();
+    }
+    void failShown() {
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
+    }
+    // Runs `run`, answering each window `find` shows (a new one each time) with `answer`; the windows
+    // answered.
+    static int answering(const std::function<void()>& run, const std::function<FormWinType*()>& find,
+                         const std::function<void(FormWinType*)>& answer) {
+        int answered = 0;
+        QPointer<QWidget> last;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            FormWinType* form = find();
+            auto* widget = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
+            if (!widget || !widget->isVisible() || widget == last)
+                return;
+            last = widget;
+            ++answered;
+            answer(form);
+        });
+        poll.start();
+        run();
+        poll.stop();
+        turn();
+        return answered;
+    }
+    static FormWinType* firstModal() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (FormWinType* f = FormWinFromWindow(w);
+                f && w->isVisible() && w->windowModality() != Qt::NonModal)
+                return f;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scopedAlerts{&alerts};
+    program::Program program;
+
+private:
+    static void fillTheInterview(setup::NewCompanyInterview& window) {
+        auto* name = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
+        auto* address = window.findChild<QPlainTextEdit*>(QStringLiteral("address"));
+        auto* id = window.findChild<QLineEdit*>(QStringLiteral("federalID"));
+        auto* taxForm = window.findChild<QComboBox*>(QStringLiteral("taxForm"));
+        auto* next = window.findChild<QPushButton*>(QStringLiteral("next"));
+        if (!name || !address || !id || !taxForm || !next) {
+            ADD_FAILURE() << "the interview's first page";
+            window.close();
+            return;
+        }
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Larkspur Design"));
+        address->setFocus();
+        QTest::keyClicks(address, QStringLiteral("3 Mill Road"));
+        QTest::keyClick(address, Qt::Key_Return);
+        QTest::keyClicks(address, QStringLiteral("Hartford, CT 06103"));
+        id->setFocus();
+        QTest::keyClicks(id, QStringLiteral("06-1234567"));
+        QTest::keyClick(id, Qt::Key_Tab);
+        taxForm->setFocus();
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(taxForm, Qt::Key_Down);
+        for (int page = 0; page < 4 && window.isVisible(); ++page) {
+            QTest::mouseClick(next, Qt::LeftButton);
+            turn();
+        }
+        if (window.isVisible()) {
+            ADD_FAILURE() << "the interview did not finish on page " << window.currentTabNumber();
+            window.close();
+        }
+    }
+    // Employees > Employee List, then Ctrl+N in its list: the New Employee window.
+    entries::NameEditWindow* newEmployeeWindow() {
+        QAction* list = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
+        EXPECT_TRUE(list) << "Employees > Employee List";
+        if (!list)
+            return nullptr;
+        list->trigger();
+        turn();
+        auto* employees = centers::FindListWindow<centers::NameListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc(), [](const centers::NameListWindowController& n) {
+                return n.kind() == centers::NameListKind::Employees;
+            });
+        EXPECT_TRUE(employees);
+        if (!employees)
+            return nullptr;
+        employees->outline()->setFocus();
+        QTest::keyClick(employees->outline(), Qt::Key_N, Qt::ControlModifier);
+        turn();
+        entries::NameEditWindow* w = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* n = dynamic_cast<entries::NameEditWindow*>(widget); n && n->isVisible())
+                w = n;
+        EXPECT_TRUE(w) << "New Employee";
+        return w;
+    }
+};
+
+} // namespace payrolltest
