@@ -254,10 +254,12 @@ TEST_F(WindowsFitTest, TheCustomerCentersCellsShowTheirTextsWhole) {
     auto* list = window->findChild<QTreeView*>();
     ASSERT_TRUE(list);
     EXPECT_EQ(cutCells(list).join(QStringLiteral(", ")).toStdString(), "");
-    for (QTableView* table : window->findChildren<QTableView*>())
-        if (table->isVisible())
+    for (QTableView* table : window->findChildren<QTableView*>()) {
+        if (table->isVisible()) {
             EXPECT_EQ(cutCells(table).join(QStringLiteral(", ")).toStdString(), "")
                 << table->objectName().toStdString();
+        }
+    }
     closeAll();
     alerts.shown.clear();
 }

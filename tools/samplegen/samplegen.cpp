@@ -134,7 +134,8 @@ bool linkDeposits(TFConnection& connection) {
     std::vector<Line> waiting;
     std::vector<Line> deposited;
     for (uint32_t i = 0; i < list->count; ++i) {
-        Line line{list->item(i).recNum()};
+        Line line;
+        line.recNum = list->item(i).recNum();
         if (!TxListTargRead(list.get(), i, line.target))
             return false;
         (line.target.view == 2 ? deposited : waiting).push_back(line);
