@@ -152,7 +152,8 @@ PayrollSettingsView::PayrollSettingsView(QWidget* window, QFormLayout* form, TFP
     auto* timesheetRow = new QHBoxLayout;
     timesheetRow->addWidget(m_timesheets);
     timesheetRow->addStretch();
-    form->addRow(QString(), timesheetRow);
+    // A row of its own, so that it does not read as one more tax the employee is subject to.
+    form->addRow(tr("Hours"), timesheetRow);
     connectFields();
     load();
 }
@@ -248,6 +249,8 @@ void PayrollSettingsView::setLivedState(int16_t state) {
 void PayrollSettingsView::connectFields() {
     connect(m_payPeriod, &QComboBox::activated, this, [this] {
         const auto periods = int16_t(m_payPeriod->currentData().toInt());
+        // Checked as the extra withholding is: its limit is a paycheck, and the schedule sets the
+        // salary's share of one.
         apply(EmpSetting::FedExtra, [&](TFPEmpType& r) { r.payPeriod = periods; });
     });
     auto status = [this](QComboBox* combo, EmpSetting setting, int16_t TFPEmpType::*field) {
