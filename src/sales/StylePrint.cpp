@@ -262,6 +262,9 @@ void FormStyle::CalcFormHeight(std::vector<PrctLine>& lines) {
     mTableHeight = 383;
     mFooterExtra = 0;
     mTableBottom = int16_t(mTableTop + mHeaderShift + 383);
+    // The footer under the grid holds the fields stacked up from the page's bottom (the total and the
+    // amounts beside it) and the message, whichever reaches further down.
+    int stacked = 0, message = 0;
     if (mCustomizable == 1) {
         for (size_t p : pairsFromLast(lines)) {
             const PrctLine& data = lines[p + 1];
@@ -272,9 +275,26 @@ void FormStyle::CalcFormHeight(std::vector<PrctLine>& lines) {
             }
         }
     }
-    mFooterY = mFooterExtra;
-    mTableHeight = int16_t(mPageMetric.wh1.y + mPageMetric.lmtm.y - mTableTop - mHeaderShift - mFooterExtra);
-    mTableBottom = int16_t(mTableHeight + mTableTop);
+    for (size_t p : pairsFromLast(lines)) {
+        const PrctLine& label = lines[p];
+        const PrctLine& data = lines[p + 1];
+        const int16_t f = StyleFieldOfLine(*this, data);
+        if (data.kind == kKindColumn || !prints(*this, f))
+            continue;
+        if (data.field == kMessageData && mCustomizable == 1)
+            message = data.y - mHeaderShift + mFooterExtra;
+        else if (const int16_t place = placementOf(*this, f); (place == 7 || place == 8) && label.kind >= 1)
+            stacked += label.h;
+    }
+    const int footer = std::max({int(mFooterExtra), stacked, message});
+    // The grid's rectangle is 5 points taller than its rows; the footer starts a little under its bottom
+    // line and ends at the printable area's bottom. The footer's lines came down by the header's shift
+    // with the rest, so their base stands that much higher.
+    constexpr int kGridExtra = 5, kFooterGap = 3;
+    const int printableBottom = mPageMetric.wh1.y + mPageMetric.lmtm.y;
+    mTableHeight = int16_t(printableBottom - mTableTop - mHeaderShift - footer - kGridExtra - kFooterGap);
+    mTableBottom = int16_t(mTableTop + mTableHeight + kGridExtra + kFooterGap);
+    mFooterY = int16_t(footer);
 }
 
 void FormStyle::ResizeForm(std::vector<PrctLine>& lines, const PR_PAGEMETRIC& metrics) {

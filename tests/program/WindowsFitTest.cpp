@@ -2,29 +2,41 @@
 // glue's cascade has moved on, a transaction window whose panes would make it wider than the area, a pane
 // opened by its button, every window after Window > Tile, the forms on a 1280x800 screen scrolling to
 // their Save buttons), and their texts whole (the centers' buttons and menus, the side panel's name, Pay
-// Bills' last column).
+// Bills' last column); the printed invoice inside its page.
 
 #include "UserBooks.h"
 
 #include "centers/ui/TransDetailPanel.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "forms/TEditForms.h"
 #include "kit/CompanyWindowArea.h"
+#include "printing/PageFormat.h"
+#include "printing/PrintEngineView.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillForm.h"
+#include "sales/FormStyle.h"
+#include "sales/InvoiceTables.h"
+#include "sales/SalesGrid.h"
+#include "sales/SalesStyles.h"
 #include "support/ModalRun.h"
+#include "support/PdfPanel.h"
 #include "support/Screenshot.h"
 #include "transactions/TransServices.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -32,6 +44,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -469,6 +482,85 @@ TEST_F(WindowsFitSmallScreenTest, TheFormsOpenInsideTheAreaWithTheirSaveButtonsI
         turn();
     }
     failShown();
+}
+
+// With the custom form style an invoice on no template prints the style's own layout (File > Print into a
+// PDF): every word inside the page's printable margins, and the total under the grid's bottom line, clear
+// of it.
+TEST_F(WindowsFitTest, ThePrintedInvoiceKeepsItsWordsInsideThePageAndItsTotalUnderTheGrid) {
+    ASSERT_GT(addService(), 0);
+    PrefGetPref()->setInvType(3);
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TransWindowController* invoice = open(132, TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    typeInto(line(invoice, 603), QStringLiteral("Greenway Dental PC"));
+    PeloraTable* grid = table(invoice, kInvoiceGridID);
+    ASSERT_TRUE(grid);
+    typeCell(grid, 0, GetFieldIndex(grid, InvoiceColumn::kItem), QStringLiteral("Consulting"));
+    auto* edit = static_cast<TEditType*>(FormWinGetRefCon(form(invoice)));
+    ASSERT_TRUE(edit && edit->newT);
+    edit->newT->template_ = 0;
+    const QTemporaryDir folder;
+    testsupport::PdfPanel panel;
+    panel.path = folder.filePath(QStringLiteral("invoice.pdf"));
+    PrintPanel* programs = InstalledPrintPanel();
+    SetPrintPanel(&panel);
+    menu("printTF:");
+    SetPrintPanel(programs);
+    ASSERT_EQ(panel.runs, 1);
+    alerts.shown.clear();
+
+    // The page at one pixel a point: the grid's bottom line is the lowest row dark across most of it.
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                  QStringLiteral("-singlefile"), panel.path, folder.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    const QImage page(folder.filePath(QStringLiteral("page.png")));
+    ASSERT_EQ(page.size(), QSize(612, 792));
+    int gridBottom = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        if (dark > page.width() / 2)
+            gridBottom = y;
+    }
+    ASSERT_GT(gridBottom, 400);
+    if (const QString pictures = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        QDir().mkpath(pictures);
+        QFile::remove(pictures + QStringLiteral("/printed_invoice.png"));
+        QFile::copy(folder.filePath(QStringLiteral("page.png")),
+                    pictures + QStringLiteral("/printed_invoice.png"));
+    }
+
+    // The words' boxes, in points from the page's top left corner.
+    QProcess words;
+    words.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(words.waitForFinished(30000));
+    const QString boxes = QString::fromUtf8(words.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    const QRectF printable = PageFormat().layout.paintRectPoints();
+    QStringList outside, seen;
+    double totalTop = -1;
+    for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        seen << m.captured(5);
+        if (!printable.contains(box))
+            outside << m.captured(5);
+        if (m.captured(5) == QStringLiteral("Total"))
+            totalTop = box.top();
+    }
+    for (const char* shown : {"Invoice", "#", "Amount", "Consulting", "Total", "150.00"})
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(shown))) << shown;
+    EXPECT_EQ(outside.join(u' ').toStdString(), "");
+    EXPECT_GT(totalTop, gridBottom + 1) << "the total prints over the grid's bottom line";
+    closeAll();
+    alerts.shown.clear();
 }
 
 } // namespace

@@ -168,6 +168,51 @@ TEST(StyleLayout, FooterFieldsStackUpwardAndTheTotalSitsRight) {
     EXPECT_TRUE(messageLabel->text.isEmpty());
 }
 
+// On an invoice printer's letter page (24 points inside the paper) every field lies inside the printable
+// area and clear of the grid: the header above it, the message, the total and the amounts stacked beside
+// it under its bottom line, for the default style, with two more amounts stacked, with the message, and on
+// a page whose top margin is large.
+TEST(StyleLayout, EveryFieldPrintsInsideThePageAndClearOfTheGrid) {
+    const struct {
+        const char* name;
+        std::initializer_list<int> more;
+        int top;
+    } cases[] = {{"defaults", {}, 24},
+                 {"deposit and balance", {47, 48}, 24},
+                 {"message", {StyleField::kMessage}, 24},
+                 {"large top margin", {47, StyleField::kMessage}, 54}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceStyle s;
+        s.m_GetDefaults();
+        for (int f : c.more)
+            s.field(f).print = 1;
+        const PR_PAGEMETRIC metrics = page(564, 768 - c.top, 24, c.top);
+        const StyleFormLayout l = StyleBuildLayout(s, metrics);
+        const D_RECT printable{metrics.lmtm.x, metrics.lmtm.y, metrics.wh1.x, metrics.wh1.y};
+        ASSERT_EQ(l.tables.size(), 1u);
+        const D_RECT grid = l.tables[0].rect;
+        EXPECT_LE(grid.x + grid.w, printable.x + printable.w);
+        const auto inside = [](const D_RECT& r, const D_RECT& in) {
+            return r.x >= in.x && r.y >= in.y && r.x + r.w <= in.x + in.w && r.y + r.h <= in.y + in.h;
+        };
+        int under = 0;
+        for (const StylePrintField& f : l.fields) {
+            SCOPED_TRACE(testing::Message() << "field " << f.field << (f.label ? " label" : ""));
+            EXPECT_TRUE(inside(f.rect, printable))
+                << f.rect.x / kPt << "," << f.rect.y / kPt << " " << f.rect.w / kPt << "x" << f.rect.h / kPt;
+            if (f.rect.y >= grid.y) {
+                ++under;
+                EXPECT_GT(f.rect.y, grid.y + grid.h)
+                    << "over the grid's bottom line at " << (grid.y + grid.h) / kPt << ": " << f.rect.y / kPt;
+            } else {
+                EXPECT_LE(f.rect.y + f.rect.h, grid.y) << "into the grid's top";
+            }
+        }
+        EXPECT_GE(under, 2) << "the total and its label under the grid";
+    }
+}
+
 // The layout as the engine's custom form: the columns in their printed order with their titles and
 // widths, header fields on the first and middle pages, the message and the total once the rows are done.
 TEST(StyleLayout, TheCustomPrintRecordOfTheOwnLayout) {
