@@ -27,6 +27,9 @@ struct ListColumn {
     std::function<QVariant(const EdListItem& entry, int role)> value = {};
     // The column's first width in pixels (0: the view's own).
     int width = 0;
+    // Until the user sizes the columns, the column is as wide as its widest cell, never narrower than its
+    // first width.
+    bool fitsCells = false;
 };
 
 class ListOutlineModel : public QAbstractItemModel {

@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTreeView>
 
 namespace {
 
@@ -468,6 +470,42 @@ TEST_F(EmployeePayrollSettingsTest, ANewEmployeeStartsFromTheEmployeeDefaults) {
     EXPECT_EQ(stored.fedAllowances, 1);
     EXPECT_EQ(stored.stateSWH, kStateIL);
     EXPECT_EQ(stored.taxes & 0xF, 0x7u);
+}
+
+// Lists > Payroll Item List of a company the interview set up for payroll: every cell shows its text whole,
+// the accounts' names ("Payroll Expenses") too.
+TEST_F(EmployeePayrollSettingsTest, ThePayrollItemListShowsItsNamesAndAccountsWhole) {
+    ASSERT_TRUE(interview(QStringLiteral("Acme Payroll"), QStringLiteral("Springfield, IL 62701")));
+    turn();
+    QAction* list = main().menuBar()->findChild<QAction*>(QStringLiteral("payrollItemList:"));
+    ASSERT_TRUE(list) << "Lists > Payroll Item List";
+    for (QMenu* m : main().menuBar()->findChildren<QMenu*>())
+        Q_EMIT m->aboutToShow();
+    ASSERT_TRUE(list->isEnabled());
+    list->trigger();
+    turn();
+    QTreeView* outline = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && !outline)
+            outline = w->findChild<QTreeView*>(QStringLiteral("outline"));
+    ASSERT_TRUE(outline && outline->isVisible());
+    picture(outline, "payroll_item_list.png");
+    const QAbstractItemModel* model = outline->model();
+    const QFontMetrics metrics(outline->font());
+    const int margin = outline->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, outline) + 1;
+    QStringList cut;
+    bool payrollExpenses = false;
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex index = model->index(r, c);
+            const QString text = index.data().toString();
+            payrollExpenses = payrollExpenses || text == QStringLiteral("Payroll Expenses");
+            if (!text.isEmpty() &&
+                metrics.horizontalAdvance(text) > outline->visualRect(index).width() - 2 * margin)
+                cut << text;
+        }
+    EXPECT_TRUE(payrollExpenses) << "the interview's items post to Payroll Expenses";
+    EXPECT_EQ(cut.join(QStringLiteral(", ")).toStdString(), "");
 }
 
 } // namespace

@@ -135,7 +135,8 @@ void ListWindowController::build() {
     m_model = std::make_unique<ListOutlineModel>(*m_logic, columns());
     buildControls();
     m_logic->awake();
-    restoreOutlineState();
+    if (!restoreOutlineState())
+        fitColumnsToCells();
     observeNotices();
     connect(this, &TFWindowController::windowWillClose, this, [this] {
         saveOutlineState();
@@ -413,14 +414,28 @@ void ListWindowController::saveOutlineState() {
     ListWindowSettings::saveOutlineState(name, m_outline->header()->saveState(), expanded);
 }
 
-void ListWindowController::restoreOutlineState() {
+void ListWindowController::fitColumnsToCells() {
+    const std::vector<ListColumn> asked = columns();
+    QHeaderView* header = m_outline->header();
+    for (size_t i = 0; i < asked.size() && int(i) < header->count(); ++i) {
+        if (!asked[i].fitsCells || header->isSectionHidden(int(i)))
+            continue;
+        const int first = header->sectionSize(int(i));
+        m_outline->resizeColumnToContents(int(i));
+        if (header->sectionSize(int(i)) < first)
+            header->resizeSection(int(i), first);
+    }
+}
+
+bool ListWindowController::restoreOutlineState() {
     const QString name =
         ListWindowSettings::autoSaveName(m_logic->settingsKeys(), m_logic->context().companyUUID);
     QByteArray header;
     QList<qint16> expanded;
+    bool restored = false;
     if (ListWindowSettings::outlineState(name, header, expanded)) {
         // The header checks what it reads and refuses a state that does not fit.
-        m_outline->header()->restoreState(header);
+        restored = m_outline->header()->restoreState(header);
         if (m_logic->autosavesExpandedRows() && !m_logic->searchFilterPredicate())
             m_logic->restoreExpandedItemIDs(expanded);
     }
@@ -430,6 +445,7 @@ void ListWindowController::restoreOutlineState() {
     m_filter->addItems(m_logic->viewFilterNames());
     m_filter->setCurrentIndex(int(m_logic->viewSelection()));
     --m_syncing;
+    return restored;
 }
 
 // ---- Notices -------------------------------------------------------------------------------------------

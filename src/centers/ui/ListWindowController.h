@@ -111,7 +111,9 @@ private:
     void observeNotices();
     void userSelectionChanged();
     void saveOutlineState();
-    void restoreOutlineState();
+    // True when a saved header state was taken.
+    bool restoreOutlineState();
+    void fitColumnsToCells();
     void syncSortIndicator();
     void triggerItem(QAction* action);
 

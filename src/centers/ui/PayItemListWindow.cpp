@@ -42,6 +42,9 @@ std::vector<ListColumn> PayItemListWindowController::columns() const {
                        }});
     }
     out.front().width = 180;
+    // The accounts' and types' names whole: the last column stretches to the window's edge.
+    for (size_t i = 0; i + 1 < out.size(); ++i)
+        out[i].fitsCells = true;
     return out;
 }
 
