@@ -160,6 +160,13 @@ struct BenchCompany {
         item->setValue(u"type", type);
         item->setValue(u"name", name);
     }
+    // The job-costing company: the bank and expense accounts, customers 1..jobs (the jobs) and the service
+    // item 1 "Labor"; not saved.
+    void insertJobsCompany(int bank, int expense, int jobs) {
+        insertAccounts({{bank, 0, 0}, {expense, 12, 0}});
+        insertCustomers(jobs);
+        insertItem(1, 1, QStringLiteral("Labor"));
+    }
     // Activities 1..count dated over six years from 2020 on; `fill(activity, i)` sets the rest; not saved.
     template <class Fill>
     void insertActivities(int count, Fill fill) {

@@ -28,9 +28,7 @@ constexpr int kPerJob = 2000;
 constexpr int kBank = 1, kExpense = 2;
 
 bool seed(benchsupport::BenchCompany& company, int size) {
-    company.insertAccounts({{kBank, 0, 0}, {kExpense, 12, 0}});
-    company.insertCustomers(kJobs);
-    company.insertItem(1, 1, QStringLiteral("Labor"));
+    company.insertJobsCompany(kBank, kExpense, kJobs);
     // The billed job's activities come first, the rest spread over the other jobs.
     company.insertActivities(size, [](const store::ObjectPtr& a, int i) {
         a->setValue(u"job", i < kPerJob ? kBilledJob : 2 + i % (kJobs - 1));

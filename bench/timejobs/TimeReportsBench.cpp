@@ -29,9 +29,7 @@ constexpr int kJobs = 400;
 constexpr int kBank = 1, kExpense = 2;
 
 bool seed(benchsupport::BenchCompany& company, int size) {
-    company.insertAccounts({{kBank, 0, 0}, {kExpense, 12, 0}});
-    company.insertCustomers(kJobs);
-    company.insertItem(1, 1, QStringLiteral("Labor"));
+    company.insertJobsCompany(kBank, kExpense, kJobs);
     company.insertActivities(size, [](const store::ObjectPtr& a, int i) {
         a->setValue(u"job", 1 + i % kJobs);
         a->setValue(u"employee", 1 + (i * 7) % kJobs);

@@ -70,23 +70,11 @@ CustomerCenterHooks DefaultCustomerCenterHooks() {
 
 CustomerCenterLogic::CustomerCenterLogic(ListWindowContext context, ListWindowView& view,
                                          CustomerCenterHooks hooks)
-    : NameCenterLogic(
-          std::move(context), view,
-          {"Show Customer List and Details", "Show Full Customer List Only", &CustomerRecordFromCard},
-          BuildCustomerCenterFilterContent().customerFilterContent),
+    : NameCenterLogic(std::move(context), view,
+                      {"Customer:Job", "Customer", "Customer Center", "Show Customer List and Details",
+                       "Show Full Customer List Only", &CustomerRecordFromCard},
+                      BuildCustomerCenterFilterContent().customerFilterContent),
       m_hooks(std::move(hooks)) {}
-
-QString CustomerCenterLogic::displayedObjectMenuName() const {
-    return loc("Customer:Job");
-}
-
-QString CustomerCenterLogic::displayedObjectMenuNamePlural() const {
-    return loc("Customer");
-}
-
-QString CustomerCenterLogic::windowTitle() const {
-    return loc("Customer Center");
-}
 
 QString CustomerCenterLogic::searchNameKey() const {
     return flatMode() ? flatNameKey() : hierarchicalNameKey();

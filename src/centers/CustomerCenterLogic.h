@@ -49,12 +49,9 @@ public:
                         CustomerCenterHooks hooks = DefaultCustomerCenterHooks());
 
     objects::ProxyClass displayedObjectClass() const override { return objects::ProxyClass::Customer; }
-    QString displayedObjectMenuName() const override;
-    QString displayedObjectMenuNamePlural() const override;
     int16_t displayedObjectPopUpResID() const override { return 15020; }
     int16_t displayedObjectPopUpView() const override { return 1; }
     QString layoutName() const override { return QStringLiteral("CustomerCenter"); }
-    QString windowTitle() const override;
     bool validateObjectMove(int16_t from, int16_t to, int16_t toSubLevel,
                             EdListConnection* connection) override;
     QStringList sortableKeys() const override;

@@ -32,6 +32,18 @@ int16_t NameCenterLogic::displayedObjectListId() const {
     return kNamesListID;
 }
 
+QString NameCenterLogic::displayedObjectMenuName() const {
+    return loc(m_kind.menuName);
+}
+
+QString NameCenterLogic::displayedObjectMenuNamePlural() const {
+    return loc(m_kind.menuNamePlural);
+}
+
+QString NameCenterLogic::windowTitle() const {
+    return loc(m_kind.windowTitle);
+}
+
 std::optional<store::Predicate> NameCenterLogic::searchFilterPredicate() const {
     if (searchString().isEmpty())
         return std::nullopt;

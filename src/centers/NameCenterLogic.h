@@ -40,6 +40,9 @@ public:
 
     // The names list's entries of the kind, found by the typed text in their names.
     int16_t displayedObjectListId() const override;
+    QString displayedObjectMenuName() const override;
+    QString displayedObjectMenuNamePlural() const override;
+    QString windowTitle() const override;
     std::optional<store::Predicate> searchFilterPredicate() const override;
     QStringList viewFilterTitles() const override;
     unsigned defaultViewSelection() const override;
@@ -60,8 +63,11 @@ public:
     bool dropExternal(const QMimeData& data) override;
 
 protected:
-    // What differs between the kinds of names: the list toggle's titles, the record a card gives.
+    // What differs between the kinds of names: the texts, the record a card gives.
     struct NameKind {
+        const char* menuName;
+        const char* menuNamePlural;
+        const char* windowTitle;
         const char* listAndDetailsTitle;
         const char* listOnlyTitle;
         RecordFromCard recordFromCard;

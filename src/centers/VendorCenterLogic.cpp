@@ -97,23 +97,12 @@ VendorCenterHooks DefaultVendorCenterHooks() {
 
 VendorCenterLogic::VendorCenterLogic(ListWindowContext context, ListWindowView& view, VendorCenterHooks hooks)
     : NameCenterLogic(std::move(context), view,
-                      {"Show Vendor List and Details", "Show Full Vendor List Only", &VendorRecordFromCard},
+                      // The list's outputs are the "Vendor List".
+                      {"Vendor", "Vendor", "Vendor Center", "Show Vendor List and Details",
+                       "Show Full Vendor List Only", &VendorRecordFromCard},
                       BuildVendorCenterFilterContent({}).vendorFilterContent),
       m_hooks(std::move(hooks)) {
     registerKeyReader();
-}
-
-QString VendorCenterLogic::displayedObjectMenuName() const {
-    return loc("Vendor");
-}
-
-QString VendorCenterLogic::displayedObjectMenuNamePlural() const {
-    // The list's outputs are the "Vendor List".
-    return loc("Vendor");
-}
-
-QString VendorCenterLogic::windowTitle() const {
-    return loc("Vendor Center");
 }
 
 QString VendorCenterLogic::printedListTitle() const {

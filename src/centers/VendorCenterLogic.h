@@ -51,12 +51,9 @@ public:
     static constexpr char kSyncKey[] = "isSynced";
 
     objects::ProxyClass displayedObjectClass() const override { return objects::ProxyClass::Vendor; }
-    QString displayedObjectMenuName() const override;
-    QString displayedObjectMenuNamePlural() const override;
     int16_t displayedObjectPopUpResID() const override { return 15040; }
     int16_t displayedObjectPopUpView() const override { return 2; }
     QString layoutName() const override { return QStringLiteral("VendorCenter"); }
-    QString windowTitle() const override;
     QString printedListTitle() const override;
     bool validateObjectMove(int16_t, int16_t, int16_t, EdListConnection*) override { return false; }
     bool isFlatList() const override { return true; }
