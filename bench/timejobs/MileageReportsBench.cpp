@@ -120,7 +120,6 @@ void run(int size) {
     sqlite3* db = seeded.openPlain();
     if (!db)
         return;
-    benchsupport::BenchCompany& company = seeded.company;
     int vehicleRows = 0, jobRows = 0;
     const Timing vehicleSql = bestOf3([&] {
         benchsupport::TimedQuery(db,

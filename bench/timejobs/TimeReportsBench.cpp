@@ -78,7 +78,6 @@ void run(int size) {
     sqlite3* db = seeded.openPlain();
     if (!db)
         return;
-    benchsupport::BenchCompany& company = seeded.company;
     int hoursRows = 0, costRows = 0;
     const double hoursSql = benchsupport::BestOf3([&] {
         benchsupport::TimedQuery(db,
