@@ -3,6 +3,8 @@
 // the file's size. And the relationship wiring by SQL of 10,000 to 100,000 lines with four relationships
 // against one UPDATE ... FROM join over the same file: within three times, growing linearly.
 
+#include "support/StoreFile.h"
+
 #include "convert/FileClassification.h"
 #include "convert/FileConverter.h"
 #include "store/Context.h"
@@ -10,49 +12,34 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
-#include <map>
-
 namespace {
 
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
+using benchsupport::BenchFolder;
 
 // A current store of n transactions, made once per size.
 QString companyFile(int n) {
-    static std::map<int, QString> made;
-    if (auto it = made.find(n); it != made.end())
-        return it->second;
-    const QString path = folder().filePath(QStringLiteral("Company%1.tf2012").arg(n));
-    convert::TFFileConverter maker{QString(), path};
-    if (!maker.createDestinationFile())
-        qFatal("no store");
-    store::Context& c = *maker.document()->managedObjectContext();
-    store::ObjectPtr account = c.insert(QStringLiteral("accounts"));
-    account->setValue(u"recNum", 1);
-    for (int i = 1; i <= n; ++i) {
-        store::ObjectPtr master = c.insert(QStringLiteral("masters"));
-        master->setValue(u"recNum", i);
-        for (int l = 0; l < 2; ++l) {
-            store::ObjectPtr line = c.insert(QStringLiteral("targs"));
-            line->setValue(u"recNum", 2 * i + l);
-            line->setValue(u"amount", QVariant::fromValue(store::Decimal::fromInt(l ? -i : i)));
-            line->setValue(u"masterMO", QVariant::fromValue(master));
-            line->setValue(u"accntMO", QVariant::fromValue(account));
+    return benchsupport::MakeCurrentStoreFile(n, [n](store::Context& c, convert::TFFileConverter& maker) {
+        store::ObjectPtr account = c.insert(QStringLiteral("accounts"));
+        account->setValue(u"recNum", 1);
+        for (int i = 1; i <= n; ++i) {
+            store::ObjectPtr master = c.insert(QStringLiteral("masters"));
+            master->setValue(u"recNum", i);
+            for (int l = 0; l < 2; ++l) {
+                store::ObjectPtr line = c.insert(QStringLiteral("targs"));
+                line->setValue(u"recNum", 2 * i + l);
+                line->setValue(u"amount", QVariant::fromValue(store::Decimal::fromInt(l ? -i : i)));
+                line->setValue(u"masterMO", QVariant::fromValue(master));
+                line->setValue(u"accntMO", QVariant::fromValue(account));
+            }
+            if (i % 20000 == 0 && !maker.processChunk(c))
+                qFatal("no chunk");
         }
-        if (i % 20000 == 0 && !maker.processChunk(c))
-            qFatal("no chunk");
-    }
-    maker.saveAndCloseDocument();
-    made.emplace(n, path);
-    return path;
+    });
 }
 
 void BM_Classify(benchmark::State& state) {
@@ -105,7 +92,7 @@ Unwired unwired(int n, int run) {
             store::Model::parse(QString::fromLatin1(kWiringModel), "Wiring", &e));
     }();
     Unwired u;
-    u.path = folder().filePath(QStringLiteral("Wiring%1-%2.tf2012").arg(n).arg(run));
+    u.path = BenchFolder().filePath(QStringLiteral("Wiring%1-%2.tf2012").arg(n).arg(run));
     u.converter = std::make_unique<convert::TFFileConverter>(QString(), u.path);
     u.converter->setLargeFile(true);
     if (!u.converter->createDestinationFile(model))
@@ -168,9 +155,5 @@ BENCHMARK(BM_WireByOneJoin)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

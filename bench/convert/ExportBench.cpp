@@ -8,80 +8,66 @@
 #include "convert/LegacyFileAccess.h"
 #include "store/Context.h"
 #include "support/PeakRss.h"
+#include "support/StoreFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <map>
-
 namespace {
 
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
+using benchsupport::BenchFolder;
 
 // A store of n transactions over a few accounts, names and items, made once per size.
 QString companyFile(int n) {
-    static std::map<int, QString> made;
-    if (auto it = made.find(n); it != made.end())
-        return it->second;
-    const QString path = folder().filePath(QStringLiteral("Company%1.tf2012").arg(n));
-    convert::TFFileConverter maker{QString(), path};
-    if (!maker.createDestinationFile())
-        qFatal("no store");
-    store::Context& c = *maker.document()->managedObjectContext();
-    std::vector<store::ObjectPtr> accounts, names, items;
-    for (int i = 1; i <= 20; ++i) {
-        store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
-        a->setValue(u"recNum", i);
-        a->setValue(u"name", QStringLiteral("Account %1").arg(i));
-        accounts.push_back(a);
-        store::ObjectPtr name = c.insert(QStringLiteral("names"));
-        name->setValue(u"recNum", i);
-        name->setValue(u"name", QStringLiteral("Customer %1").arg(i));
-        names.push_back(name);
-        store::ObjectPtr item = c.insert(QStringLiteral("items"));
-        item->setValue(u"recNum", i);
-        item->setValue(u"type", 1);
-        item->setValue(u"name", QStringLiteral("Item %1").arg(i));
-        items.push_back(item);
-    }
-    for (int i = 1; i <= n; ++i) {
-        store::ObjectPtr master = c.insert(QStringLiteral("masters"));
-        master->setValue(u"recNum", i);
-        master->setValue(u"transNum", i);
-        for (int l = 0; l < 2; ++l) {
-            store::ObjectPtr line = c.insert(QStringLiteral("targs"));
-            line->setValue(u"recNum", 2 * i + l);
-            line->setValue(u"view", 1);
-            line->setValue(u"memo", QStringLiteral("Line %1").arg(2 * i + l));
-            line->setValue(u"amount", QVariant::fromValue(store::Decimal::fromInt(l ? -i : i)));
-            line->setValue(u"masterMO", QVariant::fromValue(master));
-            line->setValue(u"accntMO", QVariant::fromValue(accounts[size_t(i % 20)]));
-            line->setValue(u"nameMO", QVariant::fromValue(names[size_t(i % 20)]));
-            line->setValue(u"itemMO", QVariant::fromValue(items[size_t(i % 20)]));
-            if (l == 0)
-                master->setValue(u"firstTargMO", QVariant::fromValue(line));
+    return benchsupport::MakeCurrentStoreFile(n, [n](store::Context& c, convert::TFFileConverter& maker) {
+        std::vector<store::ObjectPtr> accounts, names, items;
+        for (int i = 1; i <= 20; ++i) {
+            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
+            a->setValue(u"recNum", i);
+            a->setValue(u"name", QStringLiteral("Account %1").arg(i));
+            accounts.push_back(a);
+            store::ObjectPtr name = c.insert(QStringLiteral("names"));
+            name->setValue(u"recNum", i);
+            name->setValue(u"name", QStringLiteral("Customer %1").arg(i));
+            names.push_back(name);
+            store::ObjectPtr item = c.insert(QStringLiteral("items"));
+            item->setValue(u"recNum", i);
+            item->setValue(u"type", 1);
+            item->setValue(u"name", QStringLiteral("Item %1").arg(i));
+            items.push_back(item);
         }
-        if (i % 20000 == 0 && !maker.processChunk(c))
-            qFatal("no chunk");
-    }
-    maker.saveAndCloseDocument();
-    made.emplace(n, path);
-    return path;
+        for (int i = 1; i <= n; ++i) {
+            store::ObjectPtr master = c.insert(QStringLiteral("masters"));
+            master->setValue(u"recNum", i);
+            master->setValue(u"transNum", i);
+            for (int l = 0; l < 2; ++l) {
+                store::ObjectPtr line = c.insert(QStringLiteral("targs"));
+                line->setValue(u"recNum", 2 * i + l);
+                line->setValue(u"view", 1);
+                line->setValue(u"memo", QStringLiteral("Line %1").arg(2 * i + l));
+                line->setValue(u"amount", QVariant::fromValue(store::Decimal::fromInt(l ? -i : i)));
+                line->setValue(u"masterMO", QVariant::fromValue(master));
+                line->setValue(u"accntMO", QVariant::fromValue(accounts[size_t(i % 20)]));
+                line->setValue(u"nameMO", QVariant::fromValue(names[size_t(i % 20)]));
+                line->setValue(u"itemMO", QVariant::fromValue(items[size_t(i % 20)]));
+                if (l == 0)
+                    master->setValue(u"firstTargMO", QVariant::fromValue(line));
+            }
+            if (i % 20000 == 0 && !maker.processChunk(c))
+                qFatal("no chunk");
+        }
+    });
 }
 
 void BM_ExportForOtherEdition(benchmark::State& state) {
     convert::InitDiskIO();
     const QString path = companyFile(int(state.range(0)));
-    const QString out = folder().filePath(QStringLiteral("Export%1.tfw").arg(state.range(0)));
+    const QString out = BenchFolder().filePath(QStringLiteral("Export%1.tfw").arg(state.range(0)));
     double peak = 0, growth = 0;
     for (auto _ : state) {
         benchsupport::ResetPeakRss();
@@ -108,7 +94,7 @@ void BM_SqliteShellSelectsTheTables(benchmark::State& state) {
         return;
     }
     const QString path = companyFile(int(state.range(0)));
-    const QString out = folder().filePath(QStringLiteral("Select%1.txt").arg(state.range(0)));
+    const QString out = BenchFolder().filePath(QStringLiteral("Select%1.txt").arg(state.range(0)));
     const QByteArray script = ".mode list\n.output " + QFile::encodeName(out) +
                               "\nSELECT * FROM ZACCOUNTS;\nSELECT * FROM ZNAMES;\nSELECT * FROM ZITEMS;\n"
                               "SELECT * FROM ZMASTERS;\nSELECT * FROM ZTARGS;\n";
@@ -126,9 +112,5 @@ BENCHMARK(BM_SqliteShellSelectsTheTables)->Arg(1000)->Arg(10000)->Arg(100000)->U
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "support/LegacyFileBuilder.h"
 #include "support/PeakRss.h"
 #include "support/SchemaFixture.h"
+#include "support/StoreFile.h"
 
 #include "app/LocalizedStrings.h"
 #include "convert/CIndexToDB.h"
@@ -19,7 +20,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -31,10 +31,7 @@ namespace {
 
 using namespace convert;
 
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
+using benchsupport::BenchFolder;
 
 template <class Record>
 void write(std::unique_ptr<DataListInfo> layout, Record& record, DBRecord&& at) {
@@ -48,7 +45,7 @@ QString legacyFile(int names) {
     static std::map<int, QString> made;
     if (auto it = made.find(names); it != made.end())
         return it->second;
-    const QString path = folder().filePath(QStringLiteral("Acme%1").arg(names));
+    const QString path = BenchFolder().filePath(QStringLiteral("Acme%1").arg(names));
     legacytest::LegacyFileBuilder b(path, 43, 2);
     if (!b.begin() || !legacytest::putDefaultPrefs(43, 2))
         qFatal("no file");
@@ -94,7 +91,7 @@ QString schemaFile(int names) {
     static std::map<int, QString> made;
     if (auto it = made.find(names); it != made.end())
         return it->second;
-    const QString path = folder().filePath(QStringLiteral("Acme%1.tf2009").arg(names));
+    const QString path = BenchFolder().filePath(QStringLiteral("Acme%1.tf2009").arg(names));
     schemafixture::Options o;
     o.version = 199;
     o.extraNames = names;
@@ -129,7 +126,7 @@ void convertEach(benchmark::State& state, const QString& source, bool large) {
     int run = 0;
     double peak = 0;
     for (auto _ : state) {
-        const QString store = folder().filePath(QStringLiteral("store-%1.tf2012").arg(++run));
+        const QString store = BenchFolder().filePath(QStringLiteral("store-%1.tf2012").arg(++run));
         QFile(store).open(QIODevice::WriteOnly);
         benchsupport::ResetPeakRss();
         {
@@ -168,7 +165,8 @@ BENCHMARK(BM_BootstrapSchema199)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    UserDefaults::standardUserDefaults().setStorageFile(folder().filePath(QStringLiteral("defaults.ini")));
+    UserDefaults::standardUserDefaults().setStorageFile(
+        BenchFolder().filePath(QStringLiteral("defaults.ini")));
     InstallLocalizedStrings();
     InitDiskIO();
     CoreDataBootstrapper::physicalMemory() = [] { return int64_t(8) << 30; };

@@ -3,12 +3,13 @@
 // bytes in a table with a composite key index (prepared statements, one transaction). Aim: within twice
 // SQLite for both, growing no worse than n log n.
 
+#include "support/StoreFile.h"
+
 #include "convert/LegacyFileAccess.h"
 #include "convert/LegacyLibrary.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -22,10 +23,7 @@ namespace {
 
 using namespace convert;
 
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
+using benchsupport::BenchFolder;
 
 std::vector<uint8_t> packedLine(int i) {
     std::vector<uint8_t> bytes(180 + i % 60, uint8_t('a' + i % 26));
@@ -34,7 +32,7 @@ std::vector<uint8_t> packedLine(int i) {
 }
 
 void legacyRun(int n, bool lines) {
-    const QString path = folder().filePath(QStringLiteral("bench.tfw"));
+    const QString path = BenchFolder().filePath(QStringLiteral("bench.tfw"));
     QFile::remove(path);
     if (!CINewFile(path, 1, 469, 15, 7, 101))
         qFatal("no file");
@@ -71,7 +69,7 @@ void legacyRun(int n, bool lines) {
 }
 
 void sqliteRun(int n, bool lines) {
-    const QByteArray path = QFile::encodeName(folder().filePath(QStringLiteral("bench.sqlite")));
+    const QByteArray path = QFile::encodeName(BenchFolder().filePath(QStringLiteral("bench.sqlite")));
     QFile::remove(QString::fromLocal8Bit(path));
     sqlite3* db = nullptr;
     sqlite3_open(path.constData(), &db);
@@ -161,9 +159,5 @@ BENCHMARK(BM_SqliteLists)
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

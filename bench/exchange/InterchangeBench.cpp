@@ -17,23 +17,19 @@
 // times, alone, to profile the export.
 
 #include "exchange/support/LxfBuilder.h"
-#include "support/BenchCompany.h"
+#include "support/BenchNewCompany.h"
 #include "support/TwoLineTransactions.h"
 
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
-#include "core/AlertService.h"
 #include "core/Exceptions.h"
-#include "core/RunLoop.h"
-#include "core/UserDefaults.h"
 #include "exchange/CImportLXF.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/InterchangeWriter.h"
 #include "exchange/KeywordTables.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListTypes.h"
-#include "program/ui/ProgramStartUp.h"
 #include "records/CustomDict.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransQueries.h"
@@ -49,6 +45,9 @@
 #include <vector>
 
 namespace {
+
+using benchsupport::MsSince;
+using benchsupport::Turn;
 
 // TF_BENCH_NAMES and TF_BENCH_ITEMS make the lists smaller, to profile the transactions alone.
 int listCount(const char* variable, int fallback) {
@@ -67,30 +66,6 @@ public:
     }
     int count = 0;
 };
-
-void turn() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        RunLoop::drainDeferred();
-    }
-}
-
-double msSince(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-bool newCompany(const QString& file) {
-    if (TFCompanyFileDoc::currentCompanyDoc())
-        QueryCloseSystem(false, false, false);
-    turn();
-    QFile::remove(file);
-    companyShellHooks().chooseNewCompanyFile = [file](const QString&, const QString&, const QString&,
-                                                      const QString&) { return file; };
-    const bool made =
-        TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Bench"), QStringLiteral("Bench"));
-    turn();
-    return made && TFCompanyFileDoc::currentCompanyDoc();
-}
 
 // The file: accounts, names, items, then the invoices, each a header line and one split line.
 bool writeFile(const QString& path, int transactions) {
@@ -125,7 +100,7 @@ struct Entries {
 bool readLists(const QString& listsFile, Entries& e) {
     if (exchange::DoImport(listsFile, true, false) != exchange::kImportRead)
         return false;
-    turn();
+    Turn();
     EdListType* accounts = EdListTypeToList(kAccntsListID);
     e.receivables = EdListFullPath2ItemID(accounts, QStringLiteral("Receivables"), 0);
     e.sales = EdListFullPath2ItemID(accounts, QStringLiteral("Sales"), 0);
@@ -167,7 +142,7 @@ double storeDirectly(int transactions, int perCommit, const Entries& e) {
             }
         },
         perCommit);
-    const double ms = msSince(t);
+    const double ms = MsSince(t);
     return stored ? ms : -1;
 }
 
@@ -186,7 +161,7 @@ double shellExport(const QString& company, const QString& out) {
                         "SELECT ZRECNUM, ZNAME FROM ZITEMS;")});
     if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
         return -1;
-    return msSince(t);
+    return MsSince(t);
 }
 
 // The export alone, from a copy of a company file: the best of five against the shell's best.
@@ -198,7 +173,7 @@ int exportOnly(const QString& source, const QTemporaryDir& dir) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(source));
         return 1;
     }
-    turn();
+    Turn();
     if (GetTotalTransactions() == 0) {
         std::fprintf(stderr, "%s holds no transactions\n", qPrintable(source));
         return 1;
@@ -211,12 +186,12 @@ int exportOnly(const QString& source, const QTemporaryDir& dir) {
         t.start();
         const exchange::ExportOutcome exported = exchange::ExportImpl(
             everything, dir.filePath(QStringLiteral("out.lxf")), exchange::ProgramKeywordTables(), false);
-        best = std::min(best, msSince(t));
+        best = std::min(best, MsSince(t));
         if (exported.failed || exported.stopped)
             return 1;
     }
     QueryCloseSystem(false, false, false);
-    turn();
+    Turn();
     double shell = 1e300;
     for (int i = 0; i < 5; ++i)
         shell = std::min(shell, shellExport(company, dir.filePath(QStringLiteral("shell.txt"))));
@@ -229,24 +204,17 @@ int exportOnly(const QString& source, const QTemporaryDir& dir) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folderTemplate = benchsupport::BenchFolderTemplate("interchange-bench");
-    QTemporaryDir dir(folderTemplate);
-    if (!dir.isValid())
+    benchsupport::BenchProgram bench("interchange-bench");
+    if (!bench.started)
         return 1;
-    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-    program::Program program;
-    if (!program.start())
-        return 1;
-    ScriptedAlertPresenter alerts;
-    SetAlertPresenter(&alerts);
+    const QTemporaryDir& dir = bench.dir;
     CountingReporter reporter;
     exchange::SetErrorReporter(&reporter);
 
     if (qEnvironmentVariableIsSet("TF_BENCH_EXPORT_FROM")) {
         const int result = exportOnly(qEnvironmentVariable("TF_BENCH_EXPORT_FROM"), dir);
         exchange::SetErrorReporter(nullptr);
-        SetAlertPresenter(nullptr);
-        program.terminate();
+        bench.finish();
         return result;
     }
     std::printf("%-8s %12s %12s %7s %12s %7s %12s %12s %7s %6s\n", "count", "import ms", "each ms", "ratio",
@@ -260,23 +228,23 @@ int main(int argc, char** argv) {
         if (!writeFile(file, count))
             return 1;
         const QString each = dir.filePath(QStringLiteral("Each-%1.tf2012").arg(count));
-        if (!newCompany(each) || !readLists(listsFile, entries))
+        if (!benchsupport::NewProgramCompany(each) || !readLists(listsFile, entries))
             return 1;
         const double eachMs = storeDirectly(count, 1, entries);
         const QString grouped = dir.filePath(QStringLiteral("Grouped-%1.tf2012").arg(count));
-        if (!newCompany(grouped) || !readLists(listsFile, entries))
+        if (!benchsupport::NewProgramCompany(grouped) || !readLists(listsFile, entries))
             return 1;
         const double groupedMs = storeDirectly(count, 1000, entries);
 
         const QString company = dir.filePath(QStringLiteral("Imported-%1.tf2012").arg(count));
-        if (!newCompany(company))
+        if (!benchsupport::NewProgramCompany(company))
             return 1;
         reporter.count = 0;
         QElapsedTimer t;
         t.start();
         const int result = exchange::DoImport(file, true, false);
-        const double importMs = msSince(t);
-        turn();
+        const double importMs = MsSince(t);
+        Turn();
         if (result != exchange::kImportRead || GetTotalTransactions() < count) {
             std::fprintf(stderr, "import of %d: result %d, %lld transactions\n", count, result,
                          static_cast<long long>(GetTotalTransactions()));
@@ -289,9 +257,9 @@ int main(int argc, char** argv) {
         t.restart();
         const exchange::ExportOutcome exported =
             exchange::ExportImpl(everything, out, exchange::ProgramKeywordTables(), false);
-        const double exportMs = msSince(t);
+        const double exportMs = MsSince(t);
         QueryCloseSystem(false, false, false);
-        turn();
+        Turn();
         const double shellMs = shellExport(company, dir.filePath(QStringLiteral("shell-%1.txt").arg(count)));
         if (exported.failed || exported.stopped)
             std::fprintf(stderr, "export of %d failed\n", count);
@@ -302,7 +270,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     exchange::SetErrorReporter(nullptr);
-    SetAlertPresenter(nullptr);
-    program.terminate();
+    bench.finish();
     return 0;
 }

@@ -8,16 +8,12 @@
 // TF_BENCH_COUNT replaces the counts with one for a quick run; TF_BENCH_DIR chooses the folder of the files.
 
 #include "exchange/support/PersonalFinanceBuilder.h"
-#include "support/BenchCompany.h"
+#include "support/BenchNewCompany.h"
 #include "support/TwoLineTransactions.h"
 
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
-#include "core/AlertService.h"
-#include "core/RunLoop.h"
-#include "core/UserDefaults.h"
 #include "exchange/PersonalFinanceCommand.h"
-#include "program/ui/ProgramStartUp.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransQueries.h"
 
@@ -29,29 +25,8 @@
 
 namespace {
 
-void turn() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        RunLoop::drainDeferred();
-    }
-}
-
-double msSince(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-bool newCompany(const QString& file) {
-    if (TFCompanyFileDoc::currentCompanyDoc())
-        QueryCloseSystem(false, false, false);
-    turn();
-    QFile::remove(file);
-    companyShellHooks().chooseNewCompanyFile = [file](const QString&, const QString&, const QString&,
-                                                      const QString&) { return file; };
-    const bool made =
-        TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Bench"), QStringLiteral("Bench"));
-    turn();
-    return made && TFCompanyFileDoc::currentCompanyDoc();
-}
+using benchsupport::MsSince;
+using benchsupport::Turn;
 
 // `count` register records: every fifth a transfer side (written in pairs), every tenth a split.
 pfbuilder::Builder household(int count) {
@@ -87,7 +62,7 @@ double storeDirectly(int transactions) {
         line.view = 3;
         line.accnt = int16_t(i == 0 ? 1 : 2);
     });
-    const double ms = msSince(t);
+    const double ms = MsSince(t);
     return stored ? ms : -1;
 }
 
@@ -96,15 +71,10 @@ double storeDirectly(int transactions) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir(benchsupport::BenchFolderTemplate("personal-finance-bench"));
-    if (!dir.isValid())
+    benchsupport::BenchProgram bench("personal-finance-bench");
+    if (!bench.started)
         return 1;
-    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-    program::Program program;
-    if (!program.start())
-        return 1;
-    ScriptedAlertPresenter alerts;
-    SetAlertPresenter(&alerts);
+    const QTemporaryDir& dir = bench.dir;
     exchange::PFCommandHooks& hooks = exchange::pfCommandHooks();
     hooks.chooseReceivables = nullptr;
     hooks.preferencesFolder = [&dir] { return dir.filePath(QStringLiteral("none")); };
@@ -118,11 +88,11 @@ int main(int argc, char** argv) {
         if (package.isEmpty())
             return 1;
         const QString direct = dir.filePath(QStringLiteral("Direct-%1.tf2012").arg(count));
-        if (!newCompany(direct))
+        if (!benchsupport::NewProgramCompany(direct))
             return 1;
         const double directMs = storeDirectly(count);
         QueryCloseSystem(false, false, false);
-        turn();
+        Turn();
 
         const QString company = dir.filePath(QStringLiteral("Imported-%1.tf2012").arg(count));
         QFile::remove(company);
@@ -134,14 +104,14 @@ int main(int argc, char** argv) {
             QElapsedTimer v;
             v.start();
             const bool ok = !programVerify || programVerify();
-            verifyMs = msSince(v);
+            verifyMs = MsSince(v);
             return ok;
         };
         QElapsedTimer t;
         t.start();
         exchange::CMConv();
-        const double importMs = msSince(t) - verifyMs;
-        turn();
+        const double importMs = MsSince(t) - verifyMs;
+        Turn();
         const exchange::PFCommandResult& r = exchange::PFLastResult();
         if (!r.created) {
             std::fprintf(stderr, "import of %d made no company\n", count);
@@ -151,9 +121,8 @@ int main(int argc, char** argv) {
                     directMs > 0 ? importMs / directMs : 0.0, r.recorded);
         std::fflush(stdout);
         QueryCloseSystem(false, false, false);
-        turn();
+        Turn();
     }
-    SetAlertPresenter(nullptr);
-    program.terminate();
+    bench.finish();
     return 0;
 }

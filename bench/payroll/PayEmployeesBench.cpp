@@ -9,15 +9,12 @@
 // line count for a quick run.
 
 #include "PayrollBenchSeed.h"
-#include "support/BenchCompany.h"
+#include "support/BenchNewCompany.h"
 #include "support/PeakRss.h"
 #include "support/TwoLineTransactions.h"
 
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
-#include "core/AlertService.h"
-#include "core/RunLoop.h"
-#include "core/UserDefaults.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
 #include "lists/EdListAccnt.h"
@@ -28,12 +25,10 @@
 #include "payroll/PayItemList.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
-#include "program/ui/ProgramStartUp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,16 +38,8 @@ namespace {
 
 constexpr int kEmployees = 1000;
 
-void turn() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        RunLoop::drainDeferred();
-    }
-}
-
-double msSince(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using benchsupport::MsSince;
+using benchsupport::Turn;
 
 struct Accounts {
     int16_t bank = 0, other = 0, expense = 0, liability = 0;
@@ -89,7 +76,7 @@ bool seed(Accounts& a, benchsupport::PayrollBenchItems& items) {
     if (!c->endTransaction(true) || a.bank <= 0 ||
         std::any_of(employees.begin(), employees.end(), [](int16_t e) { return e <= 0; }))
         return false;
-    turn();
+    Turn();
     store::TFCoreDataAccess& connection = TFCompanyFileDoc::currentCompanyDoc()->connection();
     for (int n = 1; n <= kEmployees; ++n) {
         const TFPEmpType r = benchsupport::PayrollBenchRecord(n, items);
@@ -102,7 +89,7 @@ bool seed(Accounts& a, benchsupport::PayrollBenchItems& items) {
     p->setPayCheckToPrint(false);
     p->setWarnAboutTaxTable(false);
     PrefsWriteAll(0);
-    turn();
+    Turn();
     return true;
 }
 
@@ -125,12 +112,12 @@ std::pair<double, int> windowRun(FormWinType* form, PayEmployee& s, DateType end
         for (int k = 0; k < marked; ++k)
             PayEmployeeSetMark(s, size_t(k), true);
     }
-    turn();
+    Turn();
     QElapsedTimer t;
     t.start();
     press(form, kPayEmpCreateObj);
-    const double ms = msSince(t);
-    turn();
+    const double ms = MsSince(t);
+    Turn();
     return {ms, int(s.numChecked)};
 }
 
@@ -140,24 +127,15 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int total = benchsupport::BenchLineCount();
-    QTemporaryDir dir(benchsupport::BenchFolderTemplate("payemployees-bench"));
-    if (!dir.isValid())
+    benchsupport::BenchProgram bench("payemployees-bench");
+    if (!bench.started)
         return 1;
-    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-    program::Program program;
-    if (!program.start())
+    const QString file = bench.dir.filePath(QStringLiteral("Bench.tf2012"));
+    if (!benchsupport::NewProgramCompany(file))
         return 1;
-    ScriptedAlertPresenter alerts;
-    SetAlertPresenter(&alerts);
-    const QString file = dir.filePath(QStringLiteral("Bench.tf2012"));
-    companyShellHooks().chooseNewCompanyFile = [file](const QString&, const QString&, const QString&,
-                                                      const QString&) { return file; };
-    if (!TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Bench"), QStringLiteral("Bench")))
-        return 1;
-    turn();
     Accounts accounts;
     benchsupport::PayrollBenchItems items{};
-    if (!TFCompanyFileDoc::currentCompanyDoc() || !seed(accounts, items)) {
+    if (!seed(accounts, items)) {
         std::fprintf(stderr, "seeding failed\n");
         return 1;
     }
@@ -166,15 +144,15 @@ int main(int argc, char** argv) {
                                                line.accnt = i == 0 ? accounts.bank : accounts.other;
                                                line.view = 5;
                                            });
-    turn();
+    Turn();
     // What the making left in the document's context goes: the runs start from the file as it opens.
     QueryCloseSystem(false, false, false);
-    turn();
+    Turn();
     if (!TFCompanyFileDoc::readFromURL(file, nullptr) || !TFCompanyFileDoc::currentCompanyDoc()) {
         std::fprintf(stderr, "the company did not open again\n");
         return 1;
     }
-    turn();
+    Turn();
     store::TFCoreDataAccess& c = TFCompanyFileDoc::currentCompanyDoc()->connection();
 
     // Weekly periods ending on Thursdays of December 2026; the first run gives the hourly employees the
@@ -185,11 +163,11 @@ int main(int argc, char** argv) {
     t.start();
     const int engineFailed =
         benchsupport::PayrollBenchRun(c, accounts.bank, 1, kEmployees, DateAdd(week1, 7));
-    const double engineMs = msSince(t);
-    turn();
+    const double engineMs = MsSince(t);
+    Turn();
 
     DoPayEmployee();
-    turn();
+    Turn();
     FormWinType* form = PayEmployeeWindow();
     PayEmployee* s = PayEmployeeCurrent();
     if (!form || !s || int(s->rows.size()) != kEmployees) {
@@ -213,10 +191,9 @@ int main(int argc, char** argv) {
                 window100Ms > 0 ? window1000Ms / window100Ms : 0.0);
     std::fflush(stdout);
     FormWinAbort(form);
-    turn();
+    Turn();
     QueryCloseSystem(false, false, false);
-    turn();
-    SetAlertPresenter(nullptr);
-    program.terminate();
+    Turn();
+    bench.finish();
     return 0;
 }

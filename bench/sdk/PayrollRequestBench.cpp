@@ -6,20 +6,16 @@
 // TF_BENCH_COUNT replaces the check counts with one for a quick run; TF_BENCH_DIR chooses the folder of
 // the company files.
 
-#include "support/BenchCompany.h"
+#include "support/BenchNewCompany.h"
 #include "support/TwoLineTransactions.h"
 
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
-#include "core/AlertService.h"
 #include "core/DateText.h"
-#include "core/RunLoop.h"
-#include "core/UserDefaults.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
-#include "program/ui/ProgramStartUp.h"
 #include "sdk/PayrollRequestFile.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransQueries.h"
@@ -35,16 +31,8 @@ namespace {
 
 constexpr int kExisting = 10000;
 
-void turn() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        RunLoop::drainDeferred();
-    }
-}
-
-double msSince(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using benchsupport::MsSince;
+using benchsupport::Turn;
 
 int16_t addAccount(const char* name, int16_t type) {
     Accnt a;
@@ -58,15 +46,8 @@ int16_t addAccount(const char* name, int16_t type) {
 
 // A new company with Checking, Wages and Taxes, and 10,000 two-line transactions between the first two.
 bool newCompany(const QString& file) {
-    if (TFCompanyFileDoc::currentCompanyDoc())
-        QueryCloseSystem(false, false, false);
-    turn();
-    QFile::remove(file);
-    companyShellHooks().chooseNewCompanyFile = [file](const QString&, const QString&, const QString&,
-                                                      const QString&) { return file; };
-    if (!TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Bench"), QStringLiteral("Bench")))
+    if (!benchsupport::NewProgramCompany(file))
         return false;
-    turn();
     const int16_t bank = addAccount("Checking", 0);
     const int16_t wages = addAccount("Wages", 12);
     if (bank <= 0 || wages <= 0 || addAccount("Taxes", 12) <= 0)
@@ -76,7 +57,7 @@ bool newCompany(const QString& file) {
         line.view = 3;
         line.accnt = i == 0 ? bank : wages;
     });
-    turn();
+    Turn();
     return stored;
 }
 
@@ -103,7 +84,7 @@ double recordDirectly(int checks) {
     for (int i = 0; i < checks; ++i)
         if (CreateSimpleTrans(*c, 3, day, bank, wages, benchsupport::money(-10765), 0, QString(), 0, 0) <= 0)
             return -1;
-    return msSince(t);
+    return MsSince(t);
 }
 
 } // namespace
@@ -111,15 +92,10 @@ double recordDirectly(int checks) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir(benchsupport::BenchFolderTemplate("payroll-request-bench"));
-    if (!dir.isValid())
+    benchsupport::BenchProgram bench("payroll-request-bench");
+    if (!bench.started)
         return 1;
-    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-    program::Program program;
-    if (!program.start())
-        return 1;
-    ScriptedAlertPresenter alerts;
-    SetAlertPresenter(&alerts);
+    const QTemporaryDir& dir = bench.dir;
     std::printf("%-8s %12s %12s %7s\n", "checks", "request ms", "direct ms", "ratio");
     for (const int checks : benchsupport::BenchSizes({250, 500, 1000})) {
         if (!newCompany(dir.filePath(QStringLiteral("Direct-%1.tf2012").arg(checks))))
@@ -132,8 +108,8 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         const payrollxml::RequestRun run = payrollxml::ExecuteRequestText(text);
-        const double requestMs = msSince(t);
-        turn();
+        const double requestMs = MsSince(t);
+        Turn();
         if (!run.executed || GetTotalTransactions() != before + checks) {
             std::fprintf(stderr, "request of %d: %lld recorded, %lld refused\n", checks,
                          static_cast<long long>(GetTotalTransactions() - before),
@@ -145,8 +121,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     QueryCloseSystem(false, false, false);
-    turn();
-    SetAlertPresenter(nullptr);
-    program.terminate();
+    Turn();
+    bench.finish();
     return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/TFCompanyFileDoc.h"
+#include "core/UserDefaults.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListNamed.h"
@@ -11,6 +12,7 @@
 #include "records/AccountRecords.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
+#include "store/StoreValues.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransView.h"
 #include "users/TFUserMO.h"
@@ -20,6 +22,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +47,15 @@ inline QString BenchFolderTemplate(const char* prefix) {
     return qEnvironmentVariableIsSet("TF_BENCH_DIR")
                ? QDir(qEnvironmentVariable("TF_BENCH_DIR")).filePath(name)
                : QDir::temp().filePath(name);
+}
+
+// The file opened read-only for the plain queries; none when it does not open.
+inline sqlite3* OpenReadOnly(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        return db;
+    sqlite3_close(db);
+    return nullptr;
 }
 
 // The administrator is the current user: every line and list is visible.
@@ -146,6 +160,24 @@ struct BenchCompany {
         item->setValue(u"type", type);
         item->setValue(u"name", name);
     }
+    // The job-costing company: the bank and expense accounts, customers 1..jobs (the jobs) and the service
+    // item 1 "Labor"; not saved.
+    void insertJobsCompany(int bank, int expense, int jobs) {
+        insertAccounts({{bank, 0, 0}, {expense, 12, 0}});
+        insertCustomers(jobs);
+        insertItem(1, 1, QStringLiteral("Labor"));
+    }
+    // Activities 1..count dated over six years from 2020 on; `fill(activity, i)` sets the rest; not saved.
+    template <class Fill>
+    void insertActivities(int count, Fill fill) {
+        const QDateTime start = store::dates::epoch().addYears(20);
+        for (int i = 0; i < count; ++i) {
+            store::ObjectPtr a = context().insert(QStringLiteral("activities"));
+            a->setValue(u"recNum", i + 1);
+            a->setValue(u"date", start.addDays((i * 37) % 2190));
+            fill(a, i);
+        }
+    }
 };
 
 // Plain in-memory lists of accounts, names and items with no edit buffer of their own, for benchmarks that
@@ -179,6 +211,43 @@ inline void InitRecordingEngine() {
     EdListForgetMakers();
     RegisterPlainLists();
 }
+
+// A company file in a private folder of the benchmark's (the user defaults beside it) on the recording
+// engine, seeded by `seed(company)`, then opened again so that what is timed reads the file rather than
+// what the seeding left in memory; `ready` is false when it could not be made.
+struct SeededCompany {
+    // `registerKinds` adds list kinds to the plain lists before the company opens.
+    template <class Seed>
+    SeededCompany(const char* folderPrefix, Seed&& seed, void (*registerKinds)() = nullptr)
+        : dir(BenchFolderTemplate(folderPrefix)) {
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        company.path = dir.filePath(QStringLiteral("Bench.tf2012"));
+        InitRecordingEngine();
+        if (registerKinds)
+            registerKinds();
+        if (!company.open() || !seed(company)) {
+            std::fprintf(stderr, "seeding failed\n");
+            return;
+        }
+        company.close();
+        ready = company.open();
+    }
+    // The company closes with the folder.
+    ~SeededCompany() {
+        if (company.doc)
+            company.close();
+    }
+    SeededCompany(const SeededCompany&) = delete;
+    SeededCompany& operator=(const SeededCompany&) = delete;
+
+    // The file opened read-only for the plain queries; none when the company is not ready or it does not
+    // open.
+    sqlite3* openPlain() const { return ready ? OpenReadOnly(company.path) : nullptr; }
+
+    QTemporaryDir dir;
+    BenchCompany company;
+    bool ready = false;
+};
 
 // The largest file's line count (the benchmark's own fallback unless TF_BENCH_COUNT sets it for a quick run).
 inline int BenchLineCount(int fallback = 100000) {

@@ -9,14 +9,12 @@
 #include "support/BenchSql.h"
 #include "support/TwoLineTransactions.h"
 
-#include "core/UserDefaults.h"
 #include "store/StoreValues.h"
 #include "timejobs/BillableCosts.h"
 #include "timejobs/TActList.h"
 #include "transactions/TransType.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -30,22 +28,15 @@ constexpr int kPerJob = 2000;
 constexpr int kBank = 1, kExpense = 2;
 
 bool seed(benchsupport::BenchCompany& company, int size) {
-    store::Context& c = company.context();
-    company.insertAccounts({{kBank, 0, 0}, {kExpense, 12, 0}});
-    company.insertCustomers(kJobs);
-    company.insertItem(1, 1, QStringLiteral("Labor"));
-    const QDateTime start = store::dates::epoch().addYears(20);
+    company.insertJobsCompany(kBank, kExpense, kJobs);
     // The billed job's activities come first, the rest spread over the other jobs.
-    for (int i = 0; i < size; ++i) {
-        store::ObjectPtr a = c.insert(QStringLiteral("activities"));
-        a->setValue(u"recNum", i + 1);
-        a->setValue(u"date", start.addDays((i * 37) % 2190));
+    company.insertActivities(size, [](const store::ObjectPtr& a, int i) {
         a->setValue(u"job", i < kPerJob ? kBilledJob : 2 + i % (kJobs - 1));
         a->setValue(u"item", 1);
         a->setValue(u"duration", QStringLiteral("1.50"));
         a->setValue(u"bits", 2);
-    }
-    if (!c.save()) {
+    });
+    if (!company.context().save()) {
         return false;
     }
     // Checks whose expense line is a billable cost of a job; the first 2,000 the billed job's.
@@ -66,23 +57,12 @@ bool seed(benchsupport::BenchCompany& company, int size) {
 }
 
 void run(int size) {
-    QTemporaryDir dir(benchsupport::BenchFolderTemplate("tf-bench-billable"));
-    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-    benchsupport::BenchCompany company;
-    company.path = dir.filePath(QStringLiteral("Bench.tf2012"));
-    benchsupport::InitRecordingEngine();
-    if (!company.open() || !seed(company, size)) {
-        std::fprintf(stderr, "seeding failed\n");
+    benchsupport::SeededCompany seeded("tf-bench-billable",
+                                       [&](benchsupport::BenchCompany& c) { return seed(c, size); });
+    sqlite3* db = seeded.openPlain();
+    if (!db)
         return;
-    }
-    company.close();
-    if (!company.open()) {
-        return;
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(company.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        return;
-    }
+    benchsupport::BenchCompany& company = seeded.company;
     int rows = 0, lines = 0;
     const QByteArray activities = "SELECT COUNT(*) FROM ZACTIVITIES WHERE ZJOB = 1 AND (ZBITS & 6) = 2";
     const QByteArray costs = "SELECT COUNT(*) FROM ZTARGS t JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK "
@@ -119,7 +99,6 @@ void run(int size) {
     std::printf("%7d transactions and activities: plain counts %8.1f ms, the four lists %8.1f ms "
                 "(%zu activities, %zu expenses, %.2fx)\n",
                 size, plain, lists, time, expenses, lists / std::max(plain, 0.001));
-    company.close();
 }
 
 } // namespace

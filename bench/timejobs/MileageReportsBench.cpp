@@ -11,7 +11,6 @@
 #include "support/BenchSql.h"
 
 #include "core/DateExt.h"
-#include "core/UserDefaults.h"
 #include "lists/ListKindHooks.h"
 #include "records/SettingsRecords.h"
 #include "reports/AxisTree.h"
@@ -24,7 +23,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -115,22 +113,12 @@ std::optional<Timing> generated(int16_t id, int32_t* rows, int32_t* lines) {
 }
 
 void run(int size) {
-    QTemporaryDir dir(benchsupport::BenchFolderTemplate("tf-bench-mileage-reports"));
-    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-    benchsupport::BenchCompany company;
-    company.path = dir.filePath(QStringLiteral("Bench.tf2012"));
-    benchsupport::InitRecordingEngine();
     // The vehicle list as the program makes it: it has no plain stand-in.
-    EdListRegisterSmallKinds();
-    if (!company.open() || !seed(company, size)) {
-        std::fprintf(stderr, "seeding failed\n");
-        return;
-    }
-    company.close();
-    if (!company.open())
-        return;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(company.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    benchsupport::SeededCompany seeded(
+        "tf-bench-mileage-reports", [&](benchsupport::BenchCompany& c) { return seed(c, size); },
+        &EdListRegisterSmallKinds);
+    sqlite3* db = seeded.openPlain();
+    if (!db)
         return;
     int vehicleRows = 0, jobRows = 0;
     const Timing vehicleSql = bestOf3([&] {
@@ -162,7 +150,6 @@ void run(int size) {
                 "%7.1f) (%d rows, %d lines, %.2fx, cpu %.2fx)\n",
                 size, jobSql.wall, jobSql.cpu, detail->wall, detail->cpu, detailRows, lines,
                 ratio(detail->wall, jobSql.wall), ratio(detail->cpu, jobSql.cpu));
-    company.close();
 }
 
 } // namespace

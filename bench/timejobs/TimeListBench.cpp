@@ -9,12 +9,10 @@
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 
-#include "core/UserDefaults.h"
 #include "store/StoreValues.h"
 #include "timejobs/TActList.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -37,39 +35,26 @@ bool seed(benchsupport::BenchCompany& company, int activities) {
     }
     for (int i = 1; i <= kItems; ++i)
         company.insertItem(i, 1, QStringLiteral("Service %1").arg((i * 17) % 31));
-    const QDateTime start = store::dates::epoch().addYears(20);
-    for (int i = 0; i < activities; ++i) {
-        store::ObjectPtr a = c.insert(QStringLiteral("activities"));
-        a->setValue(u"recNum", i + 1);
-        a->setValue(u"date", start.addDays((i * 37) % 2190));
+    company.insertActivities(activities, [](const store::ObjectPtr& a, int i) {
         a->setValue(u"employee", 1 + (i * 13) % kEmployees);
         a->setValue(u"job", kEmployees + 1 + (i * 7) % kJobs);
         a->setValue(u"item", 1 + i % kItems);
         a->setValue(u"duration", QStringLiteral("%1.%2").arg(1 + i % 8).arg(i % 4 * 25));
         a->setValue(u"bits", (i % 3) << 1);
         a->setValue(u"actNote", i % 5 == 0 ? QStringLiteral("Site visit") : QString());
-    }
+    });
     return c.save();
 }
 
 void run(int activities) {
-    QTemporaryDir dir(benchsupport::BenchFolderTemplate("tf-bench-time"));
-    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-    benchsupport::BenchCompany company;
-    company.path = dir.filePath(QStringLiteral("Bench.tf2012"));
-    benchsupport::InitRecordingEngine();
-    if (!company.open() || !seed(company, activities)) {
-        std::fprintf(stderr, "seeding failed\n");
-        return;
-    }
     // Reopened, so that the fill reads the file rather than what the seeding left in memory.
-    company.close();
-    if (!company.open())
+    benchsupport::SeededCompany seeded("tf-bench-time",
+                                       [&](benchsupport::BenchCompany& c) { return seed(c, activities); });
+    sqlite3* db = seeded.openPlain();
+    if (!db)
         return;
+    benchsupport::BenchCompany& company = seeded.company;
     const QByteArray table = company.doc->store()->model().entity(QStringLiteral("activities"))->table;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(company.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return;
     int rows = 0;
     const QByteArray query = "SELECT * FROM " + table + " ORDER BY ZDATE, ZRECNUM";
     const double plain =
@@ -101,7 +86,6 @@ void run(int activities) {
                 "sort by worker %7.1f ms, for the timesheet %7.1f ms\n",
                 activities, plain, rows, fill, int(held), fill / std::max(plain, 0.001), sortWorker,
                 sortTimesheet);
-    company.close();
 }
 
 } // namespace

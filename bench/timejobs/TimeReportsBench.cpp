@@ -9,7 +9,6 @@
 #include "support/BenchSql.h"
 #include "support/TwoLineTransactions.h"
 
-#include "core/UserDefaults.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportDef.h"
@@ -19,7 +18,6 @@
 #include "transactions/TransType.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -31,22 +29,15 @@ constexpr int kJobs = 400;
 constexpr int kBank = 1, kExpense = 2;
 
 bool seed(benchsupport::BenchCompany& company, int size) {
-    store::Context& c = company.context();
-    company.insertAccounts({{kBank, 0, 0}, {kExpense, 12, 0}});
-    company.insertCustomers(kJobs);
-    company.insertItem(1, 1, QStringLiteral("Labor"));
-    const QDateTime start = store::dates::epoch().addYears(20);
-    for (int i = 0; i < size; ++i) {
-        store::ObjectPtr a = c.insert(QStringLiteral("activities"));
-        a->setValue(u"recNum", i + 1);
-        a->setValue(u"date", start.addDays((i * 37) % 2190));
+    company.insertJobsCompany(kBank, kExpense, kJobs);
+    company.insertActivities(size, [](const store::ObjectPtr& a, int i) {
         a->setValue(u"job", 1 + i % kJobs);
         a->setValue(u"employee", 1 + (i * 7) % kJobs);
         a->setValue(u"item", 1);
         a->setValue(u"duration", QStringLiteral("1.50"));
         a->setValue(u"bits", (i % 3) * 2); // not billable, billable, billed
-    }
-    if (!c.save())
+    });
+    if (!company.context().save())
         return false;
     return benchsupport::StoreTwoLineTransactions(company.doc->connection(), size, [&](Target& line, int i) {
         static int n = 0;
@@ -82,20 +73,10 @@ double generated(int16_t id, Fill fill, int32_t* rows) {
 }
 
 void run(int size) {
-    QTemporaryDir dir(benchsupport::BenchFolderTemplate("tf-bench-time-reports"));
-    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-    benchsupport::BenchCompany company;
-    company.path = dir.filePath(QStringLiteral("Bench.tf2012"));
-    benchsupport::InitRecordingEngine();
-    if (!company.open() || !seed(company, size)) {
-        std::fprintf(stderr, "seeding failed\n");
-        return;
-    }
-    company.close();
-    if (!company.open())
-        return;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(company.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    benchsupport::SeededCompany seeded("tf-bench-time-reports",
+                                       [&](benchsupport::BenchCompany& c) { return seed(c, size); });
+    sqlite3* db = seeded.openPlain();
+    if (!db)
         return;
     int hoursRows = 0, costRows = 0;
     const double hoursSql = benchsupport::BestOf3([&] {
@@ -120,7 +101,6 @@ void run(int size) {
         hoursSql, time, timeRows, time / std::max(hoursSql, 0.001));
     std::printf("%7d lines:      GROUP BY job %8.1f ms, Job Profitability %8.1f ms (%d rows, %.2fx)\n", size,
                 costSql, jobs, jobRows, jobs / std::max(costSql, 0.001));
-    company.close();
 }
 
 } // namespace

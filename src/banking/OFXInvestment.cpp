@@ -69,8 +69,9 @@ namespace {
 
 // ---- Securities ----
 
+// The keys every security has, then the kind's own.
 template <class T>
-Keys<T> securityKeys() {
+Keys<T> securityKeys(std::initializer_list<std::pair<const char*, QString T::*>> own) {
     using S = OFXSecurity;
     Keys<T> k;
     addTexts<T, S>(k, {{"uniqueID", &S::uniqueID},
@@ -84,111 +85,68 @@ Keys<T> securityKeys() {
                        {"currencySymbol", &S::currencySymbol}});
     k.push_back(RestoredKey<T>("secName", &S::secName));
     k.push_back(RestoredKey<T>("memo", &S::memo));
+    addTexts<T, T>(k, own);
     return k;
+}
+
+// The security's own date, then each of the kind's dates from its text.
+template <class T>
+void fixSecurityDates(T& security, std::initializer_list<std::pair<QString T::*, QDate T::*>> dates) {
+    security.OFXSecurity::fixDates();
+    for (auto [text, date] : dates)
+        security.*date = OFXRoot::ofxDateTypeToCalendarDate(security.*text);
 }
 
 } // namespace
 
-const std::vector<KeyField<OFXStockSecurity>>& OFXStockSecurity::keyTable() {
-    using T = OFXStockSecurity;
-    static const Keys<T> keys = [] {
-        Keys<T> k = securityKeys<T>();
-        addTexts<T, T>(k, {{"stockType", &T::stockType},
-                           {"yield", &T::yield},
-                           {"assetClass", &T::assetClass},
-                           {"fiAssetClass", &T::fiAssetClass},
-                           {"yieldDateString", &T::yieldDateString}});
-        return k;
-    }();
-    return keys;
-}
+#define TF_OFX_SECURITY(Class, ...)                                                                          \
+    const std::vector<KeyField<Class>>& Class::keyTable() {                                                  \
+        using T [[maybe_unused]] = Class;                                                                    \
+        static const Keys<Class> keys = securityKeys<Class>({__VA_ARGS__});                                  \
+        return keys;                                                                                         \
+    }
+
+TF_OFX_SECURITY(OFXStockSecurity, {"stockType", &T::stockType}, {"yield", &T::yield},
+                {"assetClass", &T::assetClass}, {"fiAssetClass", &T::fiAssetClass},
+                {"yieldDateString", &T::yieldDateString})
+TF_OFX_SECURITY(OFXMutualFundSecurity, {"MFType", &T::MFType}, {"yield", &T::yield},
+                {"assetClass", &T::assetClass}, {"fiAssetClass", &T::fiAssetClass},
+                {"yieldDateString", &T::yieldDateString})
+TF_OFX_SECURITY(OFXDebtSecurity, {"parValue", &T::parValue}, {"debtType", &T::debtType},
+                {"debtClass", &T::debtClass}, {"couponRate", &T::couponRate}, {"frequency", &T::frequency},
+                {"callPrice", &T::callPrice}, {"yieldToCall", &T::yieldToCall}, {"callType", &T::callType},
+                {"yieldToMaturity", &T::yieldToMaturity}, {"assetClass", &T::assetClass},
+                {"fiAssetClass", &T::fiAssetClass}, {"callDateString", &T::callDateString},
+                {"couponMaturityDateString", &T::couponMaturityDateString},
+                {"debtMaturityDateString", &T::debtMaturityDateString})
+TF_OFX_SECURITY(OFXOptionSecurity, {"optType", &T::optType}, {"strikePrice", &T::strikePrice},
+                {"sharesPerContract", &T::sharesPerContract}, {"securityUniqueID", &T::securityUniqueID},
+                {"securityUniqueIDType", &T::securityUniqueIDType}, {"assetClass", &T::assetClass},
+                {"fiAssetClass", &T::fiAssetClass}, {"expireDateString", &T::expireDateString})
+TF_OFX_SECURITY(OFXOtherSecurity, {"typeDesc", &T::typeDesc}, {"assetClass", &T::assetClass},
+                {"fiAssetClass", &T::fiAssetClass})
+#undef TF_OFX_SECURITY
 
 void OFXStockSecurity::fixDates() {
-    OFXSecurity::fixDates();
-    yieldDate = OFXRoot::ofxDateTypeToCalendarDate(yieldDateString);
-}
-
-const std::vector<KeyField<OFXMutualFundSecurity>>& OFXMutualFundSecurity::keyTable() {
-    using T = OFXMutualFundSecurity;
-    static const Keys<T> keys = [] {
-        Keys<T> k = securityKeys<T>();
-        addTexts<T, T>(k, {{"MFType", &T::MFType},
-                           {"yield", &T::yield},
-                           {"assetClass", &T::assetClass},
-                           {"fiAssetClass", &T::fiAssetClass},
-                           {"yieldDateString", &T::yieldDateString}});
-        return k;
-    }();
-    return keys;
+    using T = OFXStockSecurity;
+    fixSecurityDates<T>(*this, {{&T::yieldDateString, &T::yieldDate}});
 }
 
 void OFXMutualFundSecurity::fixDates() {
-    OFXSecurity::fixDates();
-    yieldDate = OFXRoot::ofxDateTypeToCalendarDate(yieldDateString);
-}
-
-const std::vector<KeyField<OFXDebtSecurity>>& OFXDebtSecurity::keyTable() {
-    using T = OFXDebtSecurity;
-    static const Keys<T> keys = [] {
-        Keys<T> k = securityKeys<T>();
-        addTexts<T, T>(k, {{"parValue", &T::parValue},
-                           {"debtType", &T::debtType},
-                           {"debtClass", &T::debtClass},
-                           {"couponRate", &T::couponRate},
-                           {"frequency", &T::frequency},
-                           {"callPrice", &T::callPrice},
-                           {"yieldToCall", &T::yieldToCall},
-                           {"callType", &T::callType},
-                           {"yieldToMaturity", &T::yieldToMaturity},
-                           {"assetClass", &T::assetClass},
-                           {"fiAssetClass", &T::fiAssetClass},
-                           {"callDateString", &T::callDateString},
-                           {"couponMaturityDateString", &T::couponMaturityDateString},
-                           {"debtMaturityDateString", &T::debtMaturityDateString}});
-        return k;
-    }();
-    return keys;
+    using T = OFXMutualFundSecurity;
+    fixSecurityDates<T>(*this, {{&T::yieldDateString, &T::yieldDate}});
 }
 
 void OFXDebtSecurity::fixDates() {
-    OFXSecurity::fixDates();
-    callDate = OFXRoot::ofxDateTypeToCalendarDate(callDateString);
-    couponMaturityDate = OFXRoot::ofxDateTypeToCalendarDate(couponMaturityDateString);
-    debtMaturityDate = OFXRoot::ofxDateTypeToCalendarDate(debtMaturityDateString);
-}
-
-const std::vector<KeyField<OFXOptionSecurity>>& OFXOptionSecurity::keyTable() {
-    using T = OFXOptionSecurity;
-    static const Keys<T> keys = [] {
-        Keys<T> k = securityKeys<T>();
-        addTexts<T, T>(k, {{"optType", &T::optType},
-                           {"strikePrice", &T::strikePrice},
-                           {"sharesPerContract", &T::sharesPerContract},
-                           {"securityUniqueID", &T::securityUniqueID},
-                           {"securityUniqueIDType", &T::securityUniqueIDType},
-                           {"assetClass", &T::assetClass},
-                           {"fiAssetClass", &T::fiAssetClass},
-                           {"expireDateString", &T::expireDateString}});
-        return k;
-    }();
-    return keys;
+    using T = OFXDebtSecurity;
+    fixSecurityDates<T>(*this, {{&T::callDateString, &T::callDate},
+                                {&T::couponMaturityDateString, &T::couponMaturityDate},
+                                {&T::debtMaturityDateString, &T::debtMaturityDate}});
 }
 
 void OFXOptionSecurity::fixDates() {
-    OFXSecurity::fixDates();
-    expireDate = OFXRoot::ofxDateTypeToCalendarDate(expireDateString);
-}
-
-const std::vector<KeyField<OFXOtherSecurity>>& OFXOtherSecurity::keyTable() {
-    using T = OFXOtherSecurity;
-    static const Keys<T> keys = [] {
-        Keys<T> k = securityKeys<T>();
-        addTexts<T, T>(
-            k,
-            {{"typeDesc", &T::typeDesc}, {"assetClass", &T::assetClass}, {"fiAssetClass", &T::fiAssetClass}});
-        return k;
-    }();
-    return keys;
+    using T = OFXOptionSecurity;
+    fixSecurityDates<T>(*this, {{&T::expireDateString, &T::expireDate}});
 }
 
 const std::vector<KeyField<mutualFundPortion>>& mutualFundPortion::keyTable() {
@@ -203,19 +161,7 @@ const std::vector<KeyField<OFXInvStatement>>& OFXInvStatement::keyTable() {
     using T = OFXInvStatement;
     static const Keys<T> keys = [] {
         Keys<T> k;
-        using B = OFXStatementBase;
-        addTexts<T, B>(k, {{"statusCode", &B::statusCode},
-                           {"severity", &B::severity},
-                           {"statusMessage", &B::statusMessage},
-                           {"bankID", &B::bankID},
-                           {"acctID", &B::acctID},
-                           {"acctType", &B::acctTypeField},
-                           {"ledgerBalance", &B::ledgerBalance},
-                           {"ledgerDateString", &B::ledgerDateString},
-                           {"currency", &B::currency},
-                           {"transactionUniqueID", &B::transactionUniqueID}});
-        k.push_back(ListKey<T, OFXTransaction>(
-            "transactions", static_cast<std::vector<OFXTransactionPtr> T::*>(&B::transactions)));
+        addStatementKeys(k, false);
         addTexts<T, T>(k, {{"dateAsOfString", &T::dateAsOfString},
                            {"defaultCurrency", &T::defaultCurrency},
                            {"availCash", &T::availCash},

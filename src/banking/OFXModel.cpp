@@ -121,30 +121,6 @@ std::optional<TFDecimal64> OFXTransaction::deposit() const {
 
 // ---- Statements ----
 
-namespace {
-
-template <class T>
-void addStatementKeys(Keys<T>& keys) {
-    using B = OFXStatementBase;
-    for (auto [key, member] : std::initializer_list<std::pair<const char*, QString B::*>>{
-             {"statusCode", &B::statusCode},
-             {"severity", &B::severity},
-             {"statusMessage", &B::statusMessage},
-             {"bankID", &B::bankID},
-             {"acctID", &B::acctID},
-             {"acctType", &B::acctTypeField},
-             {"ledgerBalance", &B::ledgerBalance},
-             {"ledgerDateString", &B::ledgerDateString},
-             {"statementEndDateString", &B::statementEndDateString},
-             {"currency", &B::currency},
-             {"transactionUniqueID", &B::transactionUniqueID}})
-        keys.push_back(TextKey<T>(key, static_cast<QString T::*>(member)));
-    keys.push_back(ListKey<T, OFXTransaction>(
-        "transactions", static_cast<std::vector<OFXTransactionPtr> T::*>(&B::transactions)));
-}
-
-} // namespace
-
 int OFXStatementBase::statusResult() const {
     if (const int own = OFXText::intValue(statusCode))
         return own;

@@ -99,6 +99,29 @@ public:
 };
 using OFXStatementBasePtr = std::shared_ptr<OFXStatementBase>;
 
+// The keys of the statement base in their order, then its lines, into a statement kind's table; the
+// investment statement has no statement end date.
+template <class T>
+void addStatementKeys(std::vector<KeyField<T>>& keys, bool withStatementEnd = true) {
+    using B = OFXStatementBase;
+    for (auto [key, member] : std::initializer_list<std::pair<const char*, QString B::*>>{
+             {"statusCode", &B::statusCode},
+             {"severity", &B::severity},
+             {"statusMessage", &B::statusMessage},
+             {"bankID", &B::bankID},
+             {"acctID", &B::acctID},
+             {"acctType", &B::acctTypeField},
+             {"ledgerBalance", &B::ledgerBalance},
+             {"ledgerDateString", &B::ledgerDateString},
+             {"statementEndDateString", &B::statementEndDateString},
+             {"currency", &B::currency},
+             {"transactionUniqueID", &B::transactionUniqueID}})
+        if (withStatementEnd || member != &B::statementEndDateString)
+            keys.push_back(TextKey<T>(key, static_cast<QString T::*>(member)));
+    keys.push_back(ListKey<T, OFXTransaction>(
+        "transactions", static_cast<std::vector<OFXTransactionPtr> T::*>(&B::transactions)));
+}
+
 // One bank or credit-card statement.
 class OFXStatement : public KeyedObject<OFXStatement, OFXStatementBase> {
 public:

@@ -4,11 +4,8 @@
 #include "centers/TransCenterSources.h"
 #include "core/AppServices.h"
 #include "core/Messages.h"
-#include "core/WindowGlue.h"
 #include "entries/EdListEditForm.h"
 #include "lists/EdListDocument.h"
-#include "lists/EdListPopup.h"
-#include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "lists/NameRules.h"
@@ -48,12 +45,11 @@ constexpr int kOpenMode = 2;
 
 CustomerCenterHooks DefaultCustomerCenterHooks() {
     CustomerCenterHooks h;
-    static_cast<CenterCardHooks&>(h) = DefaultCenterCardHooks(1);
+    static_cast<NameCenterHooks&>(h) = DefaultNameCenterHooks(1);
     h.newTransaction = [](int16_t view) -> QObject* {
         return EditTrans(0, 0, view, nullptr, kOpenMode, 0, nullptr);
     };
     h.useRegister = [](qint16 customer) { RegCreateCustomerUseAccnt(kARAccountType, customer, -1); };
-    h.notePad = [](qint16 customer) { Notepad(nullptr, 0, customer); };
     h.prepareJob = [](qint16& parent, QObject* window) {
         EdListType* names = EdListTypeToList(kNamesListID);
         int16_t recNum = parent;
@@ -74,31 +70,14 @@ CustomerCenterHooks DefaultCustomerCenterHooks() {
 
 CustomerCenterLogic::CustomerCenterLogic(ListWindowContext context, ListWindowView& view,
                                          CustomerCenterHooks hooks)
-    : ListWindowLogic(std::move(context), view), m_hooks(std::move(hooks)),
-      m_viewFilters(BuildCustomerCenterFilterContent().customerFilterContent) {}
+    : NameCenterLogic(std::move(context), view,
+                      {"Customer:Job", "Customer", "Customer Center", "Show Customer List and Details",
+                       "Show Full Customer List Only", &CustomerRecordFromCard},
+                      BuildCustomerCenterFilterContent().customerFilterContent),
+      m_hooks(std::move(hooks)) {}
 
-int16_t CustomerCenterLogic::displayedObjectListId() const {
-    return kNamesListID;
-}
-
-QString CustomerCenterLogic::displayedObjectMenuName() const {
-    return loc("Customer:Job");
-}
-
-QString CustomerCenterLogic::displayedObjectMenuNamePlural() const {
-    return loc("Customer");
-}
-
-QString CustomerCenterLogic::windowTitle() const {
-    return loc("Customer Center");
-}
-
-std::optional<store::Predicate> CustomerCenterLogic::searchFilterPredicate() const {
-    if (searchString().isEmpty())
-        return std::nullopt;
-    // The typed text is only ever a bound value.
-    return store::Predicate::format(QStringLiteral("%K contains[c] %@"),
-                                    {flatMode() ? flatNameKey() : hierarchicalNameKey(), searchString()});
+QString CustomerCenterLogic::searchNameKey() const {
+    return flatMode() ? flatNameKey() : hierarchicalNameKey();
 }
 
 bool CustomerCenterLogic::validateObjectMove(int16_t from, int16_t to, int16_t toSubLevel,
@@ -117,26 +96,10 @@ ListWindowSettings::Keys CustomerCenterLogic::settingsKeys() const {
             QStringLiteral("CustomerCenter:")};
 }
 
-QStringList CustomerCenterLogic::viewFilterTitles() const {
-    QStringList out;
-    for (const Filter& f : m_viewFilters)
-        out << f.name;
-    return out;
-}
-
 bool CustomerCenterLogic::passesViewFilter(const EdListItem& entry, unsigned index) const {
     if (index == unsigned(kCustomersWithOpenBalances))
         return !hierarchicalBalance(entry).isZero();
     return ListWindowLogic::passesViewFilter(entry, index);
-}
-
-unsigned CustomerCenterLogic::defaultViewSelection() const {
-    EdListDocumentStore* store = EdListCurrentStore();
-    std::unique_ptr<EdListConnection> c = store ? store->newEditConnection() : nullptr;
-    PopUpList popup;
-    popup.popupId = displayedObjectPopUpResID();
-    ReadHideInactiveOption(c.get(), &popup);
-    return popup.hideInactive ? 1u : 0u;
 }
 
 bool CustomerCenterLogic::isCustomer(const EdListItem& entry) {
@@ -200,7 +163,6 @@ QString CustomerCenterLogic::entryKindTitle(const char* customer, const char* jo
 
 ListItemValidation CustomerCenterLogic::validateCommand(int tag) const {
     ListItemValidation v;
-    const size_t n = selectedItems().size();
     switch (tag) {
     case ListCmd::Edit:
         v = ListWindowLogic::validateCommand(tag);
@@ -217,14 +179,7 @@ ListItemValidation CustomerCenterLogic::validateCommand(int tag) const {
     case ListCmd::Resort:
         v.enabled = true;
         break;
-    case CustomerCmd::NotePad:
     case CustomerCmd::UseRegister:
-        v.enabled = oneSelected();
-        break;
-    case CustomerCmd::OpenBalanceReport:
-        v.enabled = n >= 1 && selectionValidForCurrentUser() && context().services.report &&
-                    context().services.report->offersOpenBalanceReport();
-        break;
     case CustomerCmd::AddJob:
     case CustomerCmd::NewInvoice:
     case CustomerCmd::NewSalesReceipt:
@@ -236,11 +191,6 @@ ListItemValidation CustomerCenterLogic::validateCommand(int tag) const {
     case CustomerCmd::NewEstimate:
         v.enabled = oneSelected();
         break;
-    case CustomerCmd::ToggleListOnly:
-        // Titled at once, open menu or not.
-        v.enabled = m_hooks.toggleListOnly != nullptr;
-        v.title = listToggleTitle();
-        return v;
     case CustomerCmd::ToggleSync: {
         const SyncItem s = syncItem();
         v.enabled = s.enabled;
@@ -250,7 +200,7 @@ ListItemValidation CustomerCenterLogic::validateCommand(int tag) const {
         return v;
     }
     default:
-        return ListWindowLogic::validateCommand(tag);
+        return NameCenterLogic::validateCommand(tag);
     }
     if (!menuIsOpen())
         v.title.reset();
@@ -267,18 +217,10 @@ ListItemValidation CustomerCenterLogic::validateAction(ListAction action) const 
 bool CustomerCenterLogic::handleMenuCommand(int tag) {
     const ListItemValidation v = validateCommand(tag);
     switch (tag) {
-    case CustomerCmd::NotePad:
-        if (v.enabled)
-            displayNotePad();
-        return true;
     case CustomerCmd::UseRegister:
     case CustomerCmd::NewStatementCharge:
         if (v.enabled)
             useRegister();
-        return true;
-    case CustomerCmd::OpenBalanceReport:
-        if (v.enabled)
-            quickOpenBalanceReport();
         return true;
     case CustomerCmd::AddJob:
         if (v.enabled)
@@ -298,16 +240,8 @@ bool CustomerCenterLogic::handleMenuCommand(int tag) {
             newTransaction(views.value(tag));
         }
         return true;
-    case CustomerCmd::ToggleSync:
-        if (v.enabled)
-            toggleSync();
-        return true;
-    case CustomerCmd::ToggleListOnly:
-        if (m_hooks.toggleListOnly)
-            m_hooks.toggleListOnly();
-        return true;
     default:
-        return ListWindowLogic::handleMenuCommand(tag);
+        return NameCenterLogic::handleMenuCommand(tag);
     }
 }
 
@@ -339,11 +273,6 @@ void CustomerCenterLogic::useRegister() {
         m_hooks.useRegister(selectedItems().front()->itemID());
 }
 
-void CustomerCenterLogic::displayNotePad() {
-    if (m_hooks.notePad && oneSelected())
-        m_hooks.notePad(selectedItems().front()->itemID());
-}
-
 CustomerCenterLogic::SyncItem CustomerCenterLogic::syncItem() const {
     SyncItem s;
     s.visible = m_hooks.syncIsOn();
@@ -368,11 +297,6 @@ CustomerCenterLogic::SyncItem CustomerCenterLogic::syncItem() const {
     return s;
 }
 
-QString CustomerCenterLogic::listToggleTitle() const {
-    return loc(m_hooks.listOnly && m_hooks.listOnly() ? "Show Customer List and Details"
-                                                      : "Show Full Customer List Only");
-}
-
 void CustomerCenterLogic::toggleSync() {
     std::vector<qint16> customers;
     bool anyUnsynced = false;
@@ -383,25 +307,7 @@ void CustomerCenterLogic::toggleSync() {
         const Name* n = nameOf(*e);
         anyUnsynced = anyUnsynced || (n && !n->shouldSync);
     }
-    if (const QString error = m_hooks.markNames(customers, anyUnsynced); !error.isEmpty())
-        view().showError(error);
-}
-
-QStringList CustomerCenterLogic::externalDropTypes() const {
-    return m_hooks.dropTypes();
-}
-
-bool CustomerCenterLogic::canDropExternal(const QMimeData& data) const {
-    return m_hooks.canDrop(data);
-}
-
-bool CustomerCenterLogic::dropExternal(const QMimeData& data) {
-    QString error;
-    const bool stored = m_hooks.dropCards(data, m_hooks.writeCustomer, &CustomerRecordFromCard, &error);
-    if (!error.isEmpty())
-        view().showError(error);
-    rearrange();
-    return stored;
+    markNames(customers, anyUnsynced);
 }
 
 } // namespace centers

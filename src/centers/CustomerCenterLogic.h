@@ -3,11 +3,10 @@
 // The customer center's list: customers and jobs of the names list (view 1) as a tree or by full name,
 // the four views, the columns, the header of the detail pane and the commands the center adds to the
 // list-window base (Note Pad, the customer's register, quick reports, Add Job, new transactions for the
-// entry, address-book sync marks).
+// entry, address-book sync marks) over what it shares with the vendor center (NameCenterLogic).
 
-#include "centers/CustomerCenterCards.h"
 #include "centers/CustomerCenterFilters.h"
-#include "centers/ListWindowLogic.h"
+#include "centers/NameCenterLogic.h"
 
 #include <functional>
 
@@ -15,12 +14,12 @@ namespace centers {
 
 // The center's own commands; the negative tags are no main-menu command's.
 namespace CustomerCmd {
-inline constexpr int NotePad = 119;
+inline constexpr int NotePad = NameCenterCmd::NotePad;
 inline constexpr int UseRegister = 142;
-inline constexpr int OpenBalanceReport = 916;
+inline constexpr int OpenBalanceReport = NameCenterCmd::OpenBalanceReport;
 inline constexpr int AddJob = -10;
-inline constexpr int ToggleSync = -11;
-inline constexpr int ToggleListOnly = -12;
+inline constexpr int ToggleSync = NameCenterCmd::ToggleSync;
+inline constexpr int ToggleListOnly = NameCenterCmd::ToggleListOnly;
 inline constexpr int NewInvoice = -20;
 inline constexpr int NewSalesReceipt = -21;
 inline constexpr int NewStatementCharge = -22;
@@ -30,45 +29,34 @@ inline constexpr int NewEstimate = -25;
 } // namespace CustomerCmd
 
 // What the commands open outside the list; the program's own windows unless replaced (tests).
-struct CustomerCenterHooks : CenterCardHooks {
+struct CustomerCenterHooks : NameCenterHooks {
     // A new transaction of the view; the window it opened (none when it did not open).
     std::function<QObject*(int16_t view)> newTransaction;
     // The accounts-receivable register of the customer.
     std::function<void(qint16 customer)> useRegister;
-    std::function<void(qint16 customer)> notePad;
     // A new job's editor under the entry (after the names list prepared the entry); false: cancelled.
     std::function<bool(qint16& parent, QObject* window)> prepareJob;
     std::function<void(qint16 parent, QObject* window)> editNewJob;
     // Whether estimates are on.
     std::function<bool()> estimatesOn;
-    // The window's two shapes.
-    std::function<bool()> listOnly;
-    std::function<void()> toggleListOnly;
     CustomerWriter writeCustomer = NamesListCustomerWriter();
 };
 CustomerCenterHooks DefaultCustomerCenterHooks();
 
-class CustomerCenterLogic : public ListWindowLogic {
+class CustomerCenterLogic : public NameCenterLogic {
 public:
     CustomerCenterLogic(ListWindowContext context, ListWindowView& view,
                         CustomerCenterHooks hooks = DefaultCustomerCenterHooks());
 
     objects::ProxyClass displayedObjectClass() const override { return objects::ProxyClass::Customer; }
-    int16_t displayedObjectListId() const override;
-    QString displayedObjectMenuName() const override;
-    QString displayedObjectMenuNamePlural() const override;
     int16_t displayedObjectPopUpResID() const override { return 15020; }
     int16_t displayedObjectPopUpView() const override { return 1; }
     QString layoutName() const override { return QStringLiteral("CustomerCenter"); }
-    QString windowTitle() const override;
-    std::optional<store::Predicate> searchFilterPredicate() const override;
     bool validateObjectMove(int16_t from, int16_t to, int16_t toSubLevel,
                             EdListConnection* connection) override;
     QStringList sortableKeys() const override;
     ListWindowSettings::Keys settingsKeys() const override;
-    QStringList viewFilterTitles() const override;
     bool passesViewFilter(const EdListItem& entry, unsigned index) const override;
-    unsigned defaultViewSelection() const override;
     QString undoEntryName(const EdListItem& entry) const override;
     int16_t clipboardView() const override { return 1; }
     bool quickReportCoversDescendants() const override { return true; }
@@ -93,33 +81,23 @@ public:
     void addJob();
     void newTransaction(int16_t view);
     void useRegister();
-    void displayNotePad();
-    // Sync marks: the title the item shows (none: it keeps its own), whether it is shown and enabled.
-    struct SyncItem {
-        bool visible = false;
-        bool enabled = false;
-        std::optional<QString> title;
-    };
-    SyncItem syncItem() const;
-    // "Show Customer List and Details" in the list shape, else "Show Full Customer List Only".
-    QString listToggleTitle() const;
-    void toggleSync();
-
-    // ---- Dropped address cards: each becomes a customer (the last one made is selected).
-    QStringList externalDropTypes() const override;
-    bool canDropExternal(const QMimeData& data) const override;
-    // False when the drop was refused or a card was not stored (the names are shown).
-    bool dropExternal(const QMimeData& data) override;
+    // Sync marks: of the selected customers (jobs have none).
+    SyncItem syncItem() const override;
+    void toggleSync() override;
 
     const CustomerCenterHooks& hooks() const { return m_hooks; }
     CustomerCenterHooks& hooks() { return m_hooks; }
 
+protected:
+    const NameCenterHooks& nameHooks() const override { return m_hooks; }
+    // The full name in the flat shape.
+    QString searchNameKey() const override;
+    const CustomerWriter& nameWriter() const override { return m_hooks.writeCustomer; }
+
 private:
-    bool oneSelected() const { return selectedItems().size() == 1 && selectionValidForCurrentUser(); }
     QString entryKindTitle(const char* customer, const char* job) const;
 
     CustomerCenterHooks m_hooks;
-    std::vector<Filter> m_viewFilters;
 };
 
 } // namespace centers

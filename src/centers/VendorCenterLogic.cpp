@@ -4,11 +4,7 @@
 #include "centers/TransCenterSources.h"
 #include "controls/FOTabSet.h"
 #include "core/AppServices.h"
-#include "core/WindowGlue.h"
 #include "forms/FormWin.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListPopup.h"
-#include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "purchases/PurchaseForm.h"
@@ -84,7 +80,7 @@ void showItemsPage(QObject* window) {
 
 VendorCenterHooks DefaultVendorCenterHooks() {
     VendorCenterHooks h;
-    static_cast<CenterCardHooks&>(h) = DefaultCenterCardHooks(2);
+    static_cast<NameCenterHooks&>(h) = DefaultNameCenterHooks(2);
     h.newTransaction = [](int16_t view, int16_t code) -> QObject* {
         QObject* window = EditTrans(0, 0, view, nullptr, kOpenMode, code, nullptr);
         if (code == kItemsPageCode)
@@ -92,7 +88,6 @@ VendorCenterHooks DefaultVendorCenterHooks() {
         return window;
     };
     h.receiveBillForItems = [](qint16 vendor) { ReceiveBillForItems(vendor); };
-    h.notePad = [](qint16 vendor) { Notepad(nullptr, 0, vendor); };
     h.inventoryOn = [] {
         const Prefs* prefs = PrefGetPref();
         return prefs && prefs->inventory();
@@ -101,38 +96,17 @@ VendorCenterHooks DefaultVendorCenterHooks() {
 }
 
 VendorCenterLogic::VendorCenterLogic(ListWindowContext context, ListWindowView& view, VendorCenterHooks hooks)
-    : ListWindowLogic(std::move(context), view), m_hooks(std::move(hooks)),
-      m_viewFilters(BuildVendorCenterFilterContent({}).vendorFilterContent) {
+    : NameCenterLogic(std::move(context), view,
+                      // The list's outputs are the "Vendor List".
+                      {"Vendor", "Vendor", "Vendor Center", "Show Vendor List and Details",
+                       "Show Full Vendor List Only", &VendorRecordFromCard},
+                      BuildVendorCenterFilterContent({}).vendorFilterContent),
+      m_hooks(std::move(hooks)) {
     registerKeyReader();
-}
-
-int16_t VendorCenterLogic::displayedObjectListId() const {
-    return kNamesListID;
-}
-
-QString VendorCenterLogic::displayedObjectMenuName() const {
-    return loc("Vendor");
-}
-
-QString VendorCenterLogic::displayedObjectMenuNamePlural() const {
-    // The list's outputs are the "Vendor List".
-    return loc("Vendor");
-}
-
-QString VendorCenterLogic::windowTitle() const {
-    return loc("Vendor Center");
 }
 
 QString VendorCenterLogic::printedListTitle() const {
     return loc("Vendor List");
-}
-
-std::optional<store::Predicate> VendorCenterLogic::searchFilterPredicate() const {
-    if (searchString().isEmpty())
-        return std::nullopt;
-    // The typed text is only ever a bound value.
-    return store::Predicate::format(QStringLiteral("%K contains[c] %@"),
-                                    {hierarchicalNameKey(), searchString()});
 }
 
 QStringList VendorCenterLogic::sortableKeys() const {
@@ -145,26 +119,10 @@ ListWindowSettings::Keys VendorCenterLogic::settingsKeys() const {
             QStringLiteral("VendorCenterFlatMode"), QStringLiteral("VendorCenter:")};
 }
 
-QStringList VendorCenterLogic::viewFilterTitles() const {
-    QStringList out;
-    for (const Filter& f : m_viewFilters)
-        out << f.name;
-    return out;
-}
-
 bool VendorCenterLogic::passesViewFilter(const EdListItem& entry, unsigned index) const {
     if (index == unsigned(kVendorsWithOpenBalances))
         return !balance(entry).isZero();
     return ListWindowLogic::passesViewFilter(entry, index);
-}
-
-unsigned VendorCenterLogic::defaultViewSelection() const {
-    EdListDocumentStore* store = EdListCurrentStore();
-    std::unique_ptr<EdListConnection> c = store ? store->newEditConnection() : nullptr;
-    PopUpList popup;
-    popup.popupId = displayedObjectPopUpResID();
-    ReadHideInactiveOption(c.get(), &popup);
-    return popup.hideInactive ? 1u : 0u;
 }
 
 store::Decimal VendorCenterLogic::balance(const EdListItem& entry) {
@@ -230,20 +188,14 @@ void VendorCenterLogic::handleDeleteObject(const EdListItemPtr& entry, bool loca
 
 ListItemValidation VendorCenterLogic::validateCommand(int tag) const {
     ListItemValidation v;
-    const size_t n = selectedItems().size();
     switch (tag) {
     case ListCmd::Resort:
         // A flat table: no order of the user's.
         v.enabled = false;
         return v;
-    case VendorCmd::NotePad:
     case VendorCmd::EnterBill:
     case VendorCmd::BillCredit:
         v.enabled = oneSelected();
-        return v;
-    case VendorCmd::OpenBalanceReport:
-        v.enabled = n >= 1 && selectionValidForCurrentUser() && context().services.report &&
-                    context().services.report->offersOpenBalanceReport();
         return v;
     case VendorCmd::PurchaseOrder:
     case VendorCmd::ReceiveItems:
@@ -251,11 +203,6 @@ ListItemValidation VendorCenterLogic::validateCommand(int tag) const {
     case VendorCmd::ReceiveBillForItems:
         // Whatever the selection, while the company tracks inventory.
         v.enabled = inventoryOn() && selectionValidForCurrentUser();
-        return v;
-    case VendorCmd::ToggleListOnly:
-        // Titled at once, open menu or not.
-        v.enabled = m_hooks.toggleListOnly != nullptr;
-        v.title = listToggleTitle();
         return v;
     case VendorCmd::ToggleSync: {
         const SyncItem s = syncItem();
@@ -265,7 +212,7 @@ ListItemValidation VendorCenterLogic::validateCommand(int tag) const {
         return v;
     }
     default:
-        return ListWindowLogic::validateCommand(tag);
+        return NameCenterLogic::validateCommand(tag);
     }
 }
 
@@ -287,10 +234,6 @@ bool VendorCenterLogic::handleMenuCommand(int tag) {
         return true;
     };
     switch (tag) {
-    case VendorCmd::NotePad:
-        return run([this] { displayNotePad(); });
-    case VendorCmd::OpenBalanceReport:
-        return run([this] { quickOpenBalanceReport(); });
     case VendorCmd::EnterBill:
         return run([this] { newTransaction(kBillView); });
     case VendorCmd::BillCredit:
@@ -303,12 +246,8 @@ bool VendorCenterLogic::handleMenuCommand(int tag) {
         return run([this] { newTransaction(kBillView, kItemsPageCode); });
     case VendorCmd::ReceiveBillForItems:
         return run([this] { receiveBillForItems(); });
-    case VendorCmd::ToggleSync:
-        return run([this] { toggleSync(); });
-    case VendorCmd::ToggleListOnly:
-        return run([this] { m_hooks.toggleListOnly(); });
     default:
-        return ListWindowLogic::handleMenuCommand(tag);
+        return NameCenterLogic::handleMenuCommand(tag);
     }
 }
 
@@ -328,11 +267,6 @@ void VendorCenterLogic::receiveBillForItems() {
         m_hooks.receiveBillForItems(selectedItems().front()->itemID());
 }
 
-void VendorCenterLogic::displayNotePad() {
-    if (m_hooks.notePad && oneSelected())
-        m_hooks.notePad(selectedItems().front()->itemID());
-}
-
 VendorCenterLogic::SyncItem VendorCenterLogic::syncItem() const {
     SyncItem s;
     s.visible = m_hooks.syncIsOn();
@@ -345,11 +279,6 @@ VendorCenterLogic::SyncItem VendorCenterLogic::syncItem() const {
     return s;
 }
 
-QString VendorCenterLogic::listToggleTitle() const {
-    return loc(m_hooks.listOnly && m_hooks.listOnly() ? "Show Vendor List and Details"
-                                                      : "Show Full Vendor List Only");
-}
-
 void VendorCenterLogic::toggleSync() {
     if (selectedItems().empty() || !selectionValidForCurrentUser())
         return;
@@ -359,27 +288,7 @@ void VendorCenterLogic::toggleSync() {
         vendors.push_back(e->itemID());
         anyUnsynced = anyUnsynced || !shouldSync(*e);
     }
-    if (const QString error = m_hooks.markNames(vendors, anyUnsynced); !error.isEmpty())
-        view().showError(error);
-}
-
-// ---- Cards -----------------------------------------------------------------------------------------------
-
-QStringList VendorCenterLogic::externalDropTypes() const {
-    return m_hooks.dropTypes();
-}
-
-bool VendorCenterLogic::canDropExternal(const QMimeData& data) const {
-    return m_hooks.canDrop(data);
-}
-
-bool VendorCenterLogic::dropExternal(const QMimeData& data) {
-    QString error;
-    const bool stored = m_hooks.dropCards(data, m_hooks.writeVendor, &VendorRecordFromCard, &error);
-    if (!error.isEmpty())
-        view().showError(error);
-    rearrange();
-    return stored;
+    markNames(vendors, anyUnsynced);
 }
 
 } // namespace centers

@@ -3,10 +3,9 @@
 // The vendor center's list: the vendors of the names list (view 2) as one flat table sorted by its
 // columns, the four views, the cells, the selection kept across additions and removals, and the commands
 // the center adds to the list-window base (Note Pad, quick reports, new purchase transactions for the
-// vendor, address-book sync marks, dropped address cards).
+// vendor, address-book sync marks, dropped address cards) over what it shares with the customer center.
 
-#include "centers/CustomerCenterCards.h"
-#include "centers/ListWindowLogic.h"
+#include "centers/NameCenterLogic.h"
 #include "centers/VendorCenterFilters.h"
 
 #include <functional>
@@ -15,10 +14,10 @@ namespace centers {
 
 // The center's own commands; the negative tags are no main-menu command's.
 namespace VendorCmd {
-inline constexpr int NotePad = 119;
-inline constexpr int OpenBalanceReport = 916;
-inline constexpr int ToggleSync = -11;
-inline constexpr int ToggleListOnly = -12;
+inline constexpr int NotePad = NameCenterCmd::NotePad;
+inline constexpr int OpenBalanceReport = NameCenterCmd::OpenBalanceReport;
+inline constexpr int ToggleSync = NameCenterCmd::ToggleSync;
+inline constexpr int ToggleListOnly = NameCenterCmd::ToggleListOnly;
 inline constexpr int EnterBill = -30;
 inline constexpr int BillCredit = -31;
 inline constexpr int PurchaseOrder = -32;
@@ -28,23 +27,19 @@ inline constexpr int ReceiveBillForItems = -35;
 } // namespace VendorCmd
 
 // What the commands open outside the list; the program's own windows unless replaced (tests).
-struct VendorCenterHooks : CenterCardHooks {
+struct VendorCenterHooks : NameCenterHooks {
     // A new transaction of the view, opened with the code (263: a bill on its items page); the window it
     // opened (none when it did not open).
     std::function<QObject*(int16_t view, int16_t code)> newTransaction;
     // The user picks one of the vendor's item receipts, which opens as a bill.
     std::function<void(qint16 vendor)> receiveBillForItems;
-    std::function<void(qint16 vendor)> notePad;
     // Whether the company tracks inventory.
     std::function<bool()> inventoryOn;
-    // The window's two shapes.
-    std::function<bool()> listOnly;
-    std::function<void()> toggleListOnly;
     CustomerWriter writeVendor = NamesListCustomerWriter(2);
 };
 VendorCenterHooks DefaultVendorCenterHooks();
 
-class VendorCenterLogic : public ListWindowLogic {
+class VendorCenterLogic : public NameCenterLogic {
 public:
     VendorCenterLogic(ListWindowContext context, ListWindowView& view,
                       VendorCenterHooks hooks = DefaultVendorCenterHooks());
@@ -56,22 +51,15 @@ public:
     static constexpr char kSyncKey[] = "isSynced";
 
     objects::ProxyClass displayedObjectClass() const override { return objects::ProxyClass::Vendor; }
-    int16_t displayedObjectListId() const override;
-    QString displayedObjectMenuName() const override;
-    QString displayedObjectMenuNamePlural() const override;
     int16_t displayedObjectPopUpResID() const override { return 15040; }
     int16_t displayedObjectPopUpView() const override { return 2; }
     QString layoutName() const override { return QStringLiteral("VendorCenter"); }
-    QString windowTitle() const override;
     QString printedListTitle() const override;
-    std::optional<store::Predicate> searchFilterPredicate() const override;
     bool validateObjectMove(int16_t, int16_t, int16_t, EdListConnection*) override { return false; }
     bool isFlatList() const override { return true; }
     QStringList sortableKeys() const override;
     ListWindowSettings::Keys settingsKeys() const override;
-    QStringList viewFilterTitles() const override;
     bool passesViewFilter(const EdListItem& entry, unsigned index) const override;
-    unsigned defaultViewSelection() const override;
     int16_t clipboardView() const override { return 2; }
 
     ListItemValidation validateCommand(int tag) const override;
@@ -94,34 +82,21 @@ public:
     // A new purchase transaction of the view for the vendor (none selected: an empty form).
     void newTransaction(int16_t view, int16_t code = 0);
     void receiveBillForItems();
-    void displayNotePad();
-    struct SyncItem {
-        bool visible = false;
-        bool enabled = false;
-        std::optional<QString> title;
-    };
-    SyncItem syncItem() const;
-    // "Show Vendor List and Details" in the list shape, else "Show Full Vendor List Only".
-    QString listToggleTitle() const;
-    void toggleSync();
-
-    // ---- Dropped address cards: each becomes a vendor (the last one made is selected).
-    QStringList externalDropTypes() const override;
-    bool canDropExternal(const QMimeData& data) const override;
-    bool dropExternal(const QMimeData& data) override;
+    SyncItem syncItem() const override;
+    void toggleSync() override;
 
     const VendorCenterHooks& hooks() const { return m_hooks; }
     VendorCenterHooks& hooks() { return m_hooks; }
 
 protected:
     void willArrange() override;
+    const NameCenterHooks& nameHooks() const override { return m_hooks; }
+    const CustomerWriter& nameWriter() const override { return m_hooks.writeVendor; }
 
 private:
-    bool oneSelected() const { return selectedItems().size() == 1 && selectionValidForCurrentUser(); }
     bool inventoryOn() const { return m_hooks.inventoryOn && m_hooks.inventoryOn(); }
 
     VendorCenterHooks m_hooks;
-    std::vector<Filter> m_viewFilters;
     // The rows as they were shown before the last arrangement: a removal notice may come after the
     // list no longer shows the removed vendor.
     std::vector<EdListItemPtr> m_shownBefore;

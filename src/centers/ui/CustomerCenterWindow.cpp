@@ -37,8 +37,6 @@ namespace centers {
 
 namespace {
 
-const QString kNibName = QStringLiteral("CustomerCenter");
-const QString kStoredCommandClass = QStringLiteral("CustomerCenterDisplayWindowStoredCommand");
 enum Column { NameColumn, BalanceColumn, NotesColumn, JobStatusColumn, SyncColumn };
 
 QString loc(const char* text) {
@@ -58,21 +56,6 @@ const QStringList& paneColumnIDs() {
     return ids;
 }
 
-class CustomerCenterDisplayWindowStoredCommand : public CenterDisplayStoredCommand {
-public:
-    explicit CustomerCenterDisplayWindowStoredCommand(bool listOnly)
-        : CenterDisplayStoredCommand(kStoredCommandClass, listOnly, [](bool list) {
-              list ? CustomerCenterWindowController::showCustomerList()
-                   : CustomerCenterWindowController::showCustomerCenter();
-          }) {}
-};
-
-std::unique_ptr<StoredCommand> decodeStoredCommand(const QByteArray& archive) {
-    const std::optional<bool> listOnly =
-        CenterDisplayStoredCommand::decodeListOnly(archive, kStoredCommandClass);
-    return listOnly ? std::make_unique<CustomerCenterDisplayWindowStoredCommand>(*listOnly) : nullptr;
-}
-
 const QIcon& notesIcon() {
     static const QIcon icon(QStringLiteral(":/bundle/Notesbox.png"));
     return icon;
@@ -83,30 +66,37 @@ const QIcon& syncIcon() {
     return icon;
 }
 
+CustomerCenterWindowController* findCenter() {
+    return FindListWindow<CustomerCenterWindowController>(currentDoc());
+}
+
+NameCenterWindowController::NameKind customerKind() {
+    return {objects::ProxyClass::Customer,
+            QStringLiteral("CustomerCenter"),
+            {QStringLiteral("CustomerCenterWindowFrameKey"), QStringLiteral("CustomerListWindowFrameKey")},
+            QStringLiteral("CustomerCenterDisplayWindowStoredCommand"),
+            [](bool listOnly) {
+                return (listOnly ? CustomerCenterWindowController::showCustomerList()
+                                 : CustomerCenterWindowController::showCustomerCenter()) != nullptr;
+            },
+            "Customer Information",
+            "Edit Customer...",
+            {{CustomerCmd::NewInvoice, "Invoice"},
+             {CustomerCmd::NewSalesReceipt, "Sales Receipt"},
+             {CustomerCmd::NewStatementCharge, "Statement Charge"},
+             {CustomerCmd::NewPayment, "Receive Payment"},
+             {CustomerCmd::NewCreditMemo, "Credit Memo"},
+             {CustomerCmd::NewEstimate, "Estimate"}}};
+}
+
 } // namespace
 
 // ---- Opening ---------------------------------------------------------------------------------------------
 
 CustomerCenterWindowController*
 CustomerCenterWindowController::showCustomerCenterWithSelection(qint16 itemID, bool listOnly) {
-    auto* open = FindListWindow<CustomerCenterWindowController>(currentDoc());
-    if (open)
-        open->setListOnlyMode(listOnly);
-    auto* shown = static_cast<CustomerCenterWindowController*>(ShowListWindow(kNamesListID, open, [listOnly] {
-        auto* made = new CustomerCenterWindowController(listOnly);
-        made->build();
-        made->buildCenter(made->makeDetailView(loc("Customer Information"), loc("Edit Customer...")),
-                          made->makeTransactionPane());
-        // The menus' restored choices show the selection's lines once.
-        made->m_paneView->fillMenus();
-        made->observe();
-        made->refreshDetail();
-        made->placeFrames();
-        return made;
-    }));
-    if (shown && itemID > 0)
-        shown->updateWithNewSelection(itemID);
-    return shown;
+    return static_cast<CustomerCenterWindowController*>(showWithSelection(
+        findCenter(), itemID, listOnly, [listOnly] { return new CustomerCenterWindowController(listOnly); }));
 }
 
 CustomerCenterWindowController* CustomerCenterWindowController::showCustomerCenter() {
@@ -148,46 +138,18 @@ void CustomerCenterWindowController::install() {
         return;
     installed = true;
     objects::SetContactsSyncHelpOpener([] { showCustomerCenterWithSyncHelp(); });
-    MenuCommandHandlers::shared().setHandler(QStringLiteral("customerCenter:"),
-                                             [](int32_t) { showCustomerCenter(); });
-    // The names list's Show List for customers opens the list shape.
-    EdListRegisterViewWindowOpener(kNamesListID, 1,
-                                   [](int16_t, int16_t) { return showCustomerList() != nullptr; });
-    RegisterStoredCommandClass(kStoredCommandClass, &decodeStoredCommand);
-    NotificationCenter::defaultCenter().addObserver(NOTIFY_SAVEDESKTOP, [](const TFNotice&) {
-        if (auto* w = FindListWindow<CustomerCenterWindowController>(currentDoc()))
-            SaveWindowRestoreInfoWithStoredCommand(w->widget(), *w->storedCommandForNorvaneToolbar());
-    });
+    installCenter(customerKind(), QStringLiteral("customerCenter:"), 1, [] { return findCenter(); });
 }
 
 CustomerCenterWindowController::CustomerCenterWindowController(bool listOnly)
-    : CenterWindowController(
-          kNamesListID, objects::ProxyClass::Customer, kNibName,
-          {QStringLiteral("CustomerCenterWindowFrameKey"), QStringLiteral("CustomerListWindowFrameKey")},
-          listOnly),
-      m_pane(QStringLiteral("CustomerCenter"), BuildCustomerCenterFilterContent().transactionFilterContent) {
-    m_paneView = std::make_unique<CenterPaneView>(m_pane, paneColumnIDs(),
-                                                  [this] { return customerLogic().selectedItems(); });
-}
-
-CustomerCenterWindowController::~CustomerCenterWindowController() {
-    for (NotificationCenter::Token t : m_observers)
-        NotificationCenter::defaultCenter().removeObserver(t);
-}
-
-std::unique_ptr<StoredCommand> CustomerCenterWindowController::storedCommandForNorvaneToolbar() const {
-    return std::make_unique<CustomerCenterDisplayWindowStoredCommand>(listOnlyMode());
-}
+    : NameCenterWindowController(customerKind(), listOnly, QStringLiteral("CustomerCenter"),
+                                 BuildCustomerCenterFilterContent().transactionFilterContent,
+                                 paneColumnIDs()) {}
 
 std::unique_ptr<ListWindowLogic> CustomerCenterWindowController::makeLogic(ListWindowContext context,
                                                                            ListWindowView& view) {
     CustomerCenterHooks hooks = DefaultCustomerCenterHooks();
-    // Cards dropped from a contacts program.
-    hooks.cardTypes = kit::CardDropMimeTypes();
-    hooks.offersCards = &kit::DropOffersCards;
-    hooks.cardsOfDrop = &kit::CardsOfDrop;
-    hooks.listOnly = [this] { return listOnlyMode(); };
-    hooks.toggleListOnly = [this] { toggleListOnlyView(); };
+    addWindowHooks(hooks);
     return std::make_unique<CustomerCenterLogic>(std::move(context), view, std::move(hooks));
 }
 
@@ -235,18 +197,6 @@ std::vector<std::pair<int, QString>> CustomerCenterWindowController::ownCommands
             {CustomerCmd::ToggleListOnly, customerLogic().listToggleTitle()}};
 }
 
-void CustomerCenterWindowController::rowActivated(ObjectFilterProxy* node) {
-    if (!node || !node->representedObject())
-        return;
-    const QModelIndex current = outline()->currentIndex();
-    customerLogic().setSelectedItems({node->representedObject()});
-    customerLogic().updateSelection();
-    if (current.isValid() && current.column() == NotesColumn)
-        customerLogic().handleMenuCommand(CustomerCmd::NotePad);
-    else
-        customerLogic().handleMenuCommand(ListCmd::Edit);
-}
-
 void CustomerCenterWindowController::hideSecondaryListColumns(bool hide) {
     if (!outline())
         return;
@@ -257,21 +207,6 @@ void CustomerCenterWindowController::hideSecondaryListColumns(bool hide) {
 }
 
 // ---- The right pane --------------------------------------------------------------------------------------
-
-QWidget* CustomerCenterWindowController::makeTransactionPane() {
-    CenterPaneView::NewItems add;
-    const std::pair<int, const char*> kinds[] = {{CustomerCmd::NewInvoice, "Invoice"},
-                                                 {CustomerCmd::NewSalesReceipt, "Sales Receipt"},
-                                                 {CustomerCmd::NewStatementCharge, "Statement Charge"},
-                                                 {CustomerCmd::NewPayment, "Receive Payment"},
-                                                 {CustomerCmd::NewCreditMemo, "Credit Memo"},
-                                                 {CustomerCmd::NewEstimate, "Estimate"}};
-    for (const auto& [tag, title] : kinds)
-        add.items.push_back({tag, loc(title)});
-    add.enabled = [this](int tag) { return customerLogic().validateCommand(tag).enabled; };
-    add.perform = [this](int tag) { customerLogic().handleMenuCommand(tag); };
-    return m_paneView->makeWidget(std::move(add));
-}
 
 void CustomerCenterWindowController::refreshDetail() {
     const CustomerCenterLogic& l = customerLogic();
@@ -300,24 +235,17 @@ void CustomerCenterWindowController::refreshDetail() {
     detailText()->setText(lines.join(QStringLiteral("<br>")));
 }
 
-void CustomerCenterWindowController::selectionDidChange() {
-    if (!detailHeader())
-        return;
-    refreshDetail();
-    m_paneView->refresh();
-}
-
 // ---- Notices ---------------------------------------------------------------------------------------------
 
 void CustomerCenterWindowController::observe() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    m_paneView->observeLines([this] { return !isClosed(); });
-    m_observers.push_back(center.addObserver(NOTIFY_OBJMGRITEMMUTATED, [this](const TFNotice&) {
+    NameCenterWindowController::observe();
+    addObserver(center.addObserver(NOTIFY_OBJMGRITEMMUTATED, [this](const TFNotice&) {
         if (!isClosed())
             refreshDetail();
     }));
     // The date ranges move on with the first fiscal month.
-    m_observers.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
+    addObserver(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
         if (!isClosed())
             selectionDidChange();
     }));

@@ -6,8 +6,7 @@
 // and the names list's Show List for customers open it.
 
 #include "centers/CustomerCenterLogic.h"
-#include "centers/ui/CenterPaneView.h"
-#include "centers/ui/CenterWindow.h"
+#include "centers/ui/NameCenterWindow.h"
 
 #include <QPointer>
 
@@ -19,7 +18,7 @@ class QToolButton;
 
 namespace centers {
 
-class CustomerCenterWindowController : public CenterWindowController {
+class CustomerCenterWindowController : public NameCenterWindowController {
     Q_OBJECT
 public:
     // The company's center, made when there is none, in the mode asked, with the entry selected (0: keep
@@ -33,11 +32,8 @@ public:
     static void install();
 
     explicit CustomerCenterWindowController(bool listOnly);
-    ~CustomerCenterWindowController() override;
 
     CustomerCenterLogic& customerLogic() const { return static_cast<CustomerCenterLogic&>(logic()); }
-    CenterTransactionPane& pane() { return m_pane; }
-    CenterPaneView& paneView() const { return *m_paneView; }
     CenterPaneTableModel* paneModel() const { return m_paneView->model(); }
     QTableView* transactionTable() const { return m_paneView->table(); }
     QComboBox* showMenu() const { return m_paneView->showMenu(); }
@@ -50,25 +46,16 @@ public:
     void doubleClickTransaction(int row);
     QDialog* syncHelpSheet() const { return m_syncHelp; }
 
-    std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
-
 protected:
     QUrl mapUrl(const MapRequest& request) const override { return CustomerMapUrl(request); }
     std::unique_ptr<ListWindowLogic> makeLogic(ListWindowContext context, ListWindowView& view) override;
     std::vector<ListColumn> columns() const override;
     std::vector<std::pair<int, QString>> ownCommands() const override;
-    void rowActivated(ObjectFilterProxy* node) override;
-    void selectionDidChange() override;
     void hideSecondaryListColumns(bool hide) override;
+    void observe() override;
+    void refreshDetail() override;
 
 private:
-    QWidget* makeTransactionPane();
-    void observe();
-    void refreshDetail();
-
-    CenterTransactionPane m_pane;
-    std::unique_ptr<CenterPaneView> m_paneView;
-    std::vector<NotificationCenter::Token> m_observers;
     QPointer<QDialog> m_syncHelp;
 };
 

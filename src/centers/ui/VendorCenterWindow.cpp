@@ -27,8 +27,6 @@ namespace centers {
 
 namespace {
 
-const QString kNibName = QStringLiteral("VendorCenter");
-const QString kStoredCommandClass = QStringLiteral("VendorCenterDisplayWindowStoredCommand");
 enum Column { NameColumn, BalanceColumn, NotesColumn, SyncColumn };
 
 QString loc(const char* text) {
@@ -52,21 +50,6 @@ bool useNumbers() {
     return prefs && prefs->useANumbers();
 }
 
-class VendorCenterDisplayWindowStoredCommand : public CenterDisplayStoredCommand {
-public:
-    explicit VendorCenterDisplayWindowStoredCommand(bool listOnly)
-        : CenterDisplayStoredCommand(kStoredCommandClass, listOnly, [](bool list) {
-              list ? VendorCenterWindowController::showVendorList()
-                   : VendorCenterWindowController::showVendorCenter();
-          }) {}
-};
-
-std::unique_ptr<StoredCommand> decodeStoredCommand(const QByteArray& archive) {
-    const std::optional<bool> listOnly =
-        CenterDisplayStoredCommand::decodeListOnly(archive, kStoredCommandClass);
-    return listOnly ? std::make_unique<VendorCenterDisplayWindowStoredCommand>(*listOnly) : nullptr;
-}
-
 const QIcon& notesIcon() {
     static const QIcon icon(QStringLiteral(":/bundle/Notesbox.png"));
     return icon;
@@ -77,34 +60,45 @@ EdListItemPtr noticeEntry(const TFNotice& notice) {
     return raw ? EdListItemPtr(notice.object.holder(), raw) : nullptr;
 }
 
+VendorCenterWindowController* findCenter() {
+    return FindListWindow<VendorCenterWindowController>(currentDoc());
+}
+
+NameCenterWindowController::NameKind vendorKind() {
+    return {
+        objects::ProxyClass::Vendor,
+        QStringLiteral("VendorCenter"),
+        {QStringLiteral("VendorCenterWindowFrameKey"), QStringLiteral("VendorListWindowFrameKey"), 300, 350},
+        QStringLiteral("VendorCenterDisplayWindowStoredCommand"),
+        [](bool listOnly) {
+            return (listOnly ? VendorCenterWindowController::showVendorList()
+                             : VendorCenterWindowController::showVendorCenter()) != nullptr;
+        },
+        "Vendor Information",
+        "Edit Vendor...",
+        {{VendorCmd::EnterBill, "Enter Bill"},
+         {VendorCmd::BillCredit, "Bill Credit"},
+         {VendorCmd::PurchaseOrder, "Purchase Order"},
+         {VendorCmd::ReceiveItems, "Receive Items"},
+         {VendorCmd::ReceiveItemsAndEnterBill, "Receive Items and Enter Bill"},
+         {VendorCmd::ReceiveBillForItems, "Enter Bill for Received Items"}}};
+}
+
 } // namespace
 
 // ---- Opening ---------------------------------------------------------------------------------------------
 
 VendorCenterWindowController* VendorCenterWindowController::showVendorCenterWithSelection(qint16 itemID,
                                                                                           bool listOnly) {
-    auto* open = FindListWindow<VendorCenterWindowController>(currentDoc());
-    if (open)
-        open->setListOnlyMode(listOnly);
-    auto* shown = static_cast<VendorCenterWindowController*>(ShowListWindow(kNamesListID, open, [listOnly] {
-        auto* made = new VendorCenterWindowController(listOnly);
-        made->build();
-        // The first opening sorts by name.
-        if (made->logic().manualSortModeSelected())
-            made->logic().setSortDescriptors(
-                {store::SortDescriptor{QStringLiteral("name"), true, ListNameComparison()}});
-        made->buildCenter(made->makeDetailView(loc("Vendor Information"), loc("Edit Vendor...")),
-                          made->makeTransactionPane());
-        // The menus' restored choices show the selection's lines once.
-        made->m_paneView->fillMenus();
-        made->observe();
-        made->refreshDetail();
-        made->placeFrames();
-        return made;
-    }));
-    if (shown && itemID > 0)
-        shown->updateWithNewSelection(itemID);
-    return shown;
+    return static_cast<VendorCenterWindowController*>(showWithSelection(
+        findCenter(), itemID, listOnly, [listOnly] { return new VendorCenterWindowController(listOnly); }));
+}
+
+void VendorCenterWindowController::listBuilt() {
+    // The first opening sorts by name.
+    if (logic().manualSortModeSelected())
+        logic().setSortDescriptors(
+            {store::SortDescriptor{QStringLiteral("name"), true, ListNameComparison()}});
 }
 
 VendorCenterWindowController* VendorCenterWindowController::showVendorCenter() {
@@ -124,48 +118,20 @@ void VendorCenterWindowController::install() {
     if (installed)
         return;
     installed = true;
-    MenuCommandHandlers::shared().setHandler(QStringLiteral("vendorCenter:"),
-                                             [](int32_t) { showVendorCenter(); });
-    // The names list's Show List for vendors opens the list shape.
-    EdListRegisterViewWindowOpener(kNamesListID, 2,
-                                   [](int16_t, int16_t) { return showVendorList() != nullptr; });
-    RegisterStoredCommandClass(kStoredCommandClass, &decodeStoredCommand);
-    NotificationCenter::defaultCenter().addObserver(NOTIFY_SAVEDESKTOP, [](const TFNotice&) {
-        if (auto* w = FindListWindow<VendorCenterWindowController>(currentDoc()))
-            SaveWindowRestoreInfoWithStoredCommand(w->widget(), *w->storedCommandForNorvaneToolbar());
-    });
+    installCenter(vendorKind(), QStringLiteral("vendorCenter:"), 2, [] { return findCenter(); });
 }
 
 VendorCenterWindowController::VendorCenterWindowController(bool listOnly)
-    : CenterWindowController(kNamesListID, objects::ProxyClass::Vendor, kNibName,
-                             {QStringLiteral("VendorCenterWindowFrameKey"),
-                              QStringLiteral("VendorListWindowFrameKey"), 300, 350},
-                             listOnly),
-      m_pane(QStringLiteral("VendorCenter"),
-             BuildVendorCenterFilterContent(CompanyAccountsForFilters()).transactionFilterContent),
-      m_useNumbers(useNumbers()) {
-    m_paneView = std::make_unique<CenterPaneView>(m_pane, paneColumnIDs(),
-                                                  [this] { return vendorLogic().selectedItems(); });
-}
-
-VendorCenterWindowController::~VendorCenterWindowController() {
-    for (NotificationCenter::Token t : m_observers)
-        NotificationCenter::defaultCenter().removeObserver(t);
-}
-
-std::unique_ptr<StoredCommand> VendorCenterWindowController::storedCommandForNorvaneToolbar() const {
-    return std::make_unique<VendorCenterDisplayWindowStoredCommand>(listOnlyMode());
-}
+    : NameCenterWindowController(
+          vendorKind(), listOnly, QStringLiteral("VendorCenter"),
+          BuildVendorCenterFilterContent(CompanyAccountsForFilters()).transactionFilterContent,
+          paneColumnIDs()),
+      m_useNumbers(useNumbers()) {}
 
 std::unique_ptr<ListWindowLogic> VendorCenterWindowController::makeLogic(ListWindowContext context,
                                                                          ListWindowView& view) {
     VendorCenterHooks hooks = DefaultVendorCenterHooks();
-    // Cards dropped from a contacts program.
-    hooks.cardTypes = kit::CardDropMimeTypes();
-    hooks.offersCards = &kit::DropOffersCards;
-    hooks.cardsOfDrop = &kit::CardsOfDrop;
-    hooks.listOnly = [this] { return listOnlyMode(); };
-    hooks.toggleListOnly = [this] { toggleListOnlyView(); };
+    addWindowHooks(hooks);
     // The new form's first field (the vendor) takes the paste that fills the form for the vendor.
     hooks.newTransaction = [open = std::move(hooks.newTransaction)](int16_t view, int16_t code) -> QObject* {
         QObject* window = open ? open(view, code) : nullptr;
@@ -220,18 +186,6 @@ std::vector<std::pair<int, QString>> VendorCenterWindowController::ownCommands()
             {VendorCmd::ToggleListOnly, vendorLogic().listToggleTitle()}};
 }
 
-void VendorCenterWindowController::rowActivated(ObjectFilterProxy* node) {
-    if (!node || !node->representedObject())
-        return;
-    const QModelIndex current = outline()->currentIndex();
-    vendorLogic().setSelectedItems({node->representedObject()});
-    vendorLogic().updateSelection();
-    if (current.isValid() && current.column() == NotesColumn)
-        vendorLogic().handleMenuCommand(VendorCmd::NotePad);
-    else
-        vendorLogic().handleMenuCommand(ListCmd::Edit);
-}
-
 void VendorCenterWindowController::hideSecondaryListColumns(bool hide) {
     if (!outline())
         return;
@@ -246,22 +200,6 @@ void VendorCenterWindowController::showSyncColumn() {
 }
 
 // ---- The right pane --------------------------------------------------------------------------------------
-
-QWidget* VendorCenterWindowController::makeTransactionPane() {
-    CenterPaneView::NewItems add;
-    const std::pair<int, const char*> kinds[] = {
-        {VendorCmd::EnterBill, "Enter Bill"},
-        {VendorCmd::BillCredit, "Bill Credit"},
-        {VendorCmd::PurchaseOrder, "Purchase Order"},
-        {VendorCmd::ReceiveItems, "Receive Items"},
-        {VendorCmd::ReceiveItemsAndEnterBill, "Receive Items and Enter Bill"},
-        {VendorCmd::ReceiveBillForItems, "Enter Bill for Received Items"}};
-    for (const auto& [tag, title] : kinds)
-        add.items.push_back({tag, loc(title)});
-    add.enabled = [this](int tag) { return vendorLogic().validateCommand(tag).enabled; };
-    add.perform = [this](int tag) { vendorLogic().handleMenuCommand(tag); };
-    return m_paneView->makeWidget(std::move(add));
-}
 
 void VendorCenterWindowController::refreshDetail() {
     const VendorCenterLogic& l = vendorLogic();
@@ -286,27 +224,20 @@ void VendorCenterWindowController::refreshDetail() {
     detailText()->setText(lines.join(QStringLiteral("<br>")));
 }
 
-void VendorCenterWindowController::selectionDidChange() {
-    if (!detailHeader())
-        return;
-    refreshDetail();
-    m_paneView->refresh();
-}
-
 // ---- Notices ---------------------------------------------------------------------------------------------
 
 void VendorCenterWindowController::observe() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    m_paneView->observeLines([this] { return !isClosed(); });
+    NameCenterWindowController::observe();
     for (QStringView name : {NOTIFY_OBJMGRITEMADDED, NOTIFY_OBJMGRITEMMUTATED, NOTIFY_OBJMGRITEMDELETED})
-        m_observers.push_back(center.addObserver(name, [this](const TFNotice& n) {
+        addObserver(center.addObserver(name, [this](const TFNotice& n) {
             if (isClosed())
                 return;
             accountNotice(n);
             refreshDetail();
         }));
     // The sync column and the account numbering follow the preferences without reopening.
-    m_observers.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
+    addObserver(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
         if (isClosed())
             return;
         showSyncColumn();
@@ -344,7 +275,5 @@ void VendorCenterWindowController::updateCreditCardFilter() {
     m_pane.setSecondaryFilters(kVendorCardCreditsKind, cards);
     m_paneView->filterItemsChanged();
 }
-
-// ---- Commands --------------------------------------------------------------------------------------------
 
 } // namespace centers
