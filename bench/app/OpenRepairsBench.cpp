@@ -1,7 +1,10 @@
-// The header and source-line sync of the open over files of 10,000 and 100,000 transactions (a header
-// and two lines each): once with every header and half the source lines out of step (one read of the
-// source lines with their headers, grouped fetches of the objects to change, a commit every few
-// thousand pairs; its peak resident size), and again on the file in step, the pass every open pays.
+// The first open of a freshly copied company file of 10,000 and 100,000 transactions (a header and two
+// lines each) whose every header is out of step with its source line and marked, as a file is after
+// that many transactions were written since its last open: the whole open, with its repair of headers
+// and source lines (aim: at most 0.5 s at 100,000), against the next open of the same file; then that
+// repair alone (its peak resident size) and again on the file in step, the pass every open pays.
+//
+// Usage: app_repairs_bench [--benchmark_filter=/100000]   (a Release build; read the ratio on a busy machine)
 
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
@@ -26,11 +29,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace {
-
-const QString kSyncName = kHeaderSyncRepairName;
 
 QTemporaryDir& folder() {
     static QTemporaryDir dir;
@@ -88,55 +90,69 @@ QString companyFile(int n) {
     return path;
 }
 
-// The repair as the open runs it, committed in groups.
-bool sync(TFCompanyFileDoc* doc) {
-    return RunRepairOnItsOwn(doc->store(), nullptr, kSyncName, QString(),
-                             [](store::TFCoreDataAccessHelper& own, store::Error* error) {
-                                 return SyncHeadersInCommittedGroups(own, error);
-                             });
-}
-
 void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
     const int n = int(state.range(0));
     const QString made = companyFile(n);
     const QString path = folder().filePath(QStringLiteral("Work%1.tf2012").arg(n));
-    qint64 outOfStep = 0, inStep = 0;
+    qint64 firstOpen = 0, laterOpen = 0, outOfStep = 0, inStep = 0;
     double peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A fresh copy out of step, opened without letting the open's own sync commit.
+    const auto open = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        if (!TFCompanyFileDoc::readFromURL(path, nullptr))
+            state.SkipWithError("open failed");
+        const qint64 took = timer.nsecsElapsed();
+        QCoreApplication::processEvents();
+        return took;
+    };
+    const auto freshCopy = [&] {
         QFile::remove(path);
         if (!QFile::copy(made, path))
             state.SkipWithError("no copy");
-        OpenRepairCommitCheck() = [](const QString& name) { return name != kSyncName; };
-        if (!TFCompanyFileDoc::readFromURL(path, nullptr))
-            state.SkipWithError("open failed");
+    };
+    for (auto _ : state) {
+        // The first open of a fresh copy, its repairs committed, and the next open of the same file.
+        state.PauseTiming();
+        freshCopy();
+        state.ResumeTiming();
+        firstOpen += open();
+        state.PauseTiming();
+        QueryCloseSystem(false, true, false);
+        laterOpen += open();
+        QueryCloseSystem(false, true, false);
+
+        // The repair alone: a fresh copy opened without letting the open's own repair commit.
+        freshCopy();
+        OpenRepairCommitCheck() = [](const QString& name) { return name != kHeaderSyncRepairName; };
+        open();
         OpenRepairCommitCheck() = {};
-        QCoreApplication::processEvents();
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         benchsupport::ResetPeakRss();
-        state.ResumeTiming();
-
         QElapsedTimer timer;
         timer.start();
-        if (!sync(doc))
+        if (!SyncHeadersOnItsOwn(doc->store(), &doc->connection()))
             state.SkipWithError("sync failed");
         outOfStep += timer.nsecsElapsed();
-
-        state.PauseTiming();
         peak = std::max(peak, benchsupport::PeakRssMB());
         timer.restart();
-        if (!sync(doc))
+        if (!SyncHeadersOnItsOwn(doc->store(), &doc->connection()))
             state.SkipWithError("sync failed");
         inStep += timer.nsecsElapsed();
         QueryCloseSystem(false, true, false);
         state.ResumeTiming();
     }
     const double iterations = double(state.iterations());
+    const double first = double(firstOpen) / iterations / 1e6, later = double(laterOpen) / iterations / 1e6;
+    state.counters["first_open_ms"] = first;
+    state.counters["later_open_ms"] = later;
     state.counters["out_of_step_ms"] = double(outOfStep) / iterations / 1e6;
     state.counters["in_step_ms"] = double(inStep) / iterations / 1e6;
-    state.counters["us_per_txn"] = double(outOfStep) / iterations / 1e3 / double(n);
     state.counters["peak_rss_mb"] = peak;
+    std::printf(
+        "%7d transactions: first open of a fresh copy %7.1f ms (aim: at most 500 ms), later open %6.1f "
+        "ms (%.1fx); the repair alone %7.1f ms, in step %5.1f ms\n",
+        n, first, later, later > 0 ? first / later : 0.0, double(outOfStep) / iterations / 1e6,
+        double(inStep) / iterations / 1e6);
 }
 BENCHMARK(BM_SyncHeadersAndSourceLines)
     ->Arg(10000)

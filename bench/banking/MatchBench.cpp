@@ -1,7 +1,10 @@
 // Loading the match candidates of a bank account with 100,000 register transactions (the cut-off keeping
 // 20,000, then 40,000) through the matcher, against a plain SQL query that fetches the same lines with
 // their headers; and the matching pass of 1,000 downloaded rows over them. Aims: the candidate fetch
-// within 3 times of plain SQL, and the pass growing at most 2.2 times when the candidates double.
+// within 3 times of plain SQL, and the pass growing at most 2.2 times when the candidates double; both
+// printed at the end from processor time.
+//
+// Usage: bench_banking_match   (a Release build)
 
 #include "banking/TFDownloadSession.h"
 #include "banking/TransactionMatcher.h"
@@ -9,6 +12,7 @@
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
+#include "support/BenchClock.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -18,7 +22,34 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+
 namespace {
+
+// Processor ms per run, by benchmark and candidates.
+std::map<std::pair<std::string, int>, double>& cpuMs() {
+    static std::map<std::pair<std::string, int>, double> figures;
+    return figures;
+}
+
+// Keeps a benchmark's processor time per run under its name.
+class CpuPerRun {
+public:
+    CpuPerRun(benchmark::State& state, std::string name)
+        : m_state(state), m_name(std::move(name)), m_start(benchsupport::ProcessCpuMs()) {}
+    ~CpuPerRun() {
+        const double runs = std::max<double>(1, double(m_state.iterations()));
+        cpuMs()[{m_name, int(m_state.range(0))}] = (benchsupport::ProcessCpuMs() - m_start) / runs;
+    }
+
+private:
+    benchmark::State& m_state;
+    std::string m_name;
+    double m_start;
+};
 
 constexpr int kTransactions = 100000;
 constexpr int kPerDay = 100;
@@ -116,6 +147,7 @@ banking::TransactionMatcher matcherFor(DLTConnection& connection, int candidates
 
 void BM_CandidateFetch(benchmark::State& state) {
     Books& b = books();
+    const CpuPerRun cpu(state, "fetch");
     for (auto _ : state) {
         DLTConnection connection(std::make_unique<store::Context>(b.store));
         const banking::TransactionMatcher m = matcherFor(connection, int(state.range(0)));
@@ -137,6 +169,7 @@ void BM_PlainSqlCandidates(benchmark::State& state) {
         "t.ZNAMEMO = n.Z_PK LEFT JOIN ZTARGS f ON m.ZFIRSTTARGMO = f.Z_PK WHERE a.ZRECNUM = 1 AND "
         "m.ZDATE >= ?1 AND m.ZDONOTMATCH IS NOT 1 AND m.ZDONOTMATCH2 IS NOT 1",
         -1, &s, nullptr);
+    const CpuPerRun cpu(state, "sql");
     for (auto _ : state) {
         sqlite3_bind_double(s, 1, store::dates::toStoreSeconds(cutOffFor(int(state.range(0)))));
         int rows = 0;
@@ -169,6 +202,7 @@ void BM_MatchingPass(benchmark::State& state) {
         rows[size_t(i)].name = QStringLiteral("SUPPLY HOUSE #12");
     }
     int matched = 0;
+    const CpuPerRun cpu(state, "pass");
     for (auto _ : state) {
         banking::TransactionMatcher m = loaded;
         std::vector<banking::DLTTransaction> work = rows;
@@ -193,5 +227,19 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    auto& ms = cpuMs();
+    for (int candidates : {20000, 40000}) {
+        const double fetch = ms[{"fetch", candidates}], sql = ms[{"sql", candidates}];
+        if (fetch > 0 && sql > 0)
+            std::printf(
+                "%6d candidates: the matcher's fetch %6.1f ms CPU, plain SQL %6.1f ms CPU: %.1fx (aim: at "
+                "most 3x)\n",
+                candidates, fetch, sql, fetch / sql);
+    }
+    if (ms[{"pass", 20000}] > 0 && ms[{"pass", 40000}] > 0)
+        std::printf(
+            "the matching pass, 20,000 to 40,000 candidates: %.1f to %.1f ms CPU, %.2fx (aim: at most "
+            "2.2x)\n",
+            ms[{"pass", 20000}], ms[{"pass", 40000}], ms[{"pass", 40000}] / ms[{"pass", 20000}]);
     return 0;
 }

@@ -2,7 +2,9 @@
 // transactions and 50,000 (then 100,000) stored downloaded transactions, new and then all duplicates,
 // through the download session; against plain SQL over the same file (the same look-ups by the four
 // identity columns and the inserts, in one transaction, rolled back). Aim: within 3 times of plain SQL,
-// and no growth when the stored downloads double.
+// and no growth when the stored downloads double; both printed at the end from processor time.
+//
+// Usage: bench_banking_store   (a Release build)
 
 #include "banking/OFXModel.h"
 #include "banking/TFDownloadSession.h"
@@ -10,6 +12,7 @@
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
+#include "support/BenchClock.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -18,9 +21,18 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <string>
 
 namespace {
+
+// Processor ms per run of the timed part, by benchmark and stored downloads.
+std::map<std::pair<std::string, int>, double>& cpuMs() {
+    static std::map<std::pair<std::string, int>, double> figures;
+    return figures;
+}
 
 struct Company {
     QTemporaryDir dir;
@@ -95,17 +107,21 @@ OFXRoot statementRoot(int lines, int run) {
 void BM_SessionStore(benchmark::State& state) {
     Company& c = company(int(state.range(0)));
     int run = 0;
+    double spent = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const OFXRoot root = statementRoot(2000, ++run + int(state.range(0)));
         TFDownloadSession session(std::make_shared<DLTConnection>(std::make_unique<store::Context>(c.store)),
                                   QStringLiteral("1234"), QString());
         state.ResumeTiming();
+        const double cpu = benchsupport::ProcessCpuMs();
         const int first = session.storeStatement(*root.statements[0], root);
         const int again = session.storeStatement(*root.statements[0], root);
+        spent += benchsupport::ProcessCpuMs() - cpu;
         if (first != 2000 || again != 0)
             state.SkipWithError("the statement was not stored as expected");
     }
+    cpuMs()[{"session", int(state.range(0))}] = spent / double(state.iterations());
 }
 
 // The same look-ups and inserts in plain SQL, rolled back.
@@ -132,8 +148,10 @@ void BM_PlainSql(benchmark::State& state) {
         "VALUES (0, 1, ?1, 'CHECKING', '111', '1234')",
         -1, &insert, nullptr);
     int run = 0;
+    double spent = 0;
     for (auto _ : state) {
         ++run;
+        const double cpu = benchsupport::ProcessCpuMs();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < 2000; ++i) {
@@ -157,7 +175,9 @@ void BM_PlainSql(benchmark::State& state) {
                 }
             }
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        spent += benchsupport::ProcessCpuMs() - cpu;
     }
+    cpuMs()[{"sql", int(state.range(0))}] = spent / double(state.iterations());
     for (sqlite3_stmt* s : statements)
         sqlite3_finalize(s);
     sqlite3_finalize(insert);
@@ -177,5 +197,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    auto& ms = cpuMs();
+    for (int downloads : {50000, 100000}) {
+        const double session = ms[{"session", downloads}], sql = ms[{"sql", downloads}];
+        if (session > 0 && sql > 0)
+            std::printf(
+                "%6d stored downloads: the session %6.1f ms CPU, plain SQL %6.1f ms CPU: %.1fx (aim: at most "
+                "3x)\n",
+                downloads, session, sql, session / sql);
+    }
+    if (ms[{"session", 50000}] > 0 && ms[{"session", 100000}] > 0)
+        std::printf("the session with the stored downloads doubled: %.2fx (aim: no growth, 1x)\n",
+                    ms[{"session", 100000}] / ms[{"session", 50000}]);
     return 0;
 }

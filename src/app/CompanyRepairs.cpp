@@ -222,20 +222,10 @@ bool TFCompanyFileDoc::postConversionCheckUsingConnection(store::TFCoreDataAcces
     if (converted || didUpdateSchema)
         prepareInitialDesktopUsingConnection(c);
     checkAndFixMemTranTargets(*context);
-    // Only the pairs marked since the last check are read; their marks go once the repair committed.
-    std::optional<std::vector<qint64>> marks;
-    if (store() && EnsureHeaderSyncMarks(*store()))
-        marks = HeaderSyncMarks(*store());
-    // Past some thousands of marks (an older file's first open) one read of every pair is quicker than
-    // reading the marked ones by their keys.
-    constexpr size_t kMarkedReadLimit = 20000;
-    const std::vector<qint64>* marked = marks && marks->size() <= kMarkedReadLimit ? &*marks : nullptr;
-    const bool synced = RunRepairOnItsOwn(store(), &c, kHeaderSyncRepairName, QString(),
-                                          [marked](store::TFCoreDataAccessHelper& own, store::Error* error) {
-                                              return SyncHeadersInCommittedGroups(own, error, 5000, marked);
-                                          });
-    if (synced && marks)
-        ClearHeaderSyncMarks(*store(), *marks);
+    // Only the pairs marked since the last check are read; their marks go with the repair's commit.
+    if (store())
+        EnsureHeaderSyncMarks(*store());
+    const bool synced = SyncHeadersOnItsOwn(store(), &c);
     ok = synced && ok;
     if (!didCopyShipping)
         fixCopyShippingData(*context);

@@ -1,21 +1,15 @@
 #include "app/OpenRepairs.h"
 
 #include "app/FormwrightServer.h"
-#include "core/AppServices.h"
 #include "core/DebugLog.h"
-#include "core/Progress.h"
 #include "prefs/PrefUserDefaults.h"
 #include "records/OtherEntities.h"
 #include "records/RecordIO.h"
 #include "store/Context.h"
-#include "store/FetchedRow.h"
 #include "store/Store.h"
 #include "store/TFCoreDataAccessHelper.h"
 
-#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
-#include <QTimeZone>
 
 #include <sqlite3.h>
 
@@ -93,57 +87,6 @@ std::optional<QString> canonicalRecNum(const QString& text) {
     return QString::number(n);
 }
 
-bool hasDate(const QVariant& v) {
-    const QDateTime d = v.toDateTime();
-    return d.isValid() && !store::dates::isDistantPast(d);
-}
-
-bool hasRef(const QVariant& v) {
-    return v.isValid() && !v.value<store::ObjectId>().isNull();
-}
-
-// What a header (values by key from `header`) and its source line (from `source`) each take from the
-// other to be in step.
-template <class Header, class Source>
-void pairChanges(const Header& header, const Source& source, QVariantMap* toHeader, QVariantMap* toLine) {
-    const QVariant headerDate = header(QStringLiteral("date"));
-    const QVariant lineDate = source(QStringLiteral("date"));
-    if (hasDate(headerDate)) {
-        if (!hasDate(lineDate) || lineDate.toDateTime() != headerDate.toDateTime())
-            toLine->insert(QStringLiteral("date"), headerDate);
-    } else if (hasDate(lineDate)) {
-        toHeader->insert(QStringLiteral("date"), lineDate);
-    }
-
-    QVariant lineCreated = source(QStringLiteral("creationDate"));
-    const QVariant headerCreated = header(QStringLiteral("creationDate"));
-    if (!hasDate(lineCreated)) {
-        const qint64 stamp = header(QStringLiteral("timeStamp")).toLongLong();
-        if (hasDate(headerCreated))
-            lineCreated = headerCreated;
-        else if (stamp != 0)
-            lineCreated = QDateTime::fromSecsSinceEpoch(stamp, QTimeZone::utc());
-        if (hasDate(lineCreated))
-            toLine->insert(QStringLiteral("creationDate"), lineCreated);
-    }
-    if (!hasDate(headerCreated) && hasDate(lineCreated))
-        toHeader->insert(QStringLiteral("creationDate"), lineCreated);
-
-    for (const QString& mark :
-         {QStringLiteral("toPrint"), QStringLiteral("toEmail"), QStringLiteral("isActive")}) {
-        const bool value = source(mark).toBool();
-        if (header(mark).toBool() != value)
-            toHeader->insert(mark, value);
-    }
-
-    const QVariant lineEditor = source(QStringLiteral("lastEditByMO"));
-    const QVariant headerEditor = header(QStringLiteral("lastEditByMO"));
-    if (hasRef(lineEditor) && !hasRef(headerEditor))
-        toHeader->insert(QStringLiteral("lastEditByMO"), lineEditor);
-    else if (hasRef(headerEditor) && !hasRef(lineEditor))
-        toLine->insert(QStringLiteral("lastEditByMO"), headerEditor);
-}
-
 } // namespace
 
 bool MASManager::fixUpTFCCTransInfoData(store::Context& context, store::Error* error) {
@@ -180,155 +123,6 @@ bool MASManager::fixUpTFCCTransInfoData(store::Context& context, store::Error* e
         card->setValue(u"lastFour", digits.right(4));
     }
     return true;
-}
-
-bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error,
-                                           const std::function<bool(qsizetype, qsizetype)>& groupDone,
-                                           qsizetype groupSize, const std::vector<qint64>* onlyHeaders) {
-    // Within a statement's parameter limit: a group fetches at most that many objects per entity.
-    groupSize = std::clamp<qsizetype>(groupSize, 1, 500);
-    const QString kMasters = QStringLiteral("masters");
-    if (!context.model().entity(QStringLiteral("targs")) || !context.model().entity(kMasters))
-        return true;
-    static const QStringList kShared = {QStringLiteral("date"),     QStringLiteral("creationDate"),
-                                        QStringLiteral("toPrint"),  QStringLiteral("toEmail"),
-                                        QStringLiteral("isActive"), QStringLiteral("lastEditByMO")};
-    // The headers whose source line (their first line) is out of step in a way written below, chosen
-    // by the store; a header in step is not even read. %@ is the distant past, which means no date.
-    const QString line = QStringLiteral("firstTargMO.");
-    static const QString kOutOfStep = QStringLiteral(
-        "firstTargMO != nil AND firstTargMO.isSource == YES AND ("
-        "date != firstTargMO.date OR toPrint != firstTargMO.toPrint OR toEmail != firstTargMO.toEmail OR "
-        "isActive != firstTargMO.isActive OR "
-        "((firstTargMO.creationDate == nil OR firstTargMO.creationDate == %@) AND "
-        "((creationDate != nil AND creationDate != %@) OR timeStamp != 0)) OR "
-        "((creationDate == nil OR creationDate == %@) AND "
-        "((firstTargMO.creationDate != nil AND firstTargMO.creationDate != %@) OR timeStamp != 0)) OR "
-        "(lastEditByMO == nil AND firstTargMO.lastEditByMO != nil) OR "
-        "(lastEditByMO != nil AND firstTargMO.lastEditByMO == nil))");
-    const QVariant none = store::dates::distantPast();
-    store::FetchRequest request(kMasters, store::Predicate::format(kOutOfStep, {none, none, none, none}));
-    request.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("firstTargMO"),
-                                 QStringLiteral("timeStamp")};
-    for (const QString& key : kShared) {
-        request.propertiesToFetch << key;
-        request.propertiesToFetch << line + key;
-    }
-    // The changes of each pair out of step, read row by row: only the changes are kept.
-    struct Pair {
-        store::ObjectId header, line;
-        QVariantMap toHeader, toLine;
-    };
-    std::vector<Pair> pairs;
-    QHash<QString, int> column;
-    for (int i = 0; i < request.propertiesToFetch.size(); ++i)
-        column.insert(request.propertiesToFetch[i], i);
-    store::Error e;
-    const auto onRow = [&](const store::FetchedRow& row) {
-        QVariantMap toLine, toHeader;
-        pairChanges([&](const QString& key) { return row.value(column.value(key)); },
-                    [&](const QString& key) { return row.value(column.value(line + key)); }, &toHeader,
-                    &toLine);
-        if (!toLine.isEmpty() || !toHeader.isEmpty())
-            pairs.push_back({row.objectId(0), row.objectId(1), std::move(toHeader), std::move(toLine)});
-    };
-    bool read = true;
-    if (!onlyHeaders) {
-        read = store::fetchRows(context, request, onRow, &e);
-    } else {
-        // The marked headers in groups within a statement's parameter limit, in the order of their keys
-        // as one read of every pair gives them.
-        const int masters = context.model().entity(kMasters)->number;
-        const QString marked = QStringLiteral("self IN %@ AND (") + kOutOfStep + u')';
-        for (size_t at = 0; read && !e.isSet() && at < onlyHeaders->size(); at += 500) {
-            QVariantList ids;
-            for (size_t i = at; i < std::min(onlyHeaders->size(), at + 500); ++i)
-                ids.push_back(QVariant::fromValue(store::ObjectId{masters, (*onlyHeaders)[i]}));
-            request.predicate = store::Predicate::format(marked, {QVariant(ids), none, none, none, none});
-            read = store::fetchRows(context, request, onRow, &e);
-        }
-    }
-    if (!read || e.isSet()) {
-        store::setError(error, e);
-        return false;
-    }
-
-    // The pairs in groups, a pair's header and line changed in the same group, so that a commit between
-    // groups leaves no pair half in step. A group's objects are fetched per entity, within a statement's
-    // parameter limit.
-    const qsizetype total = qsizetype(pairs.size());
-    for (qsizetype at = 0; at < total; at += groupSize) {
-        const qsizetype end = std::min(total, at + groupSize);
-        QHash<store::ObjectId, const QVariantMap*> changes;
-        QHash<int, QVariantList> byEntity;
-        for (qsizetype i = at; i < end; ++i) {
-            const Pair& pair = pairs[size_t(i)];
-            const std::pair<store::ObjectId, const QVariantMap*> both[] = {{pair.line, &pair.toLine},
-                                                                           {pair.header, &pair.toHeader}};
-            for (const auto& [id, values] : both) {
-                if (values->isEmpty())
-                    continue;
-                if (!changes.contains(id))
-                    byEntity[id.entity].push_back(QVariant::fromValue(id));
-                changes.insert(id, values); // as in one pass over the rows: a later pair's change holds
-            }
-        }
-        for (auto it = byEntity.cbegin(); it != byEntity.cend(); ++it) {
-            const store::EntityDesc* entity = context.model().entityByNumber(it.key());
-            if (!entity)
-                continue;
-            store::FetchRequest group(
-                entity->name, store::Predicate::format(QStringLiteral("self IN %@"), {QVariant(it.value())}));
-            // The groups are disjoint and none is changed before it is fetched: the store answers
-            // alone, without testing every change made so far.
-            group.includesPendingChanges = false;
-            const std::vector<store::ObjectPtr> objects = context.fetch(group, &e);
-            if (e.isSet()) {
-                store::setError(error, e);
-                return false;
-            }
-            for (const store::ObjectPtr& o : objects) {
-                const QVariantMap* values = changes.value(o->objectId());
-                if (!values)
-                    continue;
-                for (auto v = values->cbegin(); v != values->cend(); ++v) {
-                    if (v.key() == u"lastEditByMO")
-                        o->setToOne(v.key(), context.objectWithId(v.value().value<store::ObjectId>()));
-                    else
-                        o->setValue(v.key(), v.value());
-                }
-            }
-        }
-        if (groupDone && !groupDone(end, total))
-            return false;
-    }
-    return true;
-}
-
-bool SyncHeadersInCommittedGroups(store::TFCoreDataAccessHelper& own, store::Error* error,
-                                  qsizetype pairsPerCommit, const std::vector<qint64>* onlyHeaders) {
-    qsizetype committed = 0;
-    return CheckAndSyncMasterSourcTargAttributes(
-        *own.managedObjectContext(), error,
-        [&](qsizetype done, qsizetype total) {
-            Percent(0, AppServices::localizedString(QStringLiteral("Updating transactions (%1 of %2)"))
-                           .arg(done)
-                           .arg(total));
-            // The last group commits with the repair.
-            if (done == total || done - committed < pairsPerCommit)
-                return true;
-            if (OpenRepairCommitCheck() && !OpenRepairCommitCheck()(kHeaderSyncRepairName))
-                return false;
-            const store::Error ended = store::EndTransaction(own, true);
-            store::BeginTransaction(own);
-            if (ended.isSet()) {
-                store::setError(error, ended);
-                return false;
-            }
-            committed = done;
-            return true;
-        },
-        pairsPerCommit, onlyHeaders);
 }
 
 namespace {
@@ -479,29 +273,197 @@ std::optional<std::vector<qint64>> HeaderSyncMarks(store::Store& store) {
     return marks;
 }
 
-bool ClearHeaderSyncMarks(store::Store& store, const std::vector<qint64>& marks) {
-    if (marks.empty())
+namespace {
+
+// A stored date that is one: the distant past stands for none.
+QByteArray hasDate(const QByteArray& column) {
+    return "(" + column + " IS NOT NULL AND " + column + " <> -63114076800.0)";
+}
+QByteArray isSet(const QByteArray& column) {
+    return "(coalesce(" + column + ", 0) <> 0)";
+}
+QByteArray hasRef(const QByteArray& column) {
+    return "(coalesce(" + column + ", 0) > 0)";
+}
+// The header's time stamp (seconds from 1970) as a stored date (seconds from 2001); null without one.
+const QByteArray kStampDate =
+    "(CASE WHEN coalesce(h.ZTIMESTAMP, 0) <> 0 THEN h.ZTIMESTAMP - 978307200.0 END)";
+
+// One update of the pairs' headers (`ZMASTERS AS h`, the line `l`) or lines (`ZTARGS AS l`, the header
+// `h`): the columns `set` where `when` holds. Each column is written only by the update that may change
+// it, so that an index over a column nobody changes is left alone. A line that is the first line of more
+// than one header takes its values from the last of them. `marked` limits it to the marked headers.
+QByteArray pairUpdateSql(bool headers, const QByteArray& set, const QByteArray& when,
+                         const QByteArray& marked) {
+    const QByteArray own = headers ? "h" : "l";
+    QByteArray sql = headers ? "UPDATE ZMASTERS AS h SET " : "UPDATE ZTARGS AS l SET ";
+    sql += "Z_OPT = coalesce(" + own + ".Z_OPT, 0) + 1, " + set;
+    sql += headers ? " FROM ZTARGS AS l" : " FROM ZMASTERS AS h";
+    sql += " WHERE l.Z_PK = h.ZFIRSTTARGMO AND l.ZISSOURCE = 1" + QByteArray(marked).replace("%1", "h");
+    if (!headers)
+        sql +=
+            " AND NOT EXISTS (SELECT 1 FROM ZMASTERS AS o WHERE o.ZFIRSTTARGMO = l.Z_PK AND o.Z_PK > h.Z_PK" +
+            QByteArray(marked).replace("%1", "o") + ")";
+    return sql + " AND (" + when + ") RETURNING Z_PK, ZLASTEDITBYMO";
+}
+
+// The updates, in their order: the headers first, then the lines from the headers as they are then.
+// Reading the pair as the earlier updates left it gives what reading it as it was would give: a header
+// takes only what it lacks, and the line then finds it equal.
+std::vector<QByteArray> pairUpdates(const QByteArray& marked) {
+    // The line's creation date, else the header's time stamp; for the line, the header's, else its stamp.
+    const QByteArray lineCreated =
+        "(CASE WHEN " + hasDate("l.ZCREATIONDATE") + " THEN l.ZCREATIONDATE ELSE " + kStampDate + " END)";
+    const QByteArray headerCreated =
+        "(CASE WHEN " + hasDate("h.ZCREATIONDATE") + " THEN h.ZCREATIONDATE ELSE " + kStampDate + " END)";
+    // The header: the line's date and creation date when it has none, the line's marks.
+    const QByteArray takesDate = "(NOT " + hasDate("h.ZDATE") + " AND " + hasDate("l.ZDATE") + ")";
+    const QByteArray takesCreated =
+        "(NOT " + hasDate("h.ZCREATIONDATE") + " AND " + lineCreated + " IS NOT NULL)";
+    QByteArray set = "ZDATE = CASE WHEN " + takesDate +
+                     " THEN l.ZDATE ELSE h.ZDATE END, ZCREATIONDATE = CASE WHEN " + takesCreated + " THEN " +
+                     lineCreated + " ELSE h.ZCREATIONDATE END";
+    QByteArray when = takesDate + " OR " + takesCreated;
+    for (const char* mark : {"ZTOPRINT", "ZTOEMAIL", "ZISACTIVE"}) {
+        const QByteArray line = isSet(QByteArray("l.") + mark), header = isSet(QByteArray("h.") + mark);
+        set += QByteArray(", ") + mark + " = CASE WHEN " + header + " <> " + line + " THEN " + line +
+               " ELSE h." + mark + " END";
+        when += " OR " + header + " <> " + line;
+    }
+    return {
+        pairUpdateSql(true, set, when, marked),
+        pairUpdateSql(true, "ZLASTEDITBYMO = l.ZLASTEDITBYMO",
+                      hasRef("l.ZLASTEDITBYMO") + " AND NOT " + hasRef("h.ZLASTEDITBYMO"), marked),
+        // The line: the header's date, and its creation date and editor when it has none.
+        pairUpdateSql(false, "ZDATE = h.ZDATE",
+                      hasDate("h.ZDATE") + " AND NOT (" + hasDate("l.ZDATE") + " AND l.ZDATE = h.ZDATE)",
+                      marked),
+        pairUpdateSql(false, "ZCREATIONDATE = " + headerCreated,
+                      "NOT " + hasDate("l.ZCREATIONDATE") + " AND " + headerCreated + " IS NOT NULL", marked),
+        pairUpdateSql(false, "ZLASTEDITBYMO = h.ZLASTEDITBYMO",
+                      hasRef("h.ZLASTEDITBYMO") + " AND NOT " + hasRef("l.ZLASTEDITBYMO"), marked),
+    };
+}
+
+// Runs an update and keeps the keys and editors of the rows it changed.
+bool runSync(store::Store& store, const QByteArray& sql, std::vector<HeaderSyncChanges::Row>* rows,
+             store::Error* error) {
+    store::Store::Stmt s = store.prepare(sql, error);
+    if (!s)
+        return false;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+        rows->push_back({sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1)});
+    if (rc == SQLITE_DONE)
         return true;
-    store::Error error;
-    if (!store.exec("SAVEPOINT tf_header_sync_clear;", &error))
+    store::setError(error, store.sqliteError(rc, QStringLiteral("bringing headers and lines into step")));
+    return false;
+}
+
+} // namespace
+
+bool SyncHeadersAndSourceLines(store::Store& store, HeaderSyncChanges* changed, store::Error* error,
+                               bool everyPair, const std::function<bool()>& commit) {
+    HeaderSyncChanges found;
+    if (!store.isOpen() || !hasHeadersAndLines(store)) {
+        if (changed)
+            *changed = found;
+        return true;
+    }
+    const bool keepsMarks = syncMarkParts(store).current == kSyncMarkParts;
+    // %1: the header's alias.
+    const QByteArray marked = keepsMarks && !everyPair
+                                  ? QByteArray(" AND %1.Z_PK IN (SELECT PK FROM ") + kSyncMarks + ")"
+                                  : QByteArray();
+    if (!store.exec("SAVEPOINT tf_header_sync_run;", error))
         return false;
     bool ok = true;
-    {
-        store::Store::Stmt s =
-            store.prepare(QByteArray("DELETE FROM ") + kSyncMarks + " WHERE PK = ?", &error);
-        ok = bool(s);
-        for (size_t i = 0; ok && i < marks.size(); ++i) {
-            sqlite3_bind_int64(s.get(), 1, marks[i]);
-            ok = sqlite3_step(s.get()) == SQLITE_DONE;
-            sqlite3_reset(s.get());
-        }
+    const std::vector<QByteArray> updates = pairUpdates(marked);
+    for (size_t i = 0; ok && i < updates.size(); ++i)
+        ok = runSync(store, updates[i], i < 2 ? &found.headers : &found.lines, error);
+    // Every pair read is in step now, and the marks the updates made are of those pairs.
+    if (ok && keepsMarks)
+        ok = store.exec(QByteArray("DELETE FROM ") + kSyncMarks + ";", error);
+    if (ok && commit && !commit())
+        ok = false;
+    for (std::vector<HeaderSyncChanges::Row>* rows : {&found.headers, &found.lines}) {
+        // A row two updates wrote is told once, with its editor as the last one left it.
+        std::stable_sort(rows->begin(), rows->end(),
+                         [](const auto& a, const auto& b) { return a.key < b.key; });
+        std::vector<HeaderSyncChanges::Row> once;
+        for (auto it = rows->begin(); it != rows->end(); ++it)
+            if (std::next(it) == rows->end() || std::next(it)->key != it->key)
+                once.push_back(*it);
+        *rows = std::move(once);
     }
     store::Error ended;
-    if (ok && store.exec("RELEASE tf_header_sync_clear;", &ended))
+    if (ok && store.exec("RELEASE tf_header_sync_run;", &ended)) {
+        if (changed)
+            *changed = std::move(found);
         return true;
-    store.exec("ROLLBACK TO tf_header_sync_clear; RELEASE tf_header_sync_clear;", &ended);
-    ConsoleLog(QStringLiteral("The marks of checked headers could not be removed."));
+    }
+    if (ended.isSet())
+        store::setError(error, ended);
+    store::Error ignored;
+    store.exec("ROLLBACK TO tf_header_sync_run; RELEASE tf_header_sync_run;", &ignored);
     return false;
+}
+
+bool SyncHeadersOnItsOwn(const std::shared_ptr<store::Store>& store, store::TFCoreDataAccess* open) {
+    if (!store)
+        return false;
+    HeaderSyncChanges changed;
+    store::Error error;
+    const bool committed = SyncHeadersAndSourceLines(*store, &changed, &error, false, [] {
+        return !OpenRepairCommitCheck() || OpenRepairCommitCheck()(kHeaderSyncRepairName);
+    });
+    if (!committed) {
+        ConsoleLog(QStringLiteral("The repair of %1 was not saved%2")
+                       .arg(kHeaderSyncRepairName, error.isSet() ? QStringLiteral(": ") + error.description()
+                                                                 : QStringLiteral(".")));
+        return false;
+    }
+    if (changed.headers.empty() && changed.lines.empty())
+        return true;
+    // Announced as the unannounced save of a connection of its own: the open's connection and the
+    // document's context reload what they hold of those rows, so that neither reads nor writes older values.
+    const store::Model& model = store->model();
+    const store::EntityDesc* users = model.entity(QStringLiteral("tfUser"));
+    store::SaveNotice notice;
+    const auto add = [&](const QString& entityName, const std::vector<HeaderSyncChanges::Row>& rows,
+                         const QStringList& keys) {
+        const store::EntityDesc* entity = model.entity(entityName);
+        const int editor = entity ? entity->propertyIndex(u"lastEditByMO") : -1;
+        for (const HeaderSyncChanges::Row& row : rows) {
+            store::SavedObject saved;
+            saved.id = store::ObjectId{entity->number, row.key};
+            saved.changedKeys = keys;
+            if (users && editor >= 0 && row.editor > 0)
+                saved.touchedTargets.push_back({editor, store::ObjectId{users->number, row.editor}});
+            notice.updated.push_back(std::move(saved));
+        }
+    };
+    const QString date = QStringLiteral("date"), created = QStringLiteral("creationDate"),
+                  editor = QStringLiteral("lastEditByMO");
+    add(QStringLiteral("masters"), changed.headers,
+        {date, created, QStringLiteral("toPrint"), QStringLiteral("toEmail"), QStringLiteral("isActive"),
+         editor});
+    add(QStringLiteral("targs"), changed.lines, {date, created, editor});
+    auto context = std::make_unique<store::Context>(store);
+    store::Context* mine = context.get();
+    store::TFCoreDataAccessHelper own(std::move(context), true, false);
+    store::Context* into = open ? open->managedObjectContext() : nullptr;
+    QObject::connect(mine, &store::Context::didSave, mine, [into](const store::SaveNotice& n) {
+        if (into)
+            into->mergeChangesFromSave(n);
+    });
+    // Told as a save of that connection tells it, to its own observers and to every context's.
+    notice.context = mine;
+    notice.store = store.get();
+    notice.changesAfter = store->changeCount();
+    Q_EMIT mine->didSave(notice);
+    Q_EMIT store::ContextSaveHub::instance().didSave(notice);
+    return true;
 }
 
 void RegisterBuiltInTemplateDefaults(bool findLegacy) {

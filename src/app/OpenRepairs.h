@@ -27,21 +27,6 @@ public:
     static bool fixUpTFCCTransInfoData(store::Context& context, store::Error* error = nullptr);
 };
 
-// Brings each header and its source line into step: the line takes the header's date (every line is
-// recorded with it), the header takes the line's print, e-mail and active marks (the line is where
-// the program keeps them), and a creation date or last editor that one of the two lacks comes from the
-// other (a line's creation date from the header's time stamp when neither has one). One read of every
-// source line with its header, then writes for the pairs out of step only, in groups: after each group
-// `groupDone` (when given) hears how many pairs are done of how many out of step, and may commit what
-// the groups changed so far (each group leaves every pair it touched in step); false from it stops the
-// repair there. Groups hold at most groupSize pairs (500 at most). False with the error when the store
-// could not be read, or when `groupDone` stopped it.
-// With `onlyHeaders` (store keys of headers, ascending), only those headers' pairs are read.
-bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error = nullptr,
-                                           const std::function<bool(qsizetype, qsizetype)>& groupDone = {},
-                                           qsizetype groupSize = 500,
-                                           const std::vector<qint64>* onlyHeaders = nullptr);
-
 // The file keeps marks of the headers whose pair with their source line may have come out of step since
 // the last check: triggers mark a header when it is inserted with a first line or one of the attributes
 // the check compares changes, on the header or on its first line, whoever writes the file. A file
@@ -51,20 +36,35 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
 bool EnsureHeaderSyncMarks(store::Store& store);
 // The marked headers' store keys, ascending; none when the file keeps no marks (every pair is read).
 std::optional<std::vector<qint64>> HeaderSyncMarks(store::Store& store);
-// Removes the marks read once their pairs were checked and the repair committed; false when that failed
-// (the marks stay, and the next check reads those pairs again).
-bool ClearHeaderSyncMarks(store::Store& store, const std::vector<qint64>& marks);
+
+// The rows the repair of headers and source lines changed: their keys, and their editors after it (0
+// for none).
+struct HeaderSyncChanges {
+    struct Row {
+        qint64 key = 0;
+        qint64 editor = 0;
+    };
+    std::vector<Row> headers, lines;
+};
+
+// Brings each header and its source line into step: the line takes the header's date (every line is
+// recorded with it), the header takes the line's print, e-mail and active marks (the line is where the
+// program keeps them), and a creation date or last editor that one of the two lacks comes from the other
+// (a line's creation date from the header's time stamp when neither has one). A few statements over all
+// the pairs at once on the store's connection, in one SQLite transaction that commits whole, after
+// `commit` (when given) agreed, or is rolled back. When the file keeps marks, only the marked headers'
+// pairs are read (every pair with `everyPair`), and the marks go in the same transaction. `changed` gets
+// the rows written. False with the error when a statement failed or `commit` refused.
+bool SyncHeadersAndSourceLines(store::Store& store, HeaderSyncChanges* changed, store::Error* error = nullptr,
+                               bool everyPair = false, const std::function<bool()>& commit = {});
 
 // The name the open's repair of headers and source lines goes by (logs, OpenRepairCommitCheck).
 inline const QString kHeaderSyncRepairName = QStringLiteral("the header and source-line attributes");
-// That repair as the open runs it (in RunRepairOnItsOwn): committed every pairsPerCommit pairs, so that a
-// large file's first open neither holds every change at once nor loses what was done when a later group
-// fails (each commit leaves every pair it wrote in step), telling the open's progress window how far it
-// has come. The last group commits with RunRepairOnItsOwn's own commit; OpenRepairCommitCheck is asked
-// before each earlier one.
-bool SyncHeadersInCommittedGroups(store::TFCoreDataAccessHelper& own, store::Error* error,
-                                  qsizetype pairsPerCommit = 5000,
-                                  const std::vector<qint64>* onlyHeaders = nullptr);
+// That repair as the open runs it, OpenRepairCommitCheck asked before it commits. What it changed is
+// then announced as the unannounced save of a connection of its own: `open`'s context (the open's
+// connection, which commits later) and the document's context reload what they hold of those rows. A
+// failure is logged by the repair's name and the open goes on; answers whether the repair committed.
+bool SyncHeadersOnItsOwn(const std::shared_ptr<store::Store>& store, store::TFCoreDataAccess* open);
 
 // A repair that runs on a connection of its own over the store, in one store transaction committed
 // whole or rolled back, without announcing the save. A non-empty setting key is turned true in the

@@ -159,6 +159,13 @@ TEST_F(OpenRepairsTest, TheCardDataIsRepairedOnceAndNoFullNumberStays) {
     EXPECT_FALSE(fresh.hasChanges());
 }
 
+// Whether a repair of every pair finds nothing left out of step.
+bool everyPairInStep(store::Store& st) {
+    HeaderSyncChanges changed;
+    return SyncHeadersAndSourceLines(st, &changed, nullptr, true) && changed.headers.empty() &&
+           changed.lines.empty();
+}
+
 // Headers and source lines out of step (by record number: header h, its line h + 1) and one in step.
 void seedTransactions(const std::shared_ptr<store::Store>& st) {
     store::Context ctx(st);
@@ -236,53 +243,54 @@ TEST_F(OpenRepairsTest, HeadersAndSourceLinesAreBroughtIntoStep) {
     EXPECT_TRUE(headers[300]->value(u"toEmail").toBool());
 
     // Run again, it finds nothing out of step.
-    EXPECT_TRUE(CheckAndSyncMasterSourcTargAttributes(fresh));
-    EXPECT_FALSE(fresh.hasChanges());
+    EXPECT_TRUE(everyPairInStep(*fileStore()));
 }
 
-TEST_F(OpenRepairsTest, ARepairCommittedInGroupsKeepsTheGroupsBeforeAFailedOne) {
+// The repair commits whole: a statement that fails after others ran leaves every pair as it was, and its
+// marks stay for the next open. Committed, the repaired rows read right through the document's context
+// and its line proxies, which held them before, and a second run finds nothing to change.
+TEST_F(OpenRepairsTest, TheRepairCommitsWholeAndTheDocumentReadsItsValues) {
     seedTransactions(fileStore());
-    // A commit after every pair: the first (header 100) commits, the last one's commit is refused.
-    QStringList tried;
-    OpenRepairCommitCheck() = [&tried](const QString& name) {
-        tried << name;
-        return tried.size() == 1;
-    };
-    auto run = [this] {
-        return RunRepairOnItsOwn(fileStore(), nullptr, kHeaderSyncRepairName, QString(),
-                                 [](store::TFCoreDataAccessHelper& own, store::Error* error) {
-                                     return SyncHeadersInCommittedGroups(own, error, 1);
-                                 });
-    };
-    EXPECT_FALSE(run());
-    EXPECT_EQ(tried, (QStringList{kHeaderSyncRepairName, kHeaderSyncRepairName}));
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    store::Context& held = *doc->managedObjectContext();
+    auto headers = read(held, QStringLiteral("masters"));
+    auto lines = read(held, QStringLiteral("targs"));
+    ASSERT_FALSE(headers[100]->value(u"toPrint").toBool());
+    const objects::TransactionTargetProxyPtr proxy =
+        doc->targetMgr()->proxyForObjectID(lines[101]->objectId());
+    ASSERT_TRUE(proxy);
+    ASSERT_EQ(proxy->valueForKey(QStringLiteral("date")).toDateTime(), kMay9);
+
+    // The lines' update fails once the headers' ran.
+    ASSERT_TRUE(fileStore()->exec("CREATE TEMP TRIGGER refuse_lines BEFORE UPDATE ON ZTARGS BEGIN SELECT "
+                                  "RAISE(ABORT, 'refused'); END",
+                                  nullptr));
+    EXPECT_FALSE(SyncHeadersOnItsOwn(fileStore(), &doc->connection()));
+    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER temp.refuse_lines", nullptr));
     {
         store::Context fresh(fileStore());
-        auto headers = read(fresh, QStringLiteral("masters"));
-        auto lines = read(fresh, QStringLiteral("targs"));
-        // Each pair whole: the first in step, the second as it was.
-        EXPECT_EQ(lines[101]->value(u"date").toDateTime(), kMay1);
-        EXPECT_TRUE(headers[100]->value(u"toPrint").toBool());
-        EXPECT_NE(headers[200]->value(u"date").toDateTime(), kMay9);
-        EXPECT_FALSE(headers[200]->toOne(u"lastEditByMO"));
+        auto h = read(fresh, QStringLiteral("masters"));
+        EXPECT_FALSE(h[100]->value(u"toPrint").toBool());
+        EXPECT_NE(h[200]->value(u"date").toDateTime(), kMay9);
+        EXPECT_EQ(read(fresh, QStringLiteral("targs"))[101]->value(u"date").toDateTime(), kMay9);
+        EXPECT_EQ(HeaderSyncMarks(*fileStore())->size(), 3u);
     }
-    OpenRepairCommitCheck() = {};
-    EXPECT_TRUE(run());
-    store::Context after(fileStore());
-    EXPECT_EQ(read(after, QStringLiteral("masters"))[200]->value(u"date").toDateTime(), kMay9);
-    EXPECT_TRUE(CheckAndSyncMasterSourcTargAttributes(after));
-    EXPECT_FALSE(after.hasChanges());
-}
 
-// What a check changes, by entity and record number, left unsaved.
-std::map<std::pair<QString, int>, QVariantMap> checkChanges(const std::shared_ptr<store::Store>& st,
-                                                            const std::vector<qint64>* only) {
-    store::Context ctx(st);
-    EXPECT_TRUE(CheckAndSyncMasterSourcTargAttributes(ctx, nullptr, {}, 500, only));
-    std::map<std::pair<QString, int>, QVariantMap> out;
-    for (const store::ObjectPtr& o : ctx.updatedObjects())
-        out[{o->entity().name, o->value(u"recNum").toInt()}] = o->changedValues();
-    return out;
+    EXPECT_TRUE(SyncHeadersOnItsOwn(fileStore(), &doc->connection()));
+    EXPECT_TRUE(headers[100]->value(u"toPrint").toBool());
+    EXPECT_TRUE(headers[100]->value(u"isActive").toBool());
+    EXPECT_EQ(headers[200]->value(u"date").toDateTime(), kMay9);
+    ASSERT_TRUE(headers[200]->toOne(u"lastEditByMO"));
+    EXPECT_EQ(headers[200]->toOne(u"lastEditByMO")->value(u"userID").toString(), QStringLiteral("pat"));
+    EXPECT_EQ(lines[101]->value(u"date").toDateTime(), kMay1);
+    EXPECT_EQ(proxy->valueForKey(QStringLiteral("date")).toDateTime(), kMay1);
+    EXPECT_FALSE(held.hasChanges());
+    EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
+
+    HeaderSyncChanges again;
+    ASSERT_TRUE(SyncHeadersAndSourceLines(*fileStore(), &again));
+    EXPECT_TRUE(again.headers.empty() && again.lines.empty());
+    EXPECT_TRUE(everyPairInStep(*fileStore()));
 }
 
 // The open reads only the pairs marked since the last check, and finds what a read of every pair finds:
@@ -295,14 +303,10 @@ TEST_F(OpenRepairsTest, TheMarkedPairsAreWhatACheckOfEveryPairFinds) {
     std::optional<std::vector<qint64>> marks = HeaderSyncMarks(*fileStore());
     ASSERT_TRUE(marks);
     EXPECT_EQ(marks->size(), 3u);
-    const auto everyPair = checkChanges(fileStore(), nullptr);
-    EXPECT_TRUE(everyPair.count({QStringLiteral("masters"), 300})); // the other writer's change
-    EXPECT_EQ(checkChanges(fileStore(), &*marks), everyPair);
-
     reopen();
     ASSERT_TRUE(HeaderSyncMarks(*fileStore()));
     EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
-    EXPECT_TRUE(checkChanges(fileStore(), nullptr).empty());
+    EXPECT_TRUE(everyPairInStep(*fileStore()));
     store::Context fresh(fileStore());
     EXPECT_TRUE(read(fresh, QStringLiteral("masters"))[300]->value(u"isActive").toBool());
 
@@ -327,7 +331,7 @@ TEST_F(OpenRepairsTest, TheMarkedPairsAreWhatACheckOfEveryPairFinds) {
     EXPECT_FALSE(HeaderSyncMarks(*fileStore()));
     reopen();
     EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
-    EXPECT_TRUE(checkChanges(fileStore(), nullptr).empty());
+    EXPECT_TRUE(everyPairInStep(*fileStore()));
     store::Context after(fileStore());
     auto headers = read(after, QStringLiteral("masters"));
     EXPECT_TRUE(headers[300]->value(u"toPrint").toBool());
@@ -372,7 +376,7 @@ TEST_F(OpenRepairsTest, UpdateTriggersOfTheFormBeforeAreReplacedWithoutMarkingEv
     // The old trigger's mark was read and cleared by the open's check; nothing else was marked.
     ASSERT_TRUE(HeaderSyncMarks(*fileStore()));
     EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
-    EXPECT_TRUE(checkChanges(fileStore(), nullptr).empty());
+    EXPECT_TRUE(everyPairInStep(*fileStore()));
     store::Context fresh(fileStore());
     EXPECT_TRUE(read(fresh, QStringLiteral("masters"))[300]->value(u"toPrint").toBool());
 
