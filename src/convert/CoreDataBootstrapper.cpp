@@ -604,10 +604,18 @@ bool CoreDataBootstrapper::pourEntity(const store::EntityDesc& entity, PourKeys&
     QString why;
     qint64 i = 0;
     for (; db.step(); ++i) {
-        values = entity.insertValues;
+        // Back to a new object's values: only the attributes the last row set differ from them.
+        if (values.empty())
+            values = entity.insertValues;
+        else
+            for (const store::PropertyDesc* attribute : attributes)
+                values[size_t(attribute->index)] = entity.insertValues[size_t(attribute->index)];
         qint64 recNum = 0;
         for (const store::PropertyDesc* attribute : attributes) {
-            const int soFar = recNumProp < 0 ? 0 : values[size_t(recNumProp)].toInt();
+            // A binary value of the preferences reads the record number filled before it.
+            const int soFar = attribute->type != store::AttrType::Value || recNumProp < 0
+                                  ? 0
+                                  : values[size_t(recNumProp)].toInt();
             const QVariant value = readValue(*attribute, entity.name, soFar);
             if (attribute->name == kRecNum)
                 recNum = value.toLongLong();
