@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <malloc.h>
 #include <optional>
 #include <unordered_map>
@@ -468,17 +469,77 @@ struct PourKeys {
 namespace {
 
 // Sets a converted value as a primitive value would: normalised for its type, left out when it is none.
-void setValue(std::vector<QVariant>& values, const store::PropertyDesc& p, const QVariant& v) {
+// The forms the readers give that normalising keeps as they are go in at once; the rest are normalised.
+void setValue(std::vector<QVariant>& values, const store::PropertyDesc& p, QVariant v) {
     if (!v.isValid())
         return;
+    const int t = v.typeId();
+    QVariant& into = values[size_t(p.index)];
+    switch (p.type) {
+    case store::AttrType::String:
+        if (t == QMetaType::QString) {
+            into = std::move(v);
+            return;
+        }
+        break;
+    case store::AttrType::Bool:
+        if (t == QMetaType::Bool) {
+            into = std::move(v);
+            return;
+        }
+        break;
+    case store::AttrType::Decimal:
+        if (t == qMetaTypeId<store::Decimal>()) {
+            into = std::move(v);
+            return;
+        }
+        break;
+    case store::AttrType::Int32:
+        if (t == QMetaType::LongLong) {
+            const qlonglong n = *static_cast<const qlonglong*>(v.constData());
+            if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max())
+                into = std::move(v);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     bool ok = false;
     QVariant normal = store::valuerules::normalize(p.type, v, &ok);
     if (ok)
-        values[size_t(p.index)] = std::move(normal);
+        into = std::move(normal);
 }
 
 int propertyIndex(const store::EntityDesc& e, QStringView name) {
     return e.propertyIndex(name);
+}
+
+// The new store's indexes are dropped while the rows go in and made again over them before the commit: one
+// sort per index rather than an insert into every index for each row. `made` gets their statements.
+bool dropIndexes(store::Store& st, std::vector<QByteArray>* made, store::Error* error) {
+    std::vector<QByteArray> names;
+    {
+        store::Store::Stmt s =
+            st.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", error);
+        if (!s)
+            return false;
+        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            made->emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
+        }
+    }
+    for (QByteArray& name : names)
+        if (!st.exec("DROP INDEX \"" + name.replace('"', "\"\"") + '"', error))
+            return false;
+    return true;
+}
+
+bool makeIndexes(store::Store& st, const std::vector<QByteArray>& made, store::Error* error) {
+    for (const QByteArray& statement : made)
+        if (!st.exec(statement, error))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -503,6 +564,11 @@ bool CoreDataBootstrapper::pourAll() {
                 st.exec("ROLLBACK", nullptr);
         }
     } rollback{st, ok};
+    std::vector<QByteArray> indexes;
+    if (!dropIndexes(st, &indexes, &error)) {
+        TF_CONVERT_ERROR(*this, error.description());
+        return ok = false;
+    }
     for (const store::EntityDesc& entity : model.entities())
         if (!(ok = !isCancelled() && keyEntity(entity, keys)))
             break;
@@ -519,7 +585,8 @@ bool CoreDataBootstrapper::pourAll() {
     }
     ok = ok && !isCancelled() && pourExtras(keys);
     keys.inserts.clear();
-    if (ok && !(st.writeMetadataForSave(&error) && st.exec("COMMIT", &error))) {
+    if (ok &&
+        !(makeIndexes(st, indexes, &error) && st.writeMetadataForSave(&error) && st.exec("COMMIT", &error))) {
         TF_CONVERT_ERROR(*this,
                          QStringLiteral("The new file could not be saved: %1").arg(error.description()));
         ok = false;
@@ -771,6 +838,9 @@ QVariant CoreDataBootstrapper::readValue(const store::PropertyDesc& attribute, c
 // ---- Preferences, the built-in item
 
 QVariant CoreDataBootstrapper::convertedPreferences(int recNum, const QVariant& stored) {
+    if (recNum != kPrefRecordGeneral && recNum != kPrefRecordReports && recNum != kPrefRecordPayroll &&
+        recNum != kPrefRecordTimeTracking)
+        return stored;
     const store::Blob value = stored.value<store::Blob>();
     const BLOB blob(int32_t(value.byteOrder()), value.data());
     const auto convert = [&](auto& record, const std::initializer_list<std::pair<const char*, void*>>& pswds,
