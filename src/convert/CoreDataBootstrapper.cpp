@@ -614,21 +614,33 @@ bool CoreDataBootstrapper::keyEntity(const store::EntityDesc& entity, PourKeys& 
     auto& byRecNum = keys.byRecNum[entity.name];
     if (!info->moHasRecNum())
         return true;
-    // Only the record number (and the settings' key) is needed here.
-    const int keyColumn = entity.name == kCompanySettings
-                              ? int(info->tf2009attributeNames().indexOf(QStringLiteral("key")))
-                              : -1;
-    const int recNumColumn = int(info->tf2009attributeNames().indexOf(kRecNum));
-    db.setQuery(QStringLiteral("SELECT %1%2 FROM %3")
-                    .arg(quoted(info->tf2009attributeNames().value(recNumColumn)),
-                         keyColumn < 0 ? QString()
-                                       : QLatin1Char(',') + quoted(info->tf2009attributeNames()[keyColumn]),
-                         quoted(entity.name)));
+    // Only the record number (and the settings' key) is needed here, read as the pour reads them.
+    QString recNumColumn, keyColumn;
+    for (size_t a = 0; a < info->tf2009attributes().size(); ++a) {
+        const QString& name = info->tf2009attributes()[a]->name;
+        if (name == kRecNum)
+            recNumColumn = info->tf2009attributeNames()[qsizetype(a)];
+        else if (name == QLatin1String("key"))
+            keyColumn = info->tf2009attributeNames()[qsizetype(a)];
+    }
+    const bool isSettings = entity.name == kCompanySettings;
+    const int keyProp = propertyIndex(entity, u"key");
+    // A key the file does not hold is the attribute's default in every row.
+    const bool defaultIsVerifier =
+        isSettings && keyColumn.isEmpty() &&
+        isVerifierKey(keyProp < 0 ? QString() : entity.insertValues[size_t(keyProp)].toString());
+    if (recNumColumn.isEmpty() || defaultIsVerifier)
+        return true;
+    db.setQuery(
+        QStringLiteral("SELECT %1%2 FROM %3")
+            .arg(quoted(recNumColumn),
+                 isSettings && !keyColumn.isEmpty() ? QLatin1Char(',') + quoted(keyColumn) : QString(),
+                 quoted(entity.name)));
     byRecNum.reserve(size_t(count));
     qint64& last = keys.last(entity);
     while (db.step()) {
         const qint64 recNum = db.columnNSInteger().toLongLong();
-        if (keyColumn >= 0 && isVerifierKey(db.columnNSString()))
+        if (isSettings && !keyColumn.isEmpty() && isVerifierKey(db.columnNSString()))
             continue;
         if (recNum < 1)
             continue;
