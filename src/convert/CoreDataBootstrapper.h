@@ -3,7 +3,8 @@
 // The step that pours an SQLite company file of schema 199 into a new store of the current model. The
 // model names each attribute's and to-one's column ("tf2009"): every row of a table becomes an object of
 // the entity of the same name, and the to-ones are wired by record number afterwards. Large files are
-// saved in chunks. The source is only read.
+// saved in chunks; other files are poured straight into the store's rows in one transaction, with no object
+// per row and the to-ones bound as each row is written. The source is only read.
 
 #include "convert/FileConverter.h"
 
