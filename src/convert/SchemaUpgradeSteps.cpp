@@ -182,13 +182,11 @@ std::map<int, TFFileConverter::Step> SchemaUpdater::updateSteps() {
         db.dropColumns(s("formTemplate"), {s("locked")}) &&
             db.dropColumns(s("formTemplate"), {s("useCount")});
     };
+    // The new column's default and the six emptied texts set by one pass over the names.
     steps[89] = [&db] {
-        if (!db.addColumn(s("names"), s("shouldSync"), s("BOOL"), s("0"), QString()))
-            return;
-        for (const char* c :
-             {"nameUUID", "emailUUID", "groupUUID", "mainPhoneUUID", "addressUUID0", "addressUUID1"})
-            if (!db.exec(QStringLiteral("UPDATE names SET %1 = ''").arg(s(c))))
-                return;
+        db.addColumn(s("names"), s("shouldSync"), s("BOOL"), QString(), QString()) &&
+            db.exec(s("UPDATE names SET shouldSync = 0, nameUUID = '', emailUUID = '', groupUUID = '', "
+                      "mainPhoneUUID = '', addressUUID0 = '', addressUUID1 = ''"));
     };
     steps[90] = [&db] {
         if (!db.addColumns(s("masters"), {{s("doNotMatch"), s("BOOL"), s("0")},

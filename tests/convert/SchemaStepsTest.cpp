@@ -153,8 +153,9 @@ TEST_F(SchemaSteps, DocumentNumbersAreRecomputedOnlyWhenDue) {
     }
 }
 
-// Step 90 adds six columns to the headers with their defaults set together, and step 85 fills documentNum
-// while it copies the lines: every row keeps each value it had, with its storage class.
+// Step 90 adds six columns to the headers with their defaults set together, step 89 sets a default and six
+// texts of the names in one pass, and step 85 fills documentNum while it copies the lines: every row keeps
+// each value it had, with its storage class.
 TEST_F(SchemaSteps, ColumnsAddedTogetherKeepEveryRowsValues) {
     const QString f =
         file(89, "CREATE TABLE masters (recNum INTEGER PRIMARY KEY, fiAccountType TEXT, amount REAL, "
@@ -179,6 +180,21 @@ TEST_F(SchemaSteps, ColumnsAddedTogetherKeepEveryRowsValues) {
                   "ifnull(fiAccountType, '-') || ',' || ifnull(amount, '-') FROM masters ORDER BY recNum"),
         "1:integer1,integer0,nullnull,,1.5 2:integer0,integer0,nullnull,Checking,- "
         "3:integer0,integer0,nullnull,-,-7.0");
+
+    const QString n =
+        file(88, "CREATE TABLE names (recNum INTEGER PRIMARY KEY, name TEXT, nameUUID TEXT, emailUUID TEXT, "
+                 "groupUUID TEXT, mainPhoneUUID TEXT, addressUUID0 TEXT, addressUUID1 BLOB, balance REAL);"
+                 "INSERT INTO names VALUES (1, 'Ann', 'u1', NULL, 'g', '', 'a0', x'01', 2.5);"
+                 "INSERT INTO names VALUES (2, NULL, NULL, 'e', NULL, 'p', NULL, NULL, NULL);");
+    ASSERT_TRUE(run(n, 89, 89));
+    EXPECT_EQ(
+        joined(
+            n,
+            "SELECT recNum || ':' || ifnull(name, '-') || ',' || typeof(shouldSync) || shouldSync || ',' || "
+            "typeof(nameUUID) || typeof(emailUUID) || typeof(groupUUID) || typeof(mainPhoneUUID) || "
+            "typeof(addressUUID0) || typeof(addressUUID1) || nameUUID || addressUUID1 || ',' || "
+            "ifnull(balance, '-') FROM names ORDER BY recNum"),
+        "1:Ann,integer0,texttexttexttexttexttext,2.5 2:-,integer0,texttexttexttexttexttext,-");
 
     const QString g =
         file(84, "CREATE TABLE targs (recNum INTEGER PRIMARY KEY, document INTEGER, amount REAL);"
