@@ -2,6 +2,10 @@
 // schema fixture, updated to schema 199 and poured into a new store, against copying the same rows with one
 // INSERT ... SELECT per table into a fresh file: it should stay within five times that, grow linearly from
 // 1,000 to 10,000 names, and with "forceUpgradeAsLargeFile" 1 keep its peak memory flat in the file's size.
+// At the end it prints each chain's ratio to the copy with the aim (at most 10x for now) and its peak memory
+// with the aim (at most 300 MB). Run on a Release build with TF_BUILD_BENCH=ON:
+//   build/rel/bench/convert/convert_schema_bench
+// The machine's load changes the times; read the ratios, which compare runs of the same moment.
 
 #include "support/PeakRss.h"
 #include "support/SchemaFixture.h"
@@ -18,6 +22,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -41,6 +47,26 @@ QString sourceFile(int names) {
         qFatal("no fixture: %s", qPrintable(error));
     made.emplace(names, path);
     return path;
+}
+
+// What the runs measured, for the summary: by (large-file way, names) the chain's time and peak, and by
+// names the copy's fastest time.
+struct Measured {
+    double ms = 0;
+    double peakMB = 0;
+    double startMB = 0;
+};
+std::map<std::pair<bool, int>, Measured>& chains() {
+    static std::map<std::pair<bool, int>, Measured> m;
+    return m;
+}
+std::map<int, double>& copies() {
+    static std::map<int, double> m;
+    return m;
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The upgrade and the pour into a store, as the driver runs them.
@@ -71,13 +97,18 @@ void runChain(benchmark::State& state, bool large) {
         benchsupport::ResetPeakRss();
         // What the process holds before the chain (the fixture's rows, freed but not all handed back).
         start = std::max(start, benchsupport::RssMB());
+        const auto began = std::chrono::steady_clock::now();
         if (!chain(source, ++run))
             state.SkipWithError("the conversion failed");
+        chains()[{large, int(state.range(0))}].ms = msSince(began);
         peak = std::max(peak, benchsupport::PeakRssMB());
     }
     defaults.removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
     state.counters["peakMB"] = peak;
     state.counters["startMB"] = start;
+    Measured& m = chains()[{large, int(state.range(0))}];
+    m.peakMB = peak;
+    m.startMB = start;
 }
 
 void BM_SchemaChain(benchmark::State& state) {
@@ -129,6 +160,7 @@ void BM_SqliteCopy(benchmark::State& state) {
     const QByteArray source = QFile::encodeName(sourceFile(int(state.range(0))));
     int run = 0;
     for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
         const QByteArray copy = QFile::encodeName(folder().filePath(QStringLiteral("copy-%1").arg(++run)));
         sqlite3* db = nullptr;
         sqlite3_open(copy.constData(), &db);
@@ -155,6 +187,25 @@ void BM_SqliteCopy(benchmark::State& state) {
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         QFile::remove(QString::fromLocal8Bit(copy));
+        const double ms = msSince(began);
+        auto [it, first] = copies().emplace(int(state.range(0)), ms);
+        if (!first)
+            it->second = std::min(it->second, ms);
+    }
+}
+
+void printSummary() {
+    constexpr double kAimRatio = 10.0;
+    constexpr double kAimPeakMB = 300.0;
+    for (const auto& [key, m] : chains()) {
+        const auto copy = copies().find(key.second);
+        std::printf("schema chain%s, %d names: %.0f ms", key.first ? " (large-file way)" : "", key.second,
+                    m.ms);
+        if (copy != copies().end() && copy->second > 0)
+            std::printf(" against the copy's %.0f ms: %.1fx (aim <= %.0fx)", copy->second,
+                        m.ms / copy->second, kAimRatio);
+        std::printf("; peak %.0f MB (aim <= %.0f MB), %.0f MB held before it\n", m.peakMB, kAimPeakMB,
+                    m.startMB);
     }
 }
 BENCHMARK(BM_SqliteCopy)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -167,6 +218,7 @@ int main(int argc, char** argv) {
     UserDefaults::standardUserDefaults().setStorageFile(home.filePath(QStringLiteral("defaults.ini")));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     benchmark::Shutdown();
     return 0;
 }

@@ -13,6 +13,8 @@
 #include "prefs/PrefRecords.h"
 #include "records/DirectSQLite.h"
 #include "store/Context.h"
+#include "store/Predicate.h"
+#include "store/StoreSql.h"
 #include "store/StoreValues.h"
 
 #include <QFile>
@@ -22,8 +24,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <malloc.h>
 #include <optional>
+#include <unordered_map>
+
+#include <sqlite3.h>
 
 namespace convert {
 
@@ -224,6 +230,11 @@ void CoreDataBootstrapper::migrateCoreData2() {
     WorkingScope working(true, qint64(model.entities().size()) + 1, kWorkingOrdinary | kWorkingShowAtOnce,
                          loc("Updating Company File"));
     try {
+        if (!largeFile()) {
+            pourAll();
+            setDatabase(nullptr);
+            return;
+        }
         for (const store::EntityDesc& entity : model.entities()) {
             if (isCancelled() || !copyEntity(entity))
                 break;
@@ -250,7 +261,9 @@ void CoreDataBootstrapper::migrateCoreData3() {
 
 // ---- The copy of one table
 
-bool CoreDataBootstrapper::copyEntity(const store::EntityDesc& entity) {
+CoreDataBootstrapper::TableRead CoreDataBootstrapper::selectTable(const store::EntityDesc& entity,
+                                                                  TFEntityInfo** infoOut, qint64* countOut,
+                                                                  QString* activityOut, bool report) {
     SQLite& db = *m_database;
     const bool exists = firstInteger(db,
                                      QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
@@ -263,7 +276,7 @@ bool CoreDataBootstrapper::copyEntity(const store::EntityDesc& entity) {
             firstInteger(db, QStringLiteral("SELECT COUNT() FROM %1").arg(quoted(entity.name)));
         if (!counted) {
             TF_CONVERT_ERROR(*this, db.lastError());
-            return false;
+            return TableRead::Failed;
         }
         count = *counted;
     }
@@ -271,14 +284,15 @@ bool CoreDataBootstrapper::copyEntity(const store::EntityDesc& entity) {
     const QStringList columns = info.tf2009attributeNames() + info.tf2009relationshipNames();
     if (columns.isEmpty()) {
         perEntityInfo().erase(entity.name);
-        return true;
+        return TableRead::Skipped;
     }
     const QString activity = QStringLiteral("Updating %1 %2").arg(count).arg(entity.name);
-    setActivityMsg(activity);
+    if (report)
+        setActivityMsg(activity);
     if (!exists) {
         if (!info.hasRecNumMap())
             perEntityInfo().erase(entity.name);
-        return true;
+        return TableRead::Skipped;
     }
 
     // A column the layout names but the file lacks would shift nothing (columns are named) but lose values.
@@ -292,7 +306,7 @@ bool CoreDataBootstrapper::copyEntity(const store::EntityDesc& entity) {
             TF_CONVERT_ERROR(
                 *this,
                 QStringLiteral("The company file's table %1 has no column %2.").arg(entity.name, column));
-            return false;
+            return TableRead::Failed;
         }
 
     QStringList selected;
@@ -300,6 +314,21 @@ bool CoreDataBootstrapper::copyEntity(const store::EntityDesc& entity) {
         selected << quoted(column);
     db.setQuery(
         QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QLatin1Char(',')), quoted(entity.name)));
+    *infoOut = &info;
+    *countOut = count;
+    *activityOut = activity;
+    return TableRead::Rows;
+}
+
+bool CoreDataBootstrapper::copyEntity(const store::EntityDesc& entity) {
+    SQLite& db = *m_database;
+    TFEntityInfo* infoPtr = nullptr;
+    qint64 count = 0;
+    QString activity;
+    const TableRead read = selectTable(entity, &infoPtr, &count, &activity);
+    if (read != TableRead::Rows)
+        return read == TableRead::Skipped;
+    TFEntityInfo& info = *infoPtr;
     store::Context& context = *document()->managedObjectContext();
     const auto& attributes = info.tf2009attributes();
     const auto& relationships = info.tf2009relationships();
@@ -362,8 +391,428 @@ bool CoreDataBootstrapper::copyEntity(const store::EntityDesc& entity) {
     return true;
 }
 
+// ---- The pour of a file that is not large
+
+// The keys the pour gives: for each entity that maps record numbers, record number -> key, known for every
+// table before its first row is written, so that each row goes in whole with its relationships.
+struct PourKeys {
+    store::Store* store = nullptr;
+    std::map<QString, std::unordered_map<quint32, qint64>> byRecNum;
+    std::map<int, std::pair<qint64, qint64>> keys; // entity number -> the last key before, the last given
+    std::vector<std::pair<const store::EntityDesc*, store::Store::Stmt>> inserts;
+    store::sql::RowBytes texts;
+
+    qint64& last(const store::EntityDesc& e) {
+        auto it = keys.find(e.number);
+        if (it != keys.end())
+            return it->second.second;
+        // As a save reads it: the greater of the key counter and the highest key in the table.
+        qint64 before = 0;
+        store::Error error;
+        store::Store::Stmt s =
+            store->prepare("SELECT max(coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?), 0), "
+                           "coalesce((SELECT max(Z_PK) FROM " +
+                               e.table + "), 0))",
+                           &error);
+        if (s) {
+            sqlite3_bind_int(s.get(), 1, e.number);
+            if (sqlite3_step(s.get()) == SQLITE_ROW)
+                before = sqlite3_column_int64(s.get(), 0);
+        }
+        return keys.emplace(e.number, std::make_pair(before, before)).first->second.second;
+    }
+    sqlite3_stmt* insert(const store::EntityDesc& e, store::Error* error) {
+        for (auto& [entity, stmt] : inserts)
+            if (entity == &e)
+                return stmt.get();
+        store::Store::Stmt s = store->prepare(store->insertText(e), error);
+        if (!s)
+            return nullptr;
+        s.forgetBindsAtRelease();
+        inserts.emplace_back(&e, std::move(s));
+        return inserts.back().second.get();
+    }
+    // One row as a save writes a new object: key, entity, version 1, then every stored column; refs holds
+    // the target key of each to-one by property (0: none).
+    bool write(const store::EntityDesc& e, qint64 pk, const std::vector<QVariant>& values,
+               const std::vector<qint64>& refs, QString* why) {
+        store::Error error;
+        sqlite3_stmt* s = insert(e, &error);
+        if (!s) {
+            *why = error.description();
+            return false;
+        }
+        texts.startRow();
+        sqlite3_bind_int64(s, 1, pk);
+        sqlite3_bind_int(s, 2, e.number);
+        sqlite3_bind_int(s, 3, 1);
+        int i = 4;
+        for (int pi : e.storedProps) {
+            const store::PropertyDesc& p = e.properties[size_t(pi)];
+            if (!p.isToOne())
+                store::sql::bindAttribute(s, i++, p.type, values[size_t(pi)], &texts);
+            else if (refs[size_t(pi)] > 0)
+                sqlite3_bind_int64(s, i++, refs[size_t(pi)]);
+            else
+                sqlite3_bind_null(s, i++);
+        }
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            *why = QString::fromUtf8(sqlite3_errmsg(store->handle()));
+            return false;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+// Sets a converted value as a primitive value would: normalised for its type, left out when it is none.
+// The forms the readers give that normalising keeps as they are go in at once; the rest are normalised.
+void setValue(std::vector<QVariant>& values, const store::PropertyDesc& p, QVariant v) {
+    if (!v.isValid())
+        return;
+    const int t = v.typeId();
+    QVariant& into = values[size_t(p.index)];
+    switch (p.type) {
+    case store::AttrType::String:
+        if (t == QMetaType::QString) {
+            into = std::move(v);
+            return;
+        }
+        break;
+    case store::AttrType::Bool:
+        if (t == QMetaType::Bool) {
+            into = std::move(v);
+            return;
+        }
+        break;
+    case store::AttrType::Decimal:
+        if (t == qMetaTypeId<store::Decimal>()) {
+            into = std::move(v);
+            return;
+        }
+        break;
+    case store::AttrType::Int32:
+        if (t == QMetaType::LongLong) {
+            const qlonglong n = *static_cast<const qlonglong*>(v.constData());
+            if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max())
+                into = std::move(v);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    bool ok = false;
+    QVariant normal = store::valuerules::normalize(p.type, v, &ok);
+    if (ok)
+        into = std::move(normal);
+}
+
+int propertyIndex(const store::EntityDesc& e, QStringView name) {
+    return e.propertyIndex(name);
+}
+
+// The new store's indexes are dropped while the rows go in and made again over them before the commit: one
+// sort per index rather than an insert into every index for each row. `made` gets their statements.
+bool dropIndexes(store::Store& st, std::vector<QByteArray>* made, store::Error* error) {
+    std::vector<QByteArray> names;
+    {
+        store::Store::Stmt s =
+            st.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", error);
+        if (!s)
+            return false;
+        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            made->emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
+        }
+    }
+    for (QByteArray& name : names)
+        if (!st.exec("DROP INDEX \"" + name.replace('"', "\"\"") + '"', error))
+            return false;
+    return true;
+}
+
+bool makeIndexes(store::Store& st, const std::vector<QByteArray>& made, store::Error* error) {
+    for (const QByteArray& statement : made)
+        if (!st.exec(statement, error))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool CoreDataBootstrapper::pourAll() {
+    const store::Model& model = *document()->managedObjectModel();
+    PourKeys keys;
+    keys.store = document()->store().get();
+    store::Store& st = *keys.store;
+    store::Error error;
+    if (!st.exec("BEGIN IMMEDIATE", &error)) {
+        TF_CONVERT_ERROR(*this, error.description());
+        return false;
+    }
+    // All or nothing: the store keeps no row of a pour that stops, also when it throws.
+    bool ok = true;
+    struct Rollback {
+        store::Store& st;
+        bool& ok;
+        ~Rollback() {
+            if (!ok)
+                st.exec("ROLLBACK", nullptr);
+        }
+    } rollback{st, ok};
+    std::vector<QByteArray> indexes;
+    if (!dropIndexes(st, &indexes, &error)) {
+        TF_CONVERT_ERROR(*this, error.description());
+        return ok = false;
+    }
+    for (const store::EntityDesc& entity : model.entities())
+        if (!(ok = !isCancelled() && keyEntity(entity, keys)))
+            break;
+    // Relationships that name item 32001 reach the built-in item, which comes after the file's own items.
+    if (ok)
+        if (const store::EntityDesc* items = model.entity(u"items"))
+            if (auto it = keys.byRecNum.find(items->name); it != keys.byRecNum.end())
+                it->second[kBuiltInItem] = keys.last(*items) + 1;
+    for (const store::EntityDesc& entity : model.entities()) {
+        if (!ok)
+            break;
+        ok = !isCancelled() && pourEntity(entity, keys);
+        malloc_trim(0);
+    }
+    ok = ok && !isCancelled() && pourExtras(keys);
+    keys.inserts.clear();
+    if (ok &&
+        !(makeIndexes(st, indexes, &error) && st.writeMetadataForSave(&error) && st.exec("COMMIT", &error))) {
+        TF_CONVERT_ERROR(*this,
+                         QStringLiteral("The new file could not be saved: %1").arg(error.description()));
+        ok = false;
+    }
+    if (!ok) {
+        cancel();
+        return false;
+    }
+    st.savedMetadata();
+    perEntityInfo().clear();
+    return true;
+}
+
+// The keys of an entity's rows by record number, given in the order a save would give them.
+bool CoreDataBootstrapper::keyEntity(const store::EntityDesc& entity, PourKeys& keys) {
+    SQLite& db = *m_database;
+    TFEntityInfo* info = nullptr;
+    qint64 count = 0;
+    QString activity;
+    const TableRead read = selectTable(entity, &info, &count, &activity, false);
+    if (read != TableRead::Rows)
+        return read == TableRead::Skipped;
+    if (!info->hasRecNumMap())
+        return true;
+    auto& byRecNum = keys.byRecNum[entity.name];
+    if (!info->moHasRecNum())
+        return true;
+    // Only the record number (and the settings' key) is needed here, read as the pour reads them.
+    QString recNumColumn, keyColumn;
+    for (size_t a = 0; a < info->tf2009attributes().size(); ++a) {
+        const QString& name = info->tf2009attributes()[a]->name;
+        if (name == kRecNum)
+            recNumColumn = info->tf2009attributeNames()[qsizetype(a)];
+        else if (name == QLatin1String("key"))
+            keyColumn = info->tf2009attributeNames()[qsizetype(a)];
+    }
+    const bool isSettings = entity.name == kCompanySettings;
+    const int keyProp = propertyIndex(entity, u"key");
+    // A key the file does not hold is the attribute's default in every row.
+    const bool defaultIsVerifier =
+        isSettings && keyColumn.isEmpty() &&
+        isVerifierKey(keyProp < 0 ? QString() : entity.insertValues[size_t(keyProp)].toString());
+    if (recNumColumn.isEmpty() || defaultIsVerifier)
+        return true;
+    db.setQuery(
+        QStringLiteral("SELECT %1%2 FROM %3")
+            .arg(quoted(recNumColumn),
+                 isSettings && !keyColumn.isEmpty() ? QLatin1Char(',') + quoted(keyColumn) : QString(),
+                 quoted(entity.name)));
+    byRecNum.reserve(size_t(count));
+    qint64& last = keys.last(entity);
+    while (db.step()) {
+        const qint64 recNum = db.columnNSInteger().toLongLong();
+        if (isSettings && !keyColumn.isEmpty() && isVerifierKey(db.columnNSString()))
+            continue;
+        if (recNum < 1)
+            continue;
+        if (!byRecNum.emplace(quint32(recNum), last + 1).second) {
+            TF_CONVERT_ERROR(*this,
+                             QStringLiteral("The company file's table %1 holds record number %2 twice.")
+                                 .arg(entity.name)
+                                 .arg(recNum));
+            return false;
+        }
+        ++last;
+    }
+    return true;
+}
+
+bool CoreDataBootstrapper::pourEntity(const store::EntityDesc& entity, PourKeys& keys) {
+    SQLite& db = *m_database;
+    TFEntityInfo* infoPtr = nullptr;
+    qint64 count = 0;
+    QString activity;
+    const TableRead read = selectTable(entity, &infoPtr, &count, &activity);
+    if (read != TableRead::Rows)
+        return read == TableRead::Skipped;
+    const TFEntityInfo& info = *infoPtr;
+    const auto& attributes = info.tf2009attributes();
+    const auto& relationships = info.tf2009relationships();
+    const bool mapped = info.hasRecNumMap();
+    const bool isSettings = entity.name == kCompanySettings;
+    const int recNumProp = propertyIndex(entity, kRecNum);
+    const int keyProp = isSettings ? propertyIndex(entity, u"key") : -1;
+    const auto* own = mapped ? &keys.byRecNum[entity.name] : nullptr;
+    std::vector<const std::unordered_map<quint32, qint64>*> targets;
+    for (const store::PropertyDesc* r : relationships) {
+        auto it = keys.byRecNum.find(r->destination);
+        targets.push_back(it == keys.byRecNum.end() ? nullptr : &it->second);
+    }
+    qint64& last = keys.last(entity);
+    std::vector<QVariant> values;
+    std::vector<qint64> refs(entity.properties.size(), 0);
+    QString why;
+    qint64 i = 0;
+    for (; db.step(); ++i) {
+        // Back to a new object's values: only the attributes the last row set differ from them.
+        if (values.empty())
+            values = entity.insertValues;
+        else
+            for (const store::PropertyDesc* attribute : attributes)
+                values[size_t(attribute->index)] = entity.insertValues[size_t(attribute->index)];
+        qint64 recNum = 0;
+        for (const store::PropertyDesc* attribute : attributes) {
+            // A binary value of the preferences reads the record number filled before it.
+            const int soFar = attribute->type != store::AttrType::Value || recNumProp < 0
+                                  ? 0
+                                  : values[size_t(recNumProp)].toInt();
+            const QVariant value = readValue(*attribute, entity.name, soFar);
+            if (attribute->name == kRecNum)
+                recNum = value.toLongLong();
+            setValue(values, *attribute, value);
+        }
+        if (!info.moHasRecNum())
+            recNum = 0;
+        // The record holds the passwords; verifiers of its own text replace any a file brings.
+        if (isSettings && isVerifierKey(keyProp < 0 ? QString() : values[size_t(keyProp)].toString()))
+            continue;
+        if (mapped && info.moHasRecNum() && recNum < 1)
+            continue;
+        qint64 pk = 0;
+        if (info.moHasRecNum()) {
+            auto found = own->find(quint32(recNum));
+            pk = found == own->end() ? 0 : found->second;
+        } else {
+            pk = ++last;
+        }
+        for (size_t r = 0; r < relationships.size(); ++r) {
+            const quint32 target = quint32(db.columnInt());
+            qint64 key = 0;
+            if (target != 0 && targets[r])
+                if (auto found = targets[r]->find(target); found != targets[r]->end())
+                    key = found->second;
+            refs[size_t(relationships[r]->index)] = key;
+        }
+        if (pk <= 0 || !keys.write(entity, pk, values, refs, &why)) {
+            TF_CONVERT_ERROR(*this, QStringLiteral("The new file could not be saved: %1").arg(why));
+            return false;
+        }
+        if (UserAborted())
+            cancel();
+        if (isCancelled())
+            return false;
+        setActivityMsg(activity, true, quint64(i + 1));
+    }
+    // Every row counted must have been read: a read that stops early is a damaged file, not a short table.
+    if (i < count) {
+        TF_CONVERT_ERROR(*this, QStringLiteral("The company file's table %1 cannot be read whole: %2")
+                                    .arg(entity.name, db.lastError()));
+        return false;
+    }
+    return true;
+}
+
+// The password verifiers and the built-in item, after every table, as the object pour adds them.
+bool CoreDataBootstrapper::pourExtras(PourKeys& keys) {
+    const store::Model& model = *document()->managedObjectModel();
+    QString why;
+    const auto add = [&](const store::EntityDesc& e,
+                         std::initializer_list<std::pair<QStringView, QVariant>> fields) {
+        std::vector<QVariant> values = e.insertValues;
+        for (const auto& [name, value] : fields)
+            if (const int pi = propertyIndex(e, name); pi >= 0)
+                setValue(values, e.properties[size_t(pi)], value);
+        const std::vector<qint64> refs(e.properties.size(), 0);
+        return keys.write(e, ++keys.last(e), values, refs, &why);
+    };
+    bool ok = true;
+    if (const store::EntityDesc* settings = model.entity(kCompanySettings))
+        for (const auto& [key, verifier] : m_verifiers)
+            if (!verifier.isEmpty())
+                ok = ok && add(*settings, {{u"key", key}, {u"value", verifier}});
+    m_verifiers.clear();
+    if (const store::EntityDesc* items = model.entity(u"items"))
+        ok = ok && add(*items, {{kRecNum, kBuiltInItem}, {u"type", kBuiltInItemType}});
+    if (!ok) {
+        TF_CONVERT_ERROR(*this, QStringLiteral("The new file could not be saved: %1").arg(why));
+        return false;
+    }
+    // The key counters, as a save leaves them.
+    store::Store& st = *keys.store;
+    store::Error error;
+    for (const auto& [number, range] : keys.keys) {
+        if (range.second == range.first)
+            continue;
+        store::Store::Stmt update = st.prepare("UPDATE Z_PRIMARYKEY SET Z_MAX = ? WHERE Z_ENT = ?", &error);
+        if (!update)
+            break;
+        sqlite3_bind_int64(update.get(), 1, range.second);
+        sqlite3_bind_int(update.get(), 2, number);
+        if (sqlite3_step(update.get()) != SQLITE_DONE) {
+            error = st.sqliteError(sqlite3_errcode(st.handle()), QStringLiteral("Writing keys"));
+            break;
+        }
+        if (sqlite3_changes(st.handle()) != 0)
+            continue;
+        store::Store::Stmt insert = st.prepare(
+            "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, 0, ?)", &error);
+        if (!insert)
+            break;
+        const store::EntityDesc* e = model.entityByNumber(number);
+        const QByteArray name = e ? e->name.toUtf8() : QByteArray();
+        sqlite3_bind_int(insert.get(), 1, number);
+        sqlite3_bind_text(insert.get(), 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert.get(), 3, range.second);
+        if (sqlite3_step(insert.get()) != SQLITE_DONE) {
+            error = st.sqliteError(sqlite3_errcode(st.handle()), QStringLiteral("Writing keys"));
+            break;
+        }
+    }
+    if (error.isSet()) {
+        TF_CONVERT_ERROR(*this,
+                         QStringLiteral("The new file could not be saved: %1").arg(error.description()));
+        return false;
+    }
+    return true;
+}
+
 QVariant CoreDataBootstrapper::valueForAttributeDesc(const store::PropertyDesc& attribute,
                                                      const store::Object& object) {
+    return readValue(attribute, object.entityName(),
+                     attribute.type == store::AttrType::Value ? object.value(kRecNum).toInt() : 0);
+}
+
+QVariant CoreDataBootstrapper::readValue(const store::PropertyDesc& attribute, const QString& entity,
+                                         int recNum) {
     SQLite& db = *m_database;
     switch (attribute.type) {
     case store::AttrType::Int16:
@@ -382,14 +831,13 @@ QVariant CoreDataBootstrapper::valueForAttributeDesc(const store::PropertyDesc& 
         return db.columnNSDate();
     case store::AttrType::Value: {
         const BLOB blob = db.columnBLOB();
-        const QString& entity = object.entityName();
         if (blob.length() == 0 && blob.byteOrder() == kByteOrderLittle)
             return entity == QLatin1String("memorizedWindows")
                        ? QVariant::fromValue(store::Blob(QByteArray(""), quint8(kByteOrderLittle)))
                        : QVariant();
         const QVariant stored = QVariant::fromValue(store::Blob(blob.data(), quint8(blob.byteOrder())));
         if (entity == QLatin1String("blobs"))
-            return convertedPreferences(object.value(kRecNum).toInt(), stored);
+            return convertedPreferences(recNum, stored);
         return stored;
     }
     default:
@@ -402,6 +850,9 @@ QVariant CoreDataBootstrapper::valueForAttributeDesc(const store::PropertyDesc& 
 // ---- Preferences, the built-in item
 
 QVariant CoreDataBootstrapper::convertedPreferences(int recNum, const QVariant& stored) {
+    if (recNum != kPrefRecordGeneral && recNum != kPrefRecordReports && recNum != kPrefRecordPayroll &&
+        recNum != kPrefRecordTimeTracking)
+        return stored;
     const store::Blob value = stored.value<store::Blob>();
     const BLOB blob(int32_t(value.byteOrder()), value.data());
     const auto convert = [&](auto& record, const std::initializer_list<std::pair<const char*, void*>>& pswds,

@@ -3,7 +3,8 @@
 // The step that pours an SQLite company file of schema 199 into a new store of the current model. The
 // model names each attribute's and to-one's column ("tf2009"): every row of a table becomes an object of
 // the entity of the same name, and the to-ones are wired by record number afterwards. Large files are
-// saved in chunks. The source is only read.
+// saved in chunks; other files are poured straight into the store's rows in one transaction, with no object
+// per row and the to-ones bound as each row is written. The source is only read.
 
 #include "convert/FileConverter.h"
 
@@ -18,6 +19,8 @@
 class SQLite;
 
 namespace convert {
+
+struct PourKeys;
 
 class CoreDataBootstrapper : public TFFileConverter {
 public:
@@ -54,7 +57,19 @@ public:
 
 private:
     bool openSource();
+    // The table's rows selected in the layout's columns, or why not: no such table or no columns (the
+    // entity stays empty), or a failure (the error set).
+    enum class TableRead { Failed, Skipped, Rows };
+    TableRead selectTable(const store::EntityDesc& entity, TFEntityInfo** info, qint64* count,
+                          QString* activity, bool report = true);
     bool copyEntity(const store::EntityDesc& entity);
+    // A file that is not large: every table poured straight into the store's rows inside one store
+    // transaction, with no object per row; the relationships bound as the rows are written.
+    bool pourAll();
+    bool keyEntity(const store::EntityDesc& entity, PourKeys& keys);
+    bool pourEntity(const store::EntityDesc& entity, PourKeys& keys);
+    bool pourExtras(PourKeys& keys);
+    QVariant readValue(const store::PropertyDesc& attribute, const QString& entity, int recNum);
     // A preference record of an older file in the current layout, tagged little-endian; the passwords it
     // held become verifiers in the company settings.
     QVariant convertedPreferences(int recNum, const QVariant& stored);

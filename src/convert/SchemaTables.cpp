@@ -13,6 +13,12 @@ QString quoted(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+// A default the upgrade writes as it is: a number, NULL or a quoted text without quotes inside.
+bool isDefaultLiteral(const QString& value) {
+    static const QRegularExpression literal(QStringLiteral("^(?:-?[0-9]+(?:\\.[0-9]+)?|NULL|'[^']*')$"));
+    return literal.match(value).hasMatch();
+}
+
 void docNumFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_int(context, 0);
@@ -250,10 +256,11 @@ bool SchemaConnection::tableDescription(const QString& table, TableDescription* 
 bool SchemaConnection::rebuild(const TableDescription& to, const QStringList& into, const QStringList& from) {
     if (failed())
         return false;
+    // The source side may hold an expression the toolkit itself wrote (docNum of a column).
     auto names = [](const QStringList& list) {
         QStringList q;
         for (const QString& n : list)
-            q << quoted(n);
+            q << (isPlainIdentifier(n) ? quoted(n) : n);
         return q.join(QLatin1Char(','));
     };
     const bool ok =
@@ -270,9 +277,8 @@ bool SchemaConnection::rebuild(const TableDescription& to, const QStringList& in
 
 bool SchemaConnection::addColumn(const QString& table, const QString& name, const QString& traits,
                                  const QString& defaultValue, const QString& before) {
-    static const QRegularExpression literal(QStringLiteral("^(?:-?[0-9]+(?:\\.[0-9]+)?|NULL|'[^']*')$"));
     if (!isPlainIdentifier(name) || (!traits.isEmpty() && !isAcceptedTraits(traits)) ||
-        (!defaultValue.isEmpty() && !literal.match(defaultValue).hasMatch()) ||
+        (!defaultValue.isEmpty() && !isDefaultLiteral(defaultValue)) ||
         (!before.isEmpty() && !isPlainIdentifier(before))) {
         m_error = QStringLiteral("Unexpected column %1 %2").arg(name, traits);
         return false;
@@ -300,6 +306,32 @@ bool SchemaConnection::addColumn(const QString& table, const QString& name, cons
     if (defaultValue.isEmpty())
         return true;
     return exec(QStringLiteral("UPDATE %1 SET %2=%3").arg(quoted(table), quoted(name), defaultValue));
+}
+
+bool SchemaConnection::addColumns(const QString& table, const QList<NewColumn>& columns) {
+    QStringList defaults;
+    for (const NewColumn& c : columns) {
+        if (!isPlainIdentifier(c.name) || (!c.traits.isEmpty() && !isAcceptedTraits(c.traits)) ||
+            (!c.defaultValue.isEmpty() && !isDefaultLiteral(c.defaultValue))) {
+            m_error = QStringLiteral("Unexpected column %1 %2").arg(c.name, c.traits);
+            return false;
+        }
+        if (!c.defaultValue.isEmpty())
+            defaults << quoted(c.name) + QLatin1Char('=') + c.defaultValue;
+    }
+    TableDescription d;
+    if (!tableDescription(table, &d) || !begin())
+        return false;
+    bool ok = true;
+    for (const NewColumn& c : columns)
+        ok = ok && execSchema(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                  .arg(quoted(table), quoted(c.name), c.traits));
+    ok = ok && (defaults.isEmpty() ||
+                exec(QStringLiteral("UPDATE %1 SET %2").arg(quoted(table), defaults.join(QLatin1Char(',')))));
+    if (ok && commit())
+        return true;
+    rollback();
+    return false;
 }
 
 bool SchemaConnection::dropColumns(const QString& table, const QStringList& names) {
@@ -404,13 +436,21 @@ bool SchemaConnection::resetTraits(const QString& table, const QString& column, 
             m_error = QStringLiteral("No column %1 in %2").arg(column, table);
         return false;
     }
-    const QStringList old = d.columnNames;
+    QStringList into = d.columnNames;
+    QStringList from = d.columnNames;
     d.columnTraits.insert(column, traits);
-    if (addDocumentNum && !d.columnNames.contains(QStringLiteral("documentNum"))) {
-        d.columnNames.insert(d.columnNames.indexOf(column), QStringLiteral("documentNum"));
-        d.columnTraits.insert(QStringLiteral("documentNum"), QStringLiteral("INTEGER"));
+    if (addDocumentNum) {
+        const QString documentNum = QStringLiteral("documentNum");
+        if (!d.columnNames.contains(documentNum)) {
+            d.columnNames.insert(d.columnNames.indexOf(column), documentNum);
+            d.columnTraits.insert(documentNum, QStringLiteral("INTEGER"));
+            into << documentNum;
+            from << documentNum;
+        }
+        // Filled in the same copy of the rows rather than by an UPDATE of them all afterwards.
+        from[into.indexOf(documentNum)] = QStringLiteral("docNum(%1)").arg(quoted(column));
     }
-    return rebuild(d, old, old);
+    return rebuild(d, into, from);
 }
 
 bool SchemaConnection::createTable(const QString& table, const QStringList& columns, bool dropFirst) {

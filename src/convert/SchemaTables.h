@@ -63,6 +63,14 @@ public:
     // the literal default when one is given.
     bool addColumn(const QString& table, const QString& name, const QString& traits,
                    const QString& defaultValue, const QString& before);
+    // Columns added at the end in one transaction, as addColumn adds each, with every row's defaults set
+    // by one UPDATE rather than one per column.
+    struct NewColumn {
+        QString name;
+        QString traits;
+        QString defaultValue;
+    };
+    bool addColumns(const QString& table, const QList<NewColumn>& columns);
     bool dropColumns(const QString& table, const QStringList& names);
     bool renameColumn(const QString& table, const QString& from, const QString& to);
     // A field of `bits` bits split out of a packed column, from the running bit position.
@@ -78,7 +86,7 @@ public:
     // A one-character tag put in front of every value of the column.
     bool prepend(const QString& prefix, const QString& column, const QString& table);
     // Replaces a column's traits by a rebuild; with documentNum set, an INTEGER column of that name goes
-    // just before it.
+    // just before it, holding docNum of the column in every row.
     bool resetTraits(const QString& table, const QString& column, const QString& traits, bool addDocumentNum);
     // Creates a table of the given columns ("name traits" each) in one transaction, dropping one of the
     // name first when asked.

@@ -165,9 +165,10 @@ std::map<int, TFFileConverter::Step> SchemaUpdater::updateSteps() {
         return db.exec(s("UPDATE targs SET documentNum=docNum(document)")) &&
                db.exec(s("UPDATE memTxnTargs SET documentNum=docNum(document)"));
     };
-    steps[85] = [&db, documentNumbers] {
+    // The rebuilds that add documentNum fill it with docNum(document) as they copy the rows.
+    steps[85] = [&db] {
         db.resetTraits(s("targs"), s("document"), s("TEXT"), true) &&
-            db.resetTraits(s("memTxnTargs"), s("document"), s("TEXT"), true) && documentNumbers() &&
+            db.resetTraits(s("memTxnTargs"), s("document"), s("TEXT"), true) &&
             db.resetTraits(s("auditTargets"), s("document"), s("INTEGER"), false);
     };
     steps[86] = [&db] {
@@ -181,22 +182,20 @@ std::map<int, TFFileConverter::Step> SchemaUpdater::updateSteps() {
         db.dropColumns(s("formTemplate"), {s("locked")}) &&
             db.dropColumns(s("formTemplate"), {s("useCount")});
     };
+    // The new column's default and the six emptied texts set by one pass over the names.
     steps[89] = [&db] {
-        if (!db.addColumn(s("names"), s("shouldSync"), s("BOOL"), s("0"), QString()))
-            return;
-        for (const char* c :
-             {"nameUUID", "emailUUID", "groupUUID", "mainPhoneUUID", "addressUUID0", "addressUUID1"})
-            if (!db.exec(QStringLiteral("UPDATE names SET %1 = ''").arg(s(c))))
-                return;
+        db.addColumn(s("names"), s("shouldSync"), s("BOOL"), QString(), QString()) &&
+            db.exec(s("UPDATE names SET shouldSync = 0, nameUUID = '', emailUUID = '', groupUUID = '', "
+                      "mainPhoneUUID = '', addressUUID0 = '', addressUUID1 = ''"));
     };
     steps[90] = [&db] {
-        const std::pair<const char*, const char*> columns[] = {
-            {"doNotMatch", "0"},           {"doNotMatch2", "0"}, {"fiAccountType2", nullptr},
-            {"fiAccountNumber2", nullptr}, {"fiBID2", nullptr},  {"fiTID2", nullptr}};
-        for (const auto& [name, value] : columns)
-            if (!db.addColumn(s("masters"), s(name), value ? s("BOOL") : s("TEXT"),
-                              value ? s(value) : QString(), QString()))
-                return;
+        if (!db.addColumns(s("masters"), {{s("doNotMatch"), s("BOOL"), s("0")},
+                                          {s("doNotMatch2"), s("BOOL"), s("0")},
+                                          {s("fiAccountType2"), s("TEXT"), QString()},
+                                          {s("fiAccountNumber2"), s("TEXT"), QString()},
+                                          {s("fiBID2"), s("TEXT"), QString()},
+                                          {s("fiTID2"), s("TEXT"), QString()}}))
+            return;
         db.exec(s("UPDATE masters SET doNotMatch = '1', fiAccountType = '' WHERE recNum IN "
                   "(SELECT recNum FROM masters WHERE fiAccountType = 'DoNotMatch')"));
     };

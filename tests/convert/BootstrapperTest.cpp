@@ -252,6 +252,84 @@ TEST_F(Bootstrap, ValuesAreReadByTheirAttributesTypes) {
     EXPECT_EQ(windows.size(), 3u);
 }
 
+// A file that is not large is poured row by row into the store; a large one goes through objects saved in
+// chunks and wired by SQL. Both must store the same rows: every column, its value and its storage class,
+// the keys, the to-ones and the key counters (the password verifiers are salted, so only their keys count).
+TEST_F(Bootstrap, ThePourStoresWhatTheObjectsStore) {
+    schemafixture::Options o;
+    o.version = 199;
+    o.extraNames = 30;
+    o.extraTransactions = 90;
+    const QString source = fixture(QStringLiteral("pour.tf2009"), o);
+    execute(source,
+            QStringLiteral(
+                "UPDATE accounts SET firstOpenDate = '2008-00-15', endingBal = NULL WHERE recNum = 2;"
+                "UPDATE accounts SET firstOpenDate = '1900-01-01', endingBal = 'NULL' WHERE recNum = 3;"
+                "UPDATE accounts SET endingBal = '$', name = 'Caf\u00e9 \u2013 ' || name WHERE recNum = 9;"
+                "INSERT INTO accounts (recNum, name) VALUES (0, 'No number');"
+                "INSERT INTO accounts (recNum, name) VALUES (-4, 'Below one');"
+                "INSERT INTO targs (recNum, master, accnt, amount) VALUES (40, 99, 1, '0');"
+                "INSERT INTO targs (recNum, master, accnt, amount) VALUES (41, 1, 12345, '-0.50');"
+                "INSERT INTO items (recNum, name) VALUES (7, 'Widget');"));
+    const auto convertAs = [&](const char* force, const QString& name) {
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"),
+                                                       QString::fromLatin1(force));
+        const QString store = dir.filePath(name);
+        writeBytes(store, QByteArray());
+        CoreDataBootstrapper b(source, store);
+        UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
+        EXPECT_EQ(b.largeFile(), force[0] == '1');
+        b.run();
+        EXPECT_FALSE(b.isCancelled()) << b.getErrorOut().localizedFailureReason().toStdString();
+        return store;
+    };
+    const QString poured = convertAs("2", QStringLiteral("poured.tf2012"));
+    const QString objects = convertAs("1", QStringLiteral("objects.tf2012"));
+    expectSoundStore(poured);
+    const auto model = store::CoreDataSimpleDocument::currentModel();
+    const auto rows = [](const QString& path, const QString& query) {
+        QStringList out;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK)
+            << query.toStdString();
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QString row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i)
+                row += QString::number(sqlite3_column_type(s, i)) + QLatin1Char(':') +
+                       QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                                                      sqlite3_column_bytes(s, i))
+                                               .toHex()) +
+                       QLatin1Char('|');
+            out << row;
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    };
+    qsizetype total = 0;
+    for (const store::EntityDesc& e : model->entities()) {
+        QString query = QStringLiteral("SELECT * FROM %1 ORDER BY Z_PK").arg(QString::fromLatin1(e.table));
+        if (e.name == QLatin1String("companySettings")) {
+            const QString key = QString::fromLatin1(e.properties[size_t(e.propertyIndex(u"key"))].column);
+            query = QStringLiteral("SELECT * FROM %1 WHERE %2 NOT LIKE '%Verifier' ORDER BY Z_PK; ")
+                        .arg(QString::fromLatin1(e.table), key);
+            EXPECT_EQ(
+                column(poured, QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE '%Verifier' ORDER BY Z_PK")
+                                   .arg(QString::fromLatin1(e.table), key)),
+                column(objects, QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE '%Verifier' ORDER BY Z_PK")
+                                    .arg(QString::fromLatin1(e.table), key)));
+        }
+        const QStringList a = rows(poured, query);
+        EXPECT_EQ(a, rows(objects, query)) << e.name.toStdString();
+        total += a.size();
+    }
+    EXPECT_GT(total, 300);
+    EXPECT_EQ(rows(poured, QStringLiteral("SELECT Z_ENT, Z_MAX FROM Z_PRIMARYKEY ORDER BY Z_ENT")),
+              rows(objects, QStringLiteral("SELECT Z_ENT, Z_MAX FROM Z_PRIMARYKEY ORDER BY Z_ENT")));
+}
+
 TEST_F(Bootstrap, PreferenceRecordsAreRewrittenAndPasswordsBecomeVerifiers) {
     const struct {
         const char* name;

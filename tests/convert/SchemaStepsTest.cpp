@@ -49,6 +49,10 @@ protected:
         return out;
     }
 
+    std::string joined(const QString& path, const char* query) {
+        return rows(path, query).join(QLatin1Char(' ')).toStdString();
+    }
+
     QTemporaryDir dir;
     int files = 0;
 };
@@ -147,6 +151,70 @@ TEST_F(SchemaSteps, DocumentNumbersAreRecomputedOnlyWhenDue) {
         ASSERT_TRUE(updater.runStepsInPlace(87, 87, &error)) << error.toStdString();
         EXPECT_EQ(rows(f, "SELECT documentNum FROM targs"), QStringList{version == 86 ? "42" : "0"});
     }
+}
+
+// Step 90 adds six columns to the headers with their defaults set together, step 89 sets a default and six
+// texts of the names in one pass, and step 85 fills documentNum while it copies the lines: every row keeps
+// each value it had, with its storage class.
+TEST_F(SchemaSteps, ColumnsAddedTogetherKeepEveryRowsValues) {
+    const QString f =
+        file(89, "CREATE TABLE masters (recNum INTEGER PRIMARY KEY, fiAccountType TEXT, amount REAL, "
+                 "memo TEXT, data BLOB);"
+                 "INSERT INTO masters VALUES (1, 'DoNotMatch', 1.5, 'a', x'00ff');"
+                 "INSERT INTO masters VALUES (2, 'Checking', NULL, '', NULL);"
+                 "INSERT INTO masters VALUES (3, NULL, -7, 'c''d', x'');");
+    const char* before =
+        "SELECT group_concat(typeof(fiAccountType) || ':' || ifnull(fiAccountType, '-') || '/' || "
+        "typeof(amount) || ':' || ifnull(amount, '-') || '/' || typeof(memo) || ':' || memo || "
+        "'/' || typeof(data) || ':' || ifnull(hex(data), '-'), ';') FROM masters WHERE recNum <> 1 "
+        "ORDER BY recNum";
+    const QStringList kept = rows(f, before);
+    ASSERT_TRUE(run(f, 90, 90));
+    EXPECT_EQ(rows(f, before), kept);
+    EXPECT_EQ(rows(f, "SELECT group_concat(name) FROM pragma_table_info('masters')"),
+              QStringList{"recNum,fiAccountType,amount,memo,data,doNotMatch,doNotMatch2,fiAccountType2,"
+                          "fiAccountNumber2,fiBID2,fiTID2"});
+    EXPECT_EQ(
+        joined(f, "SELECT recNum || ':' || typeof(doNotMatch) || doNotMatch || ',' || typeof(doNotMatch2) || "
+                  "doNotMatch2 || ',' || typeof(fiAccountType2) || typeof(fiTID2) || ',' || "
+                  "ifnull(fiAccountType, '-') || ',' || ifnull(amount, '-') FROM masters ORDER BY recNum"),
+        "1:integer1,integer0,nullnull,,1.5 2:integer0,integer0,nullnull,Checking,- "
+        "3:integer0,integer0,nullnull,-,-7.0");
+
+    const QString n =
+        file(88, "CREATE TABLE names (recNum INTEGER PRIMARY KEY, name TEXT, nameUUID TEXT, emailUUID TEXT, "
+                 "groupUUID TEXT, mainPhoneUUID TEXT, addressUUID0 TEXT, addressUUID1 BLOB, balance REAL);"
+                 "INSERT INTO names VALUES (1, 'Ann', 'u1', NULL, 'g', '', 'a0', x'01', 2.5);"
+                 "INSERT INTO names VALUES (2, NULL, NULL, 'e', NULL, 'p', NULL, NULL, NULL);");
+    ASSERT_TRUE(run(n, 89, 89));
+    EXPECT_EQ(
+        joined(
+            n,
+            "SELECT recNum || ':' || ifnull(name, '-') || ',' || typeof(shouldSync) || shouldSync || ',' || "
+            "typeof(nameUUID) || typeof(emailUUID) || typeof(groupUUID) || typeof(mainPhoneUUID) || "
+            "typeof(addressUUID0) || typeof(addressUUID1) || nameUUID || addressUUID1 || ',' || "
+            "ifnull(balance, '-') FROM names ORDER BY recNum"),
+        "1:Ann,integer0,texttexttexttexttexttext,2.5 2:-,integer0,texttexttexttexttexttext,-");
+
+    const QString g =
+        file(84, "CREATE TABLE targs (recNum INTEGER PRIMARY KEY, document INTEGER, amount REAL);"
+                 "CREATE TABLE memTxnTargs (recNum INTEGER PRIMARY KEY, document INTEGER);"
+                 "CREATE TABLE auditTargets (recNum INTEGER PRIMARY KEY, document TEXT);"
+                 "INSERT INTO targs VALUES (1, 123, 2.25), (2, 'INV-0042', NULL), (3, NULL, 0), "
+                 "(4, 12.5, -1), (5, x'41', 3);"
+                 "INSERT INTO memTxnTargs VALUES (1, 'M-7');"
+                 "INSERT INTO auditTargets VALUES (1, '55');");
+    ASSERT_TRUE(run(g, 85, 85));
+    EXPECT_EQ(rows(g, "SELECT group_concat(name) FROM pragma_table_info('targs')"),
+              QStringList{"recNum,documentNum,document,amount"});
+    EXPECT_EQ(
+        joined(g, "SELECT recNum || ':' || typeof(documentNum) || documentNum || ',' || typeof(document) || "
+                  "ifnull(hex(document), '-') || ',' || typeof(amount) || ifnull(amount, '') FROM targs "
+                  "ORDER BY recNum"),
+        "1:integer123,text313233,real2.25 2:integer42,text494E562D30303432,null 3:integer0,null,real0.0 "
+        "4:integer5,text31322E35,real-1.0 5:integer0,blob41,real3.0");
+    EXPECT_EQ(rows(g, "SELECT documentNum || ',' || document FROM memTxnTargs"), QStringList{"7,M-7"});
+    EXPECT_EQ(rows(g, "SELECT typeof(document) || document FROM auditTargets"), QStringList{"integer55"});
 }
 
 TEST_F(SchemaSteps, MemorizedWindowsAreShiftedUpByOne) {

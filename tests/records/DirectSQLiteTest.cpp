@@ -82,6 +82,45 @@ TEST_F(DirectSQLiteTest, BoundValuesAndColumnReaders) {
     EXPECT_EQ(rows(), 4);
 }
 
+// Dates of the plain form are read without a text; every other form, and the texts that stand for none,
+// read as before.
+TEST_F(DirectSQLiteTest, DatesOfEveryFormReadAsTheirDay) {
+    const QDateTime none = DistantPast();
+    const auto day = [](int y, int m, int d) {
+        return QDateTime(QDate(y, m, d), QTime(0, 0), QTimeZone::utc());
+    };
+    const struct {
+        const char* text;
+        QDateTime read;
+    } cases[] = {
+        {"2008-01-15", day(2008, 1, 15)},
+        {"2012-02-29 10:30:00", day(2012, 2, 29)},
+        {"2008-00-15", day(2008, 1, 15)},
+        {"2008-03-00", day(2008, 3, 1)},
+        {"2011-02-30", none},
+        {"2011-13-01", none},
+        {"1900-01-01", none},
+        {"1901-01-01", none},
+        {"1900-00-00", none},
+        {"1902-01-01", day(1902, 1, 1)},
+        {"1901-06-30", day(1901, 6, 30)},
+        {"9999-12-31", day(9999, 12, 31)},
+        {"2008-1-15", none},
+        {"20080115xx", none},
+        {"NULL", none},
+        {"", none},
+        {"2008-01-1", none},
+        {"2008-01-15\xc3\xa9", day(2008, 1, 15)},
+    };
+    for (const auto& c : cases)
+        insert(QStringLiteral("d"), QString::fromUtf8(c.text));
+    db->setQuery(QStringLiteral("SELECT day FROM t ORDER BY rowid"));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(db->step()) << c.text;
+        EXPECT_EQ(db->columnNSDate(), c.read) << c.text;
+    }
+}
+
 TEST_F(DirectSQLiteTest, OneLevelWithoutCommitRollsTheWholeTransactionBack) {
     EXPECT_TRUE(db->beginTransaction());
     EXPECT_TRUE(db->beginTransaction());
