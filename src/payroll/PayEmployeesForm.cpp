@@ -19,7 +19,7 @@
 #include "lists/EdListAccnt.h"
 #include "lists/EdListTypes.h"
 #include "payroll/PaidEmployee.h"
-#include "payroll/PayrollGridWindow.h"
+#include "controls/SheetWindow.h"
 #include "payroll/ReviewPaycheck.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"

@@ -18,7 +18,7 @@
 #include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
 #include "lists/EdListTypes.h"
-#include "payroll/PayrollGridWindow.h"
+#include "controls/SheetWindow.h"
 #include "records/ByteOrder.h"
 #include "registers/RegWindows.h"
 #include "transactions/TransEdit.h"

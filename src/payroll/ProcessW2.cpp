@@ -27,7 +27,7 @@
 #include "payroll/PayEmployees.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/PayrollEmployee.h"
-#include "payroll/PayrollGridWindow.h"
+#include "controls/SheetWindow.h"
 #include "payroll/ReviewW2.h"
 #include "payroll/W2Adjust.h"
 #include "payroll/W2AdjustRecords.h"
