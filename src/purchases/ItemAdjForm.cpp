@@ -20,6 +20,7 @@
 #include "entries/ItemForm.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
+#include "forms/FormResize.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
 #include "forms/TEditForms.h"
@@ -678,10 +679,7 @@ FormWord typeWillChange(FormWinType* win, AdjWindow& w, FormWord d1, FormWord d2
 FormWord resizeWindow(FormWinType* win, AdjWindow& w, QSizeF& asked) {
     FormMgr* fm = FormWinGetMgr(win);
     // Never smaller than laid out: the grid cannot shrink below its columns and would stop following.
-    if (w.laidOut.isEmpty()) {
-        w.laidOut = CalcCurFormSize(fm);
-    }
-    asked = asked.expandedTo(w.laidOut);
+    asked = FormKeepLaidOutSize(fm, w.laidOut, asked);
     const QSizeF size = asked;
     const QSizeF current = FormMgrGetSize(fm);
     const double dw = size.width() - current.width();

@@ -12,6 +12,7 @@
 #include "core/NotificationBus.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
+#include "forms/FormResize.h"
 #include "forms/FormWin.h"
 #include "forms/ListObj.h"
 #include "forms/TEditForms.h"
@@ -564,9 +565,7 @@ FormWord willResize(FormWinType* win, AppPayFormCtx& c, FormWord d1) {
     FormMgr* fm = FormWinGetMgr(win);
     if (!size || !fm)
         return 0;
-    if (c.laidOut.isEmpty())
-        c.laidOut = CalcCurFormSize(fm);
-    const QSizeF wanted = size->expandedTo(c.laidOut);
+    const QSizeF wanted = FormKeepLaidOutSize(fm, c.laidOut, *size);
     const QSizeF current = FormMgrGetSize(fm);
     const double dx = wanted.width() - current.width();
     const double dy = wanted.height() - current.height();

@@ -15,6 +15,7 @@
 #include "core/NotificationBus.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
+#include "forms/FormResize.h"
 #include "forms/FormWin.h"
 #include "forms/TEditForms.h"
 #include "lists/EdListTypes.h"
@@ -569,9 +570,7 @@ FormWord willResize(FormWinType* form, DepositWindow& w, FormWord d1) {
     FormMgr* fm = FormWinGetMgr(form);
     if (!size || !fm)
         return 0;
-    if (w.laidOut.isEmpty())
-        w.laidOut = CalcCurFormSize(fm);
-    *size = size->expandedTo(w.laidOut);
+    *size = FormKeepLaidOutSize(fm, w.laidOut, *size);
     const double dw = size->width() - FormMgrGetSize(fm).width();
     if (dw == 0)
         return 0;
