@@ -1,16 +1,44 @@
 #pragma once
 
-// What the payroll windows over a list of rows the program makes (Pay Employees, Pay Liabilities, Process
-// W-2s) share: the form procedure's guard, set-up and end, and the grid's answers about its rows.
+// What the windows over a list of rows the program makes share (Pay Bills, Pay Sales Tax, Assess Finance
+// Charges, Pay Employees, Pay Liabilities, Process W-2s, Adjust Liabilities): the window's slot, the form
+// procedure's guard, set-up and end, the grid's answers about its rows and its open row, and the layout
+// that lets the grid take the room of a larger window.
 
 #include "controls/LineItemTable.h"
+#include "forms/FormMgr.h"
+#include "forms/FormResize.h"
 #include "forms/FormWin.h"
 
+#include <QSizeF>
+
+#include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
-namespace payrollgrid {
+namespace sheetwindow {
+
+// An open window: its state and its form, and the size the form was laid out for (it never gets smaller).
+template <class State>
+struct Slot {
+    std::unique_ptr<State> state;
+    FormWinType* form = nullptr;
+    QSizeF laidOut;
+};
+
+template <class S>
+FormWinType* FormOf(const std::unique_ptr<S>& slot) {
+    return slot ? slot->form : nullptr;
+}
+
+template <class S>
+auto* StateOf(const std::unique_ptr<S>& slot) {
+    return slot ? slot->state.get() : nullptr;
+}
 
 // The form procedure of a window kept in `slot` (a `form` and its `state`): messages for another form or
 // without a state are not its own; set-up runs `open`, the form's end runs `ended` and drops the slot, the
@@ -31,6 +59,34 @@ FormWord FormProc(std::unique_ptr<Slot>& slot, FormWinType* form, int16_t messag
     return dispatch(*w->state);
 }
 
+// The undo copy of the window's choices (the members named), not of its rows, which undoing lists again.
+template <class State, auto... Members>
+class ChoicesUndo : public FormUndoInfo {
+public:
+    explicit ChoicesUndo(const State& s) : kept_((s.*Members)...) {}
+    bool restore(const FormDataRef& data) const override {
+        State* s = data.as<State>();
+        if (!s)
+            return false;
+        std::apply([s](const auto&... value) { ((s->*Members = value), ...); }, kept_);
+        return true;
+    }
+
+private:
+    std::tuple<std::remove_cvref_t<decltype(std::declval<const State&>().*Members)>...> kept_;
+};
+
+template <class Row>
+bool RowIn(const std::vector<Row>& rows, FormWord row) {
+    return row >= 0 && size_t(row) < rows.size();
+}
+
+// The row the grid's editors hold while it is open; nullptr when none is.
+template <class Row>
+Row* OpenRow(PeloraTable* table) {
+    return table && table->hElementData ? table->hElementData->ref().as<Row>() : nullptr;
+}
+
 // The grid's answers about its rows: the count, a row read, and no row added or taken away by hand (the
 // rows are the program's). Nothing for any other message.
 template <class Row>
@@ -39,7 +95,7 @@ std::optional<FormWord> RowsAnswer(const std::vector<Row>& rows, int16_t message
     case TableMsg::kRowCount:
         return FormWord(rows.size());
     case TableMsg::kReadRow:
-        if (Row* r = TableRowOf<Row>(q); r && p >= 0 && size_t(p) < rows.size())
+        if (Row* r = TableRowOf<Row>(q); r && RowIn(rows, p))
             *r = rows[size_t(p)];
         return 0;
     case TableMsg::kAddRows:
@@ -51,4 +107,33 @@ std::optional<FormWord> RowsAnswer(const std::vector<Row>& rows, int16_t message
     }
 }
 
-} // namespace payrollgrid
+// The grid takes the room of the size asked for (whole points): the objects of `bottom` follow the bottom
+// edge, those of `corner` the bottom right. 1 when the form took the size, 0 without a form or a size.
+inline FormWord GridTakesRoom(FormWinType* form, FormWord d1, int16_t grid,
+                              std::initializer_list<int16_t> bottom, std::initializer_list<int16_t> corner,
+                              QSizeF* laidOut = nullptr) {
+    FormMgr* fm = FormWinGetMgr(form);
+    const auto* size = reinterpret_cast<const QSizeF*>(d1);
+    if (!fm || !size)
+        return 0;
+    const QSizeF wanted = laidOut ? FormKeepLaidOutSize(fm, *laidOut, *size) : *size;
+    const QSizeF current = FormMgrGetSize(fm);
+    const double dx = std::trunc(wanted.width() - current.width());
+    const double dy = std::trunc(wanted.height() - current.height());
+    for (int16_t id : bottom)
+        FMOffsetObjRect(fm, id, 0, dy);
+    for (int16_t id : corner)
+        FMOffsetObjRect(fm, id, dx, dy);
+    FMResizeObjRect(fm, grid, dx, dy);
+    FormMgrInval(fm);
+    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
+    return 1;
+}
+
+// The same for a form that never gets smaller than `laidOut` (taken from the form the first time).
+inline FormWord GridTakesRoom(FormWinType* form, QSizeF& laidOut, FormWord d1, int16_t grid,
+                              std::initializer_list<int16_t> bottom, std::initializer_list<int16_t> corner) {
+    return GridTakesRoom(form, d1, grid, bottom, corner, &laidOut);
+}
+
+} // namespace sheetwindow

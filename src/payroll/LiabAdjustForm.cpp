@@ -9,6 +9,7 @@
 #include "controls/FOTable.h"
 #include "controls/FieldText.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/AlertSounds.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
@@ -52,12 +53,7 @@ constexpr FormWord kNotSaved = 3;
 constexpr FormWord kKeepShown = -5, kShowFound = -2;
 constexpr FormWord kSaveAndShowFound = -65540;
 
-struct AdjustSlot {
-    std::unique_ptr<LiabAdjust> state;
-    FormWinType* form = nullptr;
-    // The size the form was laid out for; it never gets smaller.
-    QSizeF laidOut;
-};
+using AdjustSlot = sheetwindow::Slot<LiabAdjust>;
 
 std::unique_ptr<AdjustSlot>& slot() {
     static std::unique_ptr<AdjustSlot> s;
@@ -361,23 +357,11 @@ FormWord validateMenuItem(FormWinType* form, LiabAdjust& a, FormWord d1) {
 
 // The grid takes the room a larger window gives; the row of buttons under it follows the bottom right.
 FormWord willResize(FormWinType* form, FormWord d1) {
-    FormMgr* fm = FormWinGetMgr(form);
-    const auto* size = reinterpret_cast<const QSizeF*>(d1);
-    if (!fm || !size || !slot())
+    if (!slot())
         return 0;
-    if (slot()->laidOut.isEmpty())
-        slot()->laidOut = CalcCurFormSize(fm);
-    const QSizeF wanted = size->expandedTo(slot()->laidOut);
-    const QSizeF current = FormMgrGetSize(fm);
-    const double dx = std::trunc(wanted.width() - current.width());
-    const double dy = std::trunc(wanted.height() - current.height());
-    for (int16_t id :
-         {kNextButton, kPreviousButton, kOKButton, kSetupButton, kCancelButton, kLiabAdjustAccountsObj})
-        FMOffsetObjRect(fm, id, dx, dy);
-    FMResizeObjRect(fm, kLiabAdjustGridObj, dx, dy);
-    FormMgrInval(fm);
-    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
-    return 1;
+    return sheetwindow::GridTakesRoom(
+        form, slot()->laidOut, d1, kLiabAdjustGridObj, {},
+        {kNextButton, kPreviousButton, kOKButton, kSetupButton, kCancelButton, kLiabAdjustAccountsObj});
 }
 
 FormWord dispatch(FormWinType* form, LiabAdjust& a, int16_t message, int16_t id, FormWord d1, FormWord d2) {
@@ -657,11 +641,11 @@ void LiabAdjustItemsMerged(int16_t from, int16_t into) {
 }
 
 FormWinType* LiabAdjustWindow() {
-    return slot() ? slot()->form : nullptr;
+    return sheetwindow::FormOf(slot());
 }
 
 LiabAdjust* LiabAdjustCurrent() {
-    return slot() ? slot()->state.get() : nullptr;
+    return sheetwindow::StateOf(slot());
 }
 
 void DoLiabAdjust(int32_t kind, DateType date) {

@@ -8,6 +8,7 @@
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
@@ -19,7 +20,6 @@
 #include "lists/EdListAccnt.h"
 #include "lists/EdListTypes.h"
 #include "payroll/PaidEmployee.h"
-#include "controls/SheetWindow.h"
 #include "payroll/ReviewPaycheck.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
@@ -27,8 +27,6 @@
 #include "registers/RegWindows.h"
 #include "transactions/TransType.h"
 #include "users/UsersMgr.h"
-
-#include <cmath>
 
 namespace {
 
@@ -54,10 +52,7 @@ constexpr uint32_t kCheckColumnFormat = 1;
 constexpr FormWord kCloseWindow = -3;
 constexpr FormWord kStayOpen = 2;
 
-struct PayEmployeeWindowSlot {
-    std::unique_ptr<PayEmployee> state;
-    FormWinType* form = nullptr;
-};
+using PayEmployeeWindowSlot = sheetwindow::Slot<PayEmployee>;
 
 std::unique_ptr<PayEmployeeWindowSlot>& slot() {
     static std::unique_ptr<PayEmployeeWindowSlot> s;
@@ -70,28 +65,9 @@ std::unique_ptr<PayEmpBatchHandler>& pgsPayEmpBatchHandler() {
 }
 
 // The record as the window opened, for undo changes: the choices, not the rows (undo lists them again).
-class PayEmployeeUndo : public FormUndoInfo {
-public:
-    explicit PayEmployeeUndo(const PayEmployee& s)
-        : accnt_(s.accnt), checkDate_(s.checkDate), end_(s.payPeriodEndDate), print_(s.printChecks),
-          review_(s.review) {}
-    bool restore(const FormDataRef& data) const override {
-        PayEmployee* s = data.as<PayEmployee>();
-        if (!s)
-            return false;
-        s->accnt = accnt_;
-        s->checkDate = checkDate_;
-        s->payPeriodEndDate = end_;
-        s->printChecks = print_;
-        s->review = review_;
-        return true;
-    }
-
-private:
-    int16_t accnt_;
-    DateType checkDate_, end_;
-    bool print_, review_;
-};
+using PayEmployeeUndo =
+    sheetwindow::ChoicesUndo<PayEmployee, &PayEmployee::accnt, &PayEmployee::checkDate,
+                             &PayEmployee::payPeriodEndDate, &PayEmployee::printChecks, &PayEmployee::review>;
 
 PeloraTable* listOf(FormWinType* form) {
     auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayEmpListObj)) : nullptr;
@@ -296,21 +272,6 @@ FormWord notice(FormWinType* form, PayEmployee& s, FormWord number, const FormNo
     return 0;
 }
 
-void resized(FormWinType* form, FormWord d1) {
-    FormMgr* fm = FormWinGetMgr(form);
-    const auto* size = reinterpret_cast<const QSizeF*>(d1);
-    if (!fm || !size)
-        return;
-    const QSizeF current = FormMgrGetSize(fm);
-    const double dx = std::trunc(size->width() - current.width());
-    const double dy = std::trunc(size->height() - current.height());
-    for (int16_t id : {kPayEmpCreateObj, kPayEmpDoneObj, kCancelButtonID, kPayEmpMarkAllObj})
-        FMOffsetObjRect(fm, id, id == kPayEmpMarkAllObj ? 0 : dx, dy);
-    FMResizeObjRect(fm, kPayEmpListObj, dx, dy);
-    FormMgrInval(fm);
-    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
-}
-
 BatchCommand* newBatchCommand() {
     static std::unique_ptr<BatchCommand> last;
     last = std::make_unique<PayEmpBatchCommand>();
@@ -353,7 +314,8 @@ FormWord dispatch(FormWinType* form, PayEmployee& s, int16_t message, int16_t id
     case kFWNotice:
         return notice(form, s, d1, reinterpret_cast<const FormNotify*>(d2));
     case kFMWillResize:
-        resized(form, d1);
+        sheetwindow::GridTakesRoom(form, d1, kPayEmpListObj, {kPayEmpMarkAllObj},
+                                   {kPayEmpCreateObj, kPayEmpDoneObj, kCancelButtonID});
         return 1;
     case kFMMenuCommand:
         if (int32_t(d1) == kOpenRegisterCommand && s.accnt > 0) {
@@ -470,16 +432,16 @@ PayEmpBatchCommand::PayEmpBatchCommand() : BatchCommand(kPayEmployeeBatchKind, k
 }
 
 FormWinType* PayEmployeeWindow() {
-    return slot() ? slot()->form : nullptr;
+    return sheetwindow::FormOf(slot());
 }
 
 PayEmployee* PayEmployeeCurrent() {
-    return slot() ? slot()->state.get() : nullptr;
+    return sheetwindow::StateOf(slot());
 }
 
 FormWord PayEmployeeFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1,
                              FormWord d2, FormWord) {
-    return payrollgrid::FormProc(
+    return sheetwindow::FormProc(
         slot(), form, message, [form](PayEmployee& s) { return open(form, s); },
         [&](PayEmployee& s) { return dispatch(form, s, message, id, d1, d2); }, [](PayEmployee&) {});
 }
@@ -498,7 +460,7 @@ FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, F
     PayEmployee* s = PayEmployeeCurrent();
     if (!s)
         return 0;
-    if (const std::optional<FormWord> answer = payrollgrid::RowsAnswer(s->rows, message, p, q))
+    if (const std::optional<FormWord> answer = sheetwindow::RowsAnswer(s->rows, message, p, q))
         return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {

@@ -9,6 +9,7 @@
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
@@ -18,7 +19,6 @@
 #include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
 #include "lists/EdListTypes.h"
-#include "controls/SheetWindow.h"
 #include "records/ByteOrder.h"
 #include "registers/RegWindows.h"
 #include "transactions/TransEdit.h"
@@ -44,12 +44,7 @@ constexpr FormWord kRefused = -1;
 constexpr int16_t kCloseButton = 51;
 constexpr int16_t kReviewObj = 30566, kCreateOnlyObj = 30568;
 
-struct PayLiabWindowSlot {
-    std::unique_ptr<PayLiab> state;
-    FormWinType* form = nullptr;
-    // The size the form was laid out for; it never gets smaller.
-    QSizeF laidOut;
-};
+using PayLiabWindowSlot = sheetwindow::Slot<PayLiab>;
 
 std::unique_ptr<PayLiabWindowSlot>& slot() {
     static std::unique_ptr<PayLiabWindowSlot> s;
@@ -62,31 +57,9 @@ std::unique_ptr<PayLiabBatchHandler>& pgsPayLiabBatchHandler() {
 }
 
 // The choices as the window opened, for undo changes (which list the rows again).
-class PayLiabUndo : public FormUndoInfo {
-public:
-    explicit PayLiabUndo(const PayLiab& s)
-        : sortBy_(s.sortBy), bank_(s.bankAccnt), thru_(s.thruDate), check_(s.checkDate),
-          print_(s.printChecks), view_(s.viewCheck) {}
-    bool restore(const FormDataRef& data) const override {
-        PayLiab* s = data.as<PayLiab>();
-        if (!s)
-            return false;
-        s->sortBy = sortBy_;
-        s->bankAccnt = bank_;
-        s->thruDate = thru_;
-        s->checkDate = check_;
-        s->printChecks = print_;
-        s->viewCheck = view_;
-        return true;
-    }
-
-private:
-    int32_t sortBy_;
-    int16_t bank_;
-    DateType thru_, check_;
-    bool print_;
-    int16_t view_;
-};
+using PayLiabUndo =
+    sheetwindow::ChoicesUndo<PayLiab, &PayLiab::sortBy, &PayLiab::bankAccnt, &PayLiab::thruDate,
+                             &PayLiab::checkDate, &PayLiab::printChecks, &PayLiab::viewCheck>;
 
 PeloraTable* gridOf(FormWinType* form) {
     auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayLiabGridObj)) : nullptr;
@@ -237,24 +210,12 @@ BatchCommand* newBatchCommand() {
 // The grid takes the room a larger window gives; the balance, the review choice and the buttons below it
 // follow the bottom edge, those on the right also the right edge.
 FormWord willResize(FormWinType* form, FormWord d1) {
-    FormMgr* fm = FormWinGetMgr(form);
-    const auto* size = reinterpret_cast<const QSizeF*>(d1);
-    if (!fm || !size || !slot())
+    if (!slot())
         return 0;
-    if (slot()->laidOut.isEmpty())
-        slot()->laidOut = CalcCurFormSize(fm);
-    const QSizeF wanted = size->expandedTo(slot()->laidOut);
-    const QSizeF current = FormMgrGetSize(fm);
-    const double dx = std::trunc(wanted.width() - current.width());
-    const double dy = std::trunc(wanted.height() - current.height());
-    for (int16_t id : {kBalanceLabelObj, kPayLiabBalanceObj, kBalanceShownObj, kPayLiabPayAllObj})
-        FMOffsetObjRect(fm, id, 0, dy);
-    for (int16_t id : {kEnabledAtOpenObj, kReviewObj, kCreateOnlyObj, kCloseButton, kCancelButtonID})
-        FMOffsetObjRect(fm, id, dx, dy);
-    FMResizeObjRect(fm, kPayLiabGridObj, dx, dy);
-    FormMgrInval(fm);
-    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
-    return 1;
+    return sheetwindow::GridTakesRoom(
+        form, slot()->laidOut, d1, kPayLiabGridObj,
+        {kBalanceLabelObj, kPayLiabBalanceObj, kBalanceShownObj, kPayLiabPayAllObj},
+        {kEnabledAtOpenObj, kReviewObj, kCreateOnlyObj, kCloseButton, kCancelButtonID});
 }
 
 FormWord validateMenuItem(FormWinType* form, FormWord d1) {
@@ -397,16 +358,16 @@ PayLiabBatchCommand::PayLiabBatchCommand() : BatchCommand(kPayLiabBatchKind, kHo
 }
 
 FormWinType* PayLiabWindow() {
-    return slot() ? slot()->form : nullptr;
+    return sheetwindow::FormOf(slot());
 }
 
 PayLiab* PayLiabCurrent() {
-    return slot() ? slot()->state.get() : nullptr;
+    return sheetwindow::StateOf(slot());
 }
 
 FormWord PayLiabFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                          FormWord) {
-    return payrollgrid::FormProc(
+    return sheetwindow::FormProc(
         slot(), form, message, [form](PayLiab& s) { return open(form, s); },
         [&](PayLiab& s) { return dispatch(form, s, message, id, d1, d2); },
         [](PayLiab& s) { s.liabList.reset(); });
@@ -423,7 +384,7 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
     PayLiab* s = PayLiabCurrent();
     if (!s)
         return 0;
-    if (const std::optional<FormWord> answer = payrollgrid::RowsAnswer(s->rows, message, p, q))
+    if (const std::optional<FormWord> answer = sheetwindow::RowsAnswer(s->rows, message, p, q))
         return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {

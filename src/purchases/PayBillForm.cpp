@@ -8,6 +8,7 @@
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/AlertSounds.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
@@ -56,32 +57,9 @@ std::unique_ptr<PayBillBatchHandler>& pgsPayBillBatchHandler() {
 }
 
 // The undo copy: every choice of the window but its rows, which undoing lists again.
-class PayBillUndo : public FormUndoInfo {
-public:
-    explicit PayBillUndo(const PayBill& s)
-        : sortBy_(s.sortBy), accnt_(s.accnt), apAccnt_(s.apAccnt), accntType_(s.accntType),
-          dueDate_(s.dueDate), checkDate_(s.checkDate), printChecks_(s.printChecks),
-          showAllBills_(s.showAllBills) {}
-    bool restore(const FormDataRef& data) const override {
-        PayBill* s = data.as<PayBill>();
-        if (!s)
-            return false;
-        s->sortBy = sortBy_;
-        s->accnt = accnt_;
-        s->apAccnt = apAccnt_;
-        s->accntType = accntType_;
-        s->dueDate = dueDate_;
-        s->checkDate = checkDate_;
-        s->printChecks = printChecks_;
-        s->showAllBills = showAllBills_;
-        return true;
-    }
-
-private:
-    int16_t sortBy_, accnt_, apAccnt_, accntType_;
-    DateType dueDate_, checkDate_;
-    bool printChecks_, showAllBills_;
-};
+using PayBillUndo = sheetwindow::ChoicesUndo<PayBill, &PayBill::sortBy, &PayBill::accnt, &PayBill::apAccnt,
+                                             &PayBill::accntType, &PayBill::dueDate, &PayBill::checkDate,
+                                             &PayBill::printChecks, &PayBill::showAllBills>;
 
 void PayBillSetupUndo(FormWinType* form, const PayBill& state) {
     FormWinSetUndoInfo(form, std::make_shared<PayBillUndo>(state), uint16_t(sizeof(PayBill)));
@@ -122,7 +100,7 @@ void PayBillRedrawPayCells(PeloraTable* table, int32_t row, const PayBillRow* cu
         TableRedrawFields(table, 1 << kPayBillPaidCol | 1 << kPayBillAmtDueCol | 1 << kPayBillPayCol, row);
         return;
     }
-    PayBillRow* open = table->hElementData ? table->hElementData->ref().as<PayBillRow>() : nullptr;
+    PayBillRow* open = sheetwindow::OpenRow<PayBillRow>(table);
     if (open && current)
         *open = PayBillShownRow(*current);
     for (int16_t column : {kPayBillPaidCol, kPayBillAmtDueCol, kPayBillPayCol})
@@ -462,31 +440,19 @@ FormWord validateAmountPaid(PeloraTable* table, PayBill& state, FormWord p, Form
 } // namespace
 
 FormWinType* PayBillFindWindow() {
-    const std::unique_ptr<PayBillWindow>& w = hPayBill();
-    return w ? w->form : nullptr;
+    return sheetwindow::FormOf(hPayBill());
 }
 
 PayBill* PayBillCurrent() {
-    const std::unique_ptr<PayBillWindow>& w = hPayBill();
-    return w ? w->state.get() : nullptr;
+    return sheetwindow::StateOf(hPayBill());
 }
 
 FormWord PayBillFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                          FormWord) {
-    PayBillWindow* w = hPayBill().get();
-    if (!w || (w->form && w->form != form))
-        return 0;
-    if (message == kFWWindowID)
-        return 0;
-    if (message == kFWInit)
-        return open(form, *w);
-    if (message == kFWDeleted) {
-        release(form);
-        return 0;
-    }
-    if (message == kFMClose)
-        return 0;
-    return dispatch(form, *w, message, id, d1, d2);
+    return sheetwindow::FormProc(
+        hPayBill(), form, message, [form](PayBill&) { return open(form, *hPayBill()); },
+        [&](PayBill&) { return dispatch(form, *hPayBill(), message, id, d1, d2); },
+        [form](PayBill&) { release(form); });
 }
 
 FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
@@ -496,31 +462,27 @@ FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
     FormWinType* form = PayBillFindWindow();
     if (!state)
         return 0;
-    const auto valid = [state](FormWord row) { return row >= 0 && size_t(row) < state->rows.size(); };
-    switch (message) {
-    case TableMsg::kRowCount:
-        return FormWord(state->rows.size());
-    case TableMsg::kReadRow:
+    const auto valid = [state](FormWord row) { return sheetwindow::RowIn(state->rows, row); };
+    if (message == TableMsg::kReadRow) {
         if (PayBillRow* r = TableRowOf<PayBillRow>(q); r && valid(p)) {
             PayBillRow& row = state->rows[size_t(p)];
             row.paid = IsNonZero(row.amtPaid) || IsNonZero(row.discAmount);
             *r = PayBillShownRow(row);
         }
         return 0;
+    }
+    // The rows are the unpaid bills: none is added or taken away by hand.
+    if (const std::optional<FormWord> answer = sheetwindow::RowsAnswer(state->rows, message, p, q))
+        return *answer;
+    switch (message) {
     case TableMsg::kStoreRow:
         // The rows are kept current by the cell messages: storing back only keeps what the grid shows.
-        return 0;
-    case TableMsg::kAddRows:
-    case TableMsg::kInsertRows:
-    case TableMsg::kDeleteRows:
-        // The rows are the unpaid bills: none is added or taken away by hand.
         return 0;
     case TableMsg::kValidateChoice:
         return validateAmountPaid(table, *state, p, q);
     case TableMsg::kValueChanged:
         if (q == kPayBillPayCol && table && valid(p)) {
-            PayBillRow* open = table->hElementData ? table->hElementData->ref().as<PayBillRow>() : nullptr;
-            if (open) {
+            if (PayBillRow* open = sheetwindow::OpenRow<PayBillRow>(table)) {
                 PayBillSetAmountPaid(*state, size_t(p), open->amtPaid, false);
                 *open = PayBillShownRow(state->rows[size_t(p)]);
             }

@@ -9,6 +9,7 @@
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/DateExt.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
@@ -436,35 +437,25 @@ void selectTopAssessedSoon() {
 } // namespace
 
 FormWinType* FinChrgFindWindow() {
-    const std::unique_ptr<FinChrgWindow>& w = hFinChrg();
-    return w ? w->form : nullptr;
+    return sheetwindow::FormOf(hFinChrg());
 }
 
 FinChrg* FinChrgCurrent() {
-    const std::unique_ptr<FinChrgWindow>& w = hFinChrg();
-    return w ? w->state.get() : nullptr;
+    return sheetwindow::StateOf(hFinChrg());
 }
 
 FormWord FinChrgFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                          FormWord) {
-    FinChrgWindow* w = hFinChrg().get();
-    if (!w || (w->form && w->form != form))
-        return 0;
-    if (message == kFWWindowID)
-        return 0;
-    if (message == kFWInit)
-        return open(form, *w);
-    if (message == kFWDeleted) {
-        if (w->state && w->state->model) {
-            w->state->model->rowsChanged = nullptr;
-            w->state->model->Clear();
-        }
-        FinChrgWindow::release(hFinChrg(), form);
-        return 0;
-    }
-    if (message == kFMClose)
-        return 0;
-    return dispatch(form, *w->state, message, id, d1, d2);
+    return sheetwindow::FormProc(
+        hFinChrg(), form, message, [form](FinChrg&) { return open(form, *hFinChrg()); },
+        [&](FinChrg& state) { return dispatch(form, state, message, id, d1, d2); },
+        [form](FinChrg& state) {
+            if (state.model) {
+                state.model->rowsChanged = nullptr;
+                state.model->Clear();
+            }
+            FinChrgWindow::release(hFinChrg(), form);
+        });
 }
 
 FormWord FinChrgTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
@@ -477,24 +468,19 @@ FormWord FinChrgTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
     if (!state || !state->model)
         return 0;
     FinChrgModel& model = *state->model;
-    const auto valid = [&model](FormWord row) { return row >= 0 && size_t(row) < model.Rows().size(); };
-    const auto openRow = [table]() -> FinChrgGridRow* {
-        return table && table->hElementData ? table->hElementData->ref().as<FinChrgGridRow>() : nullptr;
-    };
-    switch (message) {
-    case TableMsg::kRowCount:
-        return FormWord(model.Rows().size());
-    case TableMsg::kReadRow:
+    const auto valid = [&model](FormWord row) { return sheetwindow::RowIn(model.Rows(), row); };
+    const auto openRow = [table] { return sheetwindow::OpenRow<FinChrgGridRow>(table); };
+    if (message == TableMsg::kReadRow) {
         if (FinChrgGridRow* r = TableRowOf<FinChrgGridRow>(q); r && valid(p))
             *r = shownRow(model, size_t(p));
         return 0;
+    }
+    // The rows are the overdue customers: none is added or taken away by hand.
+    if (const std::optional<FormWord> answer = sheetwindow::RowsAnswer(model.Rows(), message, p, q))
+        return *answer;
+    switch (message) {
     case TableMsg::kStoreRow:
         // The model is kept current by the cell messages.
-        return 0;
-    case TableMsg::kAddRows:
-    case TableMsg::kInsertRows:
-    case TableMsg::kDeleteRows:
-        // The rows are the overdue customers: none is added or taken away by hand.
         return 0;
     case TableMsg::kValueChanged:
         if (q == kFinChrgChargeCol && table && valid(p)) {
