@@ -5,7 +5,9 @@
 // procedure's guard, set-up and end, the grid's answers about its rows and its open row, and the layout
 // that lets the grid take the room of a larger window.
 
+#include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormResize.h"
 #include "forms/FormWin.h"
@@ -29,6 +31,14 @@ struct Slot {
     FormWinType* form = nullptr;
     QSizeF laidOut;
 };
+
+// What the program keeps once for a kind of window (its slot, its saved-desktop handler): one per type,
+// empty until filled.
+template <class T>
+std::unique_ptr<T>& Held() {
+    static std::unique_ptr<T> held;
+    return held;
+}
 
 template <class S>
 FormWinType* FormOf(const std::unique_ptr<S>& slot) {
@@ -76,6 +86,28 @@ private:
     std::tuple<std::remove_cvref_t<decltype(std::declval<const State&>().*Members)>...> kept_;
 };
 
+// The binder of a member of the window's state, as the form's bound objects take it.
+inline auto StateBinder(FormDataRef data) {
+    return [data](auto member, const char* name) {
+        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
+    };
+}
+
+// The grid object's body: its table procedure over rows of type Row.
+template <class Row>
+FOTableBody GridBody(FOTableClientProc proc) {
+    FOTableBody body;
+    body.proc = std::move(proc);
+    body.rowPrototype = std::make_shared<TableRow<Row>>();
+    return body;
+}
+
+// The form's objects read through the window's connection again (after a restart, the rows listed anew).
+inline void Reconnect(FormWinType* form, store::TFCoreDataAccess* connection) {
+    FormMgrSetConnection(FormWinGetMgr(form), nullptr);
+    FormMgrSetConnection(FormWinGetMgr(form), connection);
+}
+
 template <class Row>
 bool RowIn(const std::vector<Row>& rows, FormWord row) {
     return row >= 0 && size_t(row) < rows.size();
@@ -105,6 +137,15 @@ std::optional<FormWord> RowsAnswer(const std::vector<Row>& rows, int16_t message
     default:
         return std::nullopt;
     }
+}
+
+// The grid procedure's answers that need no more than the window's state: nothing without one, else the
+// answers about its rows (RowsAnswer).
+template <class State>
+std::optional<FormWord> StateRowsAnswer(const State* state, int16_t message, FormWord p, FormWord q) {
+    if (!state)
+        return 0;
+    return RowsAnswer(state->rows, message, p, q);
 }
 
 // The grid takes the room of the size asked for (whole points): the objects of `bottom` follow the bottom

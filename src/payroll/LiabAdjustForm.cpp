@@ -55,10 +55,7 @@ constexpr FormWord kSaveAndShowFound = -65540;
 
 using AdjustSlot = sheetwindow::Slot<LiabAdjust>;
 
-std::unique_ptr<AdjustSlot>& slot() {
-    static std::unique_ptr<AdjustSlot> s;
-    return s;
-}
+constexpr auto slot = sheetwindow::Held<AdjustSlot>;
 
 int16_t kindTitle(int32_t kind) {
     return kind == kLiabPriorPayments ? 5 : kind == kLiabCarriedOver ? 6 : 7;
@@ -94,8 +91,7 @@ void refresh(FormWinType* form, LiabAdjust& a) {
 // The window's restart: -5 keeps the stored adjustment shown, -2 shows the one found (else a new one),
 // others read the one at the window's record number when it is of the window's kind.
 void restart(FormWinType* form, LiabAdjust& a, FormWord k) {
-    FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-    FormMgrSetConnection(FormWinGetMgr(form), a.connection.get());
+    sheetwindow::Reconnect(form, a.connection.get());
     const uint32_t recNum = FormWinGetRecNo(form);
     if (k == kKeepShown) {
         a.recToShow = a.shown != 0 && LiabAdjustStoredKind(a, a.shown) >= 0 ? a.shown : 0;

@@ -54,15 +54,9 @@ constexpr FormWord kStayOpen = 2;
 
 using PayEmployeeWindowSlot = sheetwindow::Slot<PayEmployee>;
 
-std::unique_ptr<PayEmployeeWindowSlot>& slot() {
-    static std::unique_ptr<PayEmployeeWindowSlot> s;
-    return s;
-}
+constexpr auto slot = sheetwindow::Held<PayEmployeeWindowSlot>;
 
-std::unique_ptr<PayEmpBatchHandler>& pgsPayEmpBatchHandler() {
-    static std::unique_ptr<PayEmpBatchHandler> handler;
-    return handler;
-}
+constexpr auto pgsPayEmpBatchHandler = sheetwindow::Held<PayEmpBatchHandler>;
 
 // The record as the window opened, for undo changes: the choices, not the rows (undo lists them again).
 using PayEmployeeUndo =
@@ -308,8 +302,7 @@ FormWord dispatch(FormWinType* form, PayEmployee& s, int16_t message, int16_t id
     case kFMSelectFirst:
         return kPayEmpCheckDateObj;
     case kFMRestart:
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), s.connection.get());
+        sheetwindow::Reconnect(form, s.connection.get());
         return 0;
     case kFWNotice:
         return notice(form, s, d1, reinterpret_cast<const FormNotify*>(d2));
@@ -345,13 +338,8 @@ FormWord dispatch(FormWinType* form, PayEmployee& s, int16_t message, int16_t id
 constexpr TableColumns<PayEmployeeTable> bind{};
 
 FormBuildArgs buildArgs(PayEmployee& s) {
-    const FormDataRef data = FormDataRef::of(&s);
-    const auto binder = [&data](auto member, const char* name) {
-        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-    };
-    FOTableBody body;
-    body.proc = &PayEmployeeTableProc;
-    body.rowPrototype = std::make_shared<TableRow<PayEmployeeTable>>();
+    const auto binder = sheetwindow::StateBinder(FormDataRef::of(&s));
+    const FOTableBody body = sheetwindow::GridBody<PayEmployeeTable>(&PayEmployeeTableProc);
     // In the order of the form's bound objects.
     FormBuildArgs args;
     args.tag(5).binder(binder(&PayEmployee::accnt, "accnt"));
@@ -458,9 +446,7 @@ FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, F
                                 bind(21, &PayEmployeeTable::lastDate, "lastDate")});
     }
     PayEmployee* s = PayEmployeeCurrent();
-    if (!s)
-        return 0;
-    if (const std::optional<FormWord> answer = sheetwindow::RowsAnswer(s->rows, message, p, q))
+    if (const std::optional<FormWord> answer = sheetwindow::StateRowsAnswer(s, message, p, q))
         return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {

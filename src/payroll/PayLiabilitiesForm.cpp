@@ -46,15 +46,9 @@ constexpr int16_t kReviewObj = 30566, kCreateOnlyObj = 30568;
 
 using PayLiabWindowSlot = sheetwindow::Slot<PayLiab>;
 
-std::unique_ptr<PayLiabWindowSlot>& slot() {
-    static std::unique_ptr<PayLiabWindowSlot> s;
-    return s;
-}
+constexpr auto slot = sheetwindow::Held<PayLiabWindowSlot>;
 
-std::unique_ptr<PayLiabBatchHandler>& pgsPayLiabBatchHandler() {
-    static std::unique_ptr<PayLiabBatchHandler> handler;
-    return handler;
-}
+constexpr auto pgsPayLiabBatchHandler = sheetwindow::Held<PayLiabBatchHandler>;
 
 // The choices as the window opened, for undo changes (which list the rows again).
 using PayLiabUndo =
@@ -255,8 +249,7 @@ FormWord dispatch(FormWinType* form, PayLiab& s, int16_t message, int16_t id, Fo
         relist(form, s);
         return 1;
     case kFMRestart:
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), s.connection.get());
+        sheetwindow::Reconnect(form, s.connection.get());
         if (d1 == -2) {
             relist(form, s);
             setUndo(form, s);
@@ -315,13 +308,8 @@ FormWord footerProc(PeloraTable* table, int16_t message, FormWord p, FormWord) {
 }
 
 FormBuildArgs buildArgs(PayLiab& s) {
-    const FormDataRef data = FormDataRef::of(&s);
-    const auto binder = [&data](auto member, const char* name) {
-        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-    };
-    FOTableBody body;
-    body.proc = &PayLiabTableProc;
-    body.rowPrototype = std::make_shared<TableRow<PayLiabItem>>();
+    const auto binder = sheetwindow::StateBinder(FormDataRef::of(&s));
+    const FOTableBody body = sheetwindow::GridBody<PayLiabItem>(&PayLiabTableProc);
     // In the order of the form's bound objects.
     FormBuildArgs args;
     args.tag(5).binder(binder(&PayLiab::bankAccnt, "bankAccnt"));
@@ -382,9 +370,7 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
              bind(12, &PayLiabItem::amtDue, "amtDue"), bind(11, &PayLiabItem::amtPaid, "amtPaid")});
     }
     PayLiab* s = PayLiabCurrent();
-    if (!s)
-        return 0;
-    if (const std::optional<FormWord> answer = sheetwindow::RowsAnswer(s->rows, message, p, q))
+    if (const std::optional<FormWord> answer = sheetwindow::StateRowsAnswer(s, message, p, q))
         return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {

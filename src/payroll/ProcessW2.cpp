@@ -62,10 +62,7 @@ constexpr int16_t kLastYearSince1900 = 199; // 2099, the last year of the books'
 
 using ProcessW2Slot = sheetwindow::Slot<SProcessW2>;
 
-std::unique_ptr<ProcessW2Slot>& slot() {
-    static std::unique_ptr<ProcessW2Slot> s;
-    return s;
-}
+constexpr auto slot = sheetwindow::Held<ProcessW2Slot>;
 
 std::function<bool()>& optionKeyForTests() {
     static std::function<bool()> held;
@@ -79,10 +76,7 @@ bool optionKeyHeld() {
     return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
 }
 
-std::unique_ptr<W2BatchHandler>& pgsW2BatchHandler() {
-    static std::unique_ptr<W2BatchHandler> handler;
-    return handler;
-}
+constexpr auto pgsW2BatchHandler = sheetwindow::Held<W2BatchHandler>;
 
 store::TFCoreDataAccess* connection() {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
@@ -709,9 +703,7 @@ FormWord ProcessW2TableProc(PeloraTable* table, int16_t message, FormWord p, For
                                 bind(TableColumnOp::kCheck, &ProcessW2Table::isPrinted, "isPrinted")});
     }
     SProcessW2* s = ProcessW2Current();
-    if (!s)
-        return 0;
-    if (const std::optional<FormWord> answer = sheetwindow::RowsAnswer(s->rows, message, p, q))
+    if (const std::optional<FormWord> answer = sheetwindow::StateRowsAnswer(s, message, p, q))
         return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {

@@ -46,15 +46,9 @@ constexpr int16_t kFooterFields = 3;
 
 using PayBillWindow = LockedFormWindow<PayBill>;
 
-std::unique_ptr<PayBillWindow>& hPayBill() {
-    static std::unique_ptr<PayBillWindow> window;
-    return window;
-}
+constexpr auto hPayBill = sheetwindow::Held<PayBillWindow>;
 
-std::unique_ptr<PayBillBatchHandler>& pgsPayBillBatchHandler() {
-    static std::unique_ptr<PayBillBatchHandler> handler;
-    return handler;
-}
+constexpr auto pgsPayBillBatchHandler = sheetwindow::Held<PayBillBatchHandler>;
 
 // The undo copy: every choice of the window but its rows, which undoing lists again.
 using PayBillUndo = sheetwindow::ChoicesUndo<PayBill, &PayBill::sortBy, &PayBill::accnt, &PayBill::apAccnt,
@@ -382,8 +376,7 @@ FormWord dispatch(FormWinType* form, PayBillWindow& w, int16_t message, int16_t 
         return 1;
     case kFMRestart:
         // After pay-and-stay and every other restart: listed again from the store.
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), state.connection.get());
+        sheetwindow::Reconnect(form, state.connection.get());
         state.userAssignsNumbers = false;
         rebuild(form, state);
         PayBillSetupUndo(form, state);
@@ -534,13 +527,8 @@ FormWord PayBillTableFtrProc(PeloraTable* table, int16_t message, FormWord p, Fo
 namespace {
 
 FormBuildArgs buildArgs(PayBill& state) {
-    const FormDataRef data = FormDataRef::of(&state);
-    const auto binder = [&data](auto member, const char* name) {
-        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-    };
-    FOTableBody body;
-    body.proc = &PayBillTableProc;
-    body.rowPrototype = std::make_shared<TableRow<PayBillRow>>();
+    const auto binder = sheetwindow::StateBinder(FormDataRef::of(&state));
+    const FOTableBody body = sheetwindow::GridBody<PayBillRow>(&PayBillTableProc);
     // In the order of the form's bound objects.
     FormBuildArgs args;
     args.tag(7).binder(binder(&PayBill::checkDate, "checkDate"));

@@ -523,13 +523,7 @@ FormWord notice(FormWinType* win, AppPayFormCtx& c, FormWord number, const FormN
             });
         return 0;
     }
-    TEditNotice en;
-    en.number = int16_t(number);
-    if (n) {
-        en.lData1 = int32_t(n->lData1);
-        en.lData2 = int32_t(n->lData2);
-    }
-    TEditDefNotifyProc(FormWinGetWindow(win), *c.edit, en, nullptr);
+    TEditFormDefNotice(win, *c.edit, number, n);
     return 0;
 }
 

@@ -51,10 +51,7 @@ constexpr uint32_t kChargeCellFormat = 4096;
 
 using FinChrgWindow = LockedFormWindow<FinChrg>;
 
-std::unique_ptr<FinChrgWindow>& hFinChrg() {
-    static std::unique_ptr<FinChrgWindow> window;
-    return window;
-}
+constexpr auto hFinChrg = sheetwindow::Held<FinChrgWindow>;
 
 PeloraTable* gridOf(FormWinType* form) {
     auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kFinChrgGridObj)) : nullptr;
@@ -357,8 +354,7 @@ FormWord dispatch(FormWinType* form, FinChrg& state, int16_t message, int16_t id
     case kFMObjChanged:
         return objectChanged(form, state, id);
     case kFMRestart:
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), state.connection.get());
+        sheetwindow::Reconnect(form, state.connection.get());
         return 0;
     case kFWNotice:
         return notice(form, state, d1, reinterpret_cast<const FormNotify*>(d2));
@@ -398,13 +394,8 @@ bool hasFinanceChargeItem(TFCompanyFileDoc& doc) {
 }
 
 FormBuildArgs buildArgs(FinChrg& state) {
-    const FormDataRef data = FormDataRef::of(&state);
-    const auto binder = [&data](auto member, const char* name) {
-        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-    };
-    FOTableBody body;
-    body.proc = &FinChrgTableProc;
-    body.rowPrototype = std::make_shared<TableRow<FinChrgGridRow>>();
+    const auto binder = sheetwindow::StateBinder(FormDataRef::of(&state));
+    const FOTableBody body = sheetwindow::GridBody<FinChrgGridRow>(&FinChrgTableProc);
     FormBuildArgs args;
     args.tag(7).binder(binder(&FinChrg::date, "date"));
     args.tag(5).binder(binder(&FinChrg::acct, "acct"));

@@ -173,6 +173,21 @@ bool InvoiceTimeCostsAvailable() {
     return bool(salesFormHooks().hasUnbilledExpenses);
 }
 
+void SalesFormRefresh(FormWinType* form, std::initializer_list<int16_t> ids) {
+    for (int16_t id : ids)
+        if (FormWinValidObjID(form, id))
+            FormWinRefreshObj(form, id);
+}
+
+void SalesFormShowObj(FormWinType* form, int16_t id, bool shown) {
+    if (!FormWinValidObjID(form, id))
+        return;
+    if (shown)
+        FormWinShowObj(form, id);
+    else
+        FormWinHideObj(form, id);
+}
+
 std::optional<FormWord> SalesFormMessage(FormWinType* form, TEditType& edit, int16_t message, FormWord d1,
                                          FormWord d2) {
     switch (message) {

@@ -121,20 +121,9 @@ PeloraTable* gridOf(FormWinType* form) {
     return object ? object->peloraTable() : nullptr;
 }
 
-void refresh(FormWinType* form, std::initializer_list<int16_t> ids) {
-    for (int16_t id : ids)
-        if (FormWinValidObjID(form, id))
-            FormWinRefreshObj(form, id);
-}
+constexpr auto refresh = SalesFormRefresh;
 
-void showObj(FormWinType* form, int16_t id, bool shown) {
-    if (!FormWinValidObjID(form, id))
-        return;
-    if (shown)
-        FormWinShowObj(form, id);
-    else
-        FormWinHideObj(form, id);
-}
+constexpr auto showObj = SalesFormShowObj;
 
 void showColumn(PeloraTable* grid, int16_t column, bool shown) {
     if (!grid)

@@ -108,228 +108,6 @@ std::vector<TableBinding> columnBindings() {
     return b;
 }
 
-// What a cell shows for the row's item type: -1 blank, else the format handed to the form engine.
-FormWord cellFormat(const TEditType& edit, const TransType& trans, int16_t line, int16_t field) {
-    const int16_t type = SalesItemType(trans.targs[size_t(line)].item);
-    if (type > kItemTypeEndOfGroup)
-        return 0;
-    const bool inverts = SalesViewInverts(edit.view);
-    const auto in = [type](std::initializer_list<int16_t> types) {
-        return std::find(types.begin(), types.end(), type) != types.end();
-    };
-    switch (field) {
-    case InvoiceColumn::kItem:
-        return type == kItemTypeEndOfGroup ? kFmtBlank : 0;
-    case InvoiceColumn::kQuantity:
-        if (in({6, 8, 9, 10, 11, 12}))
-            return kFmtBlank;
-        if (in({0, 1, 3, 5, 7}))
-            return kFmtQuantity + (edit.view == 17 ? kFmtAbsolute : 0) + (inverts ? 0 : kFmtNegated);
-        return 0;
-    case 12:
-        return in({0, 1, 3, 5}) ? kFmtQuantity : 0;
-    case InvoiceColumn::kRate:
-        if (in({0, 3, 5, 8, 9, 10}))
-            return kFmtRate;
-        if (in({6, 7, 11, 12}))
-            return kFmtBlank;
-        return type == kItemTypeInventory ? kFmtInventoryRate : 0;
-    case InvoiceColumn::kAmount:
-        if (in({7, 11}))
-            return kFmtBlank;
-        return inverts ? 0 : kFmtNegated;
-    default:
-        return 0;
-    }
-}
-
-void enable(PeloraTable* table, int16_t field, bool on) {
-    if (on)
-        TableEnableColumn(table, field);
-    else
-        TableDisableColumn(table, field, false);
-}
-
-// Which cells of the row can be edited, by its item type.
-void setupRow(const TransType& trans, PeloraTable* table, FormWord row) {
-    if (!table)
-        return;
-    const Target* t = ValidRow(trans, row) ? &trans.targs[size_t(LineOf(row))] : nullptr;
-    const Prefs* prefs = PrefGetPref();
-    if (t && prefs && prefs->requireAccnts() && t->accnt == 0 && t->item == 0 && !t->memo.isEmpty()) {
-        for (int16_t f : {10, 13, 14, 15, 12})
-            enable(table, f, false);
-        return;
-    }
-    const int16_t type = t ? SalesItemType(t->item) : int16_t(kItemTypeNonInventory);
-    // memo, rate, qty, amount, taxable, item, received, class, custom (-1 unchanged)
-    struct Cells {
-        int8_t memo, rate, qty, amount, taxable, item, received, clas, custom;
-    };
-    Cells c{1, 1, 1, 1, 1, 1, 0, 1, 1};
-    switch (type) {
-    case kItemTypeSubtotal:
-        c = {1, 0, 0, 0, 0, 1, 0, 0, 1};
-        break;
-    case kItemTypeGroup:
-        c = {0, 0, 1, 0, 0, 1, 0, 0, 0};
-        break;
-    case kItemTypeDiscount:
-    case kItemTypePayment:
-        c = {1, 1, 0, 1, 1, 1, 0, 1, 1};
-        break;
-    case kItemTypeSalesTax:
-        c = {1, 0, 0, 1, 1, -1, 0, 1, 1};
-        break;
-    case kItemTypeSalesTaxGroup:
-        c = {1, 0, 0, 1, 1, -1, 0, 0, 1};
-        break;
-    case kItemTypeEndOfGroup:
-        c = {1, 0, 0, 0, 0, 0, 1, 0, 1};
-        break;
-    case kItemTypeService:
-    case kItemTypeInventory:
-    case kItemTypeNonInventory:
-    case kItemTypeOtherCharge:
-        c = {1, 1, int8_t(t && t->unitPrice.IsPercent() ? 0 : 1), 1, 1, 1, 1, 1, 1};
-        break;
-    default:
-        break;
-    }
-    enable(table, InvoiceColumn::kMemo, c.memo);
-    enable(table, InvoiceColumn::kRate, c.rate);
-    enable(table, InvoiceColumn::kQuantity, c.qty);
-    enable(table, InvoiceColumn::kAmount, c.amount);
-    enable(table, InvoiceColumn::kTaxable, c.taxable);
-    if (c.item >= 0)
-        enable(table, InvoiceColumn::kItem, c.item);
-    enable(table, 12, c.received);
-    enable(table, 8, c.clas);
-    for (int16_t f = 3; f <= 7; ++f)
-        enable(table, f, c.custom);
-}
-
-FormWord validateFigure(TEditType& edit, int16_t line, int16_t field, const BalType* amount, bool warn) {
-    switch (field) {
-    case InvoiceColumn::kRate:
-        if (!amount)
-            return 0;
-        if (InvoiceValidatePrice(edit, line, *amount, warn))
-            return 1;
-        return InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
-    case InvoiceColumn::kQuantity:
-        if (!amount)
-            return 0;
-        if (SalesItemType(edit.newT->targs[size_t(line)].item) == kItemTypeGroup)
-            return InvoiceValidateGroupQty(edit, line, *amount, warn) ? 1 : 0;
-        return InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
-    case InvoiceColumn::kAmount:
-        return amount && InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
-// A cell other than the item's into the line; false when the cell's change was taken whole (a group's
-// quantity recalculates its block).
-bool takeCell(TEditType& edit, PeloraTable* table, TableGridView& grid, FormWord row, int16_t field,
-              InvoiceTableRow& r, Target& t) {
-    const int16_t line = LineOf(row);
-    switch (field) {
-    case InvoiceColumn::kQuantity:
-        if (SalesItemType(t.item) == kItemTypeGroup) {
-            InvoiceUpdateGroupCalcFields(edit.connection.get(), edit, line, r.qnty, &grid);
-            RecalcInvoice(edit, &grid);
-            InvoiceRecalcShown(edit, table);
-            TableRedrawRow(table, int32_t(row));
-            return false;
-        }
-        t.quantity = r.qnty;
-        break;
-    case InvoiceColumn::kRate:
-        t.unitPrice = r.unitPrice;
-        break;
-    case InvoiceColumn::kAmount:
-        t.amount = r.debit;
-        break;
-    case 17:
-    case 25:
-        if (field == 17)
-            InvoiceUpdatePercentFields(edit, line, r.progress, false);
-        else
-            InvoiceUpdateTotalPercentFields(edit, line, r.progress, true);
-        break;
-    default:
-        rowToLine(r, t);
-        break;
-    }
-    return true;
-}
-
-// The grid stores the row it leaves: what was typed and not yet taken (a cell left by a click elsewhere)
-// is taken as its cell's exit would have.
-void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const InvoiceTableRow& r) {
-    TransType& trans = *edit.newT;
-    Target& t = trans.targs[size_t(line)];
-    const bool figures = !(r.qnty == t.quantity) || !(r.unitPrice == t.unitPrice);
-    const bool amount = !figures && !(r.debit == t.amount);
-    store::TFCoreDataAccess* connection = edit.connection.get();
-    if (figures && SalesItemType(t.item) == kItemTypeGroup) {
-        InvoiceUpdateGroupCalcFields(connection, edit, line, r.qnty, nullptr);
-    } else {
-        rowToLine(r, t);
-        if (figures)
-            InvoiceUpdateCalcFields(connection, edit, line, InvoiceColumn::kQuantity, nullptr);
-        else if (amount)
-            InvoiceUpdateAmountField(edit, line, nullptr);
-    }
-    if (figures || amount) {
-        RecalcInvoice(edit, nullptr);
-        InvoiceRecalcShown(edit, table);
-    }
-}
-
-FormWord insertRows(TEditType& edit, FormWord row, FormWord count) {
-    TransType& trans = *edit.newT;
-    if (row < 0 || count <= 0)
-        return 1;
-    const int16_t after = int16_t(std::min<FormWord>(row, trans.lastTarg));
-    return InvoiceInsertTargets(trans, after, int16_t(count)) ? 1 : 0;
-}
-
-// Set while a group's closing line deletes its whole block through the grid.
-bool deletingBlock = false;
-
-FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
-    TransType& trans = *edit.newT;
-    if (!ValidRow(trans, row))
-        return 1;
-    const int16_t line = LineOf(row);
-    const Target& t = trans.targs[size_t(line)];
-    const int16_t type = SalesItemType(t.item);
-    if ((type == kItemTypeEndOfGroup || t.item == kBuiltInGroupItemRecNum) && table && !deletingBlock) {
-        int16_t head = int16_t(line - 1);
-        while (head >= 1 && SalesItemType(trans.targs[size_t(head)].item) != kItemTypeGroup)
-            --head;
-        if (head < 1)
-            return 0;
-        deletingBlock = true;
-        TableDeleteRows(table, int32_t(head - 1), InvoiceNumItemLines(trans, head));
-        deletingBlock = false;
-        return 0;
-    }
-    if (type == kItemTypeGroup && !deletingBlock && !TFConfirmMsg(12, 38))
-        return 0;
-    const int16_t n = int16_t(std::min<FormWord>(count, trans.lastTarg - line + 1));
-    for (int16_t i = line; i < line + n; ++i)
-        TargWorkLong(trans.targs[size_t(i)]) = 0;
-    if (!trans.DeleteTargs(line, n))
-        return 0;
-    RecalcInvoice(edit, nullptr);
-    InvoiceRecalcShown(edit, table);
-    return 1;
-}
-
 // The invoice's grid for the shared line-grid procedures.
 struct InvoiceLines {
     using Row = InvoiceTableRow;
@@ -339,13 +117,233 @@ struct InvoiceLines {
     static constexpr int16_t kFooterTaxItem = InvoiceFooter::kTaxItem;
     static constexpr bool kTaxItemPending = false;
 
+    // What a cell shows for the row's item type: -1 blank, else the format handed to the form engine.
+    static FormWord cellFormat(const TEditType& edit, const TransType& trans, int16_t line, int16_t field) {
+        const int16_t type = SalesItemType(trans.targs[size_t(line)].item);
+        if (type > kItemTypeEndOfGroup)
+            return 0;
+        const bool inverts = SalesViewInverts(edit.view);
+        const auto in = [type](std::initializer_list<int16_t> types) {
+            return std::find(types.begin(), types.end(), type) != types.end();
+        };
+        switch (field) {
+        case InvoiceColumn::kItem:
+            return type == kItemTypeEndOfGroup ? kFmtBlank : 0;
+        case InvoiceColumn::kQuantity:
+            if (in({6, 8, 9, 10, 11, 12}))
+                return kFmtBlank;
+            if (in({0, 1, 3, 5, 7}))
+                return kFmtQuantity + (edit.view == 17 ? kFmtAbsolute : 0) + (inverts ? 0 : kFmtNegated);
+            return 0;
+        case 12:
+            return in({0, 1, 3, 5}) ? kFmtQuantity : 0;
+        case InvoiceColumn::kRate:
+            if (in({0, 3, 5, 8, 9, 10}))
+                return kFmtRate;
+            if (in({6, 7, 11, 12}))
+                return kFmtBlank;
+            return type == kItemTypeInventory ? kFmtInventoryRate : 0;
+        case InvoiceColumn::kAmount:
+            if (in({7, 11}))
+                return kFmtBlank;
+            return inverts ? 0 : kFmtNegated;
+        default:
+            return 0;
+        }
+    }
+
+    static void enable(PeloraTable* table, int16_t field, bool on) {
+        if (on)
+            TableEnableColumn(table, field);
+        else
+            TableDisableColumn(table, field, false);
+    }
+
+    // Which cells of the row can be edited, by its item type.
+    static void setupRow(const TransType& trans, PeloraTable* table, FormWord row) {
+        if (!table)
+            return;
+        const Target* t = ValidRow(trans, row) ? &trans.targs[size_t(LineOf(row))] : nullptr;
+        const Prefs* prefs = PrefGetPref();
+        if (t && prefs && prefs->requireAccnts() && t->accnt == 0 && t->item == 0 && !t->memo.isEmpty()) {
+            for (int16_t f : {10, 13, 14, 15, 12})
+                enable(table, f, false);
+            return;
+        }
+        const int16_t type = t ? SalesItemType(t->item) : int16_t(kItemTypeNonInventory);
+        // memo, rate, qty, amount, taxable, item, received, class, custom (-1 unchanged)
+        struct Cells {
+            int8_t memo, rate, qty, amount, taxable, item, received, clas, custom;
+        };
+        Cells c{1, 1, 1, 1, 1, 1, 0, 1, 1};
+        switch (type) {
+        case kItemTypeSubtotal:
+            c = {1, 0, 0, 0, 0, 1, 0, 0, 1};
+            break;
+        case kItemTypeGroup:
+            c = {0, 0, 1, 0, 0, 1, 0, 0, 0};
+            break;
+        case kItemTypeDiscount:
+        case kItemTypePayment:
+            c = {1, 1, 0, 1, 1, 1, 0, 1, 1};
+            break;
+        case kItemTypeSalesTax:
+            c = {1, 0, 0, 1, 1, -1, 0, 1, 1};
+            break;
+        case kItemTypeSalesTaxGroup:
+            c = {1, 0, 0, 1, 1, -1, 0, 0, 1};
+            break;
+        case kItemTypeEndOfGroup:
+            c = {1, 0, 0, 0, 0, 0, 1, 0, 1};
+            break;
+        case kItemTypeService:
+        case kItemTypeInventory:
+        case kItemTypeNonInventory:
+        case kItemTypeOtherCharge:
+            c = {1, 1, int8_t(t && t->unitPrice.IsPercent() ? 0 : 1), 1, 1, 1, 1, 1, 1};
+            break;
+        default:
+            break;
+        }
+        enable(table, InvoiceColumn::kMemo, c.memo);
+        enable(table, InvoiceColumn::kRate, c.rate);
+        enable(table, InvoiceColumn::kQuantity, c.qty);
+        enable(table, InvoiceColumn::kAmount, c.amount);
+        enable(table, InvoiceColumn::kTaxable, c.taxable);
+        if (c.item >= 0)
+            enable(table, InvoiceColumn::kItem, c.item);
+        enable(table, 12, c.received);
+        enable(table, 8, c.clas);
+        for (int16_t f = 3; f <= 7; ++f)
+            enable(table, f, c.custom);
+    }
+
+    static FormWord validateFigure(TEditType& edit, PeloraTable*, int16_t line, int16_t field,
+                                   const BalType* amount, bool warn) {
+        switch (field) {
+        case InvoiceColumn::kRate:
+            if (!amount)
+                return 0;
+            if (InvoiceValidatePrice(edit, line, *amount, warn))
+                return 1;
+            return InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
+        case InvoiceColumn::kQuantity:
+            if (!amount)
+                return 0;
+            if (SalesItemType(edit.newT->targs[size_t(line)].item) == kItemTypeGroup)
+                return InvoiceValidateGroupQty(edit, line, *amount, warn) ? 1 : 0;
+            return InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
+        case InvoiceColumn::kAmount:
+            return amount && InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
+        default:
+            return 0;
+        }
+    }
+
+    // A cell other than the item's into the line; false when the cell's change was taken whole (a group's
+    // quantity recalculates its block).
+    static bool takeCell(TEditType& edit, PeloraTable* table, TableGridView& grid, FormWord row,
+                         int16_t field, InvoiceTableRow& r, Target& t) {
+        const int16_t line = LineOf(row);
+        switch (field) {
+        case InvoiceColumn::kQuantity:
+            if (SalesItemType(t.item) == kItemTypeGroup) {
+                InvoiceUpdateGroupCalcFields(edit.connection.get(), edit, line, r.qnty, &grid);
+                RecalcInvoice(edit, &grid);
+                InvoiceRecalcShown(edit, table);
+                TableRedrawRow(table, int32_t(row));
+                return false;
+            }
+            t.quantity = r.qnty;
+            break;
+        case InvoiceColumn::kRate:
+            t.unitPrice = r.unitPrice;
+            break;
+        case InvoiceColumn::kAmount:
+            t.amount = r.debit;
+            break;
+        case 17:
+        case 25:
+            if (field == 17)
+                InvoiceUpdatePercentFields(edit, line, r.progress, false);
+            else
+                InvoiceUpdateTotalPercentFields(edit, line, r.progress, true);
+            break;
+        default:
+            rowToLine(r, t);
+            break;
+        }
+        return true;
+    }
+
+    // The grid stores the row it leaves: what was typed and not yet taken (a cell left by a click elsewhere)
+    // is taken as its cell's exit would have.
+    static void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const InvoiceTableRow& r) {
+        TransType& trans = *edit.newT;
+        Target& t = trans.targs[size_t(line)];
+        const bool figures = !(r.qnty == t.quantity) || !(r.unitPrice == t.unitPrice);
+        const bool amount = !figures && !(r.debit == t.amount);
+        store::TFCoreDataAccess* connection = edit.connection.get();
+        if (figures && SalesItemType(t.item) == kItemTypeGroup) {
+            InvoiceUpdateGroupCalcFields(connection, edit, line, r.qnty, nullptr);
+        } else {
+            rowToLine(r, t);
+            if (figures)
+                InvoiceUpdateCalcFields(connection, edit, line, InvoiceColumn::kQuantity, nullptr);
+            else if (amount)
+                InvoiceUpdateAmountField(edit, line, nullptr);
+        }
+        if (figures || amount) {
+            RecalcInvoice(edit, nullptr);
+            InvoiceRecalcShown(edit, table);
+        }
+    }
+
+    static FormWord insertRows(TEditType& edit, FormWord row, FormWord count) {
+        TransType& trans = *edit.newT;
+        if (row < 0 || count <= 0)
+            return 1;
+        const int16_t after = int16_t(std::min<FormWord>(row, trans.lastTarg));
+        return InvoiceInsertTargets(trans, after, int16_t(count)) ? 1 : 0;
+    }
+
+    // Set while a group's closing line deletes its whole block through the grid.
+    static inline bool deletingBlock = false;
+
+    static FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
+        TransType& trans = *edit.newT;
+        if (!ValidRow(trans, row))
+            return 1;
+        const int16_t line = LineOf(row);
+        const Target& t = trans.targs[size_t(line)];
+        const int16_t type = SalesItemType(t.item);
+        if ((type == kItemTypeEndOfGroup || t.item == kBuiltInGroupItemRecNum) && table && !deletingBlock) {
+            int16_t head = int16_t(line - 1);
+            while (head >= 1 && SalesItemType(trans.targs[size_t(head)].item) != kItemTypeGroup)
+                --head;
+            if (head < 1)
+                return 0;
+            deletingBlock = true;
+            TableDeleteRows(table, int32_t(head - 1), InvoiceNumItemLines(trans, head));
+            deletingBlock = false;
+            return 0;
+        }
+        if (type == kItemTypeGroup && !deletingBlock && !TFConfirmMsg(12, 38))
+            return 0;
+        const int16_t n = int16_t(std::min<FormWord>(count, trans.lastTarg - line + 1));
+        for (int16_t i = line; i < line + n; ++i)
+            TargWorkLong(trans.targs[size_t(i)]) = 0;
+        if (!trans.DeleteTargs(line, n))
+            return 0;
+        RecalcInvoice(edit, nullptr);
+        InvoiceRecalcShown(edit, table);
+        return 1;
+    }
+
     static FormWord build(PeloraTable* table, FormWord p) {
         return TableSetOffsets(table, int32_t(p), columnBindings());
     }
     static void readRow(TEditType& edit, PeloraTable*, int16_t line, Row& r) { lineToRow(edit, line, r); }
-    static void setupRow(const TransType& trans, PeloraTable* table, FormWord row) {
-        ::setupRow(trans, table, row);
-    }
     static bool newItem(store::TFCoreDataAccess* connection, TEditType& edit, int16_t line, int16_t item,
                         GridView* grid) {
         return InvoiceNewItem(connection, edit, line, item, grid);
@@ -353,29 +351,9 @@ struct InvoiceLines {
     static bool validateItem(TEditType& edit, int16_t line, int16_t item, bool warn) {
         return InvoiceValidateItem(edit, line, item, warn, true);
     }
-    static FormWord validateFigure(TEditType& edit, PeloraTable*, int16_t line, int16_t column,
-                                   const BalType* amount, bool warn) {
-        return ::validateFigure(edit, line, column, amount, warn);
-    }
-    static bool takeCell(TEditType& edit, PeloraTable* table, GridView& grid, FormWord row, int16_t column,
-                         Row& r, Target& t) {
-        return ::takeCell(edit, table, grid, row, column, r, t);
-    }
     static void exitField(store::TFCoreDataAccess* connection, TEditType& edit, PeloraTable*, GridView& grid,
                           int16_t line, int16_t column, Row&) {
         InvoiceExitTableField(connection, edit, line, column, &grid);
-    }
-    static void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const Row& r) {
-        ::storeRow(edit, table, line, r);
-    }
-    static FormWord insertRows(TEditType& edit, FormWord row, FormWord count) {
-        return ::insertRows(edit, row, count);
-    }
-    static FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
-        return ::deleteRows(edit, table, row, count);
-    }
-    static FormWord cellFormat(TEditType& edit, const TransType& trans, int16_t line, int16_t column) {
-        return ::cellFormat(edit, trans, line, column);
     }
     static bool rowEmpty(const Row& r) {
         return r.item == 0 && IsZero(r.unitPrice) && IsZero(r.qnty) && IsZero(r.debit) && r.memo.isEmpty();

@@ -26,10 +26,7 @@ constexpr uint32_t kCheckColumnFormat = 1;
 
 using PayTaxWindow = LockedFormWindow<PayTax>;
 
-std::unique_ptr<PayTaxWindow>& hPayTax() {
-    static std::unique_ptr<PayTaxWindow> window;
-    return window;
-}
+constexpr auto hPayTax = sheetwindow::Held<PayTaxWindow>;
 
 // The copy the open window's changes are measured against.
 PayTax& payTaxUndo() {
@@ -37,10 +34,7 @@ PayTax& payTaxUndo() {
     return undo;
 }
 
-std::unique_ptr<PaySalesTaxBatchHandler>& pgsPaySalesTaxBatchHandler() {
-    static std::unique_ptr<PaySalesTaxBatchHandler> handler;
-    return handler;
-}
+constexpr auto pgsPaySalesTaxBatchHandler = sheetwindow::Held<PaySalesTaxBatchHandler>;
 
 PeloraTable* gridOf(FormWinType* form) {
     auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayTaxGridObj)) : nullptr;
@@ -188,8 +182,7 @@ FormWord dispatch(FormWinType* form, PayTaxWindow& w, int16_t message, int16_t i
         regather(form, state);
         return 1;
     case kFMRestart:
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), state.connection.get());
+        sheetwindow::Reconnect(form, state.connection.get());
         return 0;
     case kFWNotice:
         return notice(form, state, d1, reinterpret_cast<const FormNotify*>(d2));
@@ -298,13 +291,8 @@ FormWord PayTaxTableFtrProc(PeloraTable* table, int16_t message, FormWord p, For
 namespace {
 
 FormBuildArgs buildArgs(PayTax& state) {
-    const FormDataRef data = FormDataRef::of(&state);
-    const auto binder = [&data](auto member, const char* name) {
-        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-    };
-    FOTableBody body;
-    body.proc = &PayTaxTableProc;
-    body.rowPrototype = std::make_shared<TableRow<PayTaxRow>>();
+    const auto binder = sheetwindow::StateBinder(FormDataRef::of(&state));
+    const FOTableBody body = sheetwindow::GridBody<PayTaxRow>(&PayTaxTableProc);
     FormBuildArgs args;
     args.tag(5).binder(binder(&PayTax::accnt, "accnt"));
     args.tag(7).binder(binder(&PayTax::checkDate, "checkDate"));

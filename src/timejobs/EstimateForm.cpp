@@ -86,25 +86,14 @@ TEditType* editOf(FormWinType* form) {
     return static_cast<TEditType*>(FormWinGetRefCon(form));
 }
 
-void refresh(FormWinType* form, std::initializer_list<int16_t> ids) {
-    for (int16_t id : ids)
-        if (FormWinValidObjID(form, id))
-            FormWinRefreshObj(form, id);
-}
+constexpr auto refresh = SalesFormRefresh;
 
 void refreshRange(FormWinType* form, int16_t first, int16_t last, int16_t step) {
     for (int16_t id = first; id <= last; id = int16_t(id + step))
         refresh(form, {id});
 }
 
-void showObj(FormWinType* form, int16_t id, bool shown) {
-    if (!FormWinValidObjID(form, id))
-        return;
-    if (shown)
-        FormWinShowObj(form, id);
-    else
-        FormWinHideObj(form, id);
-}
+constexpr auto showObj = SalesFormShowObj;
 
 // ---- The title font: one drawing-layer font shared by the open estimate forms' titles -------------------
 

@@ -108,100 +108,6 @@ std::vector<TableBinding> columnBindings() {
     return b;
 }
 
-void setupRow(const TransType& trans, PeloraTable* table, FormWord row) {
-    if (!table)
-        return;
-    const auto on = EstimateSetupRow(trans, ValidRow(trans, row) ? LineOf(row) : int16_t(0));
-    for (int16_t c = 0; c < EstimateColumn::kCount; ++c) {
-        if (on[size_t(c)] && c != EstimateColumn::kCost)
-            TableEnableColumn(table, c);
-        else
-            TableDisableColumn(table, c, false);
-    }
-}
-
-FormWord validateFigure(TEditType& edit, PeloraTable* table, int16_t line, int16_t column,
-                        const BalType* amount, bool warn) {
-    switch (column) {
-    case EstimateColumn::kRate:
-        return amount && EstimateValidateRate(edit, line, *amount, warn) ? 1 : 0;
-    case EstimateColumn::kQuantity:
-        return amount && EstimateValidateQuantity(edit, line, *amount, warn, markupVisible(table)) ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
-// A cell other than the item's into the line.
-bool takeCell(TEditType& edit, TableGridView& grid, int16_t line, int16_t column, EstimateTableRow& r,
-              Target& t) {
-    switch (column) {
-    case EstimateColumn::kQuantity:
-        EstimateQuantityChanged(edit, line, r.qnty, &grid);
-        break;
-    case EstimateColumn::kRate:
-        t.unitPrice = r.apprUnitPrice;
-        break;
-    case EstimateColumn::kMarkup:
-        t.markup = r.markup;
-        break;
-    case EstimateColumn::kTotal:
-        EstimateTotalTyped(edit, line, r.debit, &grid);
-        break;
-    default:
-        rowToLine(r, t);
-        break;
-    }
-    return true;
-}
-
-void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const EstimateTableRow& r) {
-    Target& t = edit.newT->targs[size_t(line)];
-    const bool figures =
-        !(r.qnty == t.quantity) || !(r.apprUnitPrice == t.unitPrice) || !(r.markup == t.markup);
-    const bool group = SalesItemType(t.item) == kItemTypeGroup;
-    TableGridView grid(table, edit);
-    if (group) {
-        if (!(r.qnty == t.quantity))
-            EstimateQuantityChanged(edit, line, r.qnty, nullptr);
-        t.memo = r.memo;
-    } else {
-        const BalType rate = r.apprUnitPrice;
-        rowToLine(r, t);
-        t.unitPrice = figures ? rate : t.unitPrice;
-        if (figures)
-            EstimateUpdateCalcFields(edit, line, &grid);
-    }
-    if (figures) {
-        RecalcEstimate(edit, &grid);
-        EstimateRecalcShown(edit, table);
-    }
-}
-
-FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
-    TransType& trans = *edit.newT;
-    if (!ValidRow(trans, row))
-        return 1;
-    TableGridView grid(table, edit);
-    const bool deleted = EstimateDeleteLines(edit, LineOf(row), int16_t(count), &grid);
-    EstimateRecalcShown(edit, table);
-    return deleted ? 1 : 0;
-}
-
-FormWord insertRows(TEditType& edit, FormWord row, FormWord count) {
-    TransType& trans = *edit.newT;
-    if (row < 0 || count <= 0)
-        return 1;
-    const int16_t at = int16_t(std::min<FormWord>(row, trans.lastTarg) + 1);
-    if (!trans.InsertTargs(at, int16_t(count)))
-        return 0;
-    const int16_t group = EstimateAlreadyInGroup(trans, at);
-    if (const Item* g = group != 0 ? SalesLists().item(group) : nullptr)
-        for (int16_t i = at; i < at + count; ++i)
-            trans.targs[size_t(i)].dontPrintTarg = !g->printSubs;
-    return 1;
-}
-
 // The estimate's grid for the shared line-grid procedures.
 struct EstimateLines {
     using Row = EstimateTableRow;
@@ -210,6 +116,102 @@ struct EstimateLines {
     static constexpr int16_t kTaxableColumn = EstimateColumn::kTaxable;
     static constexpr int16_t kFooterTaxItem = EstimateFooter::kTaxItem;
     static constexpr bool kTaxItemPending = true;
+
+    static void setupRow(const TransType& trans, PeloraTable* table, FormWord row) {
+        if (!table)
+            return;
+        const auto on = EstimateSetupRow(trans, ValidRow(trans, row) ? LineOf(row) : int16_t(0));
+        for (int16_t c = 0; c < EstimateColumn::kCount; ++c) {
+            if (on[size_t(c)] && c != EstimateColumn::kCost)
+                TableEnableColumn(table, c);
+            else
+                TableDisableColumn(table, c, false);
+        }
+    }
+
+    static FormWord validateFigure(TEditType& edit, PeloraTable* table, int16_t line, int16_t column,
+                                   const BalType* amount, bool warn) {
+        switch (column) {
+        case EstimateColumn::kRate:
+            return amount && EstimateValidateRate(edit, line, *amount, warn) ? 1 : 0;
+        case EstimateColumn::kQuantity:
+            return amount && EstimateValidateQuantity(edit, line, *amount, warn, markupVisible(table)) ? 1
+                                                                                                       : 0;
+        default:
+            return 0;
+        }
+    }
+
+    // A cell other than the item's into the line.
+    static bool takeCell(TEditType& edit, PeloraTable*, TableGridView& grid, FormWord row, int16_t column,
+                         EstimateTableRow& r, Target& t) {
+        const int16_t line = LineOf(row);
+        switch (column) {
+        case EstimateColumn::kQuantity:
+            EstimateQuantityChanged(edit, line, r.qnty, &grid);
+            break;
+        case EstimateColumn::kRate:
+            t.unitPrice = r.apprUnitPrice;
+            break;
+        case EstimateColumn::kMarkup:
+            t.markup = r.markup;
+            break;
+        case EstimateColumn::kTotal:
+            EstimateTotalTyped(edit, line, r.debit, &grid);
+            break;
+        default:
+            rowToLine(r, t);
+            break;
+        }
+        return true;
+    }
+
+    static void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const EstimateTableRow& r) {
+        Target& t = edit.newT->targs[size_t(line)];
+        const bool figures =
+            !(r.qnty == t.quantity) || !(r.apprUnitPrice == t.unitPrice) || !(r.markup == t.markup);
+        const bool group = SalesItemType(t.item) == kItemTypeGroup;
+        TableGridView grid(table, edit);
+        if (group) {
+            if (!(r.qnty == t.quantity))
+                EstimateQuantityChanged(edit, line, r.qnty, nullptr);
+            t.memo = r.memo;
+        } else {
+            const BalType rate = r.apprUnitPrice;
+            rowToLine(r, t);
+            t.unitPrice = figures ? rate : t.unitPrice;
+            if (figures)
+                EstimateUpdateCalcFields(edit, line, &grid);
+        }
+        if (figures) {
+            RecalcEstimate(edit, &grid);
+            EstimateRecalcShown(edit, table);
+        }
+    }
+
+    static FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
+        TransType& trans = *edit.newT;
+        if (!ValidRow(trans, row))
+            return 1;
+        TableGridView grid(table, edit);
+        const bool deleted = EstimateDeleteLines(edit, LineOf(row), int16_t(count), &grid);
+        EstimateRecalcShown(edit, table);
+        return deleted ? 1 : 0;
+    }
+
+    static FormWord insertRows(TEditType& edit, FormWord row, FormWord count) {
+        TransType& trans = *edit.newT;
+        if (row < 0 || count <= 0)
+            return 1;
+        const int16_t at = int16_t(std::min<FormWord>(row, trans.lastTarg) + 1);
+        if (!trans.InsertTargs(at, int16_t(count)))
+            return 0;
+        const int16_t group = EstimateAlreadyInGroup(trans, at);
+        if (const Item* g = group != 0 ? SalesLists().item(group) : nullptr)
+            for (int16_t i = at; i < at + count; ++i)
+                trans.targs[size_t(i)].dontPrintTarg = !g->printSubs;
+        return 1;
+    }
 
     static FormWord build(PeloraTable* table, FormWord p) {
         const int16_t failed = TableSetOffsets(table, int32_t(p), columnBindings());
@@ -226,9 +228,6 @@ struct EstimateLines {
     static void readRow(TEditType& edit, PeloraTable* table, int16_t line, Row& r) {
         lineToRow(edit.newT->targs[size_t(line)], r, markupVisible(table));
     }
-    static void setupRow(const TransType& trans, PeloraTable* table, FormWord row) {
-        ::setupRow(trans, table, row);
-    }
     static bool newItem(store::TFCoreDataAccess* connection, TEditType& edit, int16_t line, int16_t item,
                         GridView* grid) {
         return EstimateNewItem(connection, edit, line, item, grid);
@@ -236,29 +235,12 @@ struct EstimateLines {
     static bool validateItem(TEditType& edit, int16_t line, int16_t item, bool warn) {
         return EstimateValidateItem(edit, line, item, warn, true);
     }
-    static FormWord validateFigure(TEditType& edit, PeloraTable* table, int16_t line, int16_t column,
-                                   const BalType* amount, bool warn) {
-        return ::validateFigure(edit, table, line, column, amount, warn);
-    }
-    static bool takeCell(TEditType& edit, PeloraTable*, GridView& grid, FormWord row, int16_t column, Row& r,
-                         Target& t) {
-        return ::takeCell(edit, grid, LineOf(row), column, r, t);
-    }
     // The line as calculated goes back into the row.
     static void exitField(store::TFCoreDataAccess* connection, TEditType& edit, PeloraTable* table,
                           GridView& grid, int16_t line, int16_t column, Row& r) {
         EstimateExitTableField(connection, edit, line, column, &grid);
         if (ValidRow(*edit.newT, line - 1))
             lineToRow(edit.newT->targs[size_t(line)], r, markupVisible(table));
-    }
-    static void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const Row& r) {
-        ::storeRow(edit, table, line, r);
-    }
-    static FormWord insertRows(TEditType& edit, FormWord row, FormWord count) {
-        return ::insertRows(edit, row, count);
-    }
-    static FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
-        return ::deleteRows(edit, table, row, count);
     }
     static FormWord cellFormat(TEditType& edit, const TransType&, int16_t line, int16_t column) {
         return EstimateCellFormat(edit, line, column);
