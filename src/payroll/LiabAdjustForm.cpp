@@ -9,6 +9,7 @@
 #include "controls/FOTable.h"
 #include "controls/FieldText.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/AlertSounds.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
@@ -52,17 +53,9 @@ constexpr FormWord kNotSaved = 3;
 constexpr FormWord kKeepShown = -5, kShowFound = -2;
 constexpr FormWord kSaveAndShowFound = -65540;
 
-struct AdjustSlot {
-    std::unique_ptr<LiabAdjust> state;
-    FormWinType* form = nullptr;
-    // The size the form was laid out for; it never gets smaller.
-    QSizeF laidOut;
-};
+using AdjustSlot = sheetwindow::Slot<LiabAdjust>;
 
-std::unique_ptr<AdjustSlot>& slot() {
-    static std::unique_ptr<AdjustSlot> s;
-    return s;
-}
+constexpr auto slot = sheetwindow::Held<AdjustSlot>;
 
 int16_t kindTitle(int32_t kind) {
     return kind == kLiabPriorPayments ? 5 : kind == kLiabCarriedOver ? 6 : 7;
@@ -98,8 +91,7 @@ void refresh(FormWinType* form, LiabAdjust& a) {
 // The window's restart: -5 keeps the stored adjustment shown, -2 shows the one found (else a new one),
 // others read the one at the window's record number when it is of the window's kind.
 void restart(FormWinType* form, LiabAdjust& a, FormWord k) {
-    FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-    FormMgrSetConnection(FormWinGetMgr(form), a.connection.get());
+    sheetwindow::Reconnect(form, a.connection.get());
     const uint32_t recNum = FormWinGetRecNo(form);
     if (k == kKeepShown) {
         a.recToShow = a.shown != 0 && LiabAdjustStoredKind(a, a.shown) >= 0 ? a.shown : 0;
@@ -361,23 +353,11 @@ FormWord validateMenuItem(FormWinType* form, LiabAdjust& a, FormWord d1) {
 
 // The grid takes the room a larger window gives; the row of buttons under it follows the bottom right.
 FormWord willResize(FormWinType* form, FormWord d1) {
-    FormMgr* fm = FormWinGetMgr(form);
-    const auto* size = reinterpret_cast<const QSizeF*>(d1);
-    if (!fm || !size || !slot())
+    if (!slot())
         return 0;
-    if (slot()->laidOut.isEmpty())
-        slot()->laidOut = CalcCurFormSize(fm);
-    const QSizeF wanted = size->expandedTo(slot()->laidOut);
-    const QSizeF current = FormMgrGetSize(fm);
-    const double dx = std::trunc(wanted.width() - current.width());
-    const double dy = std::trunc(wanted.height() - current.height());
-    for (int16_t id :
-         {kNextButton, kPreviousButton, kOKButton, kSetupButton, kCancelButton, kLiabAdjustAccountsObj})
-        FMOffsetObjRect(fm, id, dx, dy);
-    FMResizeObjRect(fm, kLiabAdjustGridObj, dx, dy);
-    FormMgrInval(fm);
-    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
-    return 1;
+    return sheetwindow::GridTakesRoom(
+        form, slot()->laidOut, d1, kLiabAdjustGridObj, {},
+        {kNextButton, kPreviousButton, kOKButton, kSetupButton, kCancelButton, kLiabAdjustAccountsObj});
 }
 
 FormWord dispatch(FormWinType* form, LiabAdjust& a, int16_t message, int16_t id, FormWord d1, FormWord d2) {
@@ -657,11 +637,11 @@ void LiabAdjustItemsMerged(int16_t from, int16_t into) {
 }
 
 FormWinType* LiabAdjustWindow() {
-    return slot() ? slot()->form : nullptr;
+    return sheetwindow::FormOf(slot());
 }
 
 LiabAdjust* LiabAdjustCurrent() {
-    return slot() ? slot()->state.get() : nullptr;
+    return sheetwindow::StateOf(slot());
 }
 
 void DoLiabAdjust(int32_t kind, DateType date) {

@@ -8,6 +8,7 @@
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
@@ -19,7 +20,6 @@
 #include "lists/EdListAccnt.h"
 #include "lists/EdListTypes.h"
 #include "payroll/PaidEmployee.h"
-#include "payroll/PayrollGridWindow.h"
 #include "payroll/ReviewPaycheck.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
@@ -27,8 +27,6 @@
 #include "registers/RegWindows.h"
 #include "transactions/TransType.h"
 #include "users/UsersMgr.h"
-
-#include <cmath>
 
 namespace {
 
@@ -54,44 +52,16 @@ constexpr uint32_t kCheckColumnFormat = 1;
 constexpr FormWord kCloseWindow = -3;
 constexpr FormWord kStayOpen = 2;
 
-struct PayEmployeeWindowSlot {
-    std::unique_ptr<PayEmployee> state;
-    FormWinType* form = nullptr;
-};
+using PayEmployeeWindowSlot = sheetwindow::Slot<PayEmployee>;
 
-std::unique_ptr<PayEmployeeWindowSlot>& slot() {
-    static std::unique_ptr<PayEmployeeWindowSlot> s;
-    return s;
-}
+constexpr auto slot = sheetwindow::Held<PayEmployeeWindowSlot>;
 
-std::unique_ptr<PayEmpBatchHandler>& pgsPayEmpBatchHandler() {
-    static std::unique_ptr<PayEmpBatchHandler> handler;
-    return handler;
-}
+constexpr auto pgsPayEmpBatchHandler = sheetwindow::Held<PayEmpBatchHandler>;
 
 // The record as the window opened, for undo changes: the choices, not the rows (undo lists them again).
-class PayEmployeeUndo : public FormUndoInfo {
-public:
-    explicit PayEmployeeUndo(const PayEmployee& s)
-        : accnt_(s.accnt), checkDate_(s.checkDate), end_(s.payPeriodEndDate), print_(s.printChecks),
-          review_(s.review) {}
-    bool restore(const FormDataRef& data) const override {
-        PayEmployee* s = data.as<PayEmployee>();
-        if (!s)
-            return false;
-        s->accnt = accnt_;
-        s->checkDate = checkDate_;
-        s->payPeriodEndDate = end_;
-        s->printChecks = print_;
-        s->review = review_;
-        return true;
-    }
-
-private:
-    int16_t accnt_;
-    DateType checkDate_, end_;
-    bool print_, review_;
-};
+using PayEmployeeUndo =
+    sheetwindow::ChoicesUndo<PayEmployee, &PayEmployee::accnt, &PayEmployee::checkDate,
+                             &PayEmployee::payPeriodEndDate, &PayEmployee::printChecks, &PayEmployee::review>;
 
 PeloraTable* listOf(FormWinType* form) {
     auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayEmpListObj)) : nullptr;
@@ -296,21 +266,6 @@ FormWord notice(FormWinType* form, PayEmployee& s, FormWord number, const FormNo
     return 0;
 }
 
-void resized(FormWinType* form, FormWord d1) {
-    FormMgr* fm = FormWinGetMgr(form);
-    const auto* size = reinterpret_cast<const QSizeF*>(d1);
-    if (!fm || !size)
-        return;
-    const QSizeF current = FormMgrGetSize(fm);
-    const double dx = std::trunc(size->width() - current.width());
-    const double dy = std::trunc(size->height() - current.height());
-    for (int16_t id : {kPayEmpCreateObj, kPayEmpDoneObj, kCancelButtonID, kPayEmpMarkAllObj})
-        FMOffsetObjRect(fm, id, id == kPayEmpMarkAllObj ? 0 : dx, dy);
-    FMResizeObjRect(fm, kPayEmpListObj, dx, dy);
-    FormMgrInval(fm);
-    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
-}
-
 BatchCommand* newBatchCommand() {
     static std::unique_ptr<BatchCommand> last;
     last = std::make_unique<PayEmpBatchCommand>();
@@ -347,13 +302,13 @@ FormWord dispatch(FormWinType* form, PayEmployee& s, int16_t message, int16_t id
     case kFMSelectFirst:
         return kPayEmpCheckDateObj;
     case kFMRestart:
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), s.connection.get());
+        sheetwindow::Reconnect(form, s.connection.get());
         return 0;
     case kFWNotice:
         return notice(form, s, d1, reinterpret_cast<const FormNotify*>(d2));
     case kFMWillResize:
-        resized(form, d1);
+        sheetwindow::GridTakesRoom(form, d1, kPayEmpListObj, {kPayEmpMarkAllObj},
+                                   {kPayEmpCreateObj, kPayEmpDoneObj, kCancelButtonID});
         return 1;
     case kFMMenuCommand:
         if (int32_t(d1) == kOpenRegisterCommand && s.accnt > 0) {
@@ -383,13 +338,8 @@ FormWord dispatch(FormWinType* form, PayEmployee& s, int16_t message, int16_t id
 constexpr TableColumns<PayEmployeeTable> bind{};
 
 FormBuildArgs buildArgs(PayEmployee& s) {
-    const FormDataRef data = FormDataRef::of(&s);
-    const auto binder = [&data](auto member, const char* name) {
-        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-    };
-    FOTableBody body;
-    body.proc = &PayEmployeeTableProc;
-    body.rowPrototype = std::make_shared<TableRow<PayEmployeeTable>>();
+    const auto binder = sheetwindow::StateBinder(FormDataRef::of(&s));
+    const FOTableBody body = sheetwindow::GridBody<PayEmployeeTable>(&PayEmployeeTableProc);
     // In the order of the form's bound objects.
     FormBuildArgs args;
     args.tag(5).binder(binder(&PayEmployee::accnt, "accnt"));
@@ -470,16 +420,16 @@ PayEmpBatchCommand::PayEmpBatchCommand() : BatchCommand(kPayEmployeeBatchKind, k
 }
 
 FormWinType* PayEmployeeWindow() {
-    return slot() ? slot()->form : nullptr;
+    return sheetwindow::FormOf(slot());
 }
 
 PayEmployee* PayEmployeeCurrent() {
-    return slot() ? slot()->state.get() : nullptr;
+    return sheetwindow::StateOf(slot());
 }
 
 FormWord PayEmployeeFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1,
                              FormWord d2, FormWord) {
-    return payrollgrid::FormProc(
+    return sheetwindow::FormProc(
         slot(), form, message, [form](PayEmployee& s) { return open(form, s); },
         [&](PayEmployee& s) { return dispatch(form, s, message, id, d1, d2); }, [](PayEmployee&) {});
 }
@@ -496,9 +446,7 @@ FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, F
                                 bind(21, &PayEmployeeTable::lastDate, "lastDate")});
     }
     PayEmployee* s = PayEmployeeCurrent();
-    if (!s)
-        return 0;
-    if (const std::optional<FormWord> answer = payrollgrid::RowsAnswer(s->rows, message, p, q))
+    if (const std::optional<FormWord> answer = sheetwindow::StateRowsAnswer(s, message, p, q))
         return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {

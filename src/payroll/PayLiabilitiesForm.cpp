@@ -9,6 +9,7 @@
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
@@ -18,7 +19,6 @@
 #include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
 #include "lists/EdListTypes.h"
-#include "payroll/PayrollGridWindow.h"
 #include "records/ByteOrder.h"
 #include "registers/RegWindows.h"
 #include "transactions/TransEdit.h"
@@ -44,49 +44,16 @@ constexpr FormWord kRefused = -1;
 constexpr int16_t kCloseButton = 51;
 constexpr int16_t kReviewObj = 30566, kCreateOnlyObj = 30568;
 
-struct PayLiabWindowSlot {
-    std::unique_ptr<PayLiab> state;
-    FormWinType* form = nullptr;
-    // The size the form was laid out for; it never gets smaller.
-    QSizeF laidOut;
-};
+using PayLiabWindowSlot = sheetwindow::Slot<PayLiab>;
 
-std::unique_ptr<PayLiabWindowSlot>& slot() {
-    static std::unique_ptr<PayLiabWindowSlot> s;
-    return s;
-}
+constexpr auto slot = sheetwindow::Held<PayLiabWindowSlot>;
 
-std::unique_ptr<PayLiabBatchHandler>& pgsPayLiabBatchHandler() {
-    static std::unique_ptr<PayLiabBatchHandler> handler;
-    return handler;
-}
+constexpr auto pgsPayLiabBatchHandler = sheetwindow::Held<PayLiabBatchHandler>;
 
 // The choices as the window opened, for undo changes (which list the rows again).
-class PayLiabUndo : public FormUndoInfo {
-public:
-    explicit PayLiabUndo(const PayLiab& s)
-        : sortBy_(s.sortBy), bank_(s.bankAccnt), thru_(s.thruDate), check_(s.checkDate),
-          print_(s.printChecks), view_(s.viewCheck) {}
-    bool restore(const FormDataRef& data) const override {
-        PayLiab* s = data.as<PayLiab>();
-        if (!s)
-            return false;
-        s->sortBy = sortBy_;
-        s->bankAccnt = bank_;
-        s->thruDate = thru_;
-        s->checkDate = check_;
-        s->printChecks = print_;
-        s->viewCheck = view_;
-        return true;
-    }
-
-private:
-    int32_t sortBy_;
-    int16_t bank_;
-    DateType thru_, check_;
-    bool print_;
-    int16_t view_;
-};
+using PayLiabUndo =
+    sheetwindow::ChoicesUndo<PayLiab, &PayLiab::sortBy, &PayLiab::bankAccnt, &PayLiab::thruDate,
+                             &PayLiab::checkDate, &PayLiab::printChecks, &PayLiab::viewCheck>;
 
 PeloraTable* gridOf(FormWinType* form) {
     auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayLiabGridObj)) : nullptr;
@@ -237,24 +204,12 @@ BatchCommand* newBatchCommand() {
 // The grid takes the room a larger window gives; the balance, the review choice and the buttons below it
 // follow the bottom edge, those on the right also the right edge.
 FormWord willResize(FormWinType* form, FormWord d1) {
-    FormMgr* fm = FormWinGetMgr(form);
-    const auto* size = reinterpret_cast<const QSizeF*>(d1);
-    if (!fm || !size || !slot())
+    if (!slot())
         return 0;
-    if (slot()->laidOut.isEmpty())
-        slot()->laidOut = CalcCurFormSize(fm);
-    const QSizeF wanted = size->expandedTo(slot()->laidOut);
-    const QSizeF current = FormMgrGetSize(fm);
-    const double dx = std::trunc(wanted.width() - current.width());
-    const double dy = std::trunc(wanted.height() - current.height());
-    for (int16_t id : {kBalanceLabelObj, kPayLiabBalanceObj, kBalanceShownObj, kPayLiabPayAllObj})
-        FMOffsetObjRect(fm, id, 0, dy);
-    for (int16_t id : {kEnabledAtOpenObj, kReviewObj, kCreateOnlyObj, kCloseButton, kCancelButtonID})
-        FMOffsetObjRect(fm, id, dx, dy);
-    FMResizeObjRect(fm, kPayLiabGridObj, dx, dy);
-    FormMgrInval(fm);
-    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
-    return 1;
+    return sheetwindow::GridTakesRoom(
+        form, slot()->laidOut, d1, kPayLiabGridObj,
+        {kBalanceLabelObj, kPayLiabBalanceObj, kBalanceShownObj, kPayLiabPayAllObj},
+        {kEnabledAtOpenObj, kReviewObj, kCreateOnlyObj, kCloseButton, kCancelButtonID});
 }
 
 FormWord validateMenuItem(FormWinType* form, FormWord d1) {
@@ -294,8 +249,7 @@ FormWord dispatch(FormWinType* form, PayLiab& s, int16_t message, int16_t id, Fo
         relist(form, s);
         return 1;
     case kFMRestart:
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), s.connection.get());
+        sheetwindow::Reconnect(form, s.connection.get());
         if (d1 == -2) {
             relist(form, s);
             setUndo(form, s);
@@ -354,13 +308,8 @@ FormWord footerProc(PeloraTable* table, int16_t message, FormWord p, FormWord) {
 }
 
 FormBuildArgs buildArgs(PayLiab& s) {
-    const FormDataRef data = FormDataRef::of(&s);
-    const auto binder = [&data](auto member, const char* name) {
-        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-    };
-    FOTableBody body;
-    body.proc = &PayLiabTableProc;
-    body.rowPrototype = std::make_shared<TableRow<PayLiabItem>>();
+    const auto binder = sheetwindow::StateBinder(FormDataRef::of(&s));
+    const FOTableBody body = sheetwindow::GridBody<PayLiabItem>(&PayLiabTableProc);
     // In the order of the form's bound objects.
     FormBuildArgs args;
     args.tag(5).binder(binder(&PayLiab::bankAccnt, "bankAccnt"));
@@ -397,16 +346,16 @@ PayLiabBatchCommand::PayLiabBatchCommand() : BatchCommand(kPayLiabBatchKind, kHo
 }
 
 FormWinType* PayLiabWindow() {
-    return slot() ? slot()->form : nullptr;
+    return sheetwindow::FormOf(slot());
 }
 
 PayLiab* PayLiabCurrent() {
-    return slot() ? slot()->state.get() : nullptr;
+    return sheetwindow::StateOf(slot());
 }
 
 FormWord PayLiabFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                          FormWord) {
-    return payrollgrid::FormProc(
+    return sheetwindow::FormProc(
         slot(), form, message, [form](PayLiab& s) { return open(form, s); },
         [&](PayLiab& s) { return dispatch(form, s, message, id, d1, d2); },
         [](PayLiab& s) { s.liabList.reset(); });
@@ -421,9 +370,7 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
              bind(12, &PayLiabItem::amtDue, "amtDue"), bind(11, &PayLiabItem::amtPaid, "amtPaid")});
     }
     PayLiab* s = PayLiabCurrent();
-    if (!s)
-        return 0;
-    if (const std::optional<FormWord> answer = payrollgrid::RowsAnswer(s->rows, message, p, q))
+    if (const std::optional<FormWord> answer = sheetwindow::StateRowsAnswer(s, message, p, q))
         return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {

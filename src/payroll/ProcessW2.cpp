@@ -8,6 +8,7 @@
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/CString.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
@@ -27,7 +28,6 @@
 #include "payroll/PayEmployees.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/PayrollEmployee.h"
-#include "payroll/PayrollGridWindow.h"
 #include "payroll/ReviewW2.h"
 #include "payroll/W2Adjust.h"
 #include "payroll/W2AdjustRecords.h"
@@ -60,15 +60,9 @@ constexpr int16_t kEmployeesView = 3;
 constexpr FormWord kCloseWindow = -3;
 constexpr int16_t kLastYearSince1900 = 199; // 2099, the last year of the books' dates
 
-struct ProcessW2Slot {
-    std::unique_ptr<SProcessW2> state;
-    FormWinType* form = nullptr;
-};
+using ProcessW2Slot = sheetwindow::Slot<SProcessW2>;
 
-std::unique_ptr<ProcessW2Slot>& slot() {
-    static std::unique_ptr<ProcessW2Slot> s;
-    return s;
-}
+constexpr auto slot = sheetwindow::Held<ProcessW2Slot>;
 
 std::function<bool()>& optionKeyForTests() {
     static std::function<bool()> held;
@@ -82,10 +76,7 @@ bool optionKeyHeld() {
     return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
 }
 
-std::unique_ptr<W2BatchHandler>& pgsW2BatchHandler() {
-    static std::unique_ptr<W2BatchHandler> handler;
-    return handler;
-}
+constexpr auto pgsW2BatchHandler = sheetwindow::Held<W2BatchHandler>;
 
 store::TFCoreDataAccess* connection() {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
@@ -679,16 +670,16 @@ void ProcessW2Check(SProcessW2& s, size_t row, bool checked) {
 }
 
 FormWinType* ProcessW2Window() {
-    return slot() ? slot()->form : nullptr;
+    return sheetwindow::FormOf(slot());
 }
 
 SProcessW2* ProcessW2Current() {
-    return slot() ? slot()->state.get() : nullptr;
+    return sheetwindow::StateOf(slot());
 }
 
 FormWord ProcessW2FormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                            FormWord) {
-    return payrollgrid::FormProc(
+    return sheetwindow::FormProc(
         slot(), form, message, [form](SProcessW2& s) { return open(form, s); },
         [&](SProcessW2& s) { return dispatch(form, s, message, id, d1, d2); }, [](SProcessW2&) {});
 }
@@ -712,9 +703,7 @@ FormWord ProcessW2TableProc(PeloraTable* table, int16_t message, FormWord p, For
                                 bind(TableColumnOp::kCheck, &ProcessW2Table::isPrinted, "isPrinted")});
     }
     SProcessW2* s = ProcessW2Current();
-    if (!s)
-        return 0;
-    if (const std::optional<FormWord> answer = payrollgrid::RowsAnswer(s->rows, message, p, q))
+    if (const std::optional<FormWord> answer = sheetwindow::StateRowsAnswer(s, message, p, q))
         return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {

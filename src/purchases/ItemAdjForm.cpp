@@ -20,9 +20,11 @@
 #include "entries/ItemForm.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
+#include "forms/FormResize.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
 #include "forms/TEditForms.h"
+#include "forms/TEditSteps.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
@@ -374,14 +376,7 @@ FormWord saveAdjustment(AdjWindow& w) {
     return answer;
 }
 
-// Restart codes of next and previous: the upper half says which way, the lower asks for a restart.
-constexpr FormWord restartCode(int16_t way) {
-    return FormWord(int32_t(uint32_t(uint16_t(way)) << 16 | uint16_t(-4)));
-}
-constexpr int16_t kRestartToNext = -3;
-constexpr int16_t kRestartToPrevious = -4;
-constexpr int16_t kRestartOwn = -5;
-constexpr int16_t kRestartNew = -2;
+using teditsteps::kRestartOwn;
 
 bool adjustmentDirty(const AdjWindow& w) {
     return IsAdjustItemFormDirty(w.record, w.edit.get());
@@ -389,51 +384,16 @@ bool adjustmentDirty(const AdjWindow& w) {
 
 // Next: a clean new adjustment has nothing after it.
 FormWord nextAdjustment(AdjWindow& w) {
-    if (w.edit->recMode == 0 && !adjustmentDirty(w)) {
-        TFAlerts::TFBeep(AlertSound::kTiny);
-        return 0;
-    }
-    w.edit->restartRecNum = TEditNext(*w.edit, -1);
-    return restartCode(kRestartToNext);
+    return teditsteps::Next(*w.edit, w.edit->recMode == 0, adjustmentDirty(w));
 }
 
 FormWord previousAdjustment(FormWinType* win, AdjWindow& w) {
-    const uint32_t target = TEditPrev(*w.edit, -1);
-    if (target == FormWinGetRecNo(win) && !adjustmentDirty(w)) {
-        TFAlerts::TFBeep(AlertSound::kTiny);
-        return 0;
-    }
-    w.edit->restartRecNum = target;
-    return restartCode(kRestartToPrevious);
+    return teditsteps::Previous(win, *w.edit, adjustmentDirty(w));
 }
 
 // Before the form loads again: which adjustment it shows; unsaved store changes of the window go.
 void restartAdjustment(FormWinType* win, AdjWindow& w, FormWord code) {
-    if (auto* helper = dynamic_cast<store::TFCoreDataAccessHelper*>(w.connection.get());
-        helper && helper->transactionNestingLevel() == 0) {
-        helper->reset();
-    }
-    FormMgrSetConnection(FormWinGetMgr(win), w.connection.get());
-    switch (int16_t(code)) {
-    case kRestartOwn:
-        if (w.edit->newT && w.edit->recMode != 0) {
-            FormWinSetRecNo(win, w.edit->newT->readRecNum);
-        }
-        break;
-    case kRestartToNext:
-    case kRestartToPrevious: {
-        const uint32_t target = w.edit->restartRecNum;
-        TEditClearBuffer(*w.edit);
-        w.edit->restartRecNum = target;
-        FormWinSetRecNo(win, target);
-        break;
-    }
-    case kRestartNew:
-        FormWinSetRecNo(win, 0);
-        break;
-    default:
-        break;
-    }
+    teditsteps::Restart(win, w.connection.get(), *w.edit, code);
 }
 
 // Field changes of the adjustment form.
@@ -678,10 +638,7 @@ FormWord typeWillChange(FormWinType* win, AdjWindow& w, FormWord d1, FormWord d2
 FormWord resizeWindow(FormWinType* win, AdjWindow& w, QSizeF& asked) {
     FormMgr* fm = FormWinGetMgr(win);
     // Never smaller than laid out: the grid cannot shrink below its columns and would stop following.
-    if (w.laidOut.isEmpty()) {
-        w.laidOut = CalcCurFormSize(fm);
-    }
-    asked = asked.expandedTo(w.laidOut);
+    asked = FormKeepLaidOutSize(fm, w.laidOut, asked);
     const QSizeF size = asked;
     const QSizeF current = FormMgrGetSize(fm);
     const double dw = size.width() - current.width();

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "prefs/Prefs.h"
 #include "purchases/DueDates.h"
+#include "purchases/PayRows.h"
 #include "records/SpecialAccounts.h"
 #include "store/FetchedRow.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -374,12 +375,11 @@ void PayBillRecalcTotals(PayBill& state) {
 void PayBillRecalcCheckBal(PayBill& state) {
     state.checkBal = zero();
     state.checkBalShown = false;
-    if (state.accnt == 0 ||
-        !UsersMgr::sharedInstance().userHasAccess({AccessSubject::Kind::Account, state.accnt})) {
+    const std::optional<BalType> shown = PayFromAccountBalance(*state.connection, state.accnt);
+    if (!shown) {
         return;
     }
-    const Accnt* account = TransAccnt(*state.connection, state.accnt);
-    BalType balance = account && account->endingBal ? account->endingBal->bal() : zero();
+    BalType balance = *shown;
     if (IsNonZero(state.amtPaid)) {
         // Display sign: payments positive, credits negative; credits count only as far as the payments.
         BalType credits = state.creditsUsed;
@@ -420,21 +420,12 @@ void PayBillToggleRow(PayBill& state, size_t row) {
     if (row >= state.rows.size()) {
         return;
     }
-    PayBillRow& r = state.rows[row];
-    if (r.paid) {
-        r.paid = false;
+    PayRowsToggle(state.rows, row, state.payAllShowing, [](PayBillRow& r) {
         r.amtPaid = zero();
         r.amtDue = r.amtDue - r.discAmount; // the discount taken is positive
         r.discAmount = zero();
         r.discAccnt = 0;
-        if (std::none_of(state.rows.begin(), state.rows.end(), [](const PayBillRow& x) { return x.paid; })) {
-            state.payAllShowing = true;
-        }
-    } else {
-        r.paid = true;
-        r.amtPaid = r.amtDue;
-        state.payAllShowing = false;
-    }
+    });
     PayBillRecalcTotals(state);
     PayBillRecalcCheckBal(state);
 }

@@ -8,6 +8,7 @@
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/AlertSounds.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
@@ -45,43 +46,14 @@ constexpr int16_t kFooterFields = 3;
 
 using PayBillWindow = LockedFormWindow<PayBill>;
 
-std::unique_ptr<PayBillWindow>& hPayBill() {
-    static std::unique_ptr<PayBillWindow> window;
-    return window;
-}
+constexpr auto hPayBill = sheetwindow::Held<PayBillWindow>;
 
-std::unique_ptr<PayBillBatchHandler>& pgsPayBillBatchHandler() {
-    static std::unique_ptr<PayBillBatchHandler> handler;
-    return handler;
-}
+constexpr auto pgsPayBillBatchHandler = sheetwindow::Held<PayBillBatchHandler>;
 
 // The undo copy: every choice of the window but its rows, which undoing lists again.
-class PayBillUndo : public FormUndoInfo {
-public:
-    explicit PayBillUndo(const PayBill& s)
-        : sortBy_(s.sortBy), accnt_(s.accnt), apAccnt_(s.apAccnt), accntType_(s.accntType),
-          dueDate_(s.dueDate), checkDate_(s.checkDate), printChecks_(s.printChecks),
-          showAllBills_(s.showAllBills) {}
-    bool restore(const FormDataRef& data) const override {
-        PayBill* s = data.as<PayBill>();
-        if (!s)
-            return false;
-        s->sortBy = sortBy_;
-        s->accnt = accnt_;
-        s->apAccnt = apAccnt_;
-        s->accntType = accntType_;
-        s->dueDate = dueDate_;
-        s->checkDate = checkDate_;
-        s->printChecks = printChecks_;
-        s->showAllBills = showAllBills_;
-        return true;
-    }
-
-private:
-    int16_t sortBy_, accnt_, apAccnt_, accntType_;
-    DateType dueDate_, checkDate_;
-    bool printChecks_, showAllBills_;
-};
+using PayBillUndo = sheetwindow::ChoicesUndo<PayBill, &PayBill::sortBy, &PayBill::accnt, &PayBill::apAccnt,
+                                             &PayBill::accntType, &PayBill::dueDate, &PayBill::checkDate,
+                                             &PayBill::printChecks, &PayBill::showAllBills>;
 
 void PayBillSetupUndo(FormWinType* form, const PayBill& state) {
     FormWinSetUndoInfo(form, std::make_shared<PayBillUndo>(state), uint16_t(sizeof(PayBill)));
@@ -122,7 +94,7 @@ void PayBillRedrawPayCells(PeloraTable* table, int32_t row, const PayBillRow* cu
         TableRedrawFields(table, 1 << kPayBillPaidCol | 1 << kPayBillAmtDueCol | 1 << kPayBillPayCol, row);
         return;
     }
-    PayBillRow* open = table->hElementData ? table->hElementData->ref().as<PayBillRow>() : nullptr;
+    PayBillRow* open = sheetwindow::OpenRow<PayBillRow>(table);
     if (open && current)
         *open = PayBillShownRow(*current);
     for (int16_t column : {kPayBillPaidCol, kPayBillAmtDueCol, kPayBillPayCol})
@@ -404,8 +376,7 @@ FormWord dispatch(FormWinType* form, PayBillWindow& w, int16_t message, int16_t 
         return 1;
     case kFMRestart:
         // After pay-and-stay and every other restart: listed again from the store.
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), state.connection.get());
+        sheetwindow::Reconnect(form, state.connection.get());
         state.userAssignsNumbers = false;
         rebuild(form, state);
         PayBillSetupUndo(form, state);
@@ -462,31 +433,19 @@ FormWord validateAmountPaid(PeloraTable* table, PayBill& state, FormWord p, Form
 } // namespace
 
 FormWinType* PayBillFindWindow() {
-    const std::unique_ptr<PayBillWindow>& w = hPayBill();
-    return w ? w->form : nullptr;
+    return sheetwindow::FormOf(hPayBill());
 }
 
 PayBill* PayBillCurrent() {
-    const std::unique_ptr<PayBillWindow>& w = hPayBill();
-    return w ? w->state.get() : nullptr;
+    return sheetwindow::StateOf(hPayBill());
 }
 
 FormWord PayBillFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                          FormWord) {
-    PayBillWindow* w = hPayBill().get();
-    if (!w || (w->form && w->form != form))
-        return 0;
-    if (message == kFWWindowID)
-        return 0;
-    if (message == kFWInit)
-        return open(form, *w);
-    if (message == kFWDeleted) {
-        release(form);
-        return 0;
-    }
-    if (message == kFMClose)
-        return 0;
-    return dispatch(form, *w, message, id, d1, d2);
+    return sheetwindow::FormProc(
+        hPayBill(), form, message, [form](PayBill&) { return open(form, *hPayBill()); },
+        [&](PayBill&) { return dispatch(form, *hPayBill(), message, id, d1, d2); },
+        [form](PayBill&) { release(form); });
 }
 
 FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
@@ -496,31 +455,27 @@ FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
     FormWinType* form = PayBillFindWindow();
     if (!state)
         return 0;
-    const auto valid = [state](FormWord row) { return row >= 0 && size_t(row) < state->rows.size(); };
-    switch (message) {
-    case TableMsg::kRowCount:
-        return FormWord(state->rows.size());
-    case TableMsg::kReadRow:
+    const auto valid = [state](FormWord row) { return sheetwindow::RowIn(state->rows, row); };
+    if (message == TableMsg::kReadRow) {
         if (PayBillRow* r = TableRowOf<PayBillRow>(q); r && valid(p)) {
             PayBillRow& row = state->rows[size_t(p)];
             row.paid = IsNonZero(row.amtPaid) || IsNonZero(row.discAmount);
             *r = PayBillShownRow(row);
         }
         return 0;
+    }
+    // The rows are the unpaid bills: none is added or taken away by hand.
+    if (const std::optional<FormWord> answer = sheetwindow::RowsAnswer(state->rows, message, p, q))
+        return *answer;
+    switch (message) {
     case TableMsg::kStoreRow:
         // The rows are kept current by the cell messages: storing back only keeps what the grid shows.
-        return 0;
-    case TableMsg::kAddRows:
-    case TableMsg::kInsertRows:
-    case TableMsg::kDeleteRows:
-        // The rows are the unpaid bills: none is added or taken away by hand.
         return 0;
     case TableMsg::kValidateChoice:
         return validateAmountPaid(table, *state, p, q);
     case TableMsg::kValueChanged:
         if (q == kPayBillPayCol && table && valid(p)) {
-            PayBillRow* open = table->hElementData ? table->hElementData->ref().as<PayBillRow>() : nullptr;
-            if (open) {
+            if (PayBillRow* open = sheetwindow::OpenRow<PayBillRow>(table)) {
                 PayBillSetAmountPaid(*state, size_t(p), open->amtPaid, false);
                 *open = PayBillShownRow(state->rows[size_t(p)]);
             }
@@ -572,13 +527,8 @@ FormWord PayBillTableFtrProc(PeloraTable* table, int16_t message, FormWord p, Fo
 namespace {
 
 FormBuildArgs buildArgs(PayBill& state) {
-    const FormDataRef data = FormDataRef::of(&state);
-    const auto binder = [&data](auto member, const char* name) {
-        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-    };
-    FOTableBody body;
-    body.proc = &PayBillTableProc;
-    body.rowPrototype = std::make_shared<TableRow<PayBillRow>>();
+    const auto binder = sheetwindow::StateBinder(FormDataRef::of(&state));
+    const FOTableBody body = sheetwindow::GridBody<PayBillRow>(&PayBillTableProc);
     // In the order of the form's bound objects.
     FormBuildArgs args;
     args.tag(7).binder(binder(&PayBill::checkDate, "checkDate"));

@@ -12,6 +12,7 @@
 #include "core/NotificationBus.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
+#include "forms/FormResize.h"
 #include "forms/FormWin.h"
 #include "forms/ListObj.h"
 #include "forms/TEditForms.h"
@@ -522,13 +523,7 @@ FormWord notice(FormWinType* win, AppPayFormCtx& c, FormWord number, const FormN
             });
         return 0;
     }
-    TEditNotice en;
-    en.number = int16_t(number);
-    if (n) {
-        en.lData1 = int32_t(n->lData1);
-        en.lData2 = int32_t(n->lData2);
-    }
-    TEditDefNotifyProc(FormWinGetWindow(win), *c.edit, en, nullptr);
+    TEditFormDefNotice(win, *c.edit, number, n);
     return 0;
 }
 
@@ -564,9 +559,7 @@ FormWord willResize(FormWinType* win, AppPayFormCtx& c, FormWord d1) {
     FormMgr* fm = FormWinGetMgr(win);
     if (!size || !fm)
         return 0;
-    if (c.laidOut.isEmpty())
-        c.laidOut = CalcCurFormSize(fm);
-    const QSizeF wanted = size->expandedTo(c.laidOut);
+    const QSizeF wanted = FormKeepLaidOutSize(fm, c.laidOut, *size);
     const QSizeF current = FormMgrGetSize(fm);
     const double dx = wanted.width() - current.width();
     const double dy = wanted.height() - current.height();

@@ -15,8 +15,10 @@
 #include "core/NotificationBus.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
+#include "forms/FormResize.h"
 #include "forms/FormWin.h"
 #include "forms/TEditForms.h"
+#include "forms/TEditSteps.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
@@ -53,10 +55,6 @@ constexpr int32_t kCmdMemorize = 118;
 constexpr int32_t kCmdGoToRegister = 910;
 constexpr int32_t kCmdModalOnlyA = 209;
 constexpr int32_t kCmdModalOnlyB = 253;
-constexpr int16_t kRestartOwn = -5;
-constexpr int16_t kRestartToPrevious = -4;
-constexpr int16_t kRestartToNext = -3;
-constexpr int16_t kRestartNew = -2;
 
 const std::initializer_list<int16_t> kFeeGroup = {2318, 2319, 2310, 2311, 2312, 2313, 2314, 2315, 2316, 2317};
 const std::initializer_list<int16_t> kCashBackGroup = {2320, 2321, 2326, 2327, 2322, 2323, 2324, 2325};
@@ -254,29 +252,7 @@ FormWord revert(FormWinType* form, DepositWindow& w) {
 
 // Before the form loads again: which deposit it shows; unsaved store changes of the window go.
 void restart(FormWinType* form, DepositWindow& w, FormWord code) {
-    if (auto* helper = dynamic_cast<store::TFCoreDataAccessHelper*>(w.connection.get());
-        helper && helper->transactionNestingLevel() == 0)
-        helper->reset();
-    FormMgrSetConnection(FormWinGetMgr(form), w.connection.get());
-    switch (int16_t(code)) {
-    case kRestartOwn:
-        if (w.edit->newT && w.edit->recMode != 0)
-            FormWinSetRecNo(form, w.edit->newT->readRecNum);
-        break;
-    case kRestartToNext:
-    case kRestartToPrevious: {
-        const uint32_t target = w.edit->restartRecNum;
-        TEditClearBuffer(*w.edit);
-        w.edit->restartRecNum = target;
-        FormWinSetRecNo(form, target);
-        break;
-    }
-    case kRestartNew:
-        FormWinSetRecNo(form, 0);
-        break;
-    default:
-        break;
-    }
+    teditsteps::Restart(form, w.connection.get(), *w.edit, code);
 }
 
 // ---- Validation, saving and the buttons ------------------------------------------------------------------
@@ -304,27 +280,12 @@ bool printersInstalled() {
     return bool(DepositPrinting().print);
 }
 
-constexpr FormWord restartCode(int16_t way) {
-    return FormWord(int32_t(uint32_t(uint16_t(way)) << 16 | uint16_t(-4)));
-}
-
 FormWord next(FormWinType* form, DepositWindow& w) {
-    if (FormWinGetRecNo(form) == 0 && !isDirty(w)) {
-        TFAlerts::TFBeep(AlertSound::kTiny);
-        return 0;
-    }
-    w.edit->restartRecNum = TEditNext(*w.edit, -1);
-    return restartCode(kRestartToNext);
+    return teditsteps::Next(*w.edit, FormWinGetRecNo(form) == 0, isDirty(w));
 }
 
 FormWord previous(FormWinType* form, DepositWindow& w) {
-    const uint32_t target = TEditPrev(*w.edit, -1);
-    if (target == FormWinGetRecNo(form) && !isDirty(w)) {
-        TFAlerts::TFBeep(AlertSound::kTiny);
-        return 0;
-    }
-    w.edit->restartRecNum = target;
-    return restartCode(kRestartToPrevious);
+    return teditsteps::Previous(form, *w.edit, isDirty(w));
 }
 
 FormWord objectCommand(FormWinType* form, DepositWindow& w, int16_t id) {
@@ -569,9 +530,7 @@ FormWord willResize(FormWinType* form, DepositWindow& w, FormWord d1) {
     FormMgr* fm = FormWinGetMgr(form);
     if (!size || !fm)
         return 0;
-    if (w.laidOut.isEmpty())
-        w.laidOut = CalcCurFormSize(fm);
-    *size = size->expandedTo(w.laidOut);
+    *size = FormKeepLaidOutSize(fm, w.laidOut, *size);
     const double dw = size->width() - FormMgrGetSize(fm).width();
     if (dw == 0)
         return 0;

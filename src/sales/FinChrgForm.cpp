@@ -9,6 +9,7 @@
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/DateExt.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
@@ -50,10 +51,7 @@ constexpr uint32_t kChargeCellFormat = 4096;
 
 using FinChrgWindow = LockedFormWindow<FinChrg>;
 
-std::unique_ptr<FinChrgWindow>& hFinChrg() {
-    static std::unique_ptr<FinChrgWindow> window;
-    return window;
-}
+constexpr auto hFinChrg = sheetwindow::Held<FinChrgWindow>;
 
 PeloraTable* gridOf(FormWinType* form) {
     auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kFinChrgGridObj)) : nullptr;
@@ -356,8 +354,7 @@ FormWord dispatch(FormWinType* form, FinChrg& state, int16_t message, int16_t id
     case kFMObjChanged:
         return objectChanged(form, state, id);
     case kFMRestart:
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), state.connection.get());
+        sheetwindow::Reconnect(form, state.connection.get());
         return 0;
     case kFWNotice:
         return notice(form, state, d1, reinterpret_cast<const FormNotify*>(d2));
@@ -397,13 +394,8 @@ bool hasFinanceChargeItem(TFCompanyFileDoc& doc) {
 }
 
 FormBuildArgs buildArgs(FinChrg& state) {
-    const FormDataRef data = FormDataRef::of(&state);
-    const auto binder = [&data](auto member, const char* name) {
-        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-    };
-    FOTableBody body;
-    body.proc = &FinChrgTableProc;
-    body.rowPrototype = std::make_shared<TableRow<FinChrgGridRow>>();
+    const auto binder = sheetwindow::StateBinder(FormDataRef::of(&state));
+    const FOTableBody body = sheetwindow::GridBody<FinChrgGridRow>(&FinChrgTableProc);
     FormBuildArgs args;
     args.tag(7).binder(binder(&FinChrg::date, "date"));
     args.tag(5).binder(binder(&FinChrg::acct, "acct"));
@@ -436,35 +428,25 @@ void selectTopAssessedSoon() {
 } // namespace
 
 FormWinType* FinChrgFindWindow() {
-    const std::unique_ptr<FinChrgWindow>& w = hFinChrg();
-    return w ? w->form : nullptr;
+    return sheetwindow::FormOf(hFinChrg());
 }
 
 FinChrg* FinChrgCurrent() {
-    const std::unique_ptr<FinChrgWindow>& w = hFinChrg();
-    return w ? w->state.get() : nullptr;
+    return sheetwindow::StateOf(hFinChrg());
 }
 
 FormWord FinChrgFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                          FormWord) {
-    FinChrgWindow* w = hFinChrg().get();
-    if (!w || (w->form && w->form != form))
-        return 0;
-    if (message == kFWWindowID)
-        return 0;
-    if (message == kFWInit)
-        return open(form, *w);
-    if (message == kFWDeleted) {
-        if (w->state && w->state->model) {
-            w->state->model->rowsChanged = nullptr;
-            w->state->model->Clear();
-        }
-        FinChrgWindow::release(hFinChrg(), form);
-        return 0;
-    }
-    if (message == kFMClose)
-        return 0;
-    return dispatch(form, *w->state, message, id, d1, d2);
+    return sheetwindow::FormProc(
+        hFinChrg(), form, message, [form](FinChrg&) { return open(form, *hFinChrg()); },
+        [&](FinChrg& state) { return dispatch(form, state, message, id, d1, d2); },
+        [form](FinChrg& state) {
+            if (state.model) {
+                state.model->rowsChanged = nullptr;
+                state.model->Clear();
+            }
+            FinChrgWindow::release(hFinChrg(), form);
+        });
 }
 
 FormWord FinChrgTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
@@ -477,24 +459,19 @@ FormWord FinChrgTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
     if (!state || !state->model)
         return 0;
     FinChrgModel& model = *state->model;
-    const auto valid = [&model](FormWord row) { return row >= 0 && size_t(row) < model.Rows().size(); };
-    const auto openRow = [table]() -> FinChrgGridRow* {
-        return table && table->hElementData ? table->hElementData->ref().as<FinChrgGridRow>() : nullptr;
-    };
-    switch (message) {
-    case TableMsg::kRowCount:
-        return FormWord(model.Rows().size());
-    case TableMsg::kReadRow:
+    const auto valid = [&model](FormWord row) { return sheetwindow::RowIn(model.Rows(), row); };
+    const auto openRow = [table] { return sheetwindow::OpenRow<FinChrgGridRow>(table); };
+    if (message == TableMsg::kReadRow) {
         if (FinChrgGridRow* r = TableRowOf<FinChrgGridRow>(q); r && valid(p))
             *r = shownRow(model, size_t(p));
         return 0;
+    }
+    // The rows are the overdue customers: none is added or taken away by hand.
+    if (const std::optional<FormWord> answer = sheetwindow::RowsAnswer(model.Rows(), message, p, q))
+        return *answer;
+    switch (message) {
     case TableMsg::kStoreRow:
         // The model is kept current by the cell messages.
-        return 0;
-    case TableMsg::kAddRows:
-    case TableMsg::kInsertRows:
-    case TableMsg::kDeleteRows:
-        // The rows are the overdue customers: none is added or taken away by hand.
         return 0;
     case TableMsg::kValueChanged:
         if (q == kFinChrgChargeCol && table && valid(p)) {

@@ -8,6 +8,7 @@
 #include "core/NotificationBus.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
+#include "forms/FormResize.h"
 #include "forms/FormWin.h"
 #include "forms/TEditForms.h"
 #include "registers/RegWindows.h"
@@ -227,9 +228,7 @@ FormWord willResize(FormWinType* win, GenJrnlFormCtx& c, FormWord d1) {
     FormMgr* fm = FormWinGetMgr(win);
     if (!size || !fm)
         return 0;
-    if (c.laidOut.isEmpty())
-        c.laidOut = CalcCurFormSize(fm);
-    *size = size->expandedTo(c.laidOut);
+    *size = FormKeepLaidOutSize(fm, c.laidOut, *size);
     return 0;
 }
 

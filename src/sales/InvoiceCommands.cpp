@@ -11,6 +11,7 @@
 #include "core/Undo.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/TEditForms.h"
 #include "prefs/Prefs.h"
 #include "purchases/PresetPurchase.h"
 #include "registers/RegWindows.h"
@@ -170,6 +171,40 @@ bool InvoicePrintAvailable() {
 
 bool InvoiceTimeCostsAvailable() {
     return bool(salesFormHooks().hasUnbilledExpenses);
+}
+
+void SalesFormRefresh(FormWinType* form, std::initializer_list<int16_t> ids) {
+    for (int16_t id : ids)
+        if (FormWinValidObjID(form, id))
+            FormWinRefreshObj(form, id);
+}
+
+void SalesFormShowObj(FormWinType* form, int16_t id, bool shown) {
+    if (!FormWinValidObjID(form, id))
+        return;
+    if (shown)
+        FormWinShowObj(form, id);
+    else
+        FormWinHideObj(form, id);
+}
+
+std::optional<FormWord> SalesFormMessage(FormWinType* form, TEditType& edit, int16_t message, FormWord d1,
+                                         FormWord d2) {
+    switch (message) {
+    case kFWInit:
+        FormMgrSetConnection(FormWinGetMgr(form), edit.connection.get());
+        return 0;
+    case kFMIsDirty:
+        return InvoiceFormIsDirty(edit) ? 1 : 0;
+    case kFMRestart:
+        if (d1 == -2)
+            edit.restartRecNum = 0;
+        return 0;
+    case kFMAskSave:
+        return TEditFormAskSave(edit, d2 != 0);
+    default:
+        return std::nullopt;
+    }
 }
 
 FormWord InvoiceObjCommand(FormWinType* form, TEditType& edit, int16_t id) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,14 @@ inline constexpr int32_t kCmdTimeCosts = 427;
 // Messages 9 (object command), 25 (key), 33 (menu command) and 57 (menu validation) of the form
 // procedure; the answer is the procedure's.
 FormWord InvoiceObjCommand(FormWinType* form, TEditType& edit, int16_t id);
+// Draws again those of the objects that the form has; shows or hides an object when the form has it.
+void SalesFormRefresh(FormWinType* form, std::initializer_list<int16_t> ids);
+void SalesFormShowObj(FormWinType* form, int16_t id, bool shown);
+// The messages every sales form (the invoice-like forms and the estimate) answers alike: the form's
+// connection at set-up, whether it has changes, the restart that starts a new transaction, the save
+// question. None for the others.
+std::optional<FormWord> SalesFormMessage(FormWinType* form, TEditType& edit, int16_t message, FormWord d1,
+                                         FormWord d2);
 FormWord InvoiceKey(FormWinType* form, TEditType& edit, FormWord keyHandle);
 FormWord InvoiceMenuCommand(FormWinType* form, TEditType& edit, int32_t command);
 bool InvoiceValidateMenuItem(FormWinType* form, TEditType& edit, const FormMenuItem& item);

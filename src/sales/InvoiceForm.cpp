@@ -121,20 +121,9 @@ PeloraTable* gridOf(FormWinType* form) {
     return object ? object->peloraTable() : nullptr;
 }
 
-void refresh(FormWinType* form, std::initializer_list<int16_t> ids) {
-    for (int16_t id : ids)
-        if (FormWinValidObjID(form, id))
-            FormWinRefreshObj(form, id);
-}
+constexpr auto refresh = SalesFormRefresh;
 
-void showObj(FormWinType* form, int16_t id, bool shown) {
-    if (!FormWinValidObjID(form, id))
-        return;
-    if (shown)
-        FormWinShowObj(form, id);
-    else
-        FormWinHideObj(form, id);
-}
+constexpr auto showObj = SalesFormShowObj;
 
 void showColumn(PeloraTable* grid, int16_t column, bool shown) {
     if (!grid)
@@ -946,10 +935,9 @@ void refreshed(FormWinType* form, TEditType& edit) {
 }
 
 FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t id, FormWord d1, FormWord d2) {
+    if (const std::optional<FormWord> answer = SalesFormMessage(form, edit, message, d1, d2))
+        return *answer;
     switch (message) {
-    case kFWInit:
-        FormMgrSetConnection(FormWinGetMgr(form), edit.connection.get());
-        return 0;
     case kFWRunning:
         InvoiceCreateResources(form);
         FormMgrSelectFirstObj(FormWinGetMgr(form), 0, kFocusTypeMove);
@@ -971,8 +959,6 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
     }
     case kFMObjMsg7:
         return depositAccountCheck(form, id, d1, d2);
-    case kFMIsDirty:
-        return InvoiceFormIsDirty(edit) ? 1 : 0;
     case kFMObjChanged:
         if (id == kTemplatePickObj && edit.newT)
             InvoiceTemplateChosen(form, edit, edit.newT->template_);
@@ -989,12 +975,6 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
     }
     case kFMUndoneChanges:
         return revert(form, edit);
-    case kFMRestart:
-        if (d1 == -2)
-            edit.restartRecNum = 0;
-        return 0;
-    case kFMAskSave:
-        return TEditFormAskSave(edit, d2 != 0);
     case kFMMenuCommand:
         return InvoiceMenuCommand(form, edit, int32_t(d1));
     case kFMRefreshed:

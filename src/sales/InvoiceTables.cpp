@@ -9,6 +9,7 @@
 #include "records/RecNumLookup.h"
 #include "sales/SalesEditState.h"
 #include "sales/SalesGrid.h"
+#include "sales/SalesLineTable.h"
 #include "sales/SalesLists.h"
 #include "sales/SalesTax.h"
 #include "transactions/TransServices.h"
@@ -31,49 +32,9 @@ constexpr FormWord kFmtInventoryRate = 1024;
 constexpr int32_t kColumnKinds[26] = {7,  16, 79, 79, 79, 79, 79, 79, 17, 79, 18, 79, 12,
                                       18, 11, 54, 54, 18, 19, 12, 12, 19, 12, 12, 19, 18};
 
-TransType* transOf(TEditType& edit) {
-    return edit.newT && edit.newT->lastTarg >= 0 ? edit.newT.get() : nullptr;
-}
-
-InvoiceTableRow* rowOf(FormWord word) {
-    return TableRowOf<InvoiceTableRow>(word);
-}
-
-InvoiceTableRow* openRow(PeloraTable* table) {
-    return table && table->hElementData ? table->hElementData->ref().as<InvoiceTableRow>() : nullptr;
-}
-
-bool validRow(const TransType& trans, FormWord row) {
-    return row >= 0 && row < trans.lastTarg;
-}
-
-int16_t lineOf(FormWord row) {
-    return int16_t(row + 1);
-}
-
-// Redraws rows as the calculations change their lines, and follows the line count.
-class TableGridView : public InvoiceGridView {
-public:
-    TableGridView(PeloraTable* table, TEditType& edit) : table_(table), edit_(edit) {}
-    void redraw(int16_t line) override {
-        if (table_ && line >= 1)
-            TableRedrawRow(table_, int32_t(line - 1));
-    }
-    void linesChanged() override {
-        if (!table_ || !edit_.newT)
-            return;
-        ListSetTotalItems(*table_, std::max<int32_t>(edit_.newT->lastTarg, 0));
-        TableInval(table_);
-    }
-    std::array<QString, 5>* rowCustomFields(int16_t line) override {
-        InvoiceTableRow* r = openRow(table_);
-        return r && table_->textRow == FormWord(line - 1) ? &r->custFieldData : nullptr;
-    }
-
-private:
-    PeloraTable* table_;
-    TEditType& edit_;
-};
+using saleslines::LineOf;
+using saleslines::ValidRow;
+using TableGridView = saleslines::TableGridView<InvoiceGridView, InvoiceTableRow>;
 
 void lineToRow(const TEditType& edit, int16_t line, InvoiceTableRow& r) {
     const Target& t = edit.newT->targs[size_t(line)];
@@ -147,374 +108,271 @@ std::vector<TableBinding> columnBindings() {
     return b;
 }
 
-// What a cell shows for the row's item type: -1 blank, else the format handed to the form engine.
-FormWord cellFormat(const TEditType& edit, const TransType& trans, FormWord row, FormWord field) {
-    if (!validRow(trans, row))
-        return 0;
-    const int16_t type = SalesItemType(trans.targs[size_t(lineOf(row))].item);
-    if (type > kItemTypeEndOfGroup)
-        return 0;
-    const bool inverts = SalesViewInverts(edit.view);
-    const auto in = [type](std::initializer_list<int16_t> types) {
-        return std::find(types.begin(), types.end(), type) != types.end();
-    };
-    switch (field) {
-    case InvoiceColumn::kItem:
-        return type == kItemTypeEndOfGroup ? kFmtBlank : 0;
-    case InvoiceColumn::kQuantity:
-        if (in({6, 8, 9, 10, 11, 12}))
-            return kFmtBlank;
-        if (in({0, 1, 3, 5, 7}))
-            return kFmtQuantity + (edit.view == 17 ? kFmtAbsolute : 0) + (inverts ? 0 : kFmtNegated);
-        return 0;
-    case 12:
-        return in({0, 1, 3, 5}) ? kFmtQuantity : 0;
-    case InvoiceColumn::kRate:
-        if (in({0, 3, 5, 8, 9, 10}))
-            return kFmtRate;
-        if (in({6, 7, 11, 12}))
-            return kFmtBlank;
-        return type == kItemTypeInventory ? kFmtInventoryRate : 0;
-    case InvoiceColumn::kAmount:
-        if (in({7, 11}))
-            return kFmtBlank;
-        return inverts ? 0 : kFmtNegated;
-    default:
-        return 0;
-    }
-}
+// The invoice's grid for the shared line-grid procedures.
+struct InvoiceLines {
+    using Row = InvoiceTableRow;
+    using GridView = TableGridView;
+    static constexpr int16_t kItemColumn = InvoiceColumn::kItem;
+    static constexpr int16_t kTaxableColumn = InvoiceColumn::kTaxable;
+    static constexpr int16_t kFooterTaxItem = InvoiceFooter::kTaxItem;
+    static constexpr bool kTaxItemPending = false;
 
-void enable(PeloraTable* table, int16_t field, bool on) {
-    if (on)
-        TableEnableColumn(table, field);
-    else
-        TableDisableColumn(table, field, false);
-}
-
-// Which cells of the row can be edited, by its item type.
-void setupRow(const TransType& trans, PeloraTable* table, FormWord row) {
-    if (!table)
-        return;
-    const Target* t = validRow(trans, row) ? &trans.targs[size_t(lineOf(row))] : nullptr;
-    const Prefs* prefs = PrefGetPref();
-    if (t && prefs && prefs->requireAccnts() && t->accnt == 0 && t->item == 0 && !t->memo.isEmpty()) {
-        for (int16_t f : {10, 13, 14, 15, 12})
-            enable(table, f, false);
-        return;
-    }
-    const int16_t type = t ? SalesItemType(t->item) : int16_t(kItemTypeNonInventory);
-    // memo, rate, qty, amount, taxable, item, received, class, custom (-1 unchanged)
-    struct Cells {
-        int8_t memo, rate, qty, amount, taxable, item, received, clas, custom;
-    };
-    Cells c{1, 1, 1, 1, 1, 1, 0, 1, 1};
-    switch (type) {
-    case kItemTypeSubtotal:
-        c = {1, 0, 0, 0, 0, 1, 0, 0, 1};
-        break;
-    case kItemTypeGroup:
-        c = {0, 0, 1, 0, 0, 1, 0, 0, 0};
-        break;
-    case kItemTypeDiscount:
-    case kItemTypePayment:
-        c = {1, 1, 0, 1, 1, 1, 0, 1, 1};
-        break;
-    case kItemTypeSalesTax:
-        c = {1, 0, 0, 1, 1, -1, 0, 1, 1};
-        break;
-    case kItemTypeSalesTaxGroup:
-        c = {1, 0, 0, 1, 1, -1, 0, 0, 1};
-        break;
-    case kItemTypeEndOfGroup:
-        c = {1, 0, 0, 0, 0, 0, 1, 0, 1};
-        break;
-    case kItemTypeService:
-    case kItemTypeInventory:
-    case kItemTypeNonInventory:
-    case kItemTypeOtherCharge:
-        c = {1, 1, int8_t(t && t->unitPrice.IsPercent() ? 0 : 1), 1, 1, 1, 1, 1, 1};
-        break;
-    default:
-        break;
-    }
-    enable(table, InvoiceColumn::kMemo, c.memo);
-    enable(table, InvoiceColumn::kRate, c.rate);
-    enable(table, InvoiceColumn::kQuantity, c.qty);
-    enable(table, InvoiceColumn::kAmount, c.amount);
-    enable(table, InvoiceColumn::kTaxable, c.taxable);
-    if (c.item >= 0)
-        enable(table, InvoiceColumn::kItem, c.item);
-    enable(table, 12, c.received);
-    enable(table, 8, c.clas);
-    for (int16_t f = 3; f <= 7; ++f)
-        enable(table, f, c.custom);
-}
-
-// The open row's line: the grid's current row + 1 (a row past the lines has none).
-int16_t currentLine(const TransType& trans, PeloraTable* table) {
-    if (!table || !validRow(trans, table->textRow))
-        return 0;
-    return lineOf(table->textRow);
-}
-
-FormWord validate(TEditType& edit, PeloraTable* table, FormWord p, FormWord q) {
-    TransType& trans = *edit.newT;
-    const int16_t field = FormLo16(p);
-    const bool warn = FormHi16(p) != 0;
-    const auto* value = reinterpret_cast<const FormFieldValue*>(q);
-    const int16_t line = currentLine(trans, table);
-    if (!value || line == 0)
-        return 0;
-    const BalType* amount = std::get_if<BalType>(value);
-    switch (field) {
-    case InvoiceColumn::kRate:
-        if (!amount)
+    // What a cell shows for the row's item type: -1 blank, else the format handed to the form engine.
+    static FormWord cellFormat(const TEditType& edit, const TransType& trans, int16_t line, int16_t field) {
+        const int16_t type = SalesItemType(trans.targs[size_t(line)].item);
+        if (type > kItemTypeEndOfGroup)
             return 0;
-        if (InvoiceValidatePrice(edit, line, *amount, warn))
-            return 1;
-        return InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
-    case InvoiceColumn::kQuantity:
-        if (!amount)
+        const bool inverts = SalesViewInverts(edit.view);
+        const auto in = [type](std::initializer_list<int16_t> types) {
+            return std::find(types.begin(), types.end(), type) != types.end();
+        };
+        switch (field) {
+        case InvoiceColumn::kItem:
+            return type == kItemTypeEndOfGroup ? kFmtBlank : 0;
+        case InvoiceColumn::kQuantity:
+            if (in({6, 8, 9, 10, 11, 12}))
+                return kFmtBlank;
+            if (in({0, 1, 3, 5, 7}))
+                return kFmtQuantity + (edit.view == 17 ? kFmtAbsolute : 0) + (inverts ? 0 : kFmtNegated);
             return 0;
-        if (SalesItemType(trans.targs[size_t(line)].item) == kItemTypeGroup)
-            return InvoiceValidateGroupQty(edit, line, *amount, warn) ? 1 : 0;
-        return InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
-    case InvoiceColumn::kAmount:
-        return amount && InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
-    case InvoiceColumn::kItem: {
-        const int32_t* item = std::get_if<int32_t>(value);
-        if (!item || *item == trans.targs[size_t(line)].item)
+        case 12:
+            return in({0, 1, 3, 5}) ? kFmtQuantity : 0;
+        case InvoiceColumn::kRate:
+            if (in({0, 3, 5, 8, 9, 10}))
+                return kFmtRate;
+            if (in({6, 7, 11, 12}))
+                return kFmtBlank;
+            return type == kItemTypeInventory ? kFmtInventoryRate : 0;
+        case InvoiceColumn::kAmount:
+            if (in({7, 11}))
+                return kFmtBlank;
+            return inverts ? 0 : kFmtNegated;
+        default:
             return 0;
-        return InvoiceValidateItem(edit, line, int16_t(*item), warn, true) ? 1 : 0;
-    }
-    default:
-        return 0;
-    }
-}
-
-// The user left a cell of the open row: the line takes what was typed and is calculated again.
-void cellChanged(TEditType& edit, PeloraTable* table, FormWord row, int16_t field) {
-    TransType& trans = *edit.newT;
-    InvoiceTableRow* r = openRow(table);
-    if (!r || !validRow(trans, row))
-        return;
-    const int16_t line = lineOf(row);
-    Target& t = trans.targs[size_t(line)];
-    TableGridView grid(table, edit);
-    store::TFCoreDataAccess* connection = edit.connection.get();
-    switch (field) {
-    case InvoiceColumn::kItem:
-        if (r->item != t.item && !InvoiceNewItem(connection, edit, line, r->item, &grid)) {
-            r->item = t.item;
-            TableRedrawRow(table, int32_t(row));
-            return;
         }
-        break;
-    case InvoiceColumn::kQuantity:
-        if (SalesItemType(t.item) == kItemTypeGroup) {
-            InvoiceUpdateGroupCalcFields(connection, edit, line, r->qnty, &grid);
-            RecalcInvoice(edit, &grid);
-            InvoiceRecalcShown(edit, table);
-            TableRedrawRow(table, int32_t(row));
-            return;
-        }
-        t.quantity = r->qnty;
-        break;
-    case InvoiceColumn::kRate:
-        t.unitPrice = r->unitPrice;
-        break;
-    case InvoiceColumn::kAmount:
-        t.amount = r->debit;
-        break;
-    case 17:
-    case 25:
-        if (field == 17)
-            InvoiceUpdatePercentFields(edit, line, r->progress, false);
+    }
+
+    static void enable(PeloraTable* table, int16_t field, bool on) {
+        if (on)
+            TableEnableColumn(table, field);
         else
-            InvoiceUpdateTotalPercentFields(edit, line, r->progress, true);
-        break;
-    default:
-        rowToLine(*r, t);
-        break;
+            TableDisableColumn(table, field, false);
     }
-    InvoiceExitTableField(connection, edit, line, field, &grid);
-    setupRow(trans, table, row);
-    InvoiceRecalcShown(edit, table);
-    TableRedrawRow(table, int32_t(row));
-}
 
-// The grid stores the row it leaves: what was typed and not yet taken (a cell left by a click elsewhere)
-// is taken as its cell's exit would have.
-void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const InvoiceTableRow& r) {
-    TransType& trans = *edit.newT;
-    Target& t = trans.targs[size_t(line)];
-    const bool figures = !(r.qnty == t.quantity) || !(r.unitPrice == t.unitPrice);
-    const bool amount = !figures && !(r.debit == t.amount);
-    store::TFCoreDataAccess* connection = edit.connection.get();
-    if (figures && SalesItemType(t.item) == kItemTypeGroup) {
-        InvoiceUpdateGroupCalcFields(connection, edit, line, r.qnty, nullptr);
-    } else {
-        rowToLine(r, t);
-        if (figures)
-            InvoiceUpdateCalcFields(connection, edit, line, InvoiceColumn::kQuantity, nullptr);
-        else if (amount)
-            InvoiceUpdateAmountField(edit, line, nullptr);
+    // Which cells of the row can be edited, by its item type.
+    static void setupRow(const TransType& trans, PeloraTable* table, FormWord row) {
+        if (!table)
+            return;
+        const Target* t = ValidRow(trans, row) ? &trans.targs[size_t(LineOf(row))] : nullptr;
+        const Prefs* prefs = PrefGetPref();
+        if (t && prefs && prefs->requireAccnts() && t->accnt == 0 && t->item == 0 && !t->memo.isEmpty()) {
+            for (int16_t f : {10, 13, 14, 15, 12})
+                enable(table, f, false);
+            return;
+        }
+        const int16_t type = t ? SalesItemType(t->item) : int16_t(kItemTypeNonInventory);
+        // memo, rate, qty, amount, taxable, item, received, class, custom (-1 unchanged)
+        struct Cells {
+            int8_t memo, rate, qty, amount, taxable, item, received, clas, custom;
+        };
+        Cells c{1, 1, 1, 1, 1, 1, 0, 1, 1};
+        switch (type) {
+        case kItemTypeSubtotal:
+            c = {1, 0, 0, 0, 0, 1, 0, 0, 1};
+            break;
+        case kItemTypeGroup:
+            c = {0, 0, 1, 0, 0, 1, 0, 0, 0};
+            break;
+        case kItemTypeDiscount:
+        case kItemTypePayment:
+            c = {1, 1, 0, 1, 1, 1, 0, 1, 1};
+            break;
+        case kItemTypeSalesTax:
+            c = {1, 0, 0, 1, 1, -1, 0, 1, 1};
+            break;
+        case kItemTypeSalesTaxGroup:
+            c = {1, 0, 0, 1, 1, -1, 0, 0, 1};
+            break;
+        case kItemTypeEndOfGroup:
+            c = {1, 0, 0, 0, 0, 0, 1, 0, 1};
+            break;
+        case kItemTypeService:
+        case kItemTypeInventory:
+        case kItemTypeNonInventory:
+        case kItemTypeOtherCharge:
+            c = {1, 1, int8_t(t && t->unitPrice.IsPercent() ? 0 : 1), 1, 1, 1, 1, 1, 1};
+            break;
+        default:
+            break;
+        }
+        enable(table, InvoiceColumn::kMemo, c.memo);
+        enable(table, InvoiceColumn::kRate, c.rate);
+        enable(table, InvoiceColumn::kQuantity, c.qty);
+        enable(table, InvoiceColumn::kAmount, c.amount);
+        enable(table, InvoiceColumn::kTaxable, c.taxable);
+        if (c.item >= 0)
+            enable(table, InvoiceColumn::kItem, c.item);
+        enable(table, 12, c.received);
+        enable(table, 8, c.clas);
+        for (int16_t f = 3; f <= 7; ++f)
+            enable(table, f, c.custom);
     }
-    if (figures || amount) {
+
+    static FormWord validateFigure(TEditType& edit, PeloraTable*, int16_t line, int16_t field,
+                                   const BalType* amount, bool warn) {
+        switch (field) {
+        case InvoiceColumn::kRate:
+            if (!amount)
+                return 0;
+            if (InvoiceValidatePrice(edit, line, *amount, warn))
+                return 1;
+            return InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
+        case InvoiceColumn::kQuantity:
+            if (!amount)
+                return 0;
+            if (SalesItemType(edit.newT->targs[size_t(line)].item) == kItemTypeGroup)
+                return InvoiceValidateGroupQty(edit, line, *amount, warn) ? 1 : 0;
+            return InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
+        case InvoiceColumn::kAmount:
+            return amount && InvoiceValidateAmount(edit, line, field, *amount, warn) ? 1 : 0;
+        default:
+            return 0;
+        }
+    }
+
+    // A cell other than the item's into the line; false when the cell's change was taken whole (a group's
+    // quantity recalculates its block).
+    static bool takeCell(TEditType& edit, PeloraTable* table, TableGridView& grid, FormWord row,
+                         int16_t field, InvoiceTableRow& r, Target& t) {
+        const int16_t line = LineOf(row);
+        switch (field) {
+        case InvoiceColumn::kQuantity:
+            if (SalesItemType(t.item) == kItemTypeGroup) {
+                InvoiceUpdateGroupCalcFields(edit.connection.get(), edit, line, r.qnty, &grid);
+                RecalcInvoice(edit, &grid);
+                InvoiceRecalcShown(edit, table);
+                TableRedrawRow(table, int32_t(row));
+                return false;
+            }
+            t.quantity = r.qnty;
+            break;
+        case InvoiceColumn::kRate:
+            t.unitPrice = r.unitPrice;
+            break;
+        case InvoiceColumn::kAmount:
+            t.amount = r.debit;
+            break;
+        case 17:
+        case 25:
+            if (field == 17)
+                InvoiceUpdatePercentFields(edit, line, r.progress, false);
+            else
+                InvoiceUpdateTotalPercentFields(edit, line, r.progress, true);
+            break;
+        default:
+            rowToLine(r, t);
+            break;
+        }
+        return true;
+    }
+
+    // The grid stores the row it leaves: what was typed and not yet taken (a cell left by a click elsewhere)
+    // is taken as its cell's exit would have.
+    static void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const InvoiceTableRow& r) {
+        TransType& trans = *edit.newT;
+        Target& t = trans.targs[size_t(line)];
+        const bool figures = !(r.qnty == t.quantity) || !(r.unitPrice == t.unitPrice);
+        const bool amount = !figures && !(r.debit == t.amount);
+        store::TFCoreDataAccess* connection = edit.connection.get();
+        if (figures && SalesItemType(t.item) == kItemTypeGroup) {
+            InvoiceUpdateGroupCalcFields(connection, edit, line, r.qnty, nullptr);
+        } else {
+            rowToLine(r, t);
+            if (figures)
+                InvoiceUpdateCalcFields(connection, edit, line, InvoiceColumn::kQuantity, nullptr);
+            else if (amount)
+                InvoiceUpdateAmountField(edit, line, nullptr);
+        }
+        if (figures || amount) {
+            RecalcInvoice(edit, nullptr);
+            InvoiceRecalcShown(edit, table);
+        }
+    }
+
+    static FormWord insertRows(TEditType& edit, FormWord row, FormWord count) {
+        TransType& trans = *edit.newT;
+        if (row < 0 || count <= 0)
+            return 1;
+        const int16_t after = int16_t(std::min<FormWord>(row, trans.lastTarg));
+        return InvoiceInsertTargets(trans, after, int16_t(count)) ? 1 : 0;
+    }
+
+    // Set while a group's closing line deletes its whole block through the grid.
+    static inline bool deletingBlock = false;
+
+    static FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
+        TransType& trans = *edit.newT;
+        if (!ValidRow(trans, row))
+            return 1;
+        const int16_t line = LineOf(row);
+        const Target& t = trans.targs[size_t(line)];
+        const int16_t type = SalesItemType(t.item);
+        if ((type == kItemTypeEndOfGroup || t.item == kBuiltInGroupItemRecNum) && table && !deletingBlock) {
+            int16_t head = int16_t(line - 1);
+            while (head >= 1 && SalesItemType(trans.targs[size_t(head)].item) != kItemTypeGroup)
+                --head;
+            if (head < 1)
+                return 0;
+            deletingBlock = true;
+            TableDeleteRows(table, int32_t(head - 1), InvoiceNumItemLines(trans, head));
+            deletingBlock = false;
+            return 0;
+        }
+        if (type == kItemTypeGroup && !deletingBlock && !TFConfirmMsg(12, 38))
+            return 0;
+        const int16_t n = int16_t(std::min<FormWord>(count, trans.lastTarg - line + 1));
+        for (int16_t i = line; i < line + n; ++i)
+            TargWorkLong(trans.targs[size_t(i)]) = 0;
+        if (!trans.DeleteTargs(line, n))
+            return 0;
         RecalcInvoice(edit, nullptr);
         InvoiceRecalcShown(edit, table);
-    }
-}
-
-FormWord insertRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
-    TransType& trans = *edit.newT;
-    if (row < 0 || count <= 0)
         return 1;
-    const int16_t after = int16_t(std::min<FormWord>(row, trans.lastTarg));
-    return InvoiceInsertTargets(trans, after, int16_t(count)) ? 1 : 0;
-}
-
-// Set while a group's closing line deletes its whole block through the grid.
-bool deletingBlock = false;
-
-FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
-    TransType& trans = *edit.newT;
-    if (!validRow(trans, row))
-        return 1;
-    const int16_t line = lineOf(row);
-    const Target& t = trans.targs[size_t(line)];
-    const int16_t type = SalesItemType(t.item);
-    if ((type == kItemTypeEndOfGroup || t.item == kBuiltInGroupItemRecNum) && table && !deletingBlock) {
-        int16_t head = int16_t(line - 1);
-        while (head >= 1 && SalesItemType(trans.targs[size_t(head)].item) != kItemTypeGroup)
-            --head;
-        if (head < 1)
-            return 0;
-        deletingBlock = true;
-        TableDeleteRows(table, int32_t(head - 1), InvoiceNumItemLines(trans, head));
-        deletingBlock = false;
-        return 0;
     }
-    if (type == kItemTypeGroup && !deletingBlock && !TFConfirmMsg(12, 38))
-        return 0;
-    const int16_t n = int16_t(std::min<FormWord>(count, trans.lastTarg - line + 1));
-    for (int16_t i = line; i < line + n; ++i)
-        TargWorkLong(trans.targs[size_t(i)]) = 0;
-    if (!trans.DeleteTargs(line, n))
-        return 0;
-    RecalcInvoice(edit, nullptr);
-    InvoiceRecalcShown(edit, table);
-    return 1;
-}
 
-} // namespace
-
-bool InvoiceTableTakeItem(TEditType& edit, PeloraTable* table, int16_t item) {
-    InvoiceTableRow* r = openRow(table);
-    if (!r || !edit.newT || !validRow(*edit.newT, table->textRow))
-        return false;
-    r->item = item;
-    cellChanged(edit, table, table->textRow, InvoiceColumn::kItem);
-    return edit.newT->targs[size_t(lineOf(table->textRow))].item == item;
-}
-
-void InvoiceRecalcShown(TEditType& edit, PeloraTable* table) {
-    if (!transOf(edit))
-        return;
-    TransType& trans = *edit.newT;
-    trans.transBal = SalesState(edit).openBalance;
-    if (!table)
-        return;
-    TableFtrDataChanged(table, InvoiceFooter::kTaxTotal);
-    TableFtrDataChanged(table, InvoiceFooter::kTotal);
-    TableSetFtrFieldTitle(table, InvoiceFooter::kTaxRate, TaxPercentCaption(trans));
-    if (FormMgr* fm = table->form; fm && FormMgrValidObjID(fm, 645))
-        FormMgrRefreshObj(fm, 645);
-}
-
-namespace {
-
-// A drawn cell is named by its place; the form's style may have moved the columns from their own order.
-int16_t columnAt(PeloraTable* table, FormWord index) {
-    if (!table || index < 0 || index >= table->columns())
-        return int16_t(index);
-    return table->fields()[size_t(index)].fieldId;
-}
-
-} // namespace
-
-FormWord InvoiceTableProc(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-    // Cells drawn name their place (the editors name their own column).
-    if (message == TableMsg::kCellFormat)
-        q = columnAt(table, q);
-    if (message == TableMsg::kBuild)
+    static FormWord build(PeloraTable* table, FormWord p) {
         return TableSetOffsets(table, int32_t(p), columnBindings());
-    TransType* trans = transOf(edit);
-    if (!trans)
-        return 0;
-    switch (message) {
-    case TableMsg::kRowCount:
-        return std::max<int16_t>(trans->lastTarg, 0);
-    case TableMsg::kReadRow:
-        if (InvoiceTableRow* r = rowOf(q); r && validRow(*trans, p))
-            lineToRow(edit, lineOf(p), *r);
-        return 0;
-    case TableMsg::kValidateChoice:
-        return validate(edit, table, p, q);
-    case TableMsg::kStoreRow:
-        if (const InvoiceTableRow* r = rowOf(q); r && validRow(*trans, p))
-            storeRow(edit, table, lineOf(p), *r);
-        return 0;
-    case TableMsg::kAddRows:
-    case TableMsg::kInsertRows:
-        return insertRows(edit, table, p, q);
-    case TableMsg::kRowOpened:
-        setupRow(*trans, table, p);
-        return 0;
-    case TableMsg::kValueChanged:
-        cellChanged(edit, table, p, int16_t(q));
-        return 0;
-    case TableMsg::kCheckToggled:
-        if (table && p == InvoiceColumn::kTaxable) {
-            if (InvoiceTableRow* r = openRow(table); r && validRow(*trans, table->textRow)) {
-                r->isTaxable = !r->isTaxable;
-                trans->targs[size_t(lineOf(table->textRow))].isTaxable = r->isTaxable;
-            }
-            TableGridView grid(table, edit);
-            RecalcInvoice(edit, &grid);
-            InvoiceRecalcShown(edit, table);
-            TableRedrawRow(table, table->textRow);
-        } else if (table && p == InvoiceColumn::kClosed && validRow(*trans, table->textRow)) {
-            const bool closed = TogglePOTargetClosed(edit, lineOf(table->textRow));
-            if (InvoiceTableRow* r = openRow(table))
+    }
+    static void readRow(TEditType& edit, PeloraTable*, int16_t line, Row& r) { lineToRow(edit, line, r); }
+    static bool newItem(store::TFCoreDataAccess* connection, TEditType& edit, int16_t line, int16_t item,
+                        GridView* grid) {
+        return InvoiceNewItem(connection, edit, line, item, grid);
+    }
+    static bool validateItem(TEditType& edit, int16_t line, int16_t item, bool warn) {
+        return InvoiceValidateItem(edit, line, item, warn, true);
+    }
+    static void exitField(store::TFCoreDataAccess* connection, TEditType& edit, PeloraTable*, GridView& grid,
+                          int16_t line, int16_t column, Row&) {
+        InvoiceExitTableField(connection, edit, line, column, &grid);
+    }
+    static bool rowEmpty(const Row& r) {
+        return r.item == 0 && IsZero(r.unitPrice) && IsZero(r.qnty) && IsZero(r.debit) && r.memo.isEmpty();
+    }
+    static void recalc(TEditType& edit, GridView* grid) { RecalcInvoice(edit, grid); }
+    static void recalcShown(TEditType& edit, PeloraTable* table) { InvoiceRecalcShown(edit, table); }
+    // The purchase order's received check closes the line.
+    static void otherCheck(TEditType& edit, PeloraTable* table, TransType& trans, FormWord column) {
+        if (column == InvoiceColumn::kClosed && ValidRow(trans, table->textRow)) {
+            const bool closed = TogglePOTargetClosed(edit, LineOf(table->textRow));
+            if (Row* r = saleslines::OpenRow<Row>(table))
                 r->cleared = closed;
             TableRedrawRow(table, table->textRow);
         }
-        return 1;
-    case TableMsg::kCellFormat:
-        return cellFormat(edit, *trans, p, q);
-    case TableMsg::kDeleteRows:
-        return deleteRows(edit, table, p, q);
-    case TableMsg::kRowEmpty:
-        if (const InvoiceTableRow* r = rowOf(q))
-            return r->item == 0 && IsZero(r->unitPrice) && IsZero(r->qnty) && IsZero(r->debit) &&
-                           r->memo.isEmpty()
-                       ? 1
-                       : 0;
-        return 0;
-    default:
+    }
+    static FormWord otherMessage(TEditType&, PeloraTable*, TransType&, int16_t, FormWord, FormWord) {
         return 0;
     }
-}
-
-FormWord InvTblFooterProc(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-    TransType* trans = transOf(edit);
-    switch (message) {
-    case TableMsg::kBuild: {
-        // The footer shares the form's data, so that it follows the form to each transaction loaded.
-        const FormDataRef data = table && table->form ? FormMgrGetData(table->form)
-                                 : trans              ? FormDataRef::of(trans)
-                                                      : FormDataRef();
+    static FormWord buildFooter(TEditType& edit, PeloraTable* table, FormDataRef data, FormWord p) {
         std::vector<TableBinding> b;
         b.push_back({26, FODataBinder::dataBinderWithData<TransType, int16_t>(
                              &TransType::dunningMemo, QStringLiteral("m.dunningMemo"))});
@@ -534,30 +392,32 @@ FormWord InvTblFooterProc(TEditType& edit, PeloraTable* table, int16_t message, 
         }
         return failed;
     }
-    case TableMsg::kValidateChoice: {
-        if (!trans || FormLo16(p) != InvoiceFooter::kTaxItem)
-            return 0;
-        const auto* value = reinterpret_cast<const FormFieldValue*>(q);
-        const int32_t* item = value ? std::get_if<int32_t>(value) : nullptr;
-        return item && ValidateTaxItem(*trans, int16_t(*item), FormHi16(p) != 0) ? 1 : 0;
-    }
-    case TableMsg::kActivated:
-    case TableMsg::kEditorFocused:
-        // No row is open while the footer has the focus: the columns draw as editable again.
-        if (trans)
-            setupRow(*trans, table, -1);
-        return 0;
-    case TableMsg::kValueChanged:
-        if (trans && q == InvoiceFooter::kTaxItem) {
-            if (SetTransTaxItem(edit.connection.get(), edit, trans->taxItem, false)) {
-                TableGridView grid(table, edit);
-                RecalcInvoice(edit, &grid);
-                InvoiceRecalcShown(edit, table);
-            }
-            edit.nameInfo[kSalesInfoTaxItem].changed = true;
-        }
-        return 0;
-    default:
-        return 0;
-    }
+};
+
+} // namespace
+
+bool InvoiceTableTakeItem(TEditType& edit, PeloraTable* table, int16_t item) {
+    return saleslines::TakeItem<InvoiceLines>(edit, table, item);
+}
+
+void InvoiceRecalcShown(TEditType& edit, PeloraTable* table) {
+    if (!saleslines::TransOf(edit))
+        return;
+    TransType& trans = *edit.newT;
+    trans.transBal = SalesState(edit).openBalance;
+    if (!table)
+        return;
+    TableFtrDataChanged(table, InvoiceFooter::kTaxTotal);
+    TableFtrDataChanged(table, InvoiceFooter::kTotal);
+    TableSetFtrFieldTitle(table, InvoiceFooter::kTaxRate, TaxPercentCaption(trans));
+    if (FormMgr* fm = table->form; fm && FormMgrValidObjID(fm, 645))
+        FormMgrRefreshObj(fm, 645);
+}
+
+FormWord InvoiceTableProc(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+    return saleslines::TableProc<InvoiceLines>(edit, table, message, p, q);
+}
+
+FormWord InvTblFooterProc(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+    return saleslines::FooterProc<InvoiceLines>(edit, table, message, p, q);
 }

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/Undo.h"
 #include "prefs/Prefs.h"
+#include "purchases/PayRows.h"
 #include "records/SpecialAccounts.h"
 #include "sales/RowValues.h"
 #include "sales/SalesSave.h"
@@ -235,13 +236,11 @@ void PayTaxRecalcTotals(PayTax& state) {
 void PayTaxRecalcCheckBal(PayTax& state) {
     state.checkBal = zero();
     state.checkBalShown = false;
-    if (state.accnt == 0 ||
-        !UsersMgr::sharedInstance().userHasAccess({AccessSubject::Kind::Account, state.accnt})) {
+    const std::optional<BalType> balance = PayFromAccountBalance(*state.connection, state.accnt);
+    if (!balance) {
         return;
     }
-    const Accnt* account = TransAccnt(*state.connection, state.accnt);
-    const BalType balance = account && account->endingBal ? account->endingBal->bal() : zero();
-    state.checkBal = balance - state.amtPaid;
+    state.checkBal = *balance - state.amtPaid;
     state.checkBalShown = true;
 }
 
@@ -260,18 +259,7 @@ void PayTaxToggleRow(PayTax& state, size_t row) {
     if (row >= state.rows.size()) {
         return;
     }
-    PayTaxRow& r = state.rows[row];
-    if (r.paid) {
-        r.paid = false;
-        r.amtPaid = zero();
-        if (std::none_of(state.rows.begin(), state.rows.end(), [](const PayTaxRow& x) { return x.paid; })) {
-            state.selectAllShowing = true;
-        }
-    } else {
-        r.paid = true;
-        r.amtPaid = r.amtDue;
-        state.selectAllShowing = false;
-    }
+    PayRowsToggle(state.rows, row, state.selectAllShowing, [](PayTaxRow& r) { r.amtPaid = zero(); });
     PayTaxRecalcTotals(state);
     PayTaxRecalcCheckBal(state);
 }

@@ -8,6 +8,7 @@
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "controls/SheetWindow.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "forms/FODataBinder.h"
@@ -25,10 +26,7 @@ constexpr uint32_t kCheckColumnFormat = 1;
 
 using PayTaxWindow = LockedFormWindow<PayTax>;
 
-std::unique_ptr<PayTaxWindow>& hPayTax() {
-    static std::unique_ptr<PayTaxWindow> window;
-    return window;
-}
+constexpr auto hPayTax = sheetwindow::Held<PayTaxWindow>;
 
 // The copy the open window's changes are measured against.
 PayTax& payTaxUndo() {
@@ -36,10 +34,7 @@ PayTax& payTaxUndo() {
     return undo;
 }
 
-std::unique_ptr<PaySalesTaxBatchHandler>& pgsPaySalesTaxBatchHandler() {
-    static std::unique_ptr<PaySalesTaxBatchHandler> handler;
-    return handler;
-}
+constexpr auto pgsPaySalesTaxBatchHandler = sheetwindow::Held<PaySalesTaxBatchHandler>;
 
 PeloraTable* gridOf(FormWinType* form) {
     auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayTaxGridObj)) : nullptr;
@@ -187,8 +182,7 @@ FormWord dispatch(FormWinType* form, PayTaxWindow& w, int16_t message, int16_t i
         regather(form, state);
         return 1;
     case kFMRestart:
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), state.connection.get());
+        sheetwindow::Reconnect(form, state.connection.get());
         return 0;
     case kFWNotice:
         return notice(form, state, d1, reinterpret_cast<const FormNotify*>(d2));
@@ -216,31 +210,19 @@ void release(FormWinType* form) {
 } // namespace
 
 FormWinType* PayTaxFindWindow() {
-    const std::unique_ptr<PayTaxWindow>& w = hPayTax();
-    return w ? w->form : nullptr;
+    return sheetwindow::FormOf(hPayTax());
 }
 
 PayTax* PayTaxCurrent() {
-    const std::unique_ptr<PayTaxWindow>& w = hPayTax();
-    return w ? w->state.get() : nullptr;
+    return sheetwindow::StateOf(hPayTax());
 }
 
 FormWord PayTaxFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                         FormWord) {
-    PayTaxWindow* w = hPayTax().get();
-    if (!w || (w->form && w->form != form))
-        return 0;
-    if (message == kFWWindowID)
-        return 0;
-    if (message == kFWInit)
-        return open(form, *w);
-    if (message == kFWDeleted) {
-        release(form);
-        return 0;
-    }
-    if (message == kFMClose)
-        return 0;
-    return dispatch(form, *w, message, id, d1, d2);
+    return sheetwindow::FormProc(
+        hPayTax(), form, message, [form](PayTax&) { return open(form, *hPayTax()); },
+        [&](PayTax&) { return dispatch(form, *hPayTax(), message, id, d1, d2); },
+        [form](PayTax&) { release(form); });
 }
 
 FormWord PayTaxTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
@@ -249,21 +231,13 @@ FormWord PayTaxTableProc(PeloraTable* table, int16_t message, FormWord p, FormWo
     PayTax* state = PayTaxCurrent();
     if (!state)
         return 0;
-    const auto valid = [state](FormWord row) { return row >= 0 && size_t(row) < state->rows.size(); };
+    const auto valid = [state](FormWord row) { return sheetwindow::RowIn(state->rows, row); };
+    // The rows are what is owed: none is added or taken away by hand.
+    if (const std::optional<FormWord> answer = sheetwindow::RowsAnswer(state->rows, message, p, q))
+        return *answer;
     switch (message) {
-    case TableMsg::kRowCount:
-        return FormWord(state->rows.size());
-    case TableMsg::kReadRow:
-        if (PayTaxRow* r = TableRowOf<PayTaxRow>(q); r && valid(p))
-            *r = state->rows[size_t(p)];
-        return 0;
     case TableMsg::kStoreRow:
         // The array is kept current by the cell messages: storing back only keeps what the grid shows.
-        return 0;
-    case TableMsg::kAddRows:
-    case TableMsg::kInsertRows:
-    case TableMsg::kDeleteRows:
-        // The rows are what is owed: none is added or taken away by hand.
         return 0;
     case TableMsg::kValidateChoice: {
         // 0 takes the value, 1 refuses it.
@@ -279,8 +253,7 @@ FormWord PayTaxTableProc(PeloraTable* table, int16_t message, FormWord p, FormWo
     }
     case TableMsg::kValueChanged:
         if (q == kPayTaxPay && table && valid(p)) {
-            PayTaxRow* open = table->hElementData ? table->hElementData->ref().as<PayTaxRow>() : nullptr;
-            if (open) {
+            if (PayTaxRow* open = sheetwindow::OpenRow<PayTaxRow>(table)) {
                 PayTaxSetAmountPaid(*state, size_t(p), open->amtPaid, false);
                 *open = state->rows[size_t(p)];
             }
@@ -293,7 +266,7 @@ FormWord PayTaxTableProc(PeloraTable* table, int16_t message, FormWord p, FormWo
             if (PayTaxRow* r = TableRowOf<PayTaxRow>(q))
                 *r = state->rows[size_t(table->textRow)];
             // The open row's editors show the new mark and amount: leaving the row writes them back.
-            if (PayTaxRow* open = table->hElementData ? table->hElementData->ref().as<PayTaxRow>() : nullptr)
+            if (PayTaxRow* open = sheetwindow::OpenRow<PayTaxRow>(table))
                 *open = state->rows[size_t(table->textRow)];
             TableDataChanged(table, kPayTaxPaid);
             TableDataChanged(table, kPayTaxPay);
@@ -318,13 +291,8 @@ FormWord PayTaxTableFtrProc(PeloraTable* table, int16_t message, FormWord p, For
 namespace {
 
 FormBuildArgs buildArgs(PayTax& state) {
-    const FormDataRef data = FormDataRef::of(&state);
-    const auto binder = [&data](auto member, const char* name) {
-        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-    };
-    FOTableBody body;
-    body.proc = &PayTaxTableProc;
-    body.rowPrototype = std::make_shared<TableRow<PayTaxRow>>();
+    const auto binder = sheetwindow::StateBinder(FormDataRef::of(&state));
+    const FOTableBody body = sheetwindow::GridBody<PayTaxRow>(&PayTaxTableProc);
     FormBuildArgs args;
     args.tag(5).binder(binder(&PayTax::accnt, "accnt"));
     args.tag(7).binder(binder(&PayTax::checkDate, "checkDate"));

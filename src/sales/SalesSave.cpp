@@ -252,6 +252,35 @@ using KeptBuffer = KeptEditWithState<SalesEditState, SalesState>;
 
 } // namespace
 
+int32_t SalesSaveInStoreTransaction(store::TFCoreDataAccess& connection, TEditType& edit, const QString& noun,
+                                    const std::function<int32_t(bool* refused)>& save,
+                                    const std::function<void()>& restore) {
+    store::BeginTransaction(connection);
+    bool refused = false;
+    const int32_t master = save(&refused);
+    if (master < 0) {
+        // Nothing of a refused or failed save stays; the form keeps what the user typed.
+        TransEndStoreTransaction(connection, false);
+        connection.rollback();
+        restore();
+        if (refused) {
+            StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
+            ValidateTrans(connection, edit, true);
+        } else {
+            WarnMsg(QStringLiteral("The %1 was not recorded. Your entries are still in the form.").arg(noun));
+        }
+        return -1;
+    }
+    if (!TransCommitStoreTransactionQuietly(connection)) {
+        const QString why = connection.commitError().description();
+        connection.rollback();
+        restore();
+        WarnMsg(QStringLiteral("The %1 could not be saved. %2").arg(noun, why).trimmed());
+        return -1;
+    }
+    return master;
+}
+
 int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit, int32_t* recorded) {
     if (!edit.newT) {
         return 3;
@@ -259,28 +288,11 @@ int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit, 
     if (TEditWarnStoredTransGone(connection, edit))
         return 3;
     KeptBuffer kept(edit);
-    store::BeginTransaction(connection);
-    bool refused = false;
-    const int32_t master = InvoiceSave(connection, edit, &refused);
-    if (master < 0) {
-        TransEndStoreTransaction(connection, false);
-        connection.rollback();
-        kept.restore();
-        if (refused) {
-            StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
-            ValidateTrans(connection, edit, true);
-        } else {
-            WarnMsg(QStringLiteral("The transaction was not recorded. Your entries are still in the form."));
-        }
+    const int32_t master = SalesSaveInStoreTransaction(
+        connection, edit, QStringLiteral("transaction"),
+        [&](bool* refused) { return InvoiceSave(connection, edit, refused); }, [&kept] { kept.restore(); });
+    if (master < 0)
         return 3;
-    }
-    if (!TransCommitStoreTransactionQuietly(connection)) {
-        const QString why = connection.commitError().description();
-        connection.rollback();
-        kept.restore();
-        WarnMsg(QStringLiteral("The transaction could not be saved. %1").arg(why).trimmed());
-        return 3;
-    }
     if (recorded) {
         *recorded = master;
     }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TEditType;
 namespace store {
@@ -25,5 +26,13 @@ int32_t InvoiceSave(store::TFCoreDataAccess& connection, TEditType& edit, bool* 
 // reason shown) when the transaction was refused, not recorded or not committed, the store then holding
 // nothing of it. recorded takes the master record number when it was saved.
 int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit, int32_t* recorded = nullptr);
+// A sales form's save in one store transaction: `save` records inside it (the master record number, or -1,
+// refused telling whether validation refused it). A refused or failed save or a failed commit leaves nothing
+// in the store: `restore` gives the form back what the user typed, and the user is told why (a refused one
+// by the validation's own messages; `noun` names the record in the others). The master record number, or
+// -1 when nothing was saved.
+int32_t SalesSaveInStoreTransaction(store::TFCoreDataAccess& connection, TEditType& edit, const QString& noun,
+                                    const std::function<int32_t(bool* refused)>& save,
+                                    const std::function<void()>& restore);
 // A text cut to at most n characters (a character outside the basic plane counts once and is never split).
 QString SalesCutText(const QString& text, int n);

@@ -29,6 +29,7 @@
 #include "sales/SalesEditState.h"
 #include "sales/SalesLists.h"
 #include "sales/SalesRules.h"
+#include "sales/SalesSave.h"
 #include "sales/SalesTax.h"
 #include "sales/SalesTemplates.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -85,25 +86,14 @@ TEditType* editOf(FormWinType* form) {
     return static_cast<TEditType*>(FormWinGetRefCon(form));
 }
 
-void refresh(FormWinType* form, std::initializer_list<int16_t> ids) {
-    for (int16_t id : ids)
-        if (FormWinValidObjID(form, id))
-            FormWinRefreshObj(form, id);
-}
+constexpr auto refresh = SalesFormRefresh;
 
 void refreshRange(FormWinType* form, int16_t first, int16_t last, int16_t step) {
     for (int16_t id = first; id <= last; id = int16_t(id + step))
         refresh(form, {id});
 }
 
-void showObj(FormWinType* form, int16_t id, bool shown) {
-    if (!FormWinValidObjID(form, id))
-        return;
-    if (shown)
-        FormWinShowObj(form, id);
-    else
-        FormWinHideObj(form, id);
-}
+constexpr auto showObj = SalesFormShowObj;
 
 // ---- The title font: one drawing-layer font shared by the open estimate forms' titles -------------------
 
@@ -660,10 +650,9 @@ FormWord addressKey(FormWinType* form, FormWord keyHandle) {
 
 FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t id, FormWord d1, FormWord d2,
                   FormWord d3) {
+    if (const std::optional<FormWord> answer = SalesFormMessage(form, edit, message, d1, d2))
+        return *answer;
     switch (message) {
-    case kFWInit:
-        FormMgrSetConnection(FormWinGetMgr(form), edit.connection.get());
-        return 0;
     case kFWRunning:
         takeTitleFont(form);
         FormMgrSelectFirstObj(FormWinGetMgr(form), 0, kFocusTypeMove);
@@ -674,8 +663,6 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
         return validateForm(edit);
     case kFMSave:
         return EstimateSaveAnswer(edit);
-    case kFMIsDirty:
-        return InvoiceFormIsDirty(edit) ? 1 : 0;
     case kFMObjChanged:
         if (id == kTemplatePickObj && edit.newT && edit.newT->template_ == kNewTemplateValue)
             newTemplateAsked(form, edit);
@@ -709,12 +696,6 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
             MaybeGetNextDoc(*edit.connection, edit);
         return 1;
     }
-    case kFMRestart:
-        if (d1 == -2)
-            edit.restartRecNum = 0;
-        return 0;
-    case kFMAskSave:
-        return TEditFormAskSave(edit, d2 != 0);
     case kFMMenuCommand:
         if (d1 == kMemorizeCommand && edit.newT && edit.newT->lastTarg >= 0 && edit.newT->targs[0].name != 0)
             return memorizeWithoutName(form, edit);
@@ -766,29 +747,11 @@ int16_t EstimateSaveAnswer(TEditType& edit) {
     if (TEditWarnStoredTransGone(connection, edit))
         return 3;
     KeptEdit kept(edit);
-    store::BeginTransaction(connection);
-    bool refused = false;
-    const int32_t master = estimateSave(edit, &refused);
-    if (master < 0) {
-        // Nothing of a refused or failed save stays; the form keeps what the user typed.
-        TransEndStoreTransaction(connection, false);
-        connection.rollback();
-        kept.restore();
-        if (refused) {
-            StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
-            ValidateTrans(connection, edit, true);
-        } else {
-            WarnMsg(QStringLiteral("The estimate was not recorded. Your entries are still in the form."));
-        }
+    const int32_t master = SalesSaveInStoreTransaction(
+        connection, edit, QStringLiteral("estimate"),
+        [&edit](bool* refused) { return estimateSave(edit, refused); }, [&kept] { kept.restore(); });
+    if (master < 0)
         return 3;
-    }
-    if (!TransCommitStoreTransactionQuietly(connection)) {
-        const QString why = connection.commitError().description();
-        connection.rollback();
-        kept.restore();
-        WarnMsg(QStringLiteral("The estimate could not be saved. %1").arg(why).trimmed());
-        return 3;
-    }
     if (edit.changed)
         TransServices().playRecordSound();
     return 0;

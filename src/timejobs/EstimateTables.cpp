@@ -9,6 +9,7 @@
 #include "records/ListRecords.h"
 #include "records/RecNumLookup.h"
 #include "sales/SalesEditState.h"
+#include "sales/SalesLineTable.h"
 #include "sales/SalesLists.h"
 #include "sales/SalesTax.h"
 #include "timejobs/EstimateCalc.h"
@@ -24,53 +25,18 @@ namespace {
 // The grid asks how many rows a line takes (a group's whole block).
 constexpr int16_t kRowsOfLine = 35;
 
-TransType* transOf(TEditType& edit) {
-    return edit.newT && edit.newT->lastTarg >= 0 ? edit.newT.get() : nullptr;
-}
-
-EstimateTableRow* rowOf(FormWord word) {
-    return TableRowOf<EstimateTableRow>(word);
-}
-
-EstimateTableRow* openRow(PeloraTable* table) {
-    return table && table->hElementData ? table->hElementData->ref().as<EstimateTableRow>() : nullptr;
-}
-
-bool validRow(const TransType& trans, FormWord row) {
-    return row >= 0 && row < trans.lastTarg;
-}
-
-int16_t lineOf(FormWord row) {
-    return int16_t(row + 1);
-}
+using saleslines::LineOf;
+using saleslines::ValidRow;
 
 bool markupVisible(const PeloraTable* table) {
     return !table || TableColumnIsVisible(table, EstimateColumn::kMarkup);
 }
 
-// Redraws rows as the calculations change their lines, and follows the line count.
-class TableGridView : public EstimateGridView {
+// The redraw view, which also tells whether the markup column is shown.
+class TableGridView : public saleslines::TableGridView<EstimateGridView, EstimateTableRow> {
 public:
-    TableGridView(PeloraTable* table, TEditType& edit) : table_(table), edit_(edit) {}
+    using saleslines::TableGridView<EstimateGridView, EstimateTableRow>::TableGridView;
     bool markupShown() const override { return markupVisible(table_); }
-    void redraw(int16_t line) override {
-        if (table_ && line >= 1)
-            TableRedrawRow(table_, int32_t(line - 1));
-    }
-    void linesChanged() override {
-        if (!table_ || !edit_.newT)
-            return;
-        ListSetTotalItems(*table_, std::max<int32_t>(edit_.newT->lastTarg, 0));
-        TableInval(table_);
-    }
-    std::array<QString, 5>* rowCustomFields(int16_t line) override {
-        EstimateTableRow* r = openRow(table_);
-        return r && table_->textRow == FormWord(line - 1) ? &r->custFieldData : nullptr;
-    }
-
-private:
-    PeloraTable* table_;
-    TEditType& edit_;
 };
 
 // The rate as shown while the markup column is hidden: what the customer pays per unit.
@@ -142,172 +108,112 @@ std::vector<TableBinding> columnBindings() {
     return b;
 }
 
-void setupRow(const TransType& trans, PeloraTable* table, FormWord row) {
-    if (!table)
-        return;
-    const auto on = EstimateSetupRow(trans, validRow(trans, row) ? lineOf(row) : int16_t(0));
-    for (int16_t c = 0; c < EstimateColumn::kCount; ++c) {
-        if (on[size_t(c)] && c != EstimateColumn::kCost)
-            TableEnableColumn(table, c);
-        else
-            TableDisableColumn(table, c, false);
-    }
-}
+// The estimate's grid for the shared line-grid procedures.
+struct EstimateLines {
+    using Row = EstimateTableRow;
+    using GridView = TableGridView;
+    static constexpr int16_t kItemColumn = EstimateColumn::kItem;
+    static constexpr int16_t kTaxableColumn = EstimateColumn::kTaxable;
+    static constexpr int16_t kFooterTaxItem = EstimateFooter::kTaxItem;
+    static constexpr bool kTaxItemPending = true;
 
-int16_t currentLine(const TransType& trans, PeloraTable* table) {
-    return table && validRow(trans, table->textRow) ? lineOf(table->textRow) : int16_t(0);
-}
-
-FormWord validate(TEditType& edit, PeloraTable* table, FormWord p, FormWord q) {
-    TransType& trans = *edit.newT;
-    const int16_t column = FormLo16(p);
-    const bool warn = FormHi16(p) != 0;
-    const auto* value = reinterpret_cast<const FormFieldValue*>(q);
-    const int16_t line = currentLine(trans, table);
-    if (!value || line == 0)
-        return 0;
-    const BalType* amount = std::get_if<BalType>(value);
-    switch (column) {
-    case EstimateColumn::kRate:
-        return amount && EstimateValidateRate(edit, line, *amount, warn) ? 1 : 0;
-    case EstimateColumn::kQuantity:
-        return amount && EstimateValidateQuantity(edit, line, *amount, warn, markupVisible(table)) ? 1 : 0;
-    case EstimateColumn::kItem: {
-        const int32_t* item = std::get_if<int32_t>(value);
-        if (!item || *item == trans.targs[size_t(line)].item)
-            return 0;
-        return EstimateValidateItem(edit, line, int16_t(*item), warn, true) ? 1 : 0;
-    }
-    default:
-        return 0;
-    }
-}
-
-// The user left a cell of the open row: the line takes what was typed and is calculated again.
-void cellChanged(TEditType& edit, PeloraTable* table, FormWord row, int16_t column) {
-    TransType& trans = *edit.newT;
-    EstimateTableRow* r = openRow(table);
-    if (!r || !validRow(trans, row))
-        return;
-    const int16_t line = lineOf(row);
-    Target& t = trans.targs[size_t(line)];
-    TableGridView grid(table, edit);
-    store::TFCoreDataAccess* connection = edit.connection.get();
-    switch (column) {
-    case EstimateColumn::kItem:
-        if (r->item != t.item && !EstimateNewItem(connection, edit, line, r->item, &grid)) {
-            r->item = t.item;
-            TableRedrawRow(table, int32_t(row));
+    static void setupRow(const TransType& trans, PeloraTable* table, FormWord row) {
+        if (!table)
             return;
+        const auto on = EstimateSetupRow(trans, ValidRow(trans, row) ? LineOf(row) : int16_t(0));
+        for (int16_t c = 0; c < EstimateColumn::kCount; ++c) {
+            if (on[size_t(c)] && c != EstimateColumn::kCost)
+                TableEnableColumn(table, c);
+            else
+                TableDisableColumn(table, c, false);
         }
-        break;
-    case EstimateColumn::kQuantity:
-        EstimateQuantityChanged(edit, line, r->qnty, &grid);
-        break;
-    case EstimateColumn::kRate:
-        t.unitPrice = r->apprUnitPrice;
-        break;
-    case EstimateColumn::kMarkup:
-        t.markup = r->markup;
-        break;
-    case EstimateColumn::kTotal:
-        EstimateTotalTyped(edit, line, r->debit, &grid);
-        break;
-    default:
-        rowToLine(*r, t);
-        break;
     }
-    EstimateExitTableField(connection, edit, line, column, &grid);
-    if (validRow(trans, row))
-        lineToRow(trans.targs[size_t(line)], *r, markupVisible(table));
-    setupRow(trans, table, row);
-    EstimateRecalcShown(edit, table);
-    TableRedrawRow(table, int32_t(row));
-}
 
-void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const EstimateTableRow& r) {
-    Target& t = edit.newT->targs[size_t(line)];
-    const bool figures =
-        !(r.qnty == t.quantity) || !(r.apprUnitPrice == t.unitPrice) || !(r.markup == t.markup);
-    const bool group = SalesItemType(t.item) == kItemTypeGroup;
-    TableGridView grid(table, edit);
-    if (group) {
-        if (!(r.qnty == t.quantity))
-            EstimateQuantityChanged(edit, line, r.qnty, nullptr);
-        t.memo = r.memo;
-    } else {
-        const BalType rate = r.apprUnitPrice;
-        rowToLine(r, t);
-        t.unitPrice = figures ? rate : t.unitPrice;
-        if (figures)
-            EstimateUpdateCalcFields(edit, line, &grid);
+    static FormWord validateFigure(TEditType& edit, PeloraTable* table, int16_t line, int16_t column,
+                                   const BalType* amount, bool warn) {
+        switch (column) {
+        case EstimateColumn::kRate:
+            return amount && EstimateValidateRate(edit, line, *amount, warn) ? 1 : 0;
+        case EstimateColumn::kQuantity:
+            return amount && EstimateValidateQuantity(edit, line, *amount, warn, markupVisible(table)) ? 1
+                                                                                                       : 0;
+        default:
+            return 0;
+        }
     }
-    if (figures) {
-        RecalcEstimate(edit, &grid);
+
+    // A cell other than the item's into the line.
+    static bool takeCell(TEditType& edit, PeloraTable*, TableGridView& grid, FormWord row, int16_t column,
+                         EstimateTableRow& r, Target& t) {
+        const int16_t line = LineOf(row);
+        switch (column) {
+        case EstimateColumn::kQuantity:
+            EstimateQuantityChanged(edit, line, r.qnty, &grid);
+            break;
+        case EstimateColumn::kRate:
+            t.unitPrice = r.apprUnitPrice;
+            break;
+        case EstimateColumn::kMarkup:
+            t.markup = r.markup;
+            break;
+        case EstimateColumn::kTotal:
+            EstimateTotalTyped(edit, line, r.debit, &grid);
+            break;
+        default:
+            rowToLine(r, t);
+            break;
+        }
+        return true;
+    }
+
+    static void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const EstimateTableRow& r) {
+        Target& t = edit.newT->targs[size_t(line)];
+        const bool figures =
+            !(r.qnty == t.quantity) || !(r.apprUnitPrice == t.unitPrice) || !(r.markup == t.markup);
+        const bool group = SalesItemType(t.item) == kItemTypeGroup;
+        TableGridView grid(table, edit);
+        if (group) {
+            if (!(r.qnty == t.quantity))
+                EstimateQuantityChanged(edit, line, r.qnty, nullptr);
+            t.memo = r.memo;
+        } else {
+            const BalType rate = r.apprUnitPrice;
+            rowToLine(r, t);
+            t.unitPrice = figures ? rate : t.unitPrice;
+            if (figures)
+                EstimateUpdateCalcFields(edit, line, &grid);
+        }
+        if (figures) {
+            RecalcEstimate(edit, &grid);
+            EstimateRecalcShown(edit, table);
+        }
+    }
+
+    static FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
+        TransType& trans = *edit.newT;
+        if (!ValidRow(trans, row))
+            return 1;
+        TableGridView grid(table, edit);
+        const bool deleted = EstimateDeleteLines(edit, LineOf(row), int16_t(count), &grid);
         EstimateRecalcShown(edit, table);
+        return deleted ? 1 : 0;
     }
-}
 
-FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord count) {
-    TransType& trans = *edit.newT;
-    if (!validRow(trans, row))
+    static FormWord insertRows(TEditType& edit, FormWord row, FormWord count) {
+        TransType& trans = *edit.newT;
+        if (row < 0 || count <= 0)
+            return 1;
+        const int16_t at = int16_t(std::min<FormWord>(row, trans.lastTarg) + 1);
+        if (!trans.InsertTargs(at, int16_t(count)))
+            return 0;
+        const int16_t group = EstimateAlreadyInGroup(trans, at);
+        if (const Item* g = group != 0 ? SalesLists().item(group) : nullptr)
+            for (int16_t i = at; i < at + count; ++i)
+                trans.targs[size_t(i)].dontPrintTarg = !g->printSubs;
         return 1;
-    TableGridView grid(table, edit);
-    const bool deleted = EstimateDeleteLines(edit, lineOf(row), int16_t(count), &grid);
-    EstimateRecalcShown(edit, table);
-    return deleted ? 1 : 0;
-}
+    }
 
-FormWord insertRows(TEditType& edit, FormWord row, FormWord count) {
-    TransType& trans = *edit.newT;
-    if (row < 0 || count <= 0)
-        return 1;
-    const int16_t at = int16_t(std::min<FormWord>(row, trans.lastTarg) + 1);
-    if (!trans.InsertTargs(at, int16_t(count)))
-        return 0;
-    const int16_t group = EstimateAlreadyInGroup(trans, at);
-    if (const Item* g = group != 0 ? SalesLists().item(group) : nullptr)
-        for (int16_t i = at; i < at + count; ++i)
-            trans.targs[size_t(i)].dontPrintTarg = !g->printSubs;
-    return 1;
-}
-
-int16_t columnAt(PeloraTable* table, FormWord index) {
-    if (!table || index < 0 || index >= table->columns())
-        return int16_t(index);
-    return table->fields()[size_t(index)].fieldId;
-}
-
-} // namespace
-
-void DrawTaxPercentString(TEditType& edit, PeloraTable* table) {
-    if (!table || !edit.newT)
-        return;
-    TableSetFtrFieldTitle(table, EstimateFooter::kTaxRate, TaxPercentCaption(*edit.newT));
-}
-
-void EstimateRecalcShown(TEditType& edit, PeloraTable* table) {
-    if (!transOf(edit) || !table)
-        return;
-    for (int16_t f : {EstimateFooter::kTaxTotal, EstimateFooter::kCostTotal, EstimateFooter::kMarkupTotal,
-                      EstimateFooter::kTotal})
-        TableFtrDataChanged(table, f);
-    DrawTaxPercentString(edit, table);
-}
-
-bool EstimateTableTakeItem(TEditType& edit, PeloraTable* table, int16_t item) {
-    EstimateTableRow* r = openRow(table);
-    if (!r || !edit.newT || !validRow(*edit.newT, table->textRow))
-        return false;
-    r->item = item;
-    cellChanged(edit, table, table->textRow, EstimateColumn::kItem);
-    return edit.newT->targs[size_t(lineOf(table->textRow))].item == item;
-}
-
-FormWord EstimateTableProc(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-    if (message == TableMsg::kCellFormat)
-        q = columnAt(table, q);
-    if (message == TableMsg::kBuild) {
+    static FormWord build(PeloraTable* table, FormWord p) {
         const int16_t failed = TableSetOffsets(table, int32_t(p), columnBindings());
         if (failed == 0) {
             TableSetColumnTitleIcon(table, EstimateColumn::kTaxable, 1036);
@@ -319,73 +225,49 @@ FormWord EstimateTableProc(TEditType& edit, PeloraTable* table, int16_t message,
         }
         return failed;
     }
-    TransType* trans = transOf(edit);
-    if (!trans)
-        return 0;
-    switch (message) {
-    case TableMsg::kRowCount:
-        return std::max<int16_t>(trans->lastTarg, 0);
-    case TableMsg::kReadRow:
-        if (EstimateTableRow* r = rowOf(q); r && validRow(*trans, p))
-            lineToRow(trans->targs[size_t(lineOf(p))], *r, markupVisible(table));
-        return 0;
-    case TableMsg::kValidateChoice:
-        return validate(edit, table, p, q);
-    case TableMsg::kStoreRow:
-        if (const EstimateTableRow* r = rowOf(q); r && validRow(*trans, p))
-            storeRow(edit, table, lineOf(p), *r);
-        return 0;
-    case TableMsg::kAddRows:
-    case TableMsg::kInsertRows:
-        return insertRows(edit, p, q);
-    case TableMsg::kRowOpened:
-        setupRow(*trans, table, p);
-        return 0;
-    case TableMsg::kValueChanged:
-        cellChanged(edit, table, p, int16_t(q));
-        return 0;
-    case TableMsg::kCheckToggled:
-        if (table && p == EstimateColumn::kTaxable) {
-            if (EstimateTableRow* r = openRow(table); r && validRow(*trans, table->textRow)) {
-                r->isTaxable = !r->isTaxable;
-                trans->targs[size_t(lineOf(table->textRow))].isTaxable = r->isTaxable;
-            }
-            TableGridView grid(table, edit);
-            RecalcEstimate(edit, &grid);
-            EstimateRecalcShown(edit, table);
-            TableRedrawRow(table, table->textRow);
-        }
-        return 1;
-    case TableMsg::kCellFormat:
-        return validRow(*trans, p) ? EstimateCellFormat(edit, lineOf(p), int16_t(q)) : 0;
-    case TableMsg::kDeleteRows:
-        return deleteRows(edit, table, p, q);
-    case kRowsOfLine:
-        return validRow(*trans, p) ? EstimateNumItemLines(*trans, lineOf(p)) : 1;
-    case TableMsg::kKey:
-        // Return moves down a row and the backward Return up, unless Return is to act as Tab.
-        if (auto* const* key = reinterpret_cast<FormKeyRecord* const*>(q); key && *key)
-            (*key)->key = uint16_t(EstimateMapKey((*key)->key));
-        return 0;
-    case TableMsg::kRowEmpty:
-        if (const EstimateTableRow* r = rowOf(q)) {
-            Target t;
-            rowToLine(*r, t);
-            return EstimateLineBlank(t) ? 1 : 0;
-        }
-        return 0;
-    default:
-        return 0;
+    static void readRow(TEditType& edit, PeloraTable* table, int16_t line, Row& r) {
+        lineToRow(edit.newT->targs[size_t(line)], r, markupVisible(table));
     }
-}
-
-FormWord EstTblFooterProc(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-    TransType* trans = transOf(edit);
-    switch (message) {
-    case TableMsg::kBuild: {
-        const FormDataRef data = table && table->form ? FormMgrGetData(table->form)
-                                 : trans              ? FormDataRef::of(trans)
-                                                      : FormDataRef();
+    static bool newItem(store::TFCoreDataAccess* connection, TEditType& edit, int16_t line, int16_t item,
+                        GridView* grid) {
+        return EstimateNewItem(connection, edit, line, item, grid);
+    }
+    static bool validateItem(TEditType& edit, int16_t line, int16_t item, bool warn) {
+        return EstimateValidateItem(edit, line, item, warn, true);
+    }
+    // The line as calculated goes back into the row.
+    static void exitField(store::TFCoreDataAccess* connection, TEditType& edit, PeloraTable* table,
+                          GridView& grid, int16_t line, int16_t column, Row& r) {
+        EstimateExitTableField(connection, edit, line, column, &grid);
+        if (ValidRow(*edit.newT, line - 1))
+            lineToRow(edit.newT->targs[size_t(line)], r, markupVisible(table));
+    }
+    static FormWord cellFormat(TEditType& edit, const TransType&, int16_t line, int16_t column) {
+        return EstimateCellFormat(edit, line, column);
+    }
+    static bool rowEmpty(const Row& r) {
+        Target t;
+        rowToLine(r, t);
+        return EstimateLineBlank(t);
+    }
+    static void recalc(TEditType& edit, GridView* grid) { RecalcEstimate(edit, grid); }
+    static void recalcShown(TEditType& edit, PeloraTable* table) { EstimateRecalcShown(edit, table); }
+    static void otherCheck(TEditType&, PeloraTable*, TransType&, FormWord) {}
+    static FormWord otherMessage(TEditType&, PeloraTable*, TransType& trans, int16_t message, FormWord p,
+                                 FormWord q) {
+        switch (message) {
+        case kRowsOfLine:
+            return ValidRow(trans, p) ? EstimateNumItemLines(trans, LineOf(p)) : 1;
+        case TableMsg::kKey:
+            // Return moves down a row and the backward Return up, unless Return is to act as Tab.
+            if (auto* const* key = reinterpret_cast<FormKeyRecord* const*>(q); key && *key)
+                (*key)->key = uint16_t(EstimateMapKey((*key)->key));
+            return 0;
+        default:
+            return 0;
+        }
+    }
+    static FormWord buildFooter(TEditType&, PeloraTable* table, FormDataRef data, FormWord p) {
         std::vector<TableBinding> b;
         b.push_back({26, FODataBinder::dataBinderWithData<TransType, int16_t>(
                              &TransType::dunningMemo, QStringLiteral("m.dunningMemo"))});
@@ -403,29 +285,33 @@ FormWord EstTblFooterProc(TEditType& edit, PeloraTable* table, int16_t message, 
             TableSetFtrFieldFormat(table, EstimateFooter::kTaxTotal, 4);
         return failed;
     }
-    case TableMsg::kValidateChoice: {
-        if (!trans || FormLo16(p) != EstimateFooter::kTaxItem)
-            return 0;
-        const auto* value = reinterpret_cast<const FormFieldValue*>(q);
-        const int32_t* item = value ? std::get_if<int32_t>(value) : nullptr;
-        return item && ValidateTaxItem(*trans, int16_t(*item), FormHi16(p) != 0) ? 1 : 0;
-    }
-    case TableMsg::kActivated:
-    case TableMsg::kEditorFocused:
-        if (trans)
-            setupRow(*trans, table, -1);
-        return 0;
-    case TableMsg::kValueChanged:
-        if (trans && q == EstimateFooter::kTaxItem) {
-            if (SetTransTaxItem(edit.connection.get(), edit, trans->taxItem, true)) {
-                TableGridView grid(table, edit);
-                RecalcEstimate(edit, &grid);
-                EstimateRecalcShown(edit, table);
-            }
-            edit.nameInfo[kSalesInfoTaxItem].changed = true;
-        }
-        return 0;
-    default:
-        return 0;
-    }
+};
+
+} // namespace
+
+void DrawTaxPercentString(TEditType& edit, PeloraTable* table) {
+    if (!table || !edit.newT)
+        return;
+    TableSetFtrFieldTitle(table, EstimateFooter::kTaxRate, TaxPercentCaption(*edit.newT));
+}
+
+void EstimateRecalcShown(TEditType& edit, PeloraTable* table) {
+    if (!saleslines::TransOf(edit) || !table)
+        return;
+    for (int16_t f : {EstimateFooter::kTaxTotal, EstimateFooter::kCostTotal, EstimateFooter::kMarkupTotal,
+                      EstimateFooter::kTotal})
+        TableFtrDataChanged(table, f);
+    DrawTaxPercentString(edit, table);
+}
+
+bool EstimateTableTakeItem(TEditType& edit, PeloraTable* table, int16_t item) {
+    return saleslines::TakeItem<EstimateLines>(edit, table, item);
+}
+
+FormWord EstimateTableProc(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+    return saleslines::TableProc<EstimateLines>(edit, table, message, p, q);
+}
+
+FormWord EstTblFooterProc(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+    return saleslines::FooterProc<EstimateLines>(edit, table, message, p, q);
 }
