@@ -325,7 +325,7 @@ int32_t RTAuditCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b)
     return 1;
 }
 
-int32_t AuditRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
+int32_t TransListRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
     if (message != 0)
         return 0;
     auto* tree = reinterpret_cast<Tree*>(a);
@@ -333,4 +333,8 @@ int32_t AuditRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_
         return 0;
     tree->colCount = 9;
     return 1;
+}
+
+int32_t AuditRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    return TransListRptProc(report, message, a, b);
 }

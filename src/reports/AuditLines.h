@@ -34,5 +34,8 @@ bool FillInAuditHistoryLine(const ReportDefType& report, const Node& node, int32
 // The audit trail's render callback: history lines and its own list itself, everything else as a
 // transaction report.
 int32_t RTAuditCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
-// The audit trail's report procedure: the transaction report's rows, nine columns.
+// The procedure of the transaction-list reports (audit trail, transaction detail, transaction history):
+// message 0 builds the tree of the transaction report's rows in nine columns.
+int32_t TransListRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b);
+// The audit trail's report procedure: TransListRptProc.
 int32_t AuditRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b);

@@ -3,6 +3,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/Progress.h"
 #include "records/TransactionRecords.h"
+#include "reports/AuditLines.h"
 #include "reports/CashFlowForecast.h"
 #include "reports/OtherAxes.h"
 #include "reports/Report.h"
@@ -244,14 +245,8 @@ bool FillInTransDetailLine(Tree* tree, const TransFill& request, TransLine& out)
     return true;
 }
 
-int32_t TransDetailRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
-    if (message != 0)
-        return 0;
-    auto* tree = reinterpret_cast<Tree*>(a);
-    if (!CreateTransReport(tree, report))
-        return 0;
-    tree->colCount = 9;
-    return 1;
+int32_t TransDetailRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    return TransListRptProc(report, message, a, b);
 }
 
 int32_t RTTransDetailCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {

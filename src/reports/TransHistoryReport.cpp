@@ -8,6 +8,7 @@
 #include "lists/EdListTypes.h"
 #include "records/AccountRecords.h"
 #include "records/TransactionRecords.h"
+#include "reports/AuditLines.h"
 #include "reports/CashFlowForecast.h"
 #include "reports/OtherAxes.h"
 #include "reports/Report.h"
@@ -459,14 +460,8 @@ bool FillInTransHistoryFooter(Tree* tree, const TransFill& request, TransLine& o
     return true;
 }
 
-int32_t TransHistRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
-    if (message != 0)
-        return 0;
-    auto* tree = reinterpret_cast<Tree*>(a);
-    if (!CreateTransReport(tree, report))
-        return 0;
-    tree->colCount = 9;
-    return 1;
+int32_t TransHistRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    return TransListRptProc(report, message, a, b);
 }
 
 int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b,
