@@ -56,8 +56,13 @@ bool AccountPairing::isAccountAssociated(const QString& number, const QString& b
     const auto connection = DLTConnection::newDLTConnection();
     if (!connection)
         return false;
+    return holdsAssociation(accountsInListOrder(*connection), number, bid, type);
+}
+
+bool AccountPairing::holdsAssociation(const std::vector<Accnt>& accounts, const QString& number,
+                                      const QString& bid, const QString& type) {
     const QString normalised = QString::number(OFXText::intValue(bid));
-    for (const Accnt& account : accountsInListOrder(*connection)) {
+    for (const Accnt& account : accounts) {
         if (account.fiDownloadMethod == 0 || account.fiAccountNumber != number || account.fiBID != normalised)
             continue;
         const QString own = account.GetfiAccountType();
@@ -74,9 +79,18 @@ bool AccountPairing::associateAccountByName(const QString& name, const QString& 
     const auto connection = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
     if (!doc || !list || !connection || name.isEmpty())
         return false;
-    std::vector<Accnt> all = accountsInListOrder(*connection);
-    const auto found = std::find_if(all.begin(), all.end(), [&](const Accnt& a) { return a.name == name; });
-    if (found == all.end())
+    return writeAssociation(accountsInListOrder(*connection), *doc, connection, name, number, type, bid, method,
+                            settingsRecNum);
+}
+
+bool AccountPairing::writeAssociation(std::vector<Accnt> accounts, TFCompanyFileDoc& doc,
+                                      std::shared_ptr<store::TFCoreDataAccessHelper> connection,
+                                      const QString& name, const QString& number, const QString& type,
+                                      const QString& bid, int32_t method, int32_t settingsRecNum) {
+    AccntsEdList* list = gpAccntList();
+    const auto found =
+        std::find_if(accounts.begin(), accounts.end(), [&](const Accnt& a) { return a.name == name; });
+    if (!list || found == accounts.end())
         return false;
     Accnt& account = *found;
     account.fiBID = bid;
@@ -84,7 +98,7 @@ bool AccountPairing::associateAccountByName(const QString& name, const QString& 
     account.fiAccountNumber = number;
     account.fiDownloadMethod = method;
     account.fiSettingsRecNum = settingsRecNum;
-    EdListCompanyConnection edit(*doc, connection);
+    EdListCompanyConnection edit(doc, std::move(connection));
     edit.beginTransaction();
     const bool written = EdListSimpleWrite(&edit, list, int16_t(account.recNum), account) > 0;
     return edit.endTransaction(written) && written;

@@ -12,13 +12,17 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class SecretStore;
 
+class TFCompanyFileDoc;
+
 namespace store {
 class TFCoreDataAccess;
-}
+class TFCoreDataAccessHelper;
+} // namespace store
 
 namespace banking {
 
@@ -39,6 +43,14 @@ public:
     static int16_t expectedAccountType(const QString& statementType);
     // The company's accounts that are not deleted, in the accounts list's order.
     static std::vector<Accnt> accountsInListOrder(store::TFCoreDataAccess& connection);
+    // isAccountAssociated over the accounts given.
+    static bool holdsAssociation(const std::vector<Accnt>& accounts, const QString& number, const QString& bid,
+                                 const QString& type);
+    // associateAccountByName with the accounts given, written on the edit connection of the company.
+    static bool writeAssociation(std::vector<Accnt> accounts, TFCompanyFileDoc& doc,
+                                 std::shared_ptr<store::TFCoreDataAccessHelper> connection, const QString& name,
+                                 const QString& number, const QString& type, const QString& bid, int32_t method,
+                                 int32_t settingsRecNum);
 };
 
 class BankingSignupServices {

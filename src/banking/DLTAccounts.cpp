@@ -6,6 +6,7 @@
 #include "core/AppServices.h"
 #include "core/DateText.h"
 #include "core/DebugLog.h"
+#include "core/TextSubst.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -135,14 +136,7 @@ QString DLTOnlineBalanceText(const std::optional<store::Decimal>& balance, const
         amount = (mantissa < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + whole + u'.' +
                  QStringLiteral("%1").arg(cents % 100, 2, 10, QChar(u'0'));
     }
-    QString text = loc("Online Balance on %@: %@");
-    const QString values[] = {DateToNSString(date.date()), amount};
-    for (const QString& value : values) {
-        const qsizetype at = text.indexOf(QLatin1String("%@"));
-        if (at >= 0)
-            text.replace(at, 2, value);
-    }
-    return text;
+    return FillAtPlaceholders(loc("Online Balance on %@: %@"), {DateToNSString(date.date()), amount});
 }
 
 } // namespace banking

@@ -6,6 +6,7 @@
 #include "core/DateText.h"
 #include "core/DateType.h"
 #include "core/DebugLog.h"
+#include "core/TextSubst.h"
 #include "lists/EdListName.h"
 #include "lists/EdListSearch.h"
 #include "records/RecordEntity.h"
@@ -86,15 +87,9 @@ uint32_t DLTAddNewTransaction(const DLTTransaction& row, int16_t account) {
 }
 
 QString DLTCouldNotAddText(const DLTTransaction& row) {
-    QString text = AppServices::localizedString(
-        QStringLiteral("The transaction for %@ on %@ could not be added to the register"));
-    const QString values[] = {row.amount.toString(), DateToNSString(row.datePosted.date())};
-    for (const QString& value : values) {
-        const qsizetype at = text.indexOf(QLatin1String("%@"));
-        if (at >= 0)
-            text.replace(at, 2, value);
-    }
-    return text;
+    return FillAtPlaceholders(AppServices::localizedString(QStringLiteral(
+                                  "The transaction for %@ on %@ could not be added to the register")),
+                              {row.amount.toString(), DateToNSString(row.datePosted.date())});
 }
 
 } // namespace banking

@@ -1,6 +1,7 @@
 #include "banking/TFDownloadSession.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "banking/AccountPairing.h"
 #include "banking/FIAccountSettingsStore.h"
 #include "banking/OFXInvestment.h"
 #include "core/BalType.h"
@@ -304,39 +305,14 @@ bool TFDownloadSession::associateAccountByName(const QString& name, const QStrin
     AccntsEdList* list = gpAccntList();
     if (!doc || !list)
         return false;
-    std::vector<Accnt> all = accounts();
-    const auto found =
-        std::find_if(all.begin(), all.end(), [&](const Accnt& account) { return account.name == name; });
-    if (found == all.end())
-        return false;
-    Accnt& account = *found;
-    account.fiBID = bid;
-    account.fiAccountType = type;
-    account.fiAccountNumber = number;
-    account.fiDownloadMethod = method;
-    account.fiSettingsRecNum = settingsRecNum;
     // On the session's own connection, so that the list follows the commit as it follows any save.
-    EdListCompanyConnection connection(*doc, m_connection);
-    connection.beginTransaction();
-    const bool written = EdListSimpleWrite(&connection, list, account.recNum, account) > 0;
-    return connection.endTransaction(written) && written;
+    return banking::AccountPairing::writeAssociation(accounts(), *doc, m_connection, name, number, type, bid, method,
+                                            settingsRecNum);
 }
 
 bool TFDownloadSession::isAccountAssociatedByAccountNumber(const QString& number, const QString& type,
                                                            const QString& bid) {
-    const QString normalised = QString::number(OFXText::intValue(bid));
-    auto isCredit = [](const QString& t) {
-        return t.compare(QLatin1String("CREDIT"), Qt::CaseInsensitive) == 0 ||
-               t.compare(QLatin1String("CreditCard"), Qt::CaseInsensitive) == 0;
-    };
-    for (const Accnt& account : accounts()) {
-        if (account.fiDownloadMethod == 0 || account.fiAccountNumber != number || account.fiBID != normalised)
-            continue;
-        const QString own = account.GetfiAccountType();
-        if (isCredit(type) ? isCredit(own) : own.compare(type, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return banking::AccountPairing::holdsAssociation(accounts(), number, bid, type);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -1186,6 +1187,15 @@ void ListWindowLogic::handleListResort(int32_t listId) {
 
 void ListWindowLogic::passwordLevelDidChange() {
     rearrange();
+}
+
+QString OneLineRowText(const QString& text) {
+    static const QRegularExpression lineEnd(
+        QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\v\\f]"));
+    QStringList lines = text.split(lineEnd);
+    for (QString& line : lines)
+        line = line.trimmed();
+    return lines.join(QStringLiteral("  "));
 }
 
 } // namespace centers

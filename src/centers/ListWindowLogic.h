@@ -463,4 +463,19 @@ private:
     bool m_awake = false;
 };
 
+// The logic of a window over a flat list (to-dos, vehicles, payroll items): one pop-up view, and no
+// entry moved under another or dragged.
+class FlatListWindowLogic : public ListWindowLogic {
+public:
+    using ListWindowLogic::ListWindowLogic;
+
+    int16_t displayedObjectPopUpView() const override { return 0; }
+    bool validateObjectMove(int16_t, int16_t, int16_t, EdListConnection*) override { return false; }
+    bool canDragAndDrop() const override { return false; }
+    bool isFlatList() const override { return true; }
+};
+
+// A text on one row: its lines trimmed and joined with two spaces (a CR LF pair is one line break).
+QString OneLineRowText(const QString& text);
+
 } // namespace centers

@@ -35,7 +35,7 @@ bool showsAmounts(int16_t kind) {
 } // namespace
 
 PayItemListLogic::PayItemListLogic(ListWindowContext context, ListWindowView& view)
-    : ListWindowLogic(std::move(context), view) {}
+    : FlatListWindowLogic(std::move(context), view) {}
 
 int16_t PayItemListLogic::displayedObjectListId() const {
     return kPayItemsListID;

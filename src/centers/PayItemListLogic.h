@@ -8,7 +8,7 @@
 
 namespace centers {
 
-class PayItemListLogic : public ListWindowLogic {
+class PayItemListLogic : public FlatListWindowLogic {
 public:
     PayItemListLogic(ListWindowContext context, ListWindowView& view);
 
@@ -17,14 +17,10 @@ public:
     QString displayedObjectMenuName() const override;
     QString displayedObjectMenuNamePlural() const override;
     int16_t displayedObjectPopUpResID() const override { return 15460; }
-    int16_t displayedObjectPopUpView() const override { return 0; }
     QString layoutName() const override { return QStringLiteral("PayrollItemList"); }
     QString windowTitle() const override;
     std::optional<store::Predicate> searchFilterPredicate() const override;
-    bool validateObjectMove(int16_t, int16_t, int16_t, EdListConnection*) override { return false; }
     QStringList sortableKeys() const override;
-    bool canDragAndDrop() const override { return false; }
-    bool isFlatList() const override { return true; }
     ListItemValidation validateCommand(int tag) const override;
 
     // The cells: "Item Name", "Type", "Expense Account", "Liability Account", "Amount", "Limit".

@@ -25,13 +25,7 @@ const ToDo* toDoOf(const EdListItem& entry) {
 } // namespace
 
 QString ToDoDescriptionText(const QString& note) {
-    // A CR LF pair is one line break.
-    static const QRegularExpression lineEnd(
-        QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\v\\f]"));
-    QStringList lines = note.split(lineEnd);
-    for (QString& line : lines)
-        line = line.trimmed();
-    return lines.join(QStringLiteral("  "));
+    return OneLineRowText(note);
 }
 
 QString ToDoNoteText(const EdListItem& entry) {
@@ -64,7 +58,7 @@ QString WriteToDoDoneMarks(const std::vector<qint16>& itemIDs, bool done) {
 }
 
 ToDoListLogic::ToDoListLogic(ListWindowContext context, ListWindowView& view, ToDoMarkWriter writer)
-    : ListWindowLogic(std::move(context), view), m_writer(writer ? std::move(writer) : &WriteToDoDoneMarks) {}
+    : FlatListWindowLogic(std::move(context), view), m_writer(writer ? std::move(writer) : &WriteToDoDoneMarks) {}
 
 int16_t ToDoListLogic::displayedObjectListId() const {
     return kToDoListID;

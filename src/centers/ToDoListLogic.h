@@ -20,7 +20,7 @@ bool ToDoIsDone(const EdListItem& entry);
 using ToDoMarkWriter = std::function<QString(const std::vector<qint16>& itemIDs, bool done)>;
 QString WriteToDoDoneMarks(const std::vector<qint16>& itemIDs, bool done);
 
-class ToDoListLogic : public ListWindowLogic {
+class ToDoListLogic : public FlatListWindowLogic {
 public:
     ToDoListLogic(ListWindowContext context, ListWindowView& view, ToDoMarkWriter writer = {});
 
@@ -29,14 +29,10 @@ public:
     QString displayedObjectMenuName() const override;
     QString displayedObjectMenuNamePlural() const override;
     int16_t displayedObjectPopUpResID() const override { return 15420; }
-    int16_t displayedObjectPopUpView() const override { return 0; }
     QString layoutName() const override { return QStringLiteral("ToDoList"); }
     QString windowTitle() const override;
     std::optional<store::Predicate> searchFilterPredicate() const override;
-    bool validateObjectMove(int16_t, int16_t, int16_t, EdListConnection*) override { return false; }
     QStringList sortableKeys() const override;
-    bool canDragAndDrop() const override { return false; }
-    bool isFlatList() const override { return true; }
     QString rowText(const EdListItem& entry) const override;
     QString rowToolTip(const EdListItem& entry) const override;
 

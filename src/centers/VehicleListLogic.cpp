@@ -21,12 +21,7 @@ const Vehicle* vehicleOf(const EdListItem& entry) {
 } // namespace
 
 QString VehicleDescriptionRowText(const QString& desc) {
-    static const QRegularExpression lineEnd(
-        QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\v\\f]"));
-    QStringList lines = desc.split(lineEnd);
-    for (QString& line : lines)
-        line = line.trimmed();
-    return lines.join(QStringLiteral("  "));
+    return OneLineRowText(desc);
 }
 
 int16_t VehicleListLogic::displayedObjectListId() const {

@@ -12,24 +12,20 @@ namespace centers {
 // A description on one row: its lines trimmed and joined with two spaces.
 QString VehicleDescriptionRowText(const QString& desc);
 
-class VehicleListLogic : public ListWindowLogic {
+class VehicleListLogic : public FlatListWindowLogic {
 public:
-    using ListWindowLogic::ListWindowLogic;
+    using FlatListWindowLogic::FlatListWindowLogic;
 
     objects::ProxyClass displayedObjectClass() const override { return objects::ProxyClass::TFVehicle; }
     int16_t displayedObjectListId() const override;
     QString displayedObjectMenuName() const override;
     QString displayedObjectMenuNamePlural() const override;
     int16_t displayedObjectPopUpResID() const override { return 15026; }
-    int16_t displayedObjectPopUpView() const override { return 0; }
     QString layoutName() const override { return QStringLiteral("VehicleList"); }
     QString windowTitle() const override;
     // The names that contain the search text, ignoring case; the text is a bound value.
     std::optional<store::Predicate> searchFilterPredicate() const override;
-    bool validateObjectMove(int16_t, int16_t, int16_t, EdListConnection*) override { return false; }
     QStringList sortableKeys() const override;
-    bool canDragAndDrop() const override { return false; }
-    bool isFlatList() const override { return true; }
     QString rowText(const EdListItem& entry) const override;
     QString rowToolTip(const EdListItem& entry) const override;
     QString hierarchicalNameKey() const override { return QStringLiteral("vehicleName"); }

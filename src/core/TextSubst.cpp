@@ -189,3 +189,12 @@ void FormatClearedString(char* buffer, int state) {
     buffer[0] = state >= 0 && state < 4 ? kClearStates[state] : ' ';
     buffer[1] = 0;
 }
+
+QString FillAtPlaceholders(QString text, std::initializer_list<QString> values) {
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%@"));
+        if (at >= 0)
+            text.replace(at, 2, value);
+    }
+    return text;
+}

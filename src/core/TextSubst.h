@@ -13,6 +13,9 @@
 // end is dropped. Only one digit counts; inserted arguments are not expanded again.
 QString ParamStringV(const QString& text, std::span<const char* const> args);
 
+// Puts the values in turn into the first "%@" of the text; a value finding none left is dropped.
+QString FillAtPlaceholders(QString text, std::initializer_list<QString> values);
+
 template <typename... Args>
 QString ParamString(const QString& text, Args... args) {
     static_assert(sizeof...(Args) >= 1 && sizeof...(Args) <= 9, "one to nine arguments");

@@ -10,19 +10,6 @@ namespace designer {
 
 namespace {
 
-bool IsLeft(int k) {
-    return k == kUpperLeftKnob || k == kMiddleLeftKnob || k == kLowerLeftKnob;
-}
-bool IsRight(int k) {
-    return k == kUpperRightKnob || k == kMiddleRightKnob || k == kLowerRightKnob;
-}
-bool IsTop(int k) {
-    return k == kUpperLeftKnob || k == kUpperMiddleKnob || k == kUpperRightKnob;
-}
-bool IsBottom(int k) {
-    return k == kLowerLeftKnob || k == kLowerMiddleKnob || k == kLowerRightKnob;
-}
-
 constexpr int kLabelMaxLength = 41;
 
 } // namespace
@@ -192,7 +179,7 @@ QSizeF PrintedField::minSize(int knob) const {
     if (m_label && m_dataArea) {
         if (side2Side())
             return {m_label->minSize().width() + m_dataArea->minSize().width(), m_label->minSize().height()};
-        const double labelHeight = IsTop(knob) ? m_label->bounds().height() : m_label->minSize().height();
+        const double labelHeight = KnobIsTop(knob) ? m_label->bounds().height() : m_label->minSize().height();
         return {m_label->minSize().width(), m_dataArea->minSize().height() + labelHeight};
     }
     const SKTTextArea* only = reference();
@@ -207,7 +194,7 @@ int PrintedField::resizeByMovingKnob(int k, QPointF p) {
     m_inResizeCall = true;
     const QSizeF m = minSize(k);
     QRectF b = bounds();
-    if (IsLeft(k)) {
+    if (KnobIsLeft(k)) {
         double w = b.x() + b.width() - p.x();
         if (w < m.width()) {
             p.setX(p.x() - (m.width() - w));
@@ -215,10 +202,10 @@ int PrintedField::resizeByMovingKnob(int k, QPointF p) {
         }
         b.setX(p.x());
         b.setWidth(w);
-    } else if (IsRight(k)) {
+    } else if (KnobIsRight(k)) {
         b.setWidth(p.x() - b.x());
     }
-    if (IsTop(k)) {
+    if (KnobIsTop(k)) {
         double h = b.y() + b.height() - p.y();
         if (h < m.height()) {
             p.setY(p.y() - (m.height() - h));
@@ -226,13 +213,13 @@ int PrintedField::resizeByMovingKnob(int k, QPointF p) {
         }
         b.setY(p.y());
         b.setHeight(h);
-    } else if (IsBottom(k)) {
+    } else if (KnobIsBottom(k)) {
         b.setHeight(p.y() - b.y());
     }
     b.setWidth(std::max(b.width(), m.width()));
     b.setHeight(std::max(b.height(), m.height()));
     const int answer = side2Side() ? resizeSide2Side(k, p) : resizeTopBottom(k, p);
-    if (IsBottom(k)) {
+    if (KnobIsBottom(k)) {
         const double needed = (m_label ? m_label->bounds().height() : 0) +
                               (!side2Side() && m_dataArea ? m_dataArea->bounds().height() : 0);
         if (needed > b.height())
@@ -269,7 +256,7 @@ int PrintedField::resizeSide2Side(int k, QPointF p) {
         return k;
     }
     int answer = k;
-    if (IsRight(k)) {
+    if (KnobIsRight(k)) {
         double x = p.x();
         if (m_dataArea) {
             answer = m_dataArea->internalResize(k, p);
@@ -305,7 +292,7 @@ int PrintedField::resizeTopBottom(int k, QPointF p) {
     double y = p.y();
     if (m_label) {
         answer = m_label->internalResize(k, p);
-        if (IsTop(k)) {
+        if (KnobIsTop(k)) {
             QRectF l = m_label->bounds();
             l.moveTop(p.y());
             m_label->setBounds(l);
@@ -511,14 +498,7 @@ void PrintedField::drawHandlesInView(const DrawContext& context) const {
     SKTGraphic::drawHandlesInView(context);
     if (!m_label || !m_dataArea)
         return;
-    QPainter& p = *context.painter;
-    const QPointF c = getCenterLineKnobPoint();
-    const double z = context.zoom;
-    p.save();
-    p.setPen(QPen(Qt::black, 0));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(c.x() - 3 / z, c.y() - 3 / z, 6 / z, 6 / z));
-    p.restore();
+    DrawCenterKnob(context, getCenterLineKnobPoint());
 }
 
 // ---- Print entries and archive

@@ -377,6 +377,16 @@ void SKTGraphic::drawHandlesInView(const DrawContext& context) const {
 
 // ---- Resizing and moving
 
+void SKTGraphic::DrawCenterKnob(const DrawContext& context, QPointF c) {
+    QPainter& p = *context.painter;
+    const double z = context.zoom;
+    p.save();
+    p.setPen(QPen(Qt::black, 0));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(c.x() - 3 / z, c.y() - 3 / z, 6 / z, 6 / z));
+    p.restore();
+}
+
 int SKTGraphic::FlipKnob(int knob, bool horizontal) {
     static const int h[] = {0, 3, 2, 1, 5, 4, 8, 7, 6};
     static const int v[] = {0, 6, 7, 8, 4, 5, 1, 2, 3};

@@ -52,6 +52,20 @@ enum Knob : int {
 };
 inline constexpr unsigned kAllKnobs = 0x1FE;
 
+// Which side of the bounds a corner or edge knob moves.
+inline constexpr bool KnobIsLeft(int k) {
+    return k == kUpperLeftKnob || k == kMiddleLeftKnob || k == kLowerLeftKnob;
+}
+inline constexpr bool KnobIsRight(int k) {
+    return k == kUpperRightKnob || k == kMiddleRightKnob || k == kLowerRightKnob;
+}
+inline constexpr bool KnobIsTop(int k) {
+    return k == kUpperLeftKnob || k == kUpperMiddleKnob || k == kUpperRightKnob;
+}
+inline constexpr bool KnobIsBottom(int k) {
+    return k == kLowerLeftKnob || k == kLowerMiddleKnob || k == kLowerRightKnob;
+}
+
 // The cursor a point over a graphic asks for (the canvas maps these to its cursors).
 enum class KnobCursor { None, Arrow, OpenHand, TopLeft, TopRight, UpDown, RightLeft };
 
@@ -159,6 +173,8 @@ public:
     virtual void drawInView(const DrawContext& context, bool selected) const;
     virtual void drawSidesInView(const DrawContext& context) const;
     virtual void drawHandlesInView(const DrawContext& context) const;
+    // The square of a composite's centre-line knob at c.
+    static void DrawCenterKnob(const DrawContext& context, QPointF c);
     // The path of the border sides: the closed bounds when all four are on, else one segment a side.
     QPainterPath sidesPath() const;
     bool sidesClosed() const { return leftSide() && rightSide() && topSide() && bottomSide(); }

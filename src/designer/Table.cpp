@@ -10,19 +10,6 @@ namespace designer {
 
 namespace {
 
-bool IsLeft(int k) {
-    return k == kUpperLeftKnob || k == kMiddleLeftKnob || k == kLowerLeftKnob;
-}
-bool IsRight(int k) {
-    return k == kUpperRightKnob || k == kMiddleRightKnob || k == kLowerRightKnob;
-}
-bool IsTop(int k) {
-    return k == kUpperLeftKnob || k == kUpperMiddleKnob || k == kUpperRightKnob;
-}
-bool IsBottom(int k) {
-    return k == kLowerLeftKnob || k == kLowerMiddleKnob || k == kLowerRightKnob;
-}
-
 constexpr int kLabelMaxLength = 41;
 constexpr double kMinColumnWidth = 20;
 
@@ -256,17 +243,17 @@ int Table::resizeByMovingKnob(int k, QPointF p) {
     const QSizeF m = minSize();
     const QRectF o = bounds();
     QRectF n = o;
-    if (IsLeft(k)) {
+    if (KnobIsLeft(k)) {
         const double right = o.right();
         const double x = std::min(p.x(), right - m.width());
         n.setLeft(x);
-    } else if (IsRight(k)) {
+    } else if (KnobIsRight(k)) {
         n.setWidth(p.x() - o.x());
     }
-    if (IsTop(k)) {
+    if (KnobIsTop(k)) {
         const double bottom = o.bottom();
         n.setTop(std::min(p.y(), bottom - m.height()));
-    } else if (IsBottom(k)) {
+    } else if (KnobIsBottom(k)) {
         n.setHeight(p.y() - o.y());
     }
     n.setWidth(std::max(n.width(), m.width()));
@@ -278,15 +265,15 @@ int Table::resizeByMovingKnob(int k, QPointF p) {
         SKTTextArea& h = *m_labels[i];
         SKTTextArea& b = *m_bodies[i];
         QRectF hb = h.bounds(), bb = b.bounds();
-        if (IsBottom(k))
+        if (KnobIsBottom(k))
             bb.setHeight(bb.height() + dH);
-        if (IsTop(k)) {
+        if (KnobIsTop(k)) {
             hb.moveTop(hb.y() - dH);
             bb.setTop(bb.y() - dH);
         }
-        if ((IsRight(k) || IsLeft(k)) && o.width() > 0) {
+        if ((KnobIsRight(k) || KnobIsLeft(k)) && o.width() > 0) {
             const double grow = bb.width() / o.width() * dW;
-            const double dx = IsRight(k) ? shift : shift - dW;
+            const double dx = KnobIsRight(k) ? shift : shift - dW;
             hb.translate(dx, 0);
             bb.translate(dx, 0);
             hb.setWidth(hb.width() + grow);
@@ -583,14 +570,7 @@ TF_SIDE(setLeftSide) TF_SIDE(setRightSide) TF_SIDE(setTopSide) TF_SIDE(setBottom
 
 void Table::drawHandlesInView(const DrawContext& context) const {
     SKTGraphic::drawHandlesInView(context);
-    QPainter& p = *context.painter;
-    const QPointF c = getCenterLineKnobPoint();
-    const double z = context.zoom;
-    p.save();
-    p.setPen(QPen(Qt::black, 0));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(c.x() - 3 / z, c.y() - 3 / z, 6 / z, 6 / z));
-    p.restore();
+    DrawCenterKnob(context, getCenterLineKnobPoint());
 }
 
 QVariantMap Table::getPrintDict() const {

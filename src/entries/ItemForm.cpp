@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -768,6 +769,47 @@ int16_t rowCount(const IEdit& edit) {
     return int16_t(std::clamp<int>(edit.subCount, 0, kItemMaxMembers));
 }
 
+// kValidateChoice's words: the column and the warn flag in p, the chosen value behind q.
+struct ChoiceArgs {
+    int16_t column;
+    bool warn;
+    const FormFieldValue* value;
+};
+ChoiceArgs choiceOf(FormWord p, FormWord q) {
+    return {int16_t(p & 0xFFFF), ((p >> 16) & 0xFFFF) != 0, reinterpret_cast<const FormFieldValue*>(q)};
+}
+
+// The row answers of the two member tables: the count, reading and storing a row (a filled row past the
+// count extends it) and the empty row. Nothing for the other messages; `stored` tells a row was stored.
+std::optional<FormWord> memberRowAnswer(IEdit& edit, int16_t message, FormWord p, FormWord q, bool& stored) {
+    const int16_t n = rowCount(edit);
+    switch (message) {
+    case TableMsg::kRowCount:
+        return n;
+    case TableMsg::kReadRow:
+        if (ItemTable* r = rowOf(q); r && p >= 0 && p < kItemMaxMembers) {
+            *r = edit.rows[size_t(p)];
+        }
+        return 0;
+    case TableMsg::kStoreRow:
+        if (const ItemTable* r = rowOf(q); r && p >= 0 && p < kItemMaxMembers) {
+            edit.rows[size_t(p)] = *r;
+            if (p >= n && r->item != 0) {
+                edit.subCount = int16_t(p + 1);
+            }
+            stored = true;
+        }
+        return 0;
+    case TableMsg::kRowEmpty:
+        if (const ItemTable* r = rowOf(q)) {
+            return r->item == 0 ? 1 : 0;
+        }
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
 FormWord insertRows(IEdit& edit, FormWord row, FormWord count, bool warn) {
     const int n = rowCount(edit);
     if (row < 0 || count <= 0) {
@@ -1107,27 +1149,13 @@ FormWord GroupItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table,
     if (!edit) {
         return 0;
     }
-    const int16_t n = rowCount(*edit);
+    bool stored = false;
+    if (const std::optional<FormWord> answer = memberRowAnswer(*edit, message, p, q, stored)) {
+        return *answer;
+    }
     switch (message) {
-    case TableMsg::kRowCount:
-        return n;
-    case TableMsg::kReadRow:
-        if (ItemTable* r = rowOf(q); r && p >= 0 && p < kItemMaxMembers) {
-            *r = edit->rows[size_t(p)];
-        }
-        return 0;
-    case TableMsg::kStoreRow:
-        if (const ItemTable* r = rowOf(q); r && p >= 0 && p < kItemMaxMembers) {
-            edit->rows[size_t(p)] = *r;
-            if (p >= n && r->item != 0) {
-                edit->subCount = int16_t(p + 1);
-            }
-        }
-        return 0;
     case TableMsg::kValidateChoice: {
-        const int16_t column = int16_t(p & 0xFFFF);
-        const bool warn = ((p >> 16) & 0xFFFF) != 0;
-        const auto* value = reinterpret_cast<const FormFieldValue*>(q);
+        const auto [column, warn, value] = choiceOf(p, q);
         const ItemTable* r = openRow(table);
         if (column == 0 && value) {
             const auto* v = std::get_if<int32_t>(value);
@@ -1183,11 +1211,6 @@ FormWord GroupItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table,
         }
         return failed;
     }
-    case TableMsg::kRowEmpty:
-        if (const ItemTable* r = rowOf(q)) {
-            return r->item == 0 ? 1 : 0;
-        }
-        return 0;
     default:
         return 0;
     }
@@ -1199,7 +1222,6 @@ FormWord TaxItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table, i
     if (!edit) {
         return 0;
     }
-    const int16_t n = rowCount(*edit);
     const auto groupRate = [&] {
         BalType rate = QntyCreate(kBalPositive, 0, 0, true);
         for (const ItemTable& row : edit->rows) {
@@ -1211,27 +1233,16 @@ FormWord TaxItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table, i
         edit->salesPrice = RecordAmounts::make(rate);
         TableFtrDataChanged(table, kTaxFooterRate);
     };
-    switch (message) {
-    case TableMsg::kRowCount:
-        return n;
-    case TableMsg::kReadRow:
-        if (ItemTable* r = rowOf(q); r && p >= 0 && p < kItemMaxMembers) {
-            *r = edit->rows[size_t(p)];
-        }
-        return 0;
-    case TableMsg::kStoreRow:
-        if (const ItemTable* r = rowOf(q); r && p >= 0 && p < kItemMaxMembers) {
-            edit->rows[size_t(p)] = *r;
-            if (p >= n && r->item != 0) {
-                edit->subCount = int16_t(p + 1);
-            }
+    bool stored = false;
+    if (const std::optional<FormWord> answer = memberRowAnswer(*edit, message, p, q, stored)) {
+        if (stored) {
             groupRate();
         }
-        return 0;
+        return *answer;
+    }
+    switch (message) {
     case TableMsg::kValidateChoice: {
-        const int16_t column = int16_t(p & 0xFFFF);
-        const bool warn = ((p >> 16) & 0xFFFF) != 0;
-        const auto* value = reinterpret_cast<const FormFieldValue*>(q);
+        const auto [column, warn, value] = choiceOf(p, q);
         const auto* v = value ? std::get_if<int32_t>(value) : nullptr;
         if (column != 0 || !v || *v == 0) {
             return 0;
@@ -1280,11 +1291,6 @@ FormWord TaxItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table, i
         }
         return failed;
     }
-    case TableMsg::kRowEmpty:
-        if (const ItemTable* r = rowOf(q)) {
-            return r->item == 0 ? 1 : 0;
-        }
-        return 0;
     default:
         return 0;
     }

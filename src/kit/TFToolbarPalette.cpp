@@ -128,6 +128,19 @@ void TFToolbarPalette::setCurrent(const QStringList& identifiers) {
     updateButtons();
 }
 
+QIcon ToolbarBundleIcon(const char* name) {
+    return QIcon(QStringLiteral(":/bundle/%1.png").arg(QString::fromLatin1(name)));
+}
+
+QStringList ToolbarStoredIdentifiers(const QVariantMap& stored, const QStringList& allowed,
+                                     const QStringList& defaults) {
+    QStringList ids = stored.value(QStringLiteral("identifiers")).toStringList();
+    ids.erase(
+        std::remove_if(ids.begin(), ids.end(), [&](const QString& id) { return !allowed.contains(id); }),
+        ids.end());
+    return ids.isEmpty() ? defaults : ids;
+}
+
 QStringList TFToolbarPalette::currentIdentifiers() const {
     QStringList identifiers;
     for (int i = 0; i < currentList_->count(); ++i)

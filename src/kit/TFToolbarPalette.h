@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <vector>
 
@@ -16,6 +17,24 @@ class QComboBox;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+
+// The picture of a toolbar item, from the bundle's pictures.
+QIcon ToolbarBundleIcon(const char* name);
+
+// A toolbar's stored item identifiers ("identifiers" of its stored configuration) that it still allows;
+// the defaults when none is left.
+QStringList ToolbarStoredIdentifiers(const QVariantMap& stored, const QStringList& allowed,
+                                     const QStringList& defaults);
+
+// The entry of a toolbar's item table with the identifier (each entry points to its identifier); nullptr
+// when none has it.
+template <class Info>
+const Info* ToolbarItemInfo(const std::vector<Info>& items, const QString& identifier) {
+    for (const Info& i : items)
+        if (*i.identifier == identifier)
+            return &i;
+    return nullptr;
+}
 
 struct ToolbarPaletteItem {
     QString identifier;

@@ -90,6 +90,18 @@ EdListCritType& EdListCritType::operator=(const EdListCritType& other) {
     return *this;
 }
 
+EdListCritAndArgsType EdListCritAndArgs(intptr_t p1, intptr_t p2, intptr_t p3) {
+    EdListCritAndArgsType args{reinterpret_cast<EdListCritType*>(p1), reinterpret_cast<const EdListCritType*>(p2),
+                       reinterpret_cast<const EdListCritType*>(p3)};
+    return args.result && args.first && args.second ? args : EdListCritAndArgsType{};
+}
+
+intptr_t EdListCritTake(EdListCritType& result, const EdListCritType& c) {
+    result.crit = c.crit;
+    result.selection = c.selection;
+    return 0;
+}
+
 bool EdListCritCopy(EdListCritType& to, const EdListCritType& from) {
     to = from;
     return true;

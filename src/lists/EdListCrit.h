@@ -50,6 +50,17 @@ struct EdListCritType {
     EdListCritType& operator=(const EdListCritType& other);
 };
 bool EdListCritCopy(EdListCritType& to, const EdListCritType& from);
+
+// The criteria of list message kEdProcCritAnd: p1 the result, p2 and p3 the two to combine; all null when
+// one of them is missing.
+struct EdListCritAndArgsType {
+    EdListCritType* result = nullptr;
+    const EdListCritType* first = nullptr;
+    const EdListCritType* second = nullptr;
+};
+EdListCritAndArgsType EdListCritAndArgs(intptr_t p1, intptr_t p2, intptr_t p3);
+// The two combine into c (its kind and its selection): answers 0, as kEdProcCritAnd does then.
+intptr_t EdListCritTake(EdListCritType& result, const EdListCritType& c);
 void EdListCritInit(EdListCritType& crit);
 
 // ---- The stored form ----

@@ -174,32 +174,13 @@ intptr_t EdListFlatKind<Rec, Edit>::proc(int16_t view, int16_t message, intptr_t
         return 0;
     }
     case kEdProcInitViews:
-        if (v0) {
-            v0->windowId = s.windowId;
-            v0->formId = s.formId;
-            v0->popupListId = 0;
-            v0->critResId = s.critResId;
-            v0->hasSubs = false;
-            v0->allowsSetUp = true;
-        }
+        EdListSetViewIds(v0, {.windowId = s.windowId, .formId = s.formId, .critResId = s.critResId,
+                              .allowsSetUp = true});
         return 0;
     case kEdProcCritChoiceCount:
-        return EdListGetTot(this, view, kEdListTotAll) > 0 ? 3 : 2;
+        return EdListTwoChoiceCount(this, view);
     case kEdProcCritChoiceName:
-        if (auto* text = reinterpret_cast<QString*>(p2)) {
-            switch (p1) {
-            case 0:
-            case 1:
-                *text = GetIndNSString(kCritNames, uint16_t(s.critName0 + p1));
-                break;
-            case 2:
-                *text = QStringLiteral("-");
-                break;
-            default:
-                text->clear();
-                break;
-            }
-        }
+        EdListTwoChoiceName(p1, p2, kCritNames, uint16_t(s.critName0), uint16_t(s.critName0 + 1));
         return 0;
     case kEdProcSetTimeStamp:
         if (auto* record = dynamic_cast<Rec*>(reinterpret_cast<EdListItemHdrType*>(p1))) {
@@ -207,10 +188,7 @@ intptr_t EdListFlatKind<Rec, Edit>::proc(int16_t view, int16_t message, intptr_t
         }
         return 0;
     case kEdProcMarkUsed:
-        if (auto* purges = reinterpret_cast<std::vector<EdListPurge>*>(p2)) {
-            return EdListMarkUsedBase(this, int16_t(p1), *purges);
-        }
-        return 1;
+        return EdListMarkUsedMsg(this, p1, p2);
     case kEdProcShowListWindow:
         return EdListOpenListWindow(this->listId);
     case kEdProcEditIsActive: {

@@ -696,17 +696,11 @@ intptr_t ItemsEdList::CritProc(int16_t view, int16_t message, intptr_t p1, intpt
         return 0;
     }
     case kEdProcCritAnd: {
-        auto* result = arg<EdListCritType>(p1);
-        const auto* first = arg<const EdListCritType>(p2);
-        const auto* second = arg<const EdListCritType>(p3);
-        if (!result || !first || !second) {
+        const auto [result, first, second] = EdListCritAndArgs(p1, p2, p3);
+        if (!result) {
             return 1;
         }
-        auto give = [&](const EdListCritType& c) {
-            result->crit = c.crit;
-            result->selection = c.selection;
-            return intptr_t(0);
-        };
+        auto give = [target = result](const EdListCritType& c) { return EdListCritTake(*target, c); };
         const int16_t f = first->crit;
         const int16_t e = second->crit;
         auto isType = [](int16_t c) { return c >= 3 && c <= 10; };

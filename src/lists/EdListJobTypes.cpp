@@ -101,14 +101,7 @@ intptr_t JobTypesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr
             *text = GetIndNSString(kJobTypeTexts, uint16_t(p2 != 0 ? 2 : 1));
         return 0;
     case kEdProcCritChoiceName:
-        if (auto* text = reinterpret_cast<QString*>(p2)) {
-            if (p1 == 0 || p1 == 1)
-                *text = GetIndNSString(kJobTypeTexts, uint16_t(p1 + 3));
-            else if (p1 == 2)
-                *text = QStringLiteral("-");
-            else
-                text->clear();
-        }
+        EdListTwoChoiceName(p1, p2, kJobTypeTexts, 3, 4);
         return 0;
     case kEdProcPopupRow: {
         // The full name: Parent:Child, at most 255 characters.

@@ -270,6 +270,64 @@ bool EdListIsMarkedUsed(const EdListType* list, int16_t recNum, const std::vecto
 
 // ---- Counts ---------------------------------------------------------------------------------------------
 
+void EdListSetViewIds(EdListView* view, const EdListViewIds& ids) {
+    if (!view) {
+        return;
+    }
+    view->windowId = ids.windowId;
+    view->formId = ids.formId;
+    view->popupListId = ids.popupListId;
+    view->critResId = ids.critResId;
+    view->hasSubs = ids.hasSubs;
+    view->allowsSetUp = ids.allowsSetUp;
+}
+
+intptr_t EdListTwoChoiceCount(EdListType* list, int16_t view) {
+    return EdListGetTot(list, view, kEdListTotAll) > 0 ? 3 : 2;
+}
+
+void EdListTwoChoiceName(intptr_t choice, intptr_t text, int16_t group, uint16_t name0, uint16_t name1) {
+    auto* out = reinterpret_cast<QString*>(text);
+    if (!out) {
+        return;
+    }
+    if (choice == 0 || choice == 1) {
+        *out = GetIndNSString(group, choice == 0 ? name0 : name1);
+    } else if (choice == 2) {
+        *out = QStringLiteral("-");
+    } else {
+        out->clear();
+    }
+}
+
+intptr_t EdListMarkUsedMsg(EdListType* list, intptr_t p1, intptr_t p2) {
+    if (auto* purges = reinterpret_cast<std::vector<EdListPurge>*>(p2)) {
+        return EdListMarkUsedBase(list, int16_t(p1), *purges);
+    }
+    return 1;
+}
+
+void EdListSetDeletedMsg(intptr_t p1, intptr_t p2) {
+    if (auto* record = reinterpret_cast<EdListItemHdrType*>(p1)) {
+        record->SetDeleted(p2 != 0);
+    }
+}
+
+intptr_t EdListPlainProc(EdListType* list, int16_t message, intptr_t p1, intptr_t p2) {
+    switch (message) {
+    case kEdProcMarkUsed:
+        return EdListMarkUsedMsg(list, p1, p2);
+    case kEdProcShowListWindow:
+        EdListOpenListWindow(list->listId);
+        return 1;
+    case kEdProcSetRecordDeleted:
+        EdListSetDeletedMsg(p1, p2);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 int16_t EdListGetTot(EdListType* list, int16_t view, int16_t mode) {
     if (!list) {
         return 0;

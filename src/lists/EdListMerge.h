@@ -68,6 +68,26 @@ enum EdListTotMode : int16_t {
 };
 int16_t EdListGetTot(EdListType* list, int16_t view, int16_t mode = kEdListTotAsShown);
 
+// The answers most kinds give alike to the list messages of their first view, its filter choices and the
+// marks on a record handed over (p1, p2 as the list procedure receives them).
+struct EdListViewIds {
+    int16_t windowId = 0, formId = 0, popupListId = 0, critResId = 0;
+    bool hasSubs = false, allowsSetUp = false;
+};
+// kEdProcInitViews: the first view's windows and forms; nothing without a view.
+void EdListSetViewIds(EdListView* view, const EdListViewIds& ids);
+// kEdProcCritChoiceCount of the two filter choices: the separator counts only while the list holds entries.
+intptr_t EdListTwoChoiceCount(EdListType* list, int16_t view);
+// kEdProcCritChoiceName of the two filter choices: strings name0 and name1 of the group, then a separator.
+void EdListTwoChoiceName(intptr_t choice, intptr_t text, int16_t group, uint16_t name0, uint16_t name1);
+// kEdProcMarkUsed through EdListMarkUsedBase (p2 holds the purges).
+intptr_t EdListMarkUsedMsg(EdListType* list, intptr_t p1, intptr_t p2);
+// kEdProcSetRecordDeleted on the record p1.
+void EdListSetDeletedMsg(intptr_t p1, intptr_t p2);
+// What a list without its own bookkeeping answers to kEdProcMarkUsed, kEdProcShowListWindow (its window
+// opens; 1) and kEdProcSetRecordDeleted; 0 to any other message.
+intptr_t EdListPlainProc(EdListType* list, int16_t message, intptr_t p1, intptr_t p2);
+
 // The balance of an entry plus all of its sub-entries (list message 37).
 void EdListGetEndingBal(BalType& balance, EdListType* list, int16_t positionOrRecNum, bool isPosition);
 

@@ -959,11 +959,7 @@ intptr_t NamesEdList::critAnd(EdListCritType* result, const EdListCritType* firs
     }
     const int16_t a = first->crit;
     const int16_t b = second->crit;
-    auto give = [result](const EdListCritType& c) {
-        result->crit = c.crit;
-        result->selection = c.selection;
-        return intptr_t(0);
-    };
+    auto give = [result](const EdListCritType& c) { return EdListCritTake(*result, c); };
     auto isKind = [](int16_t c) { return c >= 3 && c <= 7; };
     if (a == b) {
         return give(*first);

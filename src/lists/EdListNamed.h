@@ -105,14 +105,9 @@ protected:
             }
             return 0;
         case kEdProcMarkUsed:
-            if (auto* purges = reinterpret_cast<std::vector<EdListPurge>*>(p2)) {
-                return EdListMarkUsedBase(this, int16_t(p1), *purges);
-            }
-            return 1;
+            return EdListMarkUsedMsg(this, p1, p2);
         case kEdProcSetRecordDeleted:
-            if (auto* record = reinterpret_cast<EdListItemHdrType*>(p1)) {
-                record->SetDeleted(p2 != 0);
-            }
+            EdListSetDeletedMsg(p1, p2);
             return 0;
         default:
             return 0;

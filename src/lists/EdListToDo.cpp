@@ -230,27 +230,12 @@ intptr_t ToDoEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p
         }
         return 0;
     case kEdProcInitViews:
-        if (v0) {
-            v0->windowId = 15420;
-            v0->formId = 14300;
-            v0->popupListId = 15553;
-            v0->critResId = 3013;
-            v0->hasSubs = false;
-            v0->allowsSetUp = false;
-        }
+        EdListSetViewIds(v0, {.windowId = 15420, .formId = 14300, .popupListId = 15553, .critResId = 3013});
         return 0;
     case kEdProcCritChoiceCount:
-        return EdListGetTot(this, view, kEdListTotAll) > 0 ? 3 : 2;
+        return EdListTwoChoiceCount(this, view);
     case kEdProcCritChoiceName:
-        if (auto* text = reinterpret_cast<QString*>(p2)) {
-            if (p1 == 0 || p1 == 1) {
-                *text = GetIndNSString(4025, uint16_t(24 + p1));
-            } else if (p1 == 2) {
-                *text = QStringLiteral("-");
-            } else {
-                text->clear();
-            }
-        }
+        EdListTwoChoiceName(p1, p2, 4025, 24, 25);
         return 0;
     case kEdProcRowAttributes: {
         const int16_t rec = int16_t(p2);
@@ -268,25 +253,12 @@ intptr_t ToDoEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p
             record->timeStamp = uint32_t(p2);
         }
         return 0;
-    case kEdProcMarkUsed:
-        if (auto* purges = reinterpret_cast<std::vector<EdListPurge>*>(p2)) {
-            return EdListMarkUsedBase(this, int16_t(p1), *purges);
-        }
-        return 1;
-    case kEdProcShowListWindow:
-        EdListOpenListWindow(listId);
-        return 1;
-    case kEdProcSetRecordDeleted:
-        if (auto* record = reinterpret_cast<EdListItemHdrType*>(p1)) {
-            record->SetDeleted(p2 != 0);
-        }
-        return 0;
     case kEdProcEditIsActive: {
         const ToDoEdit* edit = editOf(p1);
         return edit && edit->mIsHidden == 0 ? 1 : 0;
     }
     default:
-        return 0;
+        return EdListPlainProc(this, message, p1, p2);
     }
 }
 

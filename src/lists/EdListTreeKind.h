@@ -202,27 +202,13 @@ public:
             }
             return 0;
         case kEdProcInitViews:
-            if (v0) {
-                v0->windowId = s.windowId;
-                v0->formId = s.formId;
-                v0->popupListId = 0;
-                v0->critResId = s.critResId;
-                v0->hasSubs = true;
-                v0->allowsSetUp = s.allowsSetUp;
-            }
+            EdListSetViewIds(v0, {.windowId = s.windowId, .formId = s.formId, .critResId = s.critResId,
+                                  .hasSubs = true, .allowsSetUp = s.allowsSetUp});
             return 0;
         case kEdProcCritChoiceCount:
-            return EdListGetTot(this, view, kEdListTotAll) > 0 ? 3 : 2;
+            return EdListTwoChoiceCount(this, view);
         case kEdProcCritChoiceName:
-            if (auto* text = reinterpret_cast<QString*>(p2)) {
-                if (p1 == 0 || p1 == 1) {
-                    *text = GetIndNSString(4025, uint16_t(p1 == 0 ? s.critName0 : s.critName1));
-                } else if (p1 == 2) {
-                    *text = QStringLiteral("-");
-                } else {
-                    text->clear();
-                }
-            }
+            EdListTwoChoiceName(p1, p2, 4025, uint16_t(s.critName0), uint16_t(s.critName1));
             return 0;
         case kEdProcSetEditParent:
             if (Edit* edit = editAt(p1)) {
@@ -248,9 +234,7 @@ public:
             EdListOpenListWindow(this->listId);
             return 1;
         case kEdProcSetRecordDeleted:
-            if (auto* record = reinterpret_cast<EdListItemHdrType*>(p1)) {
-                record->SetDeleted(p2 != 0);
-            }
+            EdListSetDeletedMsg(p1, p2);
             this->InvalidateTotCache();
             return 0;
         case kEdProcEditIsActive: {

@@ -157,27 +157,14 @@ intptr_t VehicleEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_
             *reinterpret_cast<QString*>(p2) = VehicleCutUtf8(edit->name, kVehicleNameBytes - 1);
         return 0;
     case kEdProcInitViews:
-        if (!views.empty()) {
-            EdListView* v0 = views[0].get();
-            v0->windowId = 15026;
-            v0->formId = 14350;
-            v0->popupListId = 15555;
-            v0->critResId = 3028;
-            v0->hasSubs = false;
-            v0->allowsSetUp = true;
-        }
+        EdListSetViewIds(views.empty() ? nullptr : views[0].get(),
+                         {.windowId = 15026, .formId = 14350, .popupListId = 15555, .critResId = 3028,
+                          .allowsSetUp = true});
         return 0;
     case kEdProcCritChoiceCount:
-        return EdListGetTot(this, view, kEdListTotAll) > 0 ? 3 : 2;
+        return EdListTwoChoiceCount(this, view);
     case kEdProcCritChoiceName:
-        if (auto* text = reinterpret_cast<QString*>(p2)) {
-            if (p1 == 0 || p1 == 1)
-                *text = GetIndNSString(kCritNames, uint16_t(kCritVehicleNames + p1));
-            else if (p1 == 2)
-                *text = QStringLiteral("-");
-            else
-                text->clear();
-        }
+        EdListTwoChoiceName(p1, p2, kCritNames, kCritVehicleNames, kCritVehicleNames + 1);
         return 0;
     case kEdProcRowAttributes: {
         const int16_t rec = int16_t(p2);
@@ -201,17 +188,6 @@ intptr_t VehicleEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_
             return 1;
         }
         return 0;
-    case kEdProcMarkUsed:
-        if (auto* purges = reinterpret_cast<std::vector<EdListPurge>*>(p2))
-            return EdListMarkUsedBase(this, int16_t(p1), *purges);
-        return 1;
-    case kEdProcShowListWindow:
-        EdListOpenListWindow(listId);
-        return 1;
-    case kEdProcSetRecordDeleted:
-        if (auto* record = reinterpret_cast<EdListItemHdrType*>(p1))
-            record->SetDeleted(p2 != 0);
-        return 0;
     case kEdProcEditIsActive: {
         const VehicleEdit* edit = editOf(p1);
         return edit && edit->inactive == 0 ? 1 : 0;
@@ -219,7 +195,7 @@ intptr_t VehicleEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_
     case kEdProcCanHaveSubs:
         return 0;
     default:
-        return 0;
+        return EdListPlainProc(this, message, p1, p2);
     }
 }
 

@@ -811,9 +811,10 @@ int64_t recNumOf(const store::ObjectPtr& o) {
     return o ? o->value(u"recNum").toLongLong() : 0;
 }
 
-} // namespace
-
-bool MTransUpdateItemAccnt(EdListConnection* c, int16_t item, int16_t accnt, int16_t flags) {
+// Changes the memorized lines of an item against the entry recNum of tableId, in one commit; a file without
+// its store changes nothing and fails only when it is shared.
+template <class Change>
+bool updateMemLines(EdListConnection* c, int16_t item, const QString& tableId, int16_t recNum, Change change) {
     store::TFCoreDataAccess* access = EdListStoreAccess(c);
     if (!access || !access->managedObjectContext()) {
         return !c || !c->isMultiUser();
@@ -824,18 +825,27 @@ bool MTransUpdateItemAccnt(EdListConnection* c, int16_t item, int16_t accnt, int
     if (error.isSet()) {
         return false;
     }
-    const store::ObjectPtr target =
-        store::TFCoreDataAccessHelper::moForTableID(cAccountsTableID, accnt, context);
+    const store::ObjectPtr target = store::TFCoreDataAccessHelper::moForTableID(tableId, recNum, context);
     for (const store::ObjectPtr& line : lines) {
+        change(line, target);
+    }
+    return !store::CommitPendingChanges(*access).isSet();
+}
+
+} // namespace
+
+bool MTransUpdateItemAccnt(EdListConnection* c, int16_t item, int16_t accnt, int16_t flags) {
+    return updateMemLines(c, item, cAccountsTableID, accnt, [&](const store::ObjectPtr& line,
+                                                                const store::ObjectPtr& target) {
         if (recNumOf(line->toOne(u"accntMO")) == accnt) {
-            continue;
+            return;
         }
         const bool sale = line->value(u"isSale").toBool();
         const bool purchase = line->value(u"isPurchase").toBool();
         const bool adjustment = line->value(u"view").toInt() == 18;
         if (!((sale && (flags & kItemLinesSales)) ||
               ((purchase || adjustment) && (flags & kItemLinesPurchase)))) {
-            continue;
+            return;
         }
         line->setToOne(u"accntMO", target);
         if (!line->value(u"isSplit").toBool()) {
@@ -845,29 +855,16 @@ bool MTransUpdateItemAccnt(EdListConnection* c, int16_t item, int16_t accnt, int
                 first->setToOne(u"siblingAccntMO", target);
             }
         }
-    }
-    return !store::CommitPendingChanges(*access).isSet();
+    });
 }
 
 bool MTransUpdateItemVendor(EdListConnection* c, int16_t item, int16_t vendor) {
-    store::TFCoreDataAccess* access = EdListStoreAccess(c);
-    if (!access || !access->managedObjectContext()) {
-        return !c || !c->isMultiUser();
-    }
-    store::Context& context = *access->managedObjectContext();
-    store::Error error;
-    const std::vector<store::ObjectPtr> lines = memLinesOf(context, item, &error);
-    if (error.isSet()) {
-        return false;
-    }
-    const store::ObjectPtr target =
-        store::TFCoreDataAccessHelper::moForTableID(cNamesTableID, vendor, context);
-    for (const store::ObjectPtr& line : lines) {
-        if (recNumOf(line->toOne(u"nameMO")) != vendor) {
-            line->setToOne(u"nameMO", target);
-        }
-    }
-    return !store::CommitPendingChanges(*access).isSet();
+    return updateMemLines(c, item, cNamesTableID, vendor,
+                          [&](const store::ObjectPtr& line, const store::ObjectPtr& target) {
+                              if (recNumOf(line->toOne(u"nameMO")) != vendor) {
+                                  line->setToOne(u"nameMO", target);
+                              }
+                          });
 }
 
 bool ItemMemLinesRepoint(EdListConnection* c, int16_t from, int16_t to) {

@@ -143,50 +143,40 @@ bool CheckAccessoryModel::setCheckNumberText(const QString& text) {
 }
 
 void CheckAccessoryModel::setCheckStyle(int tag) {
+    // What each style stores and which of the panel's choices it leaves open.
+    struct StyleSetting {
+        int style;
+        uint16_t subDoc;
+        uint16_t firstSpecial;
+        bool check21Enabled;
+        int alignLayout;
+        bool alignLayoutEnabled;
+        int checksOnFirst;
+        bool checksOnFirstEnabled;
+        bool companyNameShown;
+    };
+    static constexpr StyleSetting kStyles[] = {
+        {kStyleStandard, kSubDocStandard, 0, false, kLayoutFullPage, true, kFirstFull, true, true},
+        {kStyleVoucher, kSubDocVoucher, 1, false, kLayoutOneCheck, false, kFirstOne, false, true},
+        {kStyleWallet, kSubDocWallet, 0, true, kLayoutFullPage, true, kFirstFull, true, false},
+    };
     CheckAccessoryControls& c = controls_;
-    switch (tag) {
-    case kStyleStandard:
-        mPrInfo.printerInfo.subDoc = kSubDocStandard;
-        mPrInfo.firstSpecial = 0;
+    for (const StyleSetting& setting : kStyles) {
+        if (setting.style != tag)
+            continue;
+        mPrInfo.printerInfo.subDoc = setting.subDoc;
+        if (tag == kStyleWallet)
+            mPrInfo.printerInfo.subSubDoc = c.check21 ? 1 : 0;
+        mPrInfo.firstSpecial = setting.firstSpecial;
         c.style = tag;
-        c.check21Enabled = false;
-        c.alignLayout = kLayoutFullPage;
-        c.alignLayoutEnabled = true;
-        c.checksOnFirst = kFirstFull;
-        c.checksOnFirstEnabled = true;
+        c.check21Enabled = setting.check21Enabled;
+        c.alignLayout = setting.alignLayout;
+        c.alignLayoutEnabled = setting.alignLayoutEnabled;
+        c.checksOnFirst = setting.checksOnFirst;
+        c.checksOnFirstEnabled = setting.checksOnFirstEnabled;
         setPartialPage(kPartialPortrait);
         c.partialPageEnabled = false;
-        c.companyNameShown = true;
-        break;
-    case kStyleVoucher:
-        mPrInfo.printerInfo.subDoc = kSubDocVoucher;
-        mPrInfo.firstSpecial = 1;
-        c.style = tag;
-        c.check21Enabled = false;
-        c.alignLayout = kLayoutOneCheck;
-        c.alignLayoutEnabled = false;
-        c.checksOnFirst = kFirstOne;
-        c.checksOnFirstEnabled = false;
-        setPartialPage(kPartialPortrait);
-        c.partialPageEnabled = false;
-        c.companyNameShown = true;
-        break;
-    case kStyleWallet:
-        mPrInfo.printerInfo.subDoc = kSubDocWallet;
-        mPrInfo.printerInfo.subSubDoc = c.check21 ? 1 : 0;
-        mPrInfo.firstSpecial = 0;
-        c.style = tag;
-        c.check21Enabled = true;
-        c.alignLayout = kLayoutFullPage;
-        c.alignLayoutEnabled = true;
-        c.checksOnFirst = kFirstFull;
-        c.checksOnFirstEnabled = true;
-        setPartialPage(kPartialPortrait);
-        c.partialPageEnabled = false;
-        c.companyNameShown = false;
-        break;
-    default:
-        break;
+        c.companyNameShown = setting.companyNameShown;
     }
     gPrintMgr->repaginate = true;
     savePrintOptions();

@@ -2,6 +2,7 @@
 
 #include "core/AmountText.h"
 #include "core/Messages.h"
+#include "printing/BatchRows.h"
 #include "printing/EmailMessages.h"
 #include "printing/FormsSelection.h"
 #include "printing/PrintEngineView.h"
@@ -171,17 +172,7 @@ int32_t MultipleForms::selectedCount() const {
 }
 
 QString MultipleForms::totalText() const {
-    BalType total = DollarType(0, 0, true);
-    int32_t count = 0;
-    for (const QueuedForm& r : rows_) {
-        if (!r.selected)
-            continue;
-        ++count;
-        total = total + BalAbs(r.amount);
-    }
-    if (count < 2)
-        return {};
-    return QStringLiteral("The %1 selected forms total: %2").arg(count).arg(Money2NSString(BalAbs(total), 0));
+    return BatchSelectedTotalText(rows_, QStringLiteral("The %1 selected forms total: %2"));
 }
 
 bool MultipleForms::removeSelected() {
@@ -202,17 +193,8 @@ bool MultipleForms::removeSelected() {
 }
 
 bool MultipleForms::contextDidSave(const store::SaveNotice& notice) {
-    store::Context* mine = connection_->managedObjectContext();
-    if (transactionOpen_ || !mine || !notice.context || notice.context == mine ||
-        !store::TFCoreDataAccessHelper::isTFContext(notice.context))
+    if (transactionOpen_ || !BatchMergeOtherSave(connection_->managedObjectContext(), notice))
         return false;
-    const QVariant remote = notice.context->userInfo()
-                                .value(QStringLiteral("tfMultiUser"))
-                                .toMap()
-                                .value(store::kRemoteCommitContextKey);
-    if (remote.toBool())
-        return false;
-    store::updateManagedObjectContextFromContextDidSaveNotification(*mine, notice);
     // A save that adds or removes objects is a transaction being recorded: its lines come with the
     // next update of their marks.
     if (!notice.inserted.isEmpty() || !notice.deleted.isEmpty())

@@ -5,8 +5,10 @@
 #include "core/UserDefaults.h"
 #include "lists/EdListName.h"
 #include "prefs/Prefs.h"
+#include "printing/BatchRows.h"
 #include "printing/CheckPrinting.h"
 #include "printing/PrintEngineView.h"
+#include "printing/PrintFailure.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "printing/PrintModule.h"
@@ -74,16 +76,6 @@ private:
 QString nameOf(int16_t name) {
     NamesEdList* names = name > 0 ? gpNameList() : nullptr;
     return names ? EdListItemToNSString(names, name) : QString();
-}
-
-void tellUser(const QString& message, const QString& detail) {
-    AlertRequest request;
-    request.kind = 2;
-    request.message = message;
-    request.informativeText = detail;
-    request.hasInformativeText = !detail.isEmpty();
-    request.buttons = {QStringLiteral("OK")};
-    TFAlertPresenter().present(request);
 }
 
 } // namespace
@@ -221,17 +213,7 @@ int32_t PrintChecksBatch::selectedCount() const {
 }
 
 QString PrintChecksBatch::summaryText() const {
-    BalType total = DollarType(0, 0, true);
-    int32_t count = 0;
-    for (const CheckBatchRow& r : rows_) {
-        if (!r.selected)
-            continue;
-        ++count;
-        total = total + BalAbs(r.amount);
-    }
-    if (count < 2)
-        return {};
-    return QStringLiteral("The %1 checks total: %2").arg(count).arg(Money2NSString(BalAbs(total), 0));
+    return BatchSelectedTotalText(rows_, QStringLiteral("The %1 checks total: %2"));
 }
 
 void PrintChecksBatch::setupDocNum() {
@@ -244,17 +226,8 @@ void PrintChecksBatch::setupDocNum() {
 }
 
 bool PrintChecksBatch::contextDidSave(const store::SaveNotice& notice) {
-    store::Context* mine = connection_->managedObjectContext();
-    if (transactionOpen_ || !mine || !notice.context || notice.context == mine ||
-        !store::TFCoreDataAccessHelper::isTFContext(notice.context))
+    if (transactionOpen_ || !BatchMergeOtherSave(connection_->managedObjectContext(), notice))
         return false;
-    const QVariant remote = notice.context->userInfo()
-                                .value(QStringLiteral("tfMultiUser"))
-                                .toMap()
-                                .value(store::kRemoteCommitContextKey);
-    if (remote.toBool())
-        return false;
-    store::updateManagedObjectContextFromContextDidSaveNotification(*mine, notice);
     const auto touchesLines = [](const QList<store::SavedObject>& objects) {
         return std::any_of(objects.begin(), objects.end(), [](const store::SavedObject& o) {
             return o.object && o.object->entityName() == kTargs;
@@ -366,7 +339,7 @@ void PrintChecksBatch::postPrintConfirmation() {
         store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection_, kept);
     transactionOpen_ = false;
     if (!kept || error.isSet())
-        tellUser(QStringLiteral("The checks' numbers could not be saved."),
+        PrintTellUser(QStringLiteral("The checks' numbers could not be saved."),
                  error.isSet() ? error.description() : QString());
     restart();
 }
@@ -474,12 +447,12 @@ bool PrintChecksConfirmation::checkNoDuplicates() const {
 
 PrintChecksConfirmation::Outcome PrintChecksConfirmation::reprintForms() {
     if (const std::optional<size_t> bad = firstNotANumber()) {
-        tellUser(QStringLiteral("The check number in row %1 is not a number.").arg(*bad + 1),
+        PrintTellUser(QStringLiteral("The check number in row %1 is not a number.").arg(*bad + 1),
                  QStringLiteral("Type the number printed on that check."));
         return Outcome::NotANumber;
     }
     if (!checkNoDuplicates()) {
-        tellUser(QStringLiteral("Duplicate check numbers."),
+        PrintTellUser(QStringLiteral("Duplicate check numbers."),
                  QStringLiteral("Change the check numbers and make them unique."));
         return Outcome::Duplicates;
     }
@@ -505,7 +478,7 @@ PrintChecksConfirmation::Outcome PrintChecksConfirmation::reprintForms() {
     const store::Error error =
         store::TFCoreDataAccessHelper::endTransactionWithConnection(connection_, written);
     if (!written || error.isSet()) {
-        tellUser(QStringLiteral("The checks' numbers could not be saved."),
+        PrintTellUser(QStringLiteral("The checks' numbers could not be saved."),
                  QStringLiteral("No check was changed."));
         return Outcome::Failed;
     }

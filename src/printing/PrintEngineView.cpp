@@ -81,16 +81,6 @@ std::function<bool(const QString&)>& mailHandOff() {
     return handOff;
 }
 
-void tellUser(const QString& message, const QString& detail) {
-    AlertRequest request;
-    request.kind = 2;
-    request.message = message;
-    request.informativeText = detail;
-    request.hasInformativeText = !detail.isEmpty();
-    request.buttons = {QStringLiteral("OK")};
-    TFAlertPresenter().present(request);
-}
-
 QString companyName() {
     const Prefs* prefs = PrefGetPref();
     const QString name = prefs ? prefs->companyName().trimmed() : QString();
@@ -205,7 +195,7 @@ QString CreateUniquePdf(const QString& folder, const QString& baseName, QString*
 std::unique_ptr<PrintEngineView> PrintEngineView::create(int32_t mode, uint32_t destination) {
     InitTFPrintMgr();
     if (gPrintMgr->printView) {
-        tellUser(QStringLiteral("There's a print job already in progress."),
+        PrintTellUser(QStringLiteral("There's a print job already in progress."),
                  QStringLiteral("The current job must finish before you start a new one."));
         return nullptr;
     }
@@ -532,7 +522,7 @@ PrintDisposition PrintEngineView::run(QObject* window) {
 bool PrintEngineView::printToTmp() {
     runFolder_ = std::make_unique<QTemporaryDir>();
     if (!runFolder_->isValid()) {
-        tellUser(QStringLiteral("The preview could not be made."),
+        PrintTellUser(QStringLiteral("The preview could not be made."),
                  QStringLiteral("There is no temporary folder."));
         return false;
     }
@@ -541,7 +531,7 @@ bool PrintEngineView::printToTmp() {
     QString why;
     mPDFURL = CreateUniquePdf(runFolder_->path(), QStringLiteral("preview"), &why);
     if (mPDFURL.isEmpty()) {
-        tellUser(QStringLiteral("The preview could not be made."), why);
+        PrintTellUser(QStringLiteral("The preview could not be made."), why);
         return false;
     }
     return writePdf(mPDFURL);
@@ -558,7 +548,7 @@ bool PrintEngineView::printToPdfForEmail() {
     QString why;
     mPDFURL = folder.isValid() ? CreateUniquePdf(folder.path(), base, &why) : QString();
     if (mPDFURL.isEmpty()) {
-        tellUser(QStringLiteral("The form could not be e-mailed."),
+        PrintTellUser(QStringLiteral("The form could not be e-mailed."),
                  why.isEmpty() ? QStringLiteral("There is no temporary folder.") : why);
         return false;
     }

@@ -81,3 +81,13 @@ bool PostPrintFailureOfCounting(bool noPages) {
     gPrintMgr->printView->postDelayedPrintAlert(kPrintFailDelayMs);
     return true;
 }
+
+void PrintTellUser(const QString& message, const QString& detail) {
+    AlertRequest request;
+    request.kind = 2;
+    request.message = message;
+    request.informativeText = detail;
+    request.hasInformativeText = !detail.isEmpty();
+    request.buttons = {QStringLiteral("OK")};
+    TFAlertPresenter().present(request);
+}

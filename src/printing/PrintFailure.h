@@ -4,8 +4,12 @@
 // at once; while the view only counts pages nothing shows; otherwise one pending alert shows after the
 // view's drawing pass, so that no alert runs inside a page being drawn.
 
+#include <QString>
+
 #include <cstdint>
 
+// A caution with one OK button that a print job shows at once: the message, the detail below it.
+void PrintTellUser(const QString& message, const QString& detail);
 // Reports that printing failed with message `index` of string group `group`.
 void PrintFailMsg(int16_t group, int16_t index);
 // Shows the pending alert: "Printing stopped." with the message as its detail and one OK button. The print

@@ -97,13 +97,10 @@ bool CreateAuditAxis(NodeTreeType* tree, AxisDef* def) {
     if (!tree || !def || !def->report)
         return false;
     ReportDefType& report = *def->report;
-    const int32_t root = AllocTotalNode(tree, -1, -1, 0, 0, kNodeRoot, 1, kAxisTexts, NodeText::none(),
-                                        NodeText::fromList(kRootTotal), NodeText::none(), 0);
-    if (root < 0)
+    bool filled = false;
+    if (!StartTransListAxis(tree, report, NodeText::fromList(kRootTotal), filled))
         return false;
-    Node& r = tree->nodes[size_t(root)];
-    r.noZoom = r.noHeaderAmounts = r.noFooterAmounts = 1;
-    if (report.modifyOnOpen || (report.critEdit && report.critEdit->noMatch))
+    if (!filled)
         return true;
     bool made = BuildAuditTrailTxList(&report);
     int32_t last = -1;

@@ -1,6 +1,7 @@
 #include "reports/AuditLines.h"
 
 #include "core/CarbonResourceMgr.h"
+#include "core/Progress.h"
 #include "forms/FieldInfo.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListSearch.h"
@@ -11,10 +12,16 @@
 #include "reports/RenderCallbacks.h"
 #include "reports/Report.h"
 #include "reports/TransReports.h"
+#include "transactions/TxList.h"
 
 #include <QDateTime>
 
 namespace {
+
+constexpr int16_t kProgressTitles = 25600;
+constexpr size_t kMainList = 1;
+constexpr int16_t kAxisTexts = 7400;
+constexpr int16_t kNodeRoot = 91;
 
 constexpr int16_t kViewNames = 4300;
 constexpr int16_t kViewNameMarks = 4340;
@@ -325,7 +332,38 @@ int32_t RTAuditCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b)
     return 1;
 }
 
-int32_t AuditRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
+bool StartTransListAxis(NodeTreeType* tree, const ReportDefType& report, const NodeText& footer, bool& filled) {
+    filled = false;
+    const int32_t root = AllocTotalNode(tree, -1, -1, 0, 0, kNodeRoot, 1, kAxisTexts, NodeText::none(), footer,
+                                        NodeText::none(), 0);
+    if (root < 0)
+        return false;
+    Node& r = tree->nodes[size_t(root)];
+    r.noZoom = r.noHeaderAmounts = r.noFooterAmounts = 1;
+    filled = !(report.modifyOnOpen || (report.critEdit && report.critEdit->noMatch));
+    return true;
+}
+
+bool WalkTransListLines(ReportDefType& report, const std::function<bool(const Target& line, uint32_t index)>& step) {
+    if (!BuildAuditTrailTxList(&report))
+        return false;
+    TxList* list = report.txLists[kMainList].get();
+    DoWorking(qint64(list->count), 0, GetIndNSString(kProgressTitles, 1));
+    bool made = true;
+    for (uint32_t i = 0; i < list->count && made; ++i) {
+        Target line;
+        if (!TxListTargRead(list, i, line)) {
+            made = false;
+            break;
+        }
+        made = step(line, i);
+        Percent(1);
+    }
+    EndWorking();
+    return made;
+}
+
+int32_t TransListRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
     if (message != 0)
         return 0;
     auto* tree = reinterpret_cast<Tree*>(a);
@@ -333,4 +371,8 @@ int32_t AuditRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_
         return 0;
     tree->colCount = 9;
     return 1;
+}
+
+int32_t AuditRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    return TransListRptProc(report, message, a, b);
 }

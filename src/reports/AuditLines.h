@@ -5,8 +5,10 @@
 // the maintenance area provides; the default one finds none. Main thread only.
 
 #include "records/TransactionRecords.h"
+#include "reports/AxisTree.h"
 #include "reports/ReportDraw.h"
 
+#include <functional>
 #include <optional>
 
 class AuditRecordReader {
@@ -34,5 +36,16 @@ bool FillInAuditHistoryLine(const ReportDefType& report, const Node& node, int32
 // The audit trail's render callback: history lines and its own list itself, everything else as a
 // transaction report.
 int32_t RTAuditCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
-// The audit trail's report procedure: the transaction report's rows, nine columns.
+// Starts a transaction-list axis (audit trail, transaction detail and history): its root, without zooming
+// or header and footer amounts, with the footer text. False when no root can be made; `filled` is false
+// when the axis stays empty, as the report opens for modifying or its filter matches nothing.
+bool StartTransListAxis(NodeTreeType* tree, const ReportDefType& report, const NodeText& footer, bool& filled);
+// Builds the report's audit-trail list and hands its lines to step in order under the working window,
+// while the steps succeed; false when the list cannot be built, a line cannot be read or a step failed.
+bool WalkTransListLines(ReportDefType& report, const std::function<bool(const Target& line, uint32_t index)>& step);
+
+// The procedure of the transaction-list reports (audit trail, transaction detail, transaction history):
+// message 0 builds the tree of the transaction report's rows in nine columns.
+int32_t TransListRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b);
+// The audit trail's report procedure: TransListRptProc.
 int32_t AuditRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b);

@@ -220,24 +220,22 @@ void ZoomthroughReport(Report* r) {
     RenderCall(r, kRenderZoom, reinterpret_cast<intptr_t>(&record));
 }
 
-int32_t RepVScrollProc(Report* r, int16_t part, int32_t value) {
-    if (!r)
-        return 0;
-    HowManyShown(r);
-    LastScrollable(r);
-    int32_t first = r->firstRow;
+namespace {
+
+// The first row or column a part of a scroll bar asks for, kept between 0 and the last that can come first.
+int32_t scrolledFirst(int16_t part, int32_t value, int32_t first, int32_t last, int32_t lastScroll) {
     switch (part) {
     case kPartDown:
-        first = r->firstRow + 1;
+        first = first + 1;
         break;
     case kPartUp:
-        first = std::max(0, r->firstRow - 1);
+        first = first - 1;
         break;
     case kPartPageDown:
-        first = r->lastRow;
+        first = last;
         break;
     case kPartPageUp:
-        first = std::max(0, 2 * r->firstRow - r->lastRow);
+        first = 2 * first - last;
         break;
     case kPartThumb:
     case kPartValue:
@@ -246,7 +244,17 @@ int32_t RepVScrollProc(Report* r, int16_t part, int32_t value) {
     default:
         break;
     }
-    first = std::clamp(first, 0, std::max(0, r->lastScrollRow));
+    return std::clamp(first, 0, std::max(0, lastScroll));
+}
+
+} // namespace
+
+int32_t RepVScrollProc(Report* r, int16_t part, int32_t value) {
+    if (!r)
+        return 0;
+    HowManyShown(r);
+    LastScrollable(r);
+    const int32_t first = scrolledFirst(part, value, r->firstRow, r->lastRow, r->lastScrollRow);
     if (first != r->firstRow)
         ScrollReport(r, r->firstRow, first, r->firstCol, r->firstCol);
     return 0;
@@ -257,28 +265,7 @@ int32_t RepHScrollProc(Report* r, int16_t part, int32_t value) {
         return 0;
     HowManyShown(r);
     LastScrollable(r);
-    int32_t first = r->firstCol;
-    switch (part) {
-    case kPartDown:
-        first = r->firstCol + 1;
-        break;
-    case kPartUp:
-        first = r->firstCol - 1;
-        break;
-    case kPartPageDown:
-        first = r->lastCol;
-        break;
-    case kPartPageUp:
-        first = 2 * r->firstCol - r->lastCol;
-        break;
-    case kPartThumb:
-    case kPartValue:
-        first = value;
-        break;
-    default:
-        break;
-    }
-    first = std::clamp(first, 0, std::max(0, r->lastScrollCol));
+    const int32_t first = scrolledFirst(part, value, r->firstCol, r->lastCol, r->lastScrollCol);
     if (first != r->firstCol)
         ScrollReport(r, r->firstRow, r->firstRow, r->firstCol, first);
     return 0;

@@ -3,6 +3,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/Progress.h"
 #include "records/TransactionRecords.h"
+#include "reports/AuditLines.h"
 #include "reports/CashFlowForecast.h"
 #include "reports/OtherAxes.h"
 #include "reports/Report.h"
@@ -136,46 +137,30 @@ bool CreateDetailAxis(NodeTreeType* tree, AxisDef* def) {
     if (!tree || !def || !def->report)
         return false;
     ReportDefType& report = *def->report;
-    const int32_t root = AllocTotalNode(tree, -1, -1, 0, 0, kNodeRoot, 1, kAxisTexts, NodeText::none(),
-                                        NodeText::none(), NodeText::none(), 0);
-    if (root < 0)
+    bool filled = false;
+    if (!StartTransListAxis(tree, report, NodeText::none(), filled))
         return false;
-    Node& r = tree->nodes[size_t(root)];
-    r.noZoom = r.noHeaderAmounts = r.noFooterAmounts = 1;
-    if (report.modifyOnOpen || (report.critEdit && report.critEdit->noMatch))
+    if (!filled)
         return true;
     TFConnection* c = connection();
-    if (!c || !BuildAuditTrailTxList(&report))
-        return false;
-    TxList* list = report.txLists[kMainList].get();
-    DoWorking(qint64(list->count), 0, GetIndNSString(kProgressTitles, 1));
-    bool made = true;
     int32_t last = -1;
-    for (uint32_t i = 0; i < list->count && made; ++i) {
-        Target line;
-        if (!TxListTargRead(list, i, line)) {
-            made = false;
-            break;
-        }
+    return c && WalkTransListLines(report, [&](const Target& line, uint32_t i) {
         const int32_t trans = addRow(tree, 0, last, 0, NodeText::fromList(kRowHeader), NodeText::none());
         const int32_t group = trans < 0 ? -1
                                         : addRow(tree, 0, trans, 0, NodeText::fromList(kRowHeader),
                                                  NodeText::fromList(kTotalText));
-        made = group >= 0;
-        if (made) {
-            Node& t = tree->nodes[size_t(trans)];
-            t.firstTx = int32_t(i);
-            t.keyTrans = uint32_t(line.master);
-            t.outputAttr = 1;
-            IncTxRefCount(tree, trans, -1, nullptr);
-            tree->nodes[size_t(group)].noZoom = 1;
-            made = addLeaves(tree, *c, line, group, int32_t(i));
-            last = group;
-        }
-        Percent(1);
-    }
-    EndWorking();
-    return made;
+        if (group < 0)
+            return false;
+        Node& t = tree->nodes[size_t(trans)];
+        t.firstTx = int32_t(i);
+        t.keyTrans = uint32_t(line.master);
+        t.outputAttr = 1;
+        IncTxRefCount(tree, trans, -1, nullptr);
+        tree->nodes[size_t(group)].noZoom = 1;
+        const bool made = addLeaves(tree, *c, line, group, int32_t(i));
+        last = group;
+        return made;
+    });
 }
 
 int32_t FindTxInDetailAxis(NodeTreeType* tree, long, const Target* line, unsigned long, const Master*,
@@ -244,14 +229,8 @@ bool FillInTransDetailLine(Tree* tree, const TransFill& request, TransLine& out)
     return true;
 }
 
-int32_t TransDetailRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
-    if (message != 0)
-        return 0;
-    auto* tree = reinterpret_cast<Tree*>(a);
-    if (!CreateTransReport(tree, report))
-        return 0;
-    tree->colCount = 9;
-    return 1;
+int32_t TransDetailRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    return TransListRptProc(report, message, a, b);
 }
 
 int32_t RTTransDetailCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {

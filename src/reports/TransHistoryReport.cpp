@@ -8,6 +8,7 @@
 #include "lists/EdListTypes.h"
 #include "records/AccountRecords.h"
 #include "records/TransactionRecords.h"
+#include "reports/AuditLines.h"
 #include "reports/CashFlowForecast.h"
 #include "reports/OtherAxes.h"
 #include "reports/Report.h"
@@ -334,29 +335,17 @@ bool CreateTransHistoryAxis(NodeTreeType* tree, AxisDef* def) {
     if (!tree || !def || !def->report)
         return false;
     ReportDefType& report = *def->report;
-    const int32_t root = AllocTotalNode(
-        tree, -1, -1, 0, 0, kNodeRoot, 1, kAxisTexts, NodeText::none(),
-        report.modifyOnOpen ? NodeText::fromList(kLinkedHeader) : NodeText::none(), NodeText::none(), 0);
-    if (root < 0)
+    bool filled = false;
+    if (!StartTransListAxis(tree, report,
+                            report.modifyOnOpen ? NodeText::fromList(kLinkedHeader) : NodeText::none(), filled))
         return false;
-    Node& r = nodeOf(tree, root);
-    r.noZoom = r.noHeaderAmounts = r.noFooterAmounts = 1;
-    if (report.modifyOnOpen || (report.critEdit && report.critEdit->noMatch))
+    if (!filled)
         return true;
     TFConnection* c = connection();
-    if (!c || !BuildAuditTrailTxList(&report))
-        return false;
-    TxList* list = report.txLists[kMainList].get();
-    DoWorking(qint64(list->count), 0, GetIndNSString(kProgressTitles, 1));
-    bool made = true;
     int32_t last = -1;
-    for (uint32_t i = 0; i < list->count && made; ++i) {
-        Target line;
-        made = TxListTargRead(list, i, line) && addGroup(tree, *c, report, line, int32_t(i), last);
-        Percent(1);
-    }
-    EndWorking();
-    return made;
+    return c && WalkTransListLines(report, [&](const Target& line, uint32_t i) {
+               return addGroup(tree, *c, report, line, int32_t(i), last);
+           });
 }
 
 int32_t FindTxInTransHistoryAxis(NodeTreeType* tree, long, const Target* line, unsigned long, const Master*,
@@ -459,14 +448,8 @@ bool FillInTransHistoryFooter(Tree* tree, const TransFill& request, TransLine& o
     return true;
 }
 
-int32_t TransHistRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
-    if (message != 0)
-        return 0;
-    auto* tree = reinterpret_cast<Tree*>(a);
-    if (!CreateTransReport(tree, report))
-        return 0;
-    tree->colCount = 9;
-    return 1;
+int32_t TransHistRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    return TransListRptProc(report, message, a, b);
 }
 
 int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b,

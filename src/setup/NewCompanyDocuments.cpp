@@ -16,6 +16,14 @@ namespace {
 template <class T>
 using Keys = std::vector<KeyField<T>>;
 
+// The keys every account table starts with.
+template <class T>
+Keys<T> accountKeys() {
+    return {TextKey("identifier", &T::identifier), TextKey("name", &T::accountName), TextKey("type", &T::type),
+            TextKey("group", &T::group),           TextKey("accountNumber", &T::accountNumber),
+            TextKey("desc", &T::desc)};
+}
+
 template <class T>
 Keys<T> itemKeys() {
     return {TextKey("identifier", &T::identifier),
@@ -93,27 +101,20 @@ const Keys<NCRefHolder>& NCRefHolder::keyTable() {
 
 const Keys<NCSubAccounts>& NCSubAccounts::keyTable() {
     using T = NCSubAccounts;
-    static const Keys<T> keys{TextKey("identifier", &T::identifier),
-                              TextKey("name", &T::accountName),
-                              TextKey("type", &T::type),
-                              TextKey("group", &T::group),
-                              TextKey("accountNumber", &T::accountNumber),
-                              TextKey("desc", &T::desc),
-                              TextKey("taxLineNumber", &T::taxLineNumber)};
+    static const Keys<T> keys = [] {
+        Keys<T> k = accountKeys<T>();
+        k.push_back(TextKey("taxLineNumber", &T::taxLineNumber));
+        return k;
+    }();
     return keys;
 }
 
 const Keys<NCAccounts>& NCAccounts::keyTable() {
     using T = NCAccounts;
     static const Keys<T> keys = [] {
-        Keys<T> k{TextKey("identifier", &T::identifier),
-                  TextKey("name", &T::accountName),
-                  TextKey("type", &T::type),
-                  TextKey("group", &T::group),
-                  TextKey("accountNumber", &T::accountNumber),
-                  TextKey("desc", &T::desc),
-                  TextKey("taxLineNumber", &T::taxLineNumber),
-                  ListKey("subAccounts", &T::subAccounts)};
+        Keys<T> k = accountKeys<T>();
+        k.push_back(TextKey("taxLineNumber", &T::taxLineNumber));
+        k.push_back(ListKey("subAccounts", &T::subAccounts));
         k[2].text = [](T& o, const QString& v) { o.setType(v); };
         return k;
     }();
@@ -259,13 +260,11 @@ std::shared_ptr<NCStarterFile> StarterFilesRoot::fileWithIdentifier(const QStrin
 
 const Keys<NCBusTypeAccounts>& NCBusTypeAccounts::keyTable() {
     using T = NCBusTypeAccounts;
-    static const Keys<T> keys{TextKey("identifier", &T::identifier),
-                              TextKey("name", &T::accountName),
-                              TextKey("type", &T::type),
-                              TextKey("group", &T::group),
-                              TextKey("accountNumber", &T::accountNumber),
-                              TextKey("desc", &T::desc),
-                              ListKey("subAccounts", &T::subAccounts)};
+    static const Keys<T> keys = [] {
+        Keys<T> k = accountKeys<T>();
+        k.push_back(ListKey("subAccounts", &T::subAccounts));
+        return k;
+    }();
     return keys;
 }
 

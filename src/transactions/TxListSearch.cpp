@@ -755,6 +755,16 @@ std::optional<int16_t> taxLineOf(int16_t accnt) {
     return LineTestHooks().detailTaxLine(accnt);
 }
 
+// Whether a line's amount and its account's tax line pass the filter's amount rule and tax line, of
+// those the search checks.
+bool amountAndTaxLineFit(const TCritType& c, bool checkAmount, bool checkTaxLine, BalType amount,
+                         int16_t accnt) {
+    if (checkAmount && !CheckAmount(amount, c.amountRule, c.amount)) {
+        return false;
+    }
+    return !checkTaxLine || taxLineOf(accnt) == std::optional<int16_t>(c.taxLine);
+}
+
 } // namespace
 
 int& LineFieldsCheck() {
@@ -1301,12 +1311,7 @@ bool TxList::MaybeDateFillTxList(uint32_t recNum, Target& line, SearchState& sta
         costLines = costLines && isInventoryPart(line.item) && TxlInvAccntsInCrit(c, line.item);
     }
     if (!state.filterMode && send) {
-        if (state.checkAmount && !CheckAmount(line.amount, c.amountRule, c.amount)) {
-            send = false;
-        }
-        if (state.checkTaxLine && taxLineOf(line.accnt) != std::optional<int16_t>(c.taxLine)) {
-            send = false;
-        }
+        send = amountAndTaxLineFit(c, state.checkAmount, state.checkTaxLine, line.amount, line.accnt);
     }
     return finishLine(recNum, line, state, send, costLines);
 }
@@ -1336,12 +1341,7 @@ bool TxList::MaybeNameFillTxList(uint32_t recNum, Target& line, SearchState& sta
         costLines = costLines && isInventoryPart(line.item) && TxlInvAccntsInCrit(c, line.item);
     }
     if (!state.filterMode && send) {
-        if (state.checkAmount && !CheckAmount(line.amount, c.amountRule, c.amount)) {
-            send = false;
-        }
-        if (state.checkTaxLine && taxLineOf(line.accnt) != std::optional<int16_t>(c.taxLine)) {
-            send = false;
-        }
+        send = amountAndTaxLineFit(c, state.checkAmount, state.checkTaxLine, line.amount, line.accnt);
     }
     return finishLine(recNum, line, state, send, costLines);
 }
@@ -1373,12 +1373,7 @@ bool TxList::MaybeItemFillTxList(uint32_t recNum, Target& line, SearchState& sta
         send = false;
     }
     if (!state.filterMode && send) {
-        if (state.checkAmount && !CheckAmount(line.amount, c.amountRule, c.amount)) {
-            send = false;
-        }
-        if (state.checkTaxLine && taxLineOf(line.accnt) != std::optional<int16_t>(c.taxLine)) {
-            send = false;
-        }
+        send = amountAndTaxLineFit(c, state.checkAmount, state.checkTaxLine, line.amount, line.accnt);
     }
     return finishLine(recNum, line, state, send, costLines);
 }
@@ -1405,13 +1400,9 @@ bool TxList::MaybeAccntFillTxList(uint32_t recNum, Target& line, SearchState& st
     if (c.viewMask != 0 && !TargViewInCritView(line.view, c.viewMask)) {
         return true;
     }
-    if (!state.filterMode) {
-        if (state.checkAmount && !CheckAmount(line.amount, c.amountRule, c.amount)) {
-            return true;
-        }
-        if (state.checkTaxLine && taxLineOf(line.accnt) != std::optional<int16_t>(c.taxLine)) {
-            return true;
-        }
+    if (!state.filterMode &&
+        !amountAndTaxLineFit(c, state.checkAmount, state.checkTaxLine, line.amount, line.accnt)) {
+        return true;
     }
     if (c.masters && !c.masters->empty() &&
         std::find(c.masters->begin(), c.masters->end(), uint32_t(line.master)) == c.masters->end()) {
@@ -1458,10 +1449,7 @@ bool TxList::TxlMaybeAddVTarg(SearchState& state, const Target& line, uint32_t r
         if (state.checkAccnt && !DoesELCritMatch(accnt, c.accntCrit)) {
             return true;
         }
-        if (state.checkAmount && !CheckAmount(amount, c.amountRule, c.amount)) {
-            return true;
-        }
-        if (state.checkTaxLine && taxLineOf(accnt) != std::optional<int16_t>(c.taxLine)) {
+        if (!amountAndTaxLineFit(c, state.checkAmount, state.checkTaxLine, amount, accnt)) {
             return true;
         }
     }

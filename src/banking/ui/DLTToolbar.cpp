@@ -83,14 +83,7 @@ const std::vector<ItemInfo>& Items() {
 }
 
 const ItemInfo* InfoOf(const QString& identifier) {
-    for (const ItemInfo& i : Items())
-        if (*i.identifier == identifier)
-            return &i;
-    return nullptr;
-}
-
-QIcon BundleIcon(const char* name) {
-    return QIcon(QStringLiteral(":/bundle/%1.png").arg(QString::fromLatin1(name)));
+    return ToolbarItemInfo(Items(), identifier);
 }
 
 Qt::ToolButtonStyle StyleOf(int mode) {
@@ -125,13 +118,7 @@ DLTToolbar::DLTToolbar(DLTWindowController& window) : QObject(window.widget()), 
         layout->insertWidget(0, m_toolbar);
     const QVariantMap stored =
         UserDefaults::standardUserDefaults().objectForKey(QLatin1String(kConfigurationKey)).toMap();
-    QStringList ids = stored.value(QStringLiteral("identifiers")).toStringList();
-    const QStringList allowed = allowedItemIdentifiers();
-    ids.erase(
-        std::remove_if(ids.begin(), ids.end(), [&](const QString& id) { return !allowed.contains(id); }),
-        ids.end());
-    if (ids.isEmpty())
-        ids = defaultItemIdentifiers();
+    const QStringList ids = ToolbarStoredIdentifiers(stored, allowedItemIdentifiers(), defaultItemIdentifiers());
     if (stored.contains(QStringLiteral("displayMode")))
         m_toolbar->setToolButtonStyle(StyleOf(stored.value(QStringLiteral("displayMode")).toInt()));
     setItems(ids);
@@ -173,7 +160,7 @@ QAction* DLTToolbar::makeItem(const QString& identifier) {
     const ItemInfo* info = InfoOf(identifier);
     if (!info)
         return nullptr;
-    QAction* action = m_toolbar->addAction(BundleIcon(info->image), loc(info->label));
+    QAction* action = m_toolbar->addAction(ToolbarBundleIcon(info->image), loc(info->label));
     action->setObjectName(QLatin1String(info->action));
     action->setToolTip(loc(info->toolTip));
     DLTWindowController* w = &m_window;
@@ -256,7 +243,7 @@ void DLTToolbar::refreshBankLogo() {
         m_bankLogo->setIcon(QPixmap::fromImage(image.scaled(88, 31)));
         m_bankLogo->setIconSize(QSize(88, 31));
     } else {
-        m_bankLogo->setIcon(BundleIcon("bank"));
+        m_bankLogo->setIcon(ToolbarBundleIcon("bank"));
         m_bankLogo->setIconSize(QSize(32, 32));
     }
     // A button takes a single "&" as its shortcut mark: the bank's own "&" is doubled to be shown.
@@ -352,7 +339,7 @@ void DLTToolbar::runCustomizationPalette() {
                      : id == kSeparatorItem ? loc("Separator")
                                             : loc("Flexible Space");
         if (info)
-            item.icon = BundleIcon(info->image ? info->image : "tb_accounts");
+            item.icon = ToolbarBundleIcon(info->image ? info->image : "tb_accounts");
         item.repeatable = !info;
         allowed.push_back(item);
     }

@@ -3,6 +3,7 @@
 #include "centers/TransCenterSources.h"
 #include "core/AppServices.h"
 #include "core/DateText.h"
+#include "kit/RowTables.h"
 
 #include <QFont>
 #include <QLocale>
@@ -129,12 +130,7 @@ QVariant CenterPaneTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return cellText(index.row(), id);
     case Qt::FontRole:
-        if (isSumRow(index.row())) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
-        }
-        return QVariant();
+        return SumRowFont(isSumRow(index.row()));
     case Qt::TextAlignmentRole:
         return int((isNumber(id) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     default:

@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "entries/ListKindForms.h"
+#include "kit/RowTables.h"
 #include "objects/ObjectsMgr.h"
 
 #include <QApplication>
@@ -104,14 +105,7 @@ MemTransSelectionWindowController::MemTransSelectionWindowController(std::vector
         new QLabel(loc("These memorized transactions are due. Choose the ones to enter now."), this));
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("transTable"));
-    m_table->setModel(m_model.get());
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->setSortingEnabled(true);
-    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    SetUpRowTable(m_table, m_model.get());
     m_table->resizeColumnsToContents();
     layout->addWidget(m_table, 1);
 

@@ -11,6 +11,7 @@
 #include "core/StoredArchive.h"
 #include "core/UserDefaults.h"
 #include "dict/BatchCommand.h"
+#include "kit/RowTables.h"
 #include "kit/WindowZoom.h"
 #include "objects/ObjectsMgr.h"
 #include "prefs/Prefs.h"
@@ -197,12 +198,7 @@ QVariant TransCenterTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return cellText(index.row(), id);
     case Qt::FontRole:
-        if (isSumRow(index.row())) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
-        }
-        return QVariant();
+        return SumRowFont(isSumRow(index.row()));
     case Qt::TextAlignmentRole: {
         const bool number = id == u"aging" || id.contains(QLatin1String("mount")) ||
                             id.contains(QLatin1String("Balance")) || id == u"remainingCredit";
@@ -354,14 +350,7 @@ void TransactionCenterWindowController::build() {
 
     m_table = new QTableView(right);
     m_table->setObjectName(QStringLiteral("xactionTableView"));
-    m_table->setModel(m_model.get());
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->setSortingEnabled(true);
-    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    SetUpRowTable(m_table, m_model.get());
     m_table->setAlternatingRowColors(true);
     rightLayout->addWidget(m_table, 1);
 

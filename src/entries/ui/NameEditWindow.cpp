@@ -1,6 +1,7 @@
 #include "entries/ui/NameEditWindow.h"
 
 #include "core/AlertService.h"
+#include "entries/ui/EditWindowParts.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/WindowGlue.h"
@@ -60,17 +61,6 @@ objects::ProxyClass classOfView(int16_t view) {
     default:
         return objects::ProxyClass::TFPayee;
     }
-}
-
-AlertResponse ask(QWidget* window, const QString& title, const QString& text, const QStringList& buttons) {
-    AlertRequest r;
-    r.message = title;
-    r.informativeText = text;
-    r.hasInformativeText = !text.isEmpty();
-    r.buttons = buttons;
-    r.sheetParent = window;
-    r.escapeButton = buttons.size() > 1 ? int(buttons.size()) : 0;
-    return TFAlertPresenter().present(r);
 }
 
 QPlainTextEdit* textBox(QWidget* parent, const char* objectName, int lines) {
@@ -205,15 +195,7 @@ int16_t NameEditWindow::setUpModally(const QString& text, int16_t view) {
     });
     if (!window)
         return -1;
-    std::shared_ptr<EdListItemEditWindowController> c = window->m_controller;
-    QEventLoop loop;
-    c->setModalEnded([&loop](int) { loop.quit(); });
-    if (!c->modalResult())
-        loop.exec();
-    c->setModalEnded(nullptr);
-    if (c->modalResult() != EdListItemEditWindowController::kModalSave || c->item()->itemID() <= 0)
-        return -1;
-    return c->item()->itemID();
+    return EditWindowRunModal(window->m_controller, -1);
 }
 
 NameEditWindow* NameEditWindow::openNewJob(int16_t parent) {
@@ -659,24 +641,15 @@ NameEditWindow* NameEditWindow::openOnTab(int16_t recNum, int16_t view, const QS
 // -------------------------------------------------------------------------------------
 
 void NameEditWindow::showAlert(const QString& title, const QString& text) {
-    ask(this, title, text, {tr("OK")});
+    EditWindowAsk(this, title, text, {tr("OK")});
 }
 
 bool NameEditWindow::askMerge(const QString& text) {
-    return ask(this, tr("Merge"), text, {tr("Merge"), tr("Cancel")}).button == 1;
+    return EditWindowAsk(this, tr("Merge"), text, {tr("Merge"), tr("Cancel")}).button == 1;
 }
 
 EditWindowPresenter::CloseAnswer NameEditWindow::askSaveChanges() {
-    switch (ask(this, tr("Do you want to save the changes you made to this name?"), QString(),
-                {tr("Save"), tr("Don't Save"), tr("Cancel")})
-                .button) {
-    case 1:
-        return CloseAnswer::Save;
-    case 2:
-        return CloseAnswer::DontSave;
-    default:
-        return CloseAnswer::Cancel;
-    }
+    return EditWindowAskSaveChanges(this, tr("Do you want to save the changes you made to this name?"));
 }
 
 void NameEditWindow::setEdited(bool edited) {
@@ -702,15 +675,7 @@ void NameEditWindow::openNewEntry(int16_t view, int16_t parent) {
 }
 
 bool NameEditWindow::allowClose() {
-    if (m_closing || !m_controller)
-        return true;
-    m_askingClose = true;
-    const bool may = m_controller->windowShouldClose();
-    m_askingClose = false;
-    if (!may)
-        return false;
-    m_closing = true;
-    return true;
+    return EditWindowAllowClose(m_controller.get(), m_closing, m_askingClose);
 }
 
 void EntriesInstallNameWindows() {

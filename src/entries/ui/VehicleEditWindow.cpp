@@ -1,6 +1,7 @@
 #include "entries/ui/VehicleEditWindow.h"
 
 #include "core/AlertService.h"
+#include "entries/ui/EditWindowParts.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
 #include "lists/EdListTypes.h"
@@ -38,17 +39,6 @@ constexpr int kWellSide = 96;
 QList<QPointer<VehicleEditWindow>>& openWindows() {
     static QList<QPointer<VehicleEditWindow>> windows;
     return windows;
-}
-
-AlertResponse ask(QWidget* window, const QString& title, const QString& text, const QStringList& buttons) {
-    AlertRequest r;
-    r.message = title;
-    r.informativeText = text;
-    r.hasInformativeText = !text.isEmpty();
-    r.buttons = buttons;
-    r.sheetParent = window;
-    r.escapeButton = buttons.size() > 1 ? int(buttons.size()) : 0;
-    return TFAlertPresenter().present(r);
 }
 
 QImage readFrom(QImageReader& reader, QString* reason) {
@@ -229,15 +219,7 @@ int16_t VehicleEditWindow::setUpModally(const QString& name) {
     VehicleEditWindow* window = open(TFVehicle::makeNew(name), true);
     if (!window)
         return -1;
-    std::shared_ptr<EdListItemEditWindowController> c = window->m_controller;
-    QEventLoop loop;
-    c->setModalEnded([&loop](int) { loop.quit(); });
-    if (!c->modalResult())
-        loop.exec();
-    c->setModalEnded(nullptr);
-    if (c->modalResult() != EdListItemEditWindowController::kModalSave || c->item()->itemID() <= 0)
-        return 0;
-    return c->item()->itemID();
+    return EditWindowRunModal(window->m_controller, 0);
 }
 
 TFVehicle* VehicleEditWindow::vehicle() const {
@@ -413,20 +395,11 @@ bool VehicleEditWindow::finishEditing() {
 }
 
 void VehicleEditWindow::showAlert(const QString& title, const QString& text) {
-    ask(this, title, text, {tr("OK")});
+    EditWindowAsk(this, title, text, {tr("OK")});
 }
 
 EditWindowPresenter::CloseAnswer VehicleEditWindow::askSaveChanges() {
-    switch (ask(this, tr("Do you want to save the changes you made to this vehicle?"), QString(),
-                {tr("Save"), tr("Don't Save"), tr("Cancel")})
-                .button) {
-    case 1:
-        return CloseAnswer::Save;
-    case 2:
-        return CloseAnswer::DontSave;
-    default:
-        return CloseAnswer::Cancel;
-    }
+    return EditWindowAskSaveChanges(this, tr("Do you want to save the changes you made to this vehicle?"));
 }
 
 void VehicleEditWindow::closeWindow() {
@@ -442,15 +415,7 @@ void VehicleEditWindow::openNewEntry(int16_t, int16_t) {
 }
 
 bool VehicleEditWindow::allowClose() {
-    if (m_closing || !m_controller)
-        return true;
-    m_askingClose = true;
-    const bool may = m_controller->windowShouldClose();
-    m_askingClose = false;
-    if (!may)
-        return false;
-    m_closing = true;
-    return true;
+    return EditWindowAllowClose(m_controller.get(), m_closing, m_askingClose);
 }
 
 void InstallVehicleEditWindow() {

@@ -85,14 +85,7 @@ const std::vector<ItemInfo>& Items() {
 }
 
 const ItemInfo* InfoOf(const QString& identifier) {
-    for (const ItemInfo& i : Items())
-        if (*i.identifier == identifier)
-            return &i;
-    return nullptr;
-}
-
-QIcon BundleIcon(const char* name) {
-    return QIcon(QStringLiteral(":/bundle/%1.png").arg(QString::fromLatin1(name)));
+    return ToolbarItemInfo(Items(), identifier);
 }
 
 bool IsQuickReport(int16_t n) {
@@ -177,13 +170,8 @@ void ReportToolbar::setupToolbarForWindow(ReportDefType* report) {
     reportNumber_ = report ? report->reportDefType : 0;
     favorite_ = report && report->tree && favorites_.isFavorite(reportNumber_);
     const QVariantMap stored = UserDefaults::standardUserDefaults().objectForKey(ConfigurationKey()).toMap();
-    QStringList ids = stored.value(QStringLiteral("identifiers")).toStringList();
-    const QStringList allowed = allowedItemIdentifiers();
-    ids.erase(
-        std::remove_if(ids.begin(), ids.end(), [&](const QString& id) { return !allowed.contains(id); }),
-        ids.end());
-    if (ids.isEmpty())
-        ids = defaultItemIdentifiers(reportNumber_);
+    const QStringList ids =
+        ToolbarStoredIdentifiers(stored, allowedItemIdentifiers(), defaultItemIdentifiers(reportNumber_));
     if (stored.contains(QStringLiteral("displayMode")))
         toolbar_->setToolButtonStyle(
             Qt::ToolButtonStyle(stored.value(QStringLiteral("displayMode")).toInt()));
@@ -207,11 +195,11 @@ QAction* ReportToolbar::makeItem(const QString& identifier) {
     const ItemInfo* info = InfoOf(identifier);
     if (!info)
         return nullptr;
-    QAction* action = toolbar_->addAction(BundleIcon(info->image), QString::fromUtf8(info->label));
+    QAction* action = toolbar_->addAction(ToolbarBundleIcon(info->image), QString::fromUtf8(info->label));
     action->setObjectName(identifier);
     action->setToolTip(QString::fromUtf8(info->toolTip));
     if (identifier == kFavoriteItem)
-        action->setIcon(BundleIcon(favorite_ ? "repFavorite" : "repFavoriteNot"));
+        action->setIcon(ToolbarBundleIcon(favorite_ ? "repFavorite" : "repFavoriteNot"));
     action->setEnabled(validateToolbarItem(identifier, reportNumber_));
     const auto run = info->action;
     connect(action, &QAction::triggered, this, [this, run] { (this->*run)(); });
@@ -246,7 +234,7 @@ QAction* ReportToolbar::getToolbarItem(const QString& identifier) const {
 void ReportToolbar::toggleFavoriteStatus() {
     favorite_ = !favorite_;
     if (QAction* a = getToolbarItem(kFavoriteItem))
-        a->setIcon(BundleIcon(favorite_ ? "repFavorite" : "repFavoriteNot"));
+        a->setIcon(ToolbarBundleIcon(favorite_ ? "repFavorite" : "repFavoriteNot"));
 }
 
 void ReportToolbar::favoriteChanged(const TFNotice& notice) {
@@ -345,7 +333,7 @@ void ReportToolbar::runCustomizationPalette() {
                      : id == kSeparatorItem ? QStringLiteral("Separator")
                                             : QStringLiteral("Flexible Space");
         if (info)
-            item.icon = BundleIcon(info->image);
+            item.icon = ToolbarBundleIcon(info->image);
         item.repeatable = !info;
         allowed.push_back(item);
     }
