@@ -2,11 +2,11 @@
 
 #include "centers/ListWindowEngine.h"
 #include "core/AppServices.h"
+#include "core/StringExt.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
-#include "lists/NameParse.h"
 #include "objects/AddressParser.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/TFName.h"
@@ -29,7 +29,7 @@ constexpr int kZipBytes = 20;
 constexpr int kEmailBytes = 99;
 
 QString cut(const QString& text, int bytes = kTextBytes) {
-    return NameCutBytes(text.trimmed(), bytes);
+    return StringExt::CutUtf8Bytes(text.trimmed(), bytes);
 }
 
 // The five block lines of an address set: the name, then the address composed from its fields.

@@ -5,6 +5,7 @@
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
+#include "core/StringExt.h"
 #include "core/WindowGlue.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
@@ -347,7 +348,7 @@ Name NameListLogic::recordFromCard(const AddressCard& card, bool syncOn) const {
             break;
         }
     n.name = employee ? employeeJoinedName(card) : CardDisplayName(card);
-    n.name = NameCutBytes(n.name, 41);
+    n.name = StringExt::CutUtf8Bytes(n.name, 41);
     // The printed address block: the name, the street, the town line and the country.
     const QString town =
         QStringList{n.city[0], QStringList{n.region[0], n.postalCode[0]}.join(u' ').trimmed()}.join(

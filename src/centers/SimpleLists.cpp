@@ -8,7 +8,7 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListTypes.h"
-#include "timejobs/JobTypeMoves.h"
+#include "lists/JobTypeMoves.h"
 
 #include <QRegularExpression>
 

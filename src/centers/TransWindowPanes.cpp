@@ -315,24 +315,6 @@ QString DetailPhone(const QString& tel1, const QString& tel2) {
     return tel1.isEmpty() ? tel2 : tel1;
 }
 
-QString FormatUnsignedAmount(const store::Decimal& amount) {
-    if (amount.isNaN())
-        return QString();
-    // Cents, half away from zero, from the exact mantissa.
-    qint64 m = amount.mantissa() < 0 ? -amount.mantissa() : amount.mantissa();
-    int scale = amount.scale();
-    for (; scale < 2; ++scale)
-        m *= 10;
-    for (; scale > 3; --scale)
-        m /= 10; // only the third decimal decides the rounding
-    if (scale == 3)
-        m = (m + 5) / 10;
-    QString whole = QString::number(m / 100);
-    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
-        whole.insert(at, QLatin1Char(','));
-    return QStringLiteral("%1.%2").arg(whole).arg(m % 100, 2, 10, QChar(u'0'));
-}
-
 DetailValues DetailValuesOf(const store::ObjectPtr& name) {
     DetailValues v;
     if (!name)
@@ -343,10 +325,10 @@ DetailValues DetailValuesOf(const store::ObjectPtr& name) {
         v.pathName = name->value(u"name").toString();
     v.email = name->value(u"email").toString();
     v.phone = DetailPhone(name->value(u"tel1").toString(), name->value(u"tel2").toString());
-    v.openBalance = FormatUnsignedAmount(decimalOf(name->value(u"endingBal")));
+    v.openBalance = store::FormatUnsignedAmount(decimalOf(name->value(u"endingBal")));
     const DecimalNumber unbilled = NameUnbilledAmount(name);
     if (!unbilled.IsNaN() && !unbilled.IsZero())
-        v.unbilledAmount = FormatUnsignedAmount(store::Decimal::fromString(unbilled.ToString()));
+        v.unbilledAmount = store::FormatUnsignedAmount(store::Decimal::fromString(unbilled.ToString()));
     v.numEstimates = NameNumEstimates(name);
     v.numOpenPOs = NameNumOpenPOs(name);
     if (const store::ObjectPtr pad = name->toOne(u"notePad"))

@@ -138,8 +138,6 @@ struct DetailValues {
 DetailValues DetailValuesOf(const store::ObjectPtr& name);
 // The first phone, or the second when the first is empty.
 QString DetailPhone(const QString& tel1, const QString& tel2);
-// |amount| as "#,##0.00", rounded half away from zero; empty for no amount.
-QString FormatUnsignedAmount(const store::Decimal& amount);
 
 // ---- Coloured form panels
 struct PanelColours {

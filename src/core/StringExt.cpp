@@ -260,6 +260,27 @@ QString stringWithValidUtf16(const QString& s) {
     return out;
 }
 
+QString CutUtf8Bytes(const QString& text, int bytes) {
+    if (bytes <= 0)
+        return {};
+    if (text.size() * 3 <= bytes)
+        return text;
+    int used = 0;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        int width = c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            width = 4;
+        if (used + width > bytes)
+            break;
+        used += width;
+        if (width == 4)
+            ++i;
+    }
+    return text.left(i);
+}
+
 QString stringFromParamString(const QString& s, const QStringList& args) {
     if (args.isEmpty())
         return s;

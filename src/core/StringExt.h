@@ -68,6 +68,9 @@ QString stringByRetainingOnlyCharactersIn(const QString& s, const QString& allow
 QString stringFromParamString(const QString& s, const QStringList& args);
 // s with each lone surrogate (text that is not valid UTF-16) replaced by U+FFFD, as XML writers need.
 QString stringWithValidUtf16(const QString& s);
+// The longest beginning of the text that takes at most `bytes` bytes of UTF-8, cut only between
+// characters: a surrogate pair stays whole, a lone surrogate counts as the 3 bytes of U+FFFD.
+QString CutUtf8Bytes(const QString& text, int bytes);
 
 // ---- Lines ----------------------------------------------------------------------------------------------
 

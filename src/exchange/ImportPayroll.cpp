@@ -3,6 +3,7 @@
 
 #include "exchange/ImportStorage.h"
 
+#include "core/StringExt.h"
 #include "exchange/KeywordTables.h"
 #include "lists/EdList.h"
 #include "lists/EdListCompanyStore.h"
@@ -122,7 +123,7 @@ int16_t filingStatusOf(uint16_t value) {
 
 template <size_t N>
 void putText(char (&to)[N], const QString& text, int bytes) {
-    const QByteArray utf8 = CutBytes(text, bytes).toUtf8();
+    const QByteArray utf8 = StringExt::CutUtf8Bytes(text, bytes).toUtf8();
     std::memset(to, 0, N);
     std::memcpy(to, utf8.constData(), std::min<size_t>(size_t(utf8.size()), N - 1));
 }
@@ -161,7 +162,7 @@ namespace {
 
 // The values a payroll item line gives, written over the record (the record's own header fields stay).
 void readPayItemLine(const KeywordTables& tables, const LxfRecord& r, PayItemType& item) {
-    item.name = CutBytes(GetText(r, kFieldName, 300).trimmed(), 31);
+    item.name = StringExt::CutUtf8Bytes(GetText(r, kFieldName, 300).trimmed(), 31);
     item.payItemType = int16_t(std::min<uint16_t>(enumOf(tables, EnumTable::IMDT, r, 285), kPayKindLocal));
     item.defaultAmount = GetAmount(r, kFieldAmount);
     item.payLimit = GetAmount(r, kFieldLimit);

@@ -1,6 +1,7 @@
 #include "exchange/ImportStorage.h"
 
 #include "core/DateType.h"
+#include "core/StringExt.h"
 #include "exchange/ImportTables.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
@@ -50,27 +51,6 @@ const LxfField* FindField(const LxfRecord& record, uint16_t field, uint16_t type
         }
     }
     return nullptr;
-}
-
-QString CutBytes(const QString& text, int bytes) {
-    if (bytes <= 0)
-        return {};
-    if (text.size() * 3 <= bytes)
-        return text;
-    int used = 0;
-    qsizetype i = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        int width = c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            width = 4;
-        if (used + width > bytes)
-            break;
-        used += width;
-        if (width == 4)
-            ++i;
-    }
-    return text.left(i);
 }
 
 namespace {
@@ -147,16 +127,16 @@ QString ShapeText(const QString& text, uint16_t field, uint16_t lineType, int it
     for (const QString& p : parts) {
         if (kept.size() == s.parts)
             break;
-        kept << CutBytes(p, s.width);
+        kept << StringExt::CutUtf8Bytes(p, s.width);
     }
-    return CutBytes(kept.join(QLatin1Char(':')), 300);
+    return StringExt::CutUtf8Bytes(kept.join(QLatin1Char(':')), 300);
 }
 
 QString GetText(const LxfRecord& record, uint16_t field, int size, int itemType) {
     const LxfField* f = FindField(record, field, kValueText);
     if (!f)
         return {};
-    return CutBytes(ShapeText(f->text, field, record.lineType, itemType), size - 1);
+    return StringExt::CutUtf8Bytes(ShapeText(f->text, field, record.lineType, itemType), size - 1);
 }
 
 BalType GetAmount(const LxfRecord& record, uint16_t field) {
@@ -364,7 +344,7 @@ void ImportStorage::storeAccount(const LxfRecord& r, LxfError& e) {
         const int16_t oldKind = a.type;
         writeExisting(list, 0, found, a, e);
         if (oldKind != fileKind)
-            e.raise(19, kSeverityFatal, false, CutBytes(a.name, 31), AccountKindName(fileKind),
+            e.raise(19, kSeverityFatal, false, StringExt::CutUtf8Bytes(a.name, 31), AccountKindName(fileKind),
                     AccountKindName(oldKind));
         return;
     }

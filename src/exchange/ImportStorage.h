@@ -40,8 +40,6 @@ const LxfDate* GetDate(const LxfRecord& record, uint16_t field);
 // The day of a read date; the null date for none.
 DateType LxfDay(const LxfDate* date);
 
-// The text cut to at most `bytes` bytes of UTF-8, never inside a character.
-QString CutBytes(const QString& text, int bytes);
 // Shapes a text by its field number (parts at ":", each part cut, a number of parts kept).
 QString ShapeText(const QString& text, uint16_t field, uint16_t lineType, int itemType);
 

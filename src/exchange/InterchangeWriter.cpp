@@ -6,6 +6,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
+#include "core/StringExt.h"
 #include "exchange/CImportLXF.h"
 #include "exchange/ImportStorage.h"
 #include "exchange/ImportTables.h"
@@ -264,7 +265,7 @@ private:
                 break;
             const qsizetype excess = length() - kMaxLineBytes;
             QString& s = source[longest];
-            s = CutBytes(s, int(std::max<qsizetype>(0, s.toUtf8().size() - excess - 2)));
+            s = StringExt::CutUtf8Bytes(s, int(std::max<qsizetype>(0, s.toUtf8().size() - excess - 2)));
             texts[longest] = WriteTextValue(s);
             cut = true;
         }

@@ -728,7 +728,7 @@ intptr_t NamesEdList::prepareNewName(int16_t view, NEdit& edit, const QString& t
 
     if (employee && p3 != 0) {
         // Typed initials: ABC gives A, B and C; AB gives A and B; A only the last name.
-        const QString letters = NameCutBytes(typed, 3 * 4);
+        const QString letters = StringExt::CutUtf8Bytes(typed, 3 * 4);
         QStringList chars;
         for (qsizetype i = 0; i < letters.size() && chars.size() < 3; ++i) {
             chars << letters.mid(i, 1);
@@ -755,7 +755,7 @@ intptr_t NamesEdList::prepareNewName(int16_t view, NEdit& edit, const QString& t
         alert.DoDialog();
         return 1;
     }
-    QString text = EdListCutTypedName(NameCutBytes(typed, kNameDisplayBytes), 41);
+    QString text = EdListCutTypedName(StringExt::CutUtf8Bytes(typed, kNameDisplayBytes), 41);
     QString address = text;
     if (employee) {
         const NameParts parts = NameSplit(text);
@@ -816,7 +816,7 @@ intptr_t NamesEdList::popupRow(int16_t view, intptr_t p1, intptr_t p2, intptr_t 
     if (!row || !n) {
         return 0;
     }
-    const QString name = NameCutBytes(n->name, kNameDisplayBytes);
+    const QString name = StringExt::CutUtf8Bytes(n->name, kNameDisplayBytes);
     if (n->type == kNameEmployee || n->type == kNameOther) {
         if (view == 0) {
             BuildPopUpStrings(popup, *row, {name, kindLabel(*n), QString()});

@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/Progress.h"
+#include "core/StringExt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
@@ -93,26 +94,8 @@ int NameByteLength(const QString& text) {
     return int(text.toUtf8().size());
 }
 
-QString NameCutBytes(const QString& text, int maxBytes) {
-    if (maxBytes <= 0) {
-        return QString();
-    }
-    int bytes = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QString c = charAt(text, i);
-        const int n = NameByteLength(c);
-        if (bytes + n > maxBytes) {
-            break;
-        }
-        bytes += n;
-        i += c.size();
-    }
-    return text.left(i);
-}
-
 NameParts NameSplit(const QString& typed) {
-    const QString text = NameCutBytes(typed, kNameSplitBytes);
+    const QString text = StringExt::CutUtf8Bytes(typed, kNameSplitBytes);
     NameParts parts;
     const qsizetype comma = text.lastIndexOf(QLatin1Char(','));
     bool titleAfterComma = false;
@@ -131,9 +114,9 @@ NameParts NameSplit(const QString& typed) {
             } else {
                 parts.first = given;
             }
-            parts.first = NameCutBytes(parts.first, kNameFirstBytes);
-            parts.middle = NameCutBytes(parts.middle, kNameMiddleBytes);
-            parts.last = NameCutBytes(parts.last, kNameLastBytes);
+            parts.first = StringExt::CutUtf8Bytes(parts.first, kNameFirstBytes);
+            parts.middle = StringExt::CutUtf8Bytes(parts.middle, kNameMiddleBytes);
+            parts.last = StringExt::CutUtf8Bytes(parts.last, kNameLastBytes);
             return parts;
         }
     }
@@ -161,9 +144,9 @@ NameParts NameSplit(const QString& typed) {
         }
         parts.last = words.mid(words.size() - k).join(QLatin1Char(' '));
     }
-    parts.first = NameCutBytes(parts.first, kNameFirstBytes);
-    parts.middle = NameCutBytes(parts.middle, kNameMiddleBytes);
-    parts.last = NameCutBytes(parts.last, kNameLastBytes);
+    parts.first = StringExt::CutUtf8Bytes(parts.first, kNameFirstBytes);
+    parts.middle = StringExt::CutUtf8Bytes(parts.middle, kNameMiddleBytes);
+    parts.last = StringExt::CutUtf8Bytes(parts.last, kNameLastBytes);
     return parts;
 }
 
@@ -215,7 +198,7 @@ QString NameMerge(const QString& first, const QString& middle, const QString& la
         out += last;
     }
     // A last name beyond its stored width could still overflow the display name.
-    return NameCutBytes(out, kNameDisplayBytes);
+    return StringExt::CutUtf8Bytes(out, kNameDisplayBytes);
 }
 
 int NameGetInitials(const QString& text, QString* out) {

@@ -24,8 +24,6 @@ inline constexpr int kNameEmployeeBytes = 38;
 
 // The number of UTF-8 bytes of a text.
 int NameByteLength(const QString& text);
-// The text cut to at most maxBytes UTF-8 bytes, never inside a character.
-QString NameCutBytes(const QString& text, int maxBytes);
 
 struct NameParts {
     QString first;

@@ -2,8 +2,8 @@
 
 #include "core/Messages.h"
 #include "prefs/Prefs.h"
-#include "purchases/DueDates.h"
 #include "records/SpecialAccounts.h"
+#include "transactions/DueDates.h"
 #include "transactions/LinkRead.h"
 #include "transactions/Links.h"
 #include "transactions/OpenBalances.h"

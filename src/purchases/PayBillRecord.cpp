@@ -188,7 +188,7 @@ std::unique_ptr<TEditType> buildPayment(PayBill& state, std::vector<PayBillRow>&
     ap.accnt = payable;
     ap.name = vendor;
     const Name* name = vendor > 0 ? TransName(c, vendor) : nullptr;
-    CheckFillAddr(*edit, name);
+    PurchFillAddr(*edit, name);
     if (numberNow && !number.isEmpty()) {
         source.document = number;
         if (!state.userAssignsNumbers) {

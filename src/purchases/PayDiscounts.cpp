@@ -4,9 +4,9 @@
 
 #include "core/Messages.h"
 #include "prefs/Prefs.h"
-#include "purchases/DueDates.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "transactions/DueDates.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 

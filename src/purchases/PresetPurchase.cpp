@@ -1,9 +1,9 @@
 #include "purchases/PresetPurchase.h"
 
 #include "prefs/Prefs.h"
-#include "purchases/DueDates.h"
 #include "purchases/PurchUtils.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/DueDates.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -30,7 +30,7 @@ TFWindowRef EditPresetPurchase(std::shared_ptr<store::TFCoreDataAccess> connecti
     case 14:
     case 16: {
         if (source.name != 0)
-            CheckFillAddr(edit);
+            PurchFillAddr(edit);
         MaybeGetNextDoc(*connection, edit);
         const Prefs* prefs = PrefGetPref();
         source.toPrint = prefs && prefs->checkToPrint();

@@ -451,7 +451,7 @@ bool itemChosen(PeloraTable* table, FormWord row, TEditTable& r, PurchTblForm& f
     if (item && source.name == 0 && item->prefVendor != 0) {
         source.name = item->prefVendor;
         if (edit.view == 3 || edit.view == 14 || edit.view == 20 || edit.view == 21)
-            CheckFillAddr(edit);
+            PurchFillAddr(edit);
         if (form.payeeChanged)
             form.payeeChanged();
     }

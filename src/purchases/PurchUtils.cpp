@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Progress.h"
+#include "lists/EdListEdit.h"
 #include "purchases/PurchEditState.h"
 #include "records/AccountRecords.h"
 #include "store/Context.h"
@@ -57,27 +58,12 @@ bool anyLine(store::Context& context, const store::ObjectPtr& vendor, const QStr
 
 } // namespace
 
-QString PurchCutText(const QString& text, int n) {
-    qsizetype at = 0;
-    for (int kept = 0; kept < n && at < text.size(); ++kept) {
-        const bool pair =
-            text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
-        at += pair ? 2 : 1;
-    }
-    return text.left(at);
-}
-
-void CheckFillAddr(TEditType& edit, const Name* payee) {
+void PurchFillAddr(TEditType& edit, const Name* payee) {
     if (!edit.newT || edit.newT->lastTarg < 0)
         return;
-    TransType& t = *edit.newT;
     if (!payee)
-        payee = PurchLists().name(t.targs[0].name);
-    bool empty = true;
-    for (size_t i = 0; i < t.addr.size(); ++i) {
-        t.addr[i] = payee ? PurchCutText(payee->addr[i], kPurchAddrLineChars) : QString();
-        empty = empty && t.addr[i].isEmpty();
-    }
+        payee = PurchLists().name(edit.newT->targs[0].name);
+    const bool empty = CheckFillAddr(edit, payee);
     PurchEditState& state = PurchState(edit);
     state.addressEdited = false;
     state.addressEmpty = empty;
@@ -87,7 +73,7 @@ std::optional<QString> CheckPrintAsText(const Name& payee) {
     if (payee.type == kNameTypeVendor) {
         if (payee.nameOnCheck.isEmpty() || payee.nameOnCheck == payee.name)
             return std::nullopt;
-        return PurchCutText(payee.nameOnCheck, kPurchAddrLineChars);
+        return EdListCutText(payee.nameOnCheck, kPurchAddrLineChars);
     }
     const QString name = withoutPeriods(payee.name);
     const QString first = withoutPeriods(payee.addr[0]);
@@ -95,7 +81,7 @@ std::optional<QString> CheckPrintAsText(const Name& payee) {
     if ((payee.type == kNameTypeEmployee && !second.isEmpty() && second == name) || first.isEmpty() ||
         first == name)
         return std::nullopt;
-    return PurchCutText(payee.addr[0], kPurchAddrLineChars);
+    return EdListCutText(payee.addr[0], kPurchAddrLineChars);
 }
 
 bool PaidStampShows(const TEditType& edit) {

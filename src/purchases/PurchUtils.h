@@ -5,6 +5,8 @@
 // vendor's item receipts and open purchase orders, and what switching between charge and refund (or bill,
 // credit and item receipt) does to the transaction.
 
+#include "transactions/CheckAddress.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -17,14 +19,12 @@ class TFCoreDataAccess;
 }
 
 // The characters an address or print-as line holds.
-inline constexpr int kPurchAddrLineChars = 41;
+inline constexpr int kPurchAddrLineChars = kCheckAddrLineChars;
 
-// A text cut to at most n characters (a character outside the basic plane counts once and is never split).
-QString PurchCutText(const QString& text, int n);
 // Copies the payee's five address lines into the header's address (with no payee given, the payee of the
 // source line as the names list has it); the address counts as not edited, and as empty exactly when all
 // five lines are.
-void CheckFillAddr(TEditType& edit, const Name* payee = nullptr);
+void PurchFillAddr(TEditType& edit, const Name* payee = nullptr);
 // The print-as line of the payee, or none when the check shows none: a vendor's name on check when it is
 // neither empty nor the name; for other names their first address line, unless it is empty or the name
 // (periods aside), or the name is an employee's whose second address line is the name.

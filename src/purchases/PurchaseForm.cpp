@@ -29,7 +29,6 @@
 #include "printing/PrintMgr.h"
 #include "purchases/BillPmtGrid.h"
 #include "purchases/CheckSpelled.h"
-#include "purchases/DueDates.h"
 #include "purchases/PostPrintCheck.h"
 #include "purchases/PurchEditState.h"
 #include "purchases/PurchItemTable.h"
@@ -43,6 +42,7 @@
 #include "registers/RegEdit.h"
 #include "registers/RegWindows.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/DueDates.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
@@ -553,7 +553,7 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
         FormWinHideMultObj(win, kLiabilityCheckIds);
         FormWinShowMultObj(win, {349, 323});
         if (edit.recMode == 0 && prefilled && !state.memorized)
-            CheckFillAddr(edit);
+            PurchFillAddr(edit);
         if (state.memorized || (edit.recMode == 0 && !prefilled)) {
             MaybeGetNextDoc(*edit.connection, edit);
             source.toPrint = PrefGetPref()->checkToPrint();

@@ -6,11 +6,11 @@
 #include "core/OneTimeMsg.h"
 #include "core/StringExt.h"
 #include "prefs/Prefs.h"
-#include "purchases/DueDates.h"
 #include "purchases/PurchEditState.h"
 #include "purchases/PurchUtils.h"
 #include "records/AccountRecords.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/DueDates.h"
 #include "transactions/KeptEdit.h"
 #include "transactions/SalesHooks.h"
 #include "transactions/TransEdit.h"
@@ -127,7 +127,7 @@ void vendorMessages(TFConnection& connection, TEditType& edit, const PurchExitHo
 }
 
 void copyAddress(TEditType& edit, const Name* payee) {
-    CheckFillAddr(edit, payee);
+    PurchFillAddr(edit, payee);
     TransType& t = *edit.newT;
     PurchEditState& state = PurchState(edit);
     if (state.paysBills && t.lastTarg >= 1)

@@ -4,11 +4,11 @@
 #include "purchases/RegSplitTable.h"
 
 #include "controls/LineItemTable.h"
-#include "purchases/DueDates.h"
 #include "purchases/PurchTables.h"
 #include "records/ListRecords.h"
 #include "registers/RegEdit.h"
 #include "registers/RegSplit.h"
+#include "transactions/DueDates.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 

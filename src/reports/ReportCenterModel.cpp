@@ -7,8 +7,8 @@
 #include "core/UserDefaults.h"
 #include "platform/PropertyList.h"
 #include "prefs/Prefs.h"
-#include "purchases/IncomeTax.h"
 #include "store/Context.h"
+#include "transactions/IncomeTax.h"
 #include "users/UsersMgr.h"
 
 #include <QObject>

@@ -7,7 +7,6 @@
 #include "forms/PickList.h"
 #include "prefs/PrefsWindowService.h"
 #include "prefs/ReportFormat.h"
-#include "purchases/IncomeTax.h"
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
 #include "reports/CashFlowForecast.h"
@@ -18,6 +17,7 @@
 #include "reports/SpreadsheetExport.h"
 #include "reports/TaxAxes.h"
 #include "reports/TxLayout.h"
+#include "transactions/IncomeTax.h"
 #include "transactions/TCrit.h"
 
 #include <QGuiApplication>

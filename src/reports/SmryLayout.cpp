@@ -10,12 +10,12 @@
 #include "forms/FormBuild.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
-#include "purchases/IncomeTax.h"
 #include "reports/AgeingAxes.h"
 #include "reports/CashFlowForecast.h"
 #include "reports/LayoutDialogSupport.h"
 #include "reports/ReportDef.h"
 #include "reports/ReportUtil.h"
+#include "transactions/IncomeTax.h"
 #include "transactions/TCrit.h"
 
 #include <memory>

@@ -9,7 +9,6 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
-#include "purchases/IncomeTax.h"
 #include "purchases/Print1099.h"
 #include "purchases/T1099.h"
 #include "records/AccountRecords.h"
@@ -19,6 +18,7 @@
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/IncomeTax.h"
 #include "transactions/TCrit.h"
 
 #include <QPointer>

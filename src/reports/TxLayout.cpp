@@ -7,7 +7,6 @@
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
-#include "purchases/IncomeTax.h"
 #include "records/CustomDict.h"
 #include "reports/LayoutDialogSupport.h"
 #include "reports/ReportDef.h"
@@ -17,6 +16,7 @@
 #include "reports/ReportUtil.h"
 #include "reports/TransReports.h"
 #include "reports/TxColumns.h"
+#include "transactions/IncomeTax.h"
 #include "transactions/TCrit.h"
 
 #include <algorithm>

@@ -10,12 +10,12 @@
 #include "lists/EdListTypes.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
-#include "purchases/PurchUtils.h"
 #include "records/AccountRecords.h"
 #include "sales/FormStyle.h"
 #include "sales/SalesStyles.h"
 #include "sales/SalesTemplates.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/CheckAddress.h"
 #include "transactions/LineTest.h"
 #include "transactions/ListServices.h"
 #include "transactions/OpenBalances.h"
@@ -622,8 +622,8 @@ bool fillInvoice(TFConnection& connection, TEditType& edit, const FinChrgModel& 
     }
     t.numAccntTargs = uint16_t(t.lastTarg);
     CheckFillAddr(edit, ListName(customer));
-    // The customer's and the item's custom fields that the invoice style prints. The address fill left
-    // a purchase form's state that no window reads here: the invoice gets its own.
+    // The customer's and the item's custom fields that the invoice style prints; the invoice's form state
+    // starts anew.
     edit.formRef.reset();
     edit.formStyle = style;
     UpdateCustomFields(nullptr, edit);

@@ -12,10 +12,10 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
-#include "purchases/DueDates.h"
 #include "purchases/PayDiscountForm.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "transactions/DueDates.h"
 
 #include <algorithm>
 

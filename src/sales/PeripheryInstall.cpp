@@ -1,10 +1,10 @@
 #include "sales/PeripheryInstall.h"
 
-#include "purchases/IncomeTax.h"
 #include "purchases/PoList.h"
 #include "purchases/ReceiveBill.h"
 #include "purchases/T1099.h"
 #include "sales/FinChrg.h"
+#include "transactions/IncomeTax.h"
 
 void InstallPeripheryModules() {
     IncomeTaxInitMod();

@@ -1,11 +1,11 @@
 #include "sales/SalesLists.h"
 
 #include "lists/EdListItems.h"
-#include "purchases/DueDates.h"
 #include "records/AccountRecords.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/DueDates.h"
 #include "transactions/TransServices.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
+#include "core/StringExt.h"
 #include "entries/NameKinds.h"
-#include "exchange/ImportStorage.h"
 #include "lists/EdList.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
@@ -20,10 +20,10 @@
 #include "lists/EdListTypes.h"
 #include "lists/NameHooks.h"
 #include "objects/AddressParser.h"
-#include "purchases/PurchUtils.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
 #include "records/PayrollDefaults.h"
+#include "transactions/CheckAddress.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
@@ -98,7 +98,7 @@ QString initialOf(const Text& middle, bool period) {
 
 void setIf(QString& field, const Text& value, int maxChars) {
     if (present(value))
-        field = exchange::CutBytes(*value, maxChars * 3).left(maxChars);
+        field = StringExt::CutUtf8Bytes(*value, maxChars * 3).left(maxChars);
 }
 
 } // namespace
@@ -254,9 +254,9 @@ void TFWageloopAccountsInterface::newAccountUnder(const QString& name, const Tex
     }
     Accnt a;
     a.isPayrollAccount = true;
-    a.name = exchange::CutBytes(name, 31);
+    a.name = StringExt::CutUtf8Bytes(name, 31);
     if (present(desc))
-        a.desc = exchange::CutBytes(*desc, 29);
+        a.desc = StringExt::CutUtf8Bytes(*desc, 29);
     a.type = *kind;
     if (parent > 0) {
         a.parent = parent;
@@ -273,7 +273,7 @@ void TFWageloopAccountsInterface::newClass(const Text& name, bool, const Text& p
     QString path = parentName.value_or(QString());
     if (present(parentName) && !name->isEmpty())
         path += QLatin1Char(':');
-    path = exchange::CutBytes(path + *name, 255);
+    path = StringExt::CutUtf8Bytes(path + *name, 255);
     if (path.isEmpty() || findClassRef(path) > 0)
         return;
     EdListType* list = EdListTypeToList(kClassesListID);
@@ -281,7 +281,7 @@ void TFWageloopAccountsInterface::newClass(const Text& name, bool, const Text& p
         return;
     // Added under its colon path, the missing parents with it; a new class is always active.
     Proj p;
-    p.name = exchange::CutBytes(EdListGetUnqualifiedName(path), 31);
+    p.name = StringExt::CutUtf8Bytes(EdListGetUnqualifiedName(path), 31);
     if (saveNew(list, 0, p, path) <= 0)
         refuse(loc("Class \"%1\" could not be saved.").arg(path));
 }
@@ -299,7 +299,7 @@ void TFWageloopAccountsInterface::newVendor(const PersonFields& v) {
     setIf(n.first, v.firstName, 25);
     n.mi = initialOf(v.middleName, true);
     setIf(n.last, v.lastName, 25);
-    n.name = exchange::CutBytes(*v.fullName, 41);
+    n.name = StringExt::CutUtf8Bytes(*v.fullName, 41);
     setIf(n.taxID, v.taxID, 15);
     setIf(n.email, v.email, 200);
     // A vendor's address block starts with its name; the request's lines follow.
@@ -351,7 +351,7 @@ void TFWageloopAccountsInterface::newEmployee(const PersonFields& e) {
     setIf(n.first, e.firstName, 25);
     n.mi = initialOf(e.middleName, false);
     setIf(n.last, e.lastName, 25);
-    n.name = exchange::CutBytes(*e.fullName, 41);
+    n.name = StringExt::CutUtf8Bytes(*e.fullName, 41);
     setIf(n.taxID, e.taxID, 15);
     setIf(n.email, e.email, 200);
     setIf(n.street1[0], e.addr1, 41);
@@ -470,7 +470,7 @@ void TFWageloopAccountsInterface::newTransaction(const TFXMLCheckAdd& e,
         t.date = dayOf(date);
     l0.date = t.date;
     if (const Text memo = e.memo(); present(memo))
-        l0.memo = exchange::CutBytes(*memo, 99);
+        l0.memo = StringExt::CutUtf8Bytes(*memo, 99);
     for (size_t k = 0; k < lines.size(); ++k) {
         const TFXMLExpenseLineAdd& in = *lines[k];
         Target& l = t.targs[k + 1];
@@ -489,13 +489,13 @@ void TFWageloopAccountsInterface::newTransaction(const TFXMLCheckAdd& e,
         l.amount = amount.value_or(BalCreate(kBalPositive, 0, 0));
         l0.amount = BalSubtract(l0.amount, l.amount);
         if (const Text memo = in.memo(); present(memo))
-            l.memo = exchange::CutBytes(*memo, 99);
+            l.memo = StringExt::CutUtf8Bytes(*memo, 99);
         const Text clas = in.classRefFullName();
         const int16_t classItem = present(clas) ? findClassRef(*clas) : int16_t(-1);
         l.clas = classItem > 0 ? classItem : int16_t(0);
     }
     if (const Text ref = e.refNumber(); present(ref))
-        l0.document = exchange::CutBytes(*ref, 11);
+        l0.document = StringExt::CutUtf8Bytes(*ref, 11);
     t.numAccntTargs = uint16_t(std::max<int16_t>(t.lastTarg, 0));
     const QDate day = DateToQDate(t.date);
     if (!ValidateTrans(*access, *edit, true) || !PasswordTransAvailable(7, 0, day, day) ||

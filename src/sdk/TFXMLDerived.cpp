@@ -1,12 +1,12 @@
 #include "sdk/TFXMLDerived.h"
 
 #include "platform/PropertyList.h"
-#include "purchases/IncomeTax.h"
 #include "sdk/TFXMLLookups.h"
 #include "sdk/TFXMLRequestProcessor.h"
 #include "store/Context.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/IncomeTax.h"
 
 #include <QFile>
 #include <QHash>

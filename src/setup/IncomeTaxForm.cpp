@@ -2,8 +2,8 @@
 
 #include "core/AppServices.h"
 #include "core/Progress.h"
-#include "purchases/IncomeTax.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/IncomeTax.h"
 
 using store::TFCoreDataAccessHelper;
 

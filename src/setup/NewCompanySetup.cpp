@@ -7,15 +7,14 @@
 #include "app/WinGlue.h"
 #include "core/AppServices.h"
 #include "core/DateType.h"
-#include "core/Messages.h"
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
+#include "core/Messages.h"
 #include "core/UserDefaults.h"
 #include "payroll/CompanyPayroll.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/StorePrefsConnection.h"
-#include "purchases/IncomeTax.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
@@ -23,6 +22,7 @@
 #include "setup/IncomeTaxForm.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/IncomeTax.h"
 
 #include <QDir>
 #include <QFile>

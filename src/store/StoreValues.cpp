@@ -290,6 +290,24 @@ size_t qHash(const Decimal& d, size_t seed) {
     return ::qHash(n.mantissa(), seed) ^ ::qHash(n.scale(), seed + 1);
 }
 
+QString FormatUnsignedAmount(const Decimal& amount) {
+    if (amount.isNaN())
+        return QString();
+    // Cents, half away from zero, from the exact mantissa.
+    qint64 m = amount.mantissa() < 0 ? -amount.mantissa() : amount.mantissa();
+    int scale = amount.scale();
+    for (; scale < 2; ++scale)
+        m *= 10;
+    for (; scale > 3; --scale)
+        m /= 10; // only the third decimal decides the rounding
+    if (scale == 3)
+        m = (m + 5) / 10;
+    QString whole = QString::number(m / 100);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char(','));
+    return QStringLiteral("%1.%2").arg(whole).arg(m % 100, 2, 10, QChar(u'0'));
+}
+
 Blob::Blob(QByteArray bytes, quint8 byteOrder)
     : m_d(std::make_shared<Data>(Data{std::move(bytes), byteOrder})) {}
 

@@ -66,6 +66,8 @@ private:
     bool m_nan = true;
 };
 size_t qHash(const Decimal& d, size_t seed = 0);
+// |amount| as "#,##0.00", rounded half away from zero; empty for not-a-number (no amount).
+QString FormatUnsignedAmount(const Decimal& amount);
 
 // A binary value with a byte-order tag (0 not stated, 1 little-endian, 2 big-endian). It has no
 // equality of its own: two values are equal only when they are the same value object.

@@ -137,13 +137,6 @@ TEST(TransWindowPanes, DetailTextsOfAName) {
     EXPECT_EQ(DetailPhone(QString(), QStringLiteral("555-0102")), QStringLiteral("555-0102"));
     EXPECT_EQ(DetailPhone(QStringLiteral("555-0101"), QStringLiteral("555-0102")),
               QStringLiteral("555-0101"));
-    struct Case {
-        const char* amount;
-        const char* shown;
-    } amounts[] = {{"-1234.5", "1,234.50"},      {"0.005", "0.01"}, {"-0.005", "0.01"}, {"12", "12.00"},
-                   {"999999.994", "999,999.99"}, {"NaN", ""}};
-    for (const Case& c : amounts)
-        EXPECT_EQ(FormatUnsignedAmount(dec(c.amount)), QString::fromLatin1(c.shown)) << c.amount;
 }
 
 TEST(TransWindowPanes, PanelColoursFollowTheBrightness) {

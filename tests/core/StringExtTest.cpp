@@ -179,6 +179,36 @@ TEST(StringExtTest, ValuesOfStrings) {
     EXPECT_FALSE(stringOrEmptyString(static_cast<const QString*>(nullptr)).isNull());
 }
 
+TEST(StringExtTest, CutUtf8BytesKeepsWholeCharactersWithinTheBytes) {
+    const QString euro = QString::fromUtf8("\xE2\x82\xAC");
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString loneHigh(QChar(0xD83D));
+    struct Case {
+        QString text;
+        int bytes;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("abc"), 3, QStringLiteral("abc")},
+        {QStringLiteral("abc"), 2, QStringLiteral("ab")},
+        {QStringLiteral("abc"), 0, QString()},
+        {QStringLiteral("abc"), -1, QString()},
+        {QString(), 5, QString()},
+        {QStringLiteral("ab") + euro, 4, QStringLiteral("ab")}, // in the middle of a 3-byte character
+        {QStringLiteral("ab") + euro, 5, QStringLiteral("ab") + euro},
+        {QString::fromUtf8("a\xC3\xA9"), 2, QStringLiteral("a")},
+        {QString::fromUtf8("a\xC3\xA9"), 3, QString::fromUtf8("a\xC3\xA9")},
+        {QStringLiteral("a") + smile, 4, QStringLiteral("a")}, // a surrogate pair is never halved
+        {QStringLiteral("a") + smile, 5, QStringLiteral("a") + smile},
+        {smile + smile, 7, smile},
+        {euro + euro + euro + euro, 12, euro + euro + euro + euro},
+        {euro + euro + euro + euro, 11, euro + euro + euro},
+        {QStringLiteral("a") + loneHigh + QStringLiteral("b"), 3, QStringLiteral("a")},
+        {QStringLiteral("a") + loneHigh + QStringLiteral("b"), 4, QStringLiteral("a") + loneHigh},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CutUtf8Bytes(c.text, c.bytes), c.expected) << c.text.toStdString() << " " << c.bytes;
+}
+
 TEST(StringExtTest, PutonAppendsStringsStreamablesAndValues) {
     QString s = stringForStreaming();
     putonObjects(s, QStringLiteral("Total"), QVariant(), Money(), QVariant(3),

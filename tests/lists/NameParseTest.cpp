@@ -46,9 +46,6 @@ TEST(NameParse, PartsAreCutToTheirBytesBetweenCharacters) {
     const NameParts p = NameSplit(QStringLiteral("Ann ") + longLast);
     EXPECT_EQ(p.last, QString(12, QChar(0x00E9)));
     EXPECT_EQ(NameByteLength(p.last), 24);
-    // A character that does not fit whole is left out, never cut.
-    EXPECT_EQ(NameCutBytes(QStringLiteral("ab\u20AC"), 4), QStringLiteral("ab"));
-    EXPECT_EQ(NameCutBytes(QString::fromUtf8("a\xF0\x9F\x98\x80"), 4), QStringLiteral("a"));
 }
 
 TEST(NameParse, MergesInBothOrders) {

@@ -4,10 +4,10 @@
 #include "PaymentFixture.h"
 
 #include "core/CarbonResourceMgr.h"
-#include "purchases/DueDates.h"
 #include "records/ListRecords.h"
 #include "sales/PaymentDiscount.h"
 #include "sales/PaymentRecord.h"
+#include "transactions/DueDates.h"
 #include "transactions/TransRead.h"
 
 using namespace paytest;

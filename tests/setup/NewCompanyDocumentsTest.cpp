@@ -5,7 +5,7 @@
 #include "setup/NewCompanyDocuments.h"
 
 #include "core/AlertService.h"
-#include "purchases/IncomeTax.h"
+#include "transactions/IncomeTax.h"
 
 #include <QDir>
 #include <QFile>

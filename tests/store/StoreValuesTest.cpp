@@ -90,6 +90,18 @@ TEST(StoreDecimal, ComparesByValueAndKeepsEmptyApartFromZero) {
     EXPECT_FALSE(Decimal::sameForm(Decimal::fromString(u"-0.05"), Decimal::fromString(u"0.05")));
 }
 
+TEST(StoreDecimal, FormatsUnsignedAmountsInCents) {
+    struct Case {
+        const char* amount;
+        const char* shown;
+    } amounts[] = {{"-1234.5", "1,234.50"},      {"0.005", "0.01"}, {"-0.005", "0.01"}, {"12", "12.00"},
+                   {"999999.994", "999,999.99"}, {"NaN", ""}};
+    for (const Case& c : amounts)
+        EXPECT_EQ(store::FormatUnsignedAmount(Decimal::fromString(QString::fromLatin1(c.amount))),
+                  QString::fromLatin1(c.shown))
+            << c.amount;
+}
+
 TEST(StoreDates, RoundTripInUtcWithAnExactDistantPast) {
     using namespace store::dates;
     EXPECT_EQ(toStoreSeconds(epoch()), 0.0);

@@ -228,7 +228,7 @@ void DetailPanelViewController::refresh() {
         recent_->setItem(r, 0, new QTableWidgetItem(DateToNSString(line.value(u"date").toDate())));
         auto* kind = new QTableWidgetItem(GetIndNSString(kViewNames, uint16_t(line.value(u"view").toInt())));
         recent_->setItem(r, kKindColumn, kind);
-        const QString amount = FormatUnsignedAmount(TransAbsAmount(line));
+        const QString amount = store::FormatUnsignedAmount(TransAbsAmount(line));
         auto* figure = new QTableWidgetItem(amount);
         figure->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         recent_->setItem(r, 2, figure);

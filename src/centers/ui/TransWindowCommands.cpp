@@ -861,8 +861,9 @@ QString TransWindowController::statusStamp() const {
 QString TransWindowController::formattedTransBalance() const {
     const QString label = loc("Balance Due: ");
     const TEditType* edit = formWin() ? model_->edit().get() : nullptr;
-    const QString text =
-        !edit || !edit->newT ? label : label + FormatUnsignedAmount(BalToDecimal(edit->newT->transBal));
+    const QString text = !edit || !edit->newT
+                             ? label
+                             : label + store::FormatUnsignedAmount(BalToDecimal(edit->newT->transBal));
     return kind().kind == TransKind::CreditMemo ? CreditMemoBalanceText(text) : text;
 }
 

@@ -3,7 +3,6 @@
 #include "app/MenuCommands.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
-#include "centers/TransWindowPanes.h"
 #include "centers/ui/CustomerCenterWindow.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/VendorCenterWindow.h"
@@ -23,6 +22,7 @@
 #include "search/SearchRules.h"
 #include "store/Context.h"
 #include "store/Store.h"
+#include "store/StoreValues.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/ui/VehicleTripWindow.h"
 #include "transactions/TransEdit.h"
@@ -133,7 +133,7 @@ QString shown(const QVariant& v) {
         if (d.isNaN())
             return QString();
         // Amounts show as amounts elsewhere do: grouped thousands and cents.
-        const QString text = centers::FormatUnsignedAmount(d);
+        const QString text = store::FormatUnsignedAmount(d);
         return d.isNegative() ? QLatin1Char('-') + text : text;
     }
     if (v.metaType() == QMetaType::fromType<QDateTime>()) {

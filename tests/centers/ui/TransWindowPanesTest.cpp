@@ -324,7 +324,7 @@ TEST_F(TransWindowPanesTest, TheListSortsByAmountAndTheChoiceIsKeptForTheNextWin
     ASSERT_EQ(model.rowCount(), 3);
     const auto amountOfRow = [&](int row) {
         const store::ObjectPtr line = model.context()->objectWithId(*model.rowId(row));
-        return FormatUnsignedAmount(TransAbsAmount(*line));
+        return store::FormatUnsignedAmount(TransAbsAmount(*line));
     };
     EXPECT_EQ(w->sortPopup()->text(), QStringLiteral("Sort by Date"));
     EXPECT_EQ(amountOfRow(1), QStringLiteral("20.00")) << "newest first";

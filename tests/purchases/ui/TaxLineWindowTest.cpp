@@ -8,8 +8,8 @@
 #include "controls/ui/QtPickViewer.h"
 #include "entries/AccntForm.h"
 #include "prefs/Prefs.h"
-#include "purchases/IncomeTax.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/IncomeTax.h"
 
 #include <QComboBox>
 #include <QPushButton>

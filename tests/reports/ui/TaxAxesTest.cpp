@@ -4,13 +4,13 @@
 #include "ReportWindowFixture.h"
 
 #include "lists/EdListName.h"
-#include "purchases/IncomeTax.h"
 #include "purchases/Print1099.h"
 #include "purchases/T1099.h"
 #include "records/SpecialAccounts.h"
 #include "reports/TaxAxes.h"
 #include "reports/Zoomthrough.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/IncomeTax.h"
 #include "transactions/TCrit.h"
 
 namespace {

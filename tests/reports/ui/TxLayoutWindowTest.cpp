@@ -13,7 +13,6 @@
 #include "forms/FormWin.h"
 #include "forms/ListObj.h"
 #include "forms/PickList.h"
-#include "purchases/IncomeTax.h"
 #include "reports/ReportToolbarEdit.h"
 #include "reports/ReportUtil.h"
 #include "reports/SmryLayout.h"
@@ -21,6 +20,7 @@
 #include "reports/TxColumns.h"
 #include "reports/TxLayout.h"
 #include "support/FormEngineUI.h"
+#include "transactions/IncomeTax.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransEdit.h"
 

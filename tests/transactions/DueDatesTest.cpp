@@ -1,7 +1,7 @@
 // Due and discount dates from standard and date-driven terms, month ends included, and a bill's dates
 // following its transaction date.
 
-#include "purchases/DueDates.h"
+#include "transactions/DueDates.h"
 #include "lists/EdListTerms.h"
 #include "records/ListRecords.h"
 #include "transactions/TransServices.h"

@@ -1,4 +1,4 @@
-#include "timejobs/JobTypeMoves.h"
+#include "lists/JobTypeMoves.h"
 
 #include "core/Messages.h"
 #include "lists/EdListIndex.h"

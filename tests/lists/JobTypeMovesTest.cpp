@@ -1,6 +1,6 @@
-#include "../lists/ListFixtures.h"
+#include "ListFixtures.h"
 
-#include "timejobs/JobTypeMoves.h"
+#include "lists/JobTypeMoves.h"
 
 namespace {
 

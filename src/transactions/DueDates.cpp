@@ -1,6 +1,6 @@
 // Dates that follow from payment terms.
 
-#include "purchases/DueDates.h"
+#include "transactions/DueDates.h"
 
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"

@@ -1,4 +1,4 @@
-#include "purchases/IncomeTax.h"
+#include "transactions/IncomeTax.h"
 
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"

@@ -11,8 +11,8 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
-#include "purchases/IncomeTax.h"
 #include "setup/IncomeTaxForm.h"
+#include "transactions/IncomeTax.h"
 #include "transactions/LineTest.h"
 
 using namespace txntest;
