@@ -28,10 +28,6 @@ bool PrintModuleInited();
 // the two calls above.
 void InstallPrintModule();
 
-// The conventions of report and list printing: the system's separators and currency symbol, leading zero,
-// 2 decimals, negative style 2, the date pattern by the system's month-first setting.
-void PrintFillIntlInfo(PR_INTNL_FMT_TYPE* formats);
-
 uint32_t PeloraDateToPrintDate(const DateType& date);
 PR_DATE PrintDateFromWord(uint32_t word);
 // The print value of an amount or quantity; with noBlank an empty amount prints as zero.

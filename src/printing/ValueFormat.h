@@ -64,3 +64,7 @@ bool IsNumberNSString(const QString& text);
 QString StringWithoutSpaces(const QString& text);
 // Replaces every occurrence of the pattern by the replacement.
 void subst(std::string& text, const std::string& pattern, const std::string& replacement);
+
+// The conventions of report and list printing: the system's separators and currency symbol, leading zero,
+// 2 decimals, negative style 2, the date pattern by the system's month-first setting.
+void PrintFillIntlInfo(PR_INTNL_FMT_TYPE* formats);
