@@ -6,6 +6,7 @@
 #include "reports/ReportDef.h"
 
 #include <cstdint>
+#include <functional>
 
 // The role of a list: its date ranges.
 enum : int16_t {
@@ -25,3 +26,18 @@ void SetSortBy(ReportDefType* report, TCritType* criteria);
 void SetTCritForAllAxis(ReportDefType* report, TCritType* criteria);
 
 inline constexpr int16_t kNoSortForAxis = 242;
+
+// Aligns the criteria with the report's 1099 options: accounts (all, or those mapped to a category) and
+// vendors (every vendor, or those marked for 1099s).
+void SynchReportCriteriaTo1099Options(ReportDefType* report, bool setAccounts, bool setVendors);
+
+// The modify-report dialog and the filters window; the report window's side fills them in.
+struct ListReportDialogs {
+    std::function<bool(ReportDefType* report)> layout;
+    std::function<void(ReportDefType* report, TCritEditType* edit, int32_t group)> filters;
+};
+ListReportDialogs& ListReportDialogHooks();
+
+// The report filters window for a report, or for criteria of no report.
+void RptCritDialog(ReportDefType* report);
+void RptCritNotReportDialog(TCritEditType* edit, void* window);
