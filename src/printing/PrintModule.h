@@ -1,7 +1,7 @@
 #pragma once
 
 // The print module: starts and stops the printing engine with the company, hands it the system's number
-// and date conventions, turns the books' dates and amounts into print values, writes form texts into a
+// and date conventions (filled by ValueFormat), turns the books' dates and amounts into print values, writes form texts into a
 // record's text pool, fills the job information of named-form jobs and stores a printer setup for each
 // kind of document.
 

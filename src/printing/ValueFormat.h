@@ -3,7 +3,8 @@
 // The printing engine's own formatting of printed values: amounts by the print manager's number
 // conventions, dates by its date pattern, amounts in words for checks, lengths typed with units, and the
 // small text operations of the report code. Texts are UTF-8. Amounts are whole units and a fraction in
-// 1/100000; nothing here goes through floating point.
+// 1/100000; nothing here goes through floating point. Also the system's conventions for report and list
+// printing.
 
 #include "printing/PrintRecords.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Completing the criteria of a report's list before it is made: the dates of the list's role, the sort
-// that follows the row axis, and what each axis adds. Main thread only.
+// that follows the row axis, what each axis adds and the report's 1099 options; the two ways into the
+// report filters window. Main thread only.
 
 #include "reports/ReportDef.h"
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // The 1099 category axis with what the 1099 reports and printing read of a generated 1099 summary, the
-// income-tax line axis and the tax-account variant of the account axis, and the two ways into the report
-// filters window. Main thread only.
+// income-tax line axis and the tax-account variant of the account axis. Main thread only.
 
 #include "reports/AxisTree.h"
 
