@@ -6,6 +6,7 @@
 // of the transaction before it (a link pair), beside a plain SQL count of the same checks; goal: growth at
 // most n log n. Run by hand: bench_journal [TF_BENCH_COUNT=...].
 
+#include "reports/StdReportTables.h"
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
 

@@ -15,6 +15,7 @@
 #include "reports/ListReportDefs.h"
 #include "reports/ListReportLines.h"
 #include "reports/ReportManager.h"
+#include "reports/StdReportTables.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 

@@ -16,6 +16,7 @@
 #include "reports/ReportCells.h"
 #include "reports/ReportDef.h"
 #include "reports/ReportManager.h"
+#include "reports/StdReportTables.h"
 #include "reports/SummaryPopulate.h"
 #include "store/TFCoreDataAccessHelper.h"
 

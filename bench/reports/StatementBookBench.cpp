@@ -12,6 +12,7 @@
 // most 0.1 s for each statement at 100k, growth at most linear from 10k to 100k. Run by hand:
 // bench_statement_book [TF_BENCH_COUNT=...] [TF_BENCH_FIELD_TABLE=1] [TF_BENCH_PROFILE=n].
 
+#include "reports/StdReportTables.h"
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"

@@ -13,6 +13,7 @@
 // and no regeneration. The outside tools are optional (a run without them prints ours only):
 // TF_BENCH_TOOLS=1 scripts/setup installs them. TF_BENCH_COUNT caps the books.
 
+#include "reports/StdReportTables.h"
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"
 

@@ -11,6 +11,7 @@
 // [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1] [TF_BENCH_STATEMENTS_ONLY=1 TF_BENCH_STATEMENT_RUNS=n]
 // [TF_BENCH_COMPARE_READS=1] [TF_BENCH_FIELD_TABLE=1] [TF_BENCH_AGEING_RUNS=n TF_BENCH_PERF_CTL=fifo].
 
+#include "reports/StdReportTables.h"
 #include "support/BankLines.h"
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"

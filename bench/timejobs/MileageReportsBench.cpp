@@ -6,6 +6,7 @@
 // TF_BENCH_COUNT replaces the sizes for a quick run. TF_BENCH_PERF_CTL names the control fifo of a
 // `perf record --delay=-1 --control=fifo:...` run, which then samples the reports' generations alone.
 
+#include "reports/StdReportTables.h"
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"

@@ -5,6 +5,7 @@
 //
 // TF_BENCH_COUNT replaces the sizes for a quick run.
 
+#include "reports/StdReportTables.h"
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 #include "support/TwoLineTransactions.h"

@@ -3,17 +3,10 @@
 #include "core/AppServices.h"
 #include "core/ErrorHandler.h"
 #include "core/Progress.h"
-#include "lists/EdListAccnt.h"
 #include "lists/EdListBatchCommand.h"
 #include "lists/EdListEdit.h"
-#include "lists/EdListFlatKinds.h"
 #include "lists/EdListIndex.h"
-#include "lists/EdListItems.h"
 #include "lists/EdListLoadObserver.h"
-#include "lists/EdListMReports.h"
-#include "lists/EdListMTrans.h"
-#include "lists/EdListName.h"
-#include "lists/ListKindHooks.h"
 
 #include <QDebug>
 
@@ -116,20 +109,6 @@ void FreeEdlistsForDocument(EdListTable* table) {
     if (documentTable().get() == table) {
         documentTable().reset();
     }
-}
-
-void EdListInitMod() {
-    // The end-of-view key is made once; the check-mark icons are the interface's (GetEdListCheckIcon).
-    (void)EdListMaxName();
-    EdListInstallInlineaddHandler();
-    EdListRegisterFlatKinds();
-    EdListRegisterAccntKind();
-    EdListRegisterNameKinds();
-    EdListRegisterItemsKind();
-    EdListRegisterSmallKinds();
-    EdListRegisterMTransKind();
-    EdListRegisterMemRptKind();
-    EdListInstallBatchHandler();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {

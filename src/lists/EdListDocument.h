@@ -30,8 +30,6 @@ const std::array<int16_t, 18>& EdListMakeOrder();
 EdListTable* MakeEdListsForDocument(EdListDocumentStore* store);
 // Frees every list of the table and forgets the document's table.
 void FreeEdlistsForDocument(EdListTable* table);
-// Module start-up of the list engine.
-void EdListInitMod();
 
 EdListType* EdListTypeToList(int16_t listId);
 

@@ -3,10 +3,19 @@
 #include "lists/EdListVehicle.h"
 
 #include "core/Messages.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListBatchCommand.h"
 #include "lists/EdListClass.h"
 #include "lists/EdListCustVendTypes.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListEdit.h"
+#include "lists/EdListFlatKinds.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListItems.h"
 #include "lists/EdListJobTypes.h"
+#include "lists/EdListMReports.h"
+#include "lists/EdListMTrans.h"
+#include "lists/EdListName.h"
 #include "lists/EdListTerms.h"
 #include "lists/EdListToDo.h"
 #include "lists/EdListVehicle.h"
@@ -102,4 +111,18 @@ void EdListRegisterSmallKinds() {
     EdListRegisterMaker(kToDoListID, makeToDoList);
     EdListRegisterMaker(kVehiclesListID, makeVehicleList);
     EdListRegisterMaker(kCustomStylesListID, makeCustomStyleList);
+}
+
+void EdListInitMod() {
+    // The end-of-view key is made once; the check-mark icons are the interface's (GetEdListCheckIcon).
+    (void)EdListMaxName();
+    EdListInstallInlineaddHandler();
+    EdListRegisterFlatKinds();
+    EdListRegisterAccntKind();
+    EdListRegisterNameKinds();
+    EdListRegisterItemsKind();
+    EdListRegisterSmallKinds();
+    EdListRegisterMTransKind();
+    EdListRegisterMemRptKind();
+    EdListInstallBatchHandler();
 }

@@ -67,3 +67,6 @@ bool ListKindFormMessage(EdListType* list, int16_t view, int16_t message, intptr
 
 // Registers the makers of the classes, terms, customer and vendor types, to-do and custom styles lists.
 void EdListRegisterSmallKinds();
+
+// Module start-up of the lists: the engine's handlers and every list kind's registration.
+void EdListInitMod();

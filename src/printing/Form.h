@@ -45,6 +45,10 @@ public:
     virtual void DrawAlignmentGrid();
     // The line that shows where the printer's pointer should sit.
     virtual bool DrawPointerLine();
+    // Whether the form is drawn on paper without printed lines, so its boxes are left out.
+    virtual bool PaperTakesNoLines() const { return false; }
+    // The next document of a batch prints the form's header fields again.
+    virtual void ResetHeadersPrinted() {}
 
     // Before each detail line: the first enters the detail area, each further one moves a line down.
     void EnterDetailIf();

@@ -10,11 +10,11 @@
 #include "printing/PrintFrame.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
-#include "printing/PrintModule.h"
 #include "printing/Printer.h"
 #include "printing/RecordPrinters.h"
 #include "printing/ReportFormatter.h"
 #include "printing/ReportPrinter.h"
+#include "printing/ValueFormat.h"
 
 #include <QDir>
 #include <QFile>

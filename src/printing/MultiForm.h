@@ -171,6 +171,7 @@ public:
 
     bool SupportsCoarseAlignment() override { return paper && paper->SupportsCoarseAlignment(); }
     bool DrawPointerLine() override { return true; }
+    bool PaperTakesNoLines() const override { return paper && !paper->lines; }
     bool JobStart(Job* job) override;
     bool JobEnd(bool ok, Job* job) override;
     bool PrintSample(char doc, Job* job, bool grid, bool pointerLine) override;

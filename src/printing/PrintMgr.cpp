@@ -6,7 +6,6 @@
 #include "printing/PrintFonts.h"
 #include "printing/Printer.h"
 #include "printing/StoredSetup.h"
-#include "printing/TemplateForm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -137,8 +136,8 @@ void TFPrintMgr::resetForNextUnregisteredJob() {
     if (theCustomForm)
         theCustomForm->headerFieldsPrinted = false;
     // The registered template form keeps its own mark.
-    if (TemplateForm* registered = RegisteredTemplateForm())
-        registered->headersPrinted = false;
+    if (Form* registered = RegisteredTemplateFormSlot())
+        registered->ResetHeadersPrinted();
 }
 
 bool TFPrintMgr::makeThePrinter(int32_t kind) {
@@ -237,6 +236,11 @@ void TFPrintMgr::help(int32_t n) {
 void InitTFPrintMgr() {
     if (!gPrintMgr)
         gPrintMgr = new TFPrintMgr; // lives to the end of the program
+}
+
+Form*& RegisteredTemplateFormSlot() {
+    static Form* form = nullptr;
+    return form;
 }
 
 void DestroyTFPrintMgrForTesting() {

@@ -21,6 +21,7 @@ class PrintViewEngine;
 class Printer;
 class Job;
 class CustomForm;
+class Form;
 class FontManager;
 struct PR_DISK_INFO_TYPE;
 
@@ -196,6 +197,9 @@ bool HasPrinterKindMaker(int32_t kind);
 extern TFPrintMgr* gPrintMgr;
 // Creates gPrintMgr when there is none.
 void InitTFPrintMgr();
+// The template form registered for the document being printed (not owned; its registration fills and
+// clears it).
+Form*& RegisteredTemplateFormSlot();
 // Destroys the manager (tests that need a fresh one).
 void DestroyTFPrintMgrForTesting();
 

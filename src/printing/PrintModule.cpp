@@ -25,6 +25,7 @@
 #include "printing/RecordPrinters.h"
 #include "printing/ReportPrinter.h"
 #include "printing/TextFilePrinters.h"
+#include "printing/ValueFormat.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 
@@ -37,15 +38,6 @@ bool gWPRInited = false;
 
 constexpr int16_t kFormNames = 1550;
 constexpr qsizetype kJobInfoPool = 1000;
-
-template <size_t N>
-void copyCut(char (&to)[N], const std::string& from) {
-    std::memset(to, 0, N);
-    size_t n = std::min(from.size(), N - 1);
-    while (n > 0 && n < from.size() && (uint8_t(from[n]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(to, from.data(), n);
-}
 
 } // namespace
 
@@ -107,26 +99,6 @@ void InstallPrintModule() {
     CompanyShellHooks& hooks = companyShellHooks();
     hooks.printInit = &PrintInitMod;
     hooks.printTerm = &PrintTermMod;
-}
-
-void PrintFillIntlInfo(PR_INTNL_FMT_TYPE* formats) {
-    if (!formats)
-        return;
-    PR_INTNL_FMT_TYPE f = SystemIntnlFmts();
-    const SystemMetrics* metrics = TFGetSystemMets();
-    f.showLeadingZero = 1;
-    if (metrics) {
-        if (metrics->thouSepUtf8().size() == 1)
-            f.thousandSeparator = metrics->thouSepUtf8()[0];
-        f.decimalRadix = metrics->decimalChar();
-        copyCut(f.yenString, metrics->currencyUtf8());
-    }
-    f.numDecimals = 2;
-    copyCut(f.dateFmt, std::string(IsMonthFirstShortDate() ? "mm/dd/yy" : "dd/mm/yy"));
-    f.negHow = 2;
-    f.yenWhere = 0;
-    f.spellCurrency = false;
-    *formats = f;
 }
 
 uint32_t PeloraDateToPrintDate(const DateType& date) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The print module: starts and stops the printing engine with the company, hands it the system's number
-// and date conventions, turns the books' dates and amounts into print values, writes form texts into a
+// and date conventions (filled by ValueFormat), turns the books' dates and amounts into print values, writes form texts into a
 // record's text pool, fills the job information of named-form jobs and stores a printer setup for each
 // kind of document.
 
@@ -27,10 +27,6 @@ bool PrintModuleInited();
 // Registers the report printer and the record printers, and sets the company hooks of open and close to
 // the two calls above.
 void InstallPrintModule();
-
-// The conventions of report and list printing: the system's separators and currency symbol, leading zero,
-// 2 decimals, negative style 2, the date pattern by the system's month-first setting.
-void PrintFillIntlInfo(PR_INTNL_FMT_TYPE* formats);
 
 uint32_t PeloraDateToPrintDate(const DateType& date);
 PR_DATE PrintDateFromWord(uint32_t word);

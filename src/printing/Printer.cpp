@@ -1,7 +1,6 @@
 #include "printing/Printer.h"
 
 #include "core/DebugLog.h"
-#include "printing/MultiForm.h"
 #include "printing/PrintFonts.h"
 #include "printing/PrintMgr.h"
 
@@ -262,8 +261,7 @@ bool Printer::GenericRect(D_RECT rect, const char* text, int32_t length, uint16_
         if (gPrintMgr->printingTableData)
             borderStyle &= uint16_t(~(kSideTop | kSideBottom | 0x0080));
         // A form of the built-in layouts draws its boxes only on paper that takes printed lines.
-        const auto* multi = dynamic_cast<const MultiForm*>(form);
-        if (!gPrintMgr->templateBasedJob && multi && multi->paper && !multi->paper->lines)
+        if (!gPrintMgr->templateBasedJob && form->PaperTakesNoLines())
             borderStyle = 0;
     }
     TF_DRAW_RESULT(lowPrinter && lowPrinter->GenericLowRect(rect, text, length, just, vjust, font,

@@ -439,6 +439,7 @@ bool PR_RegisterCustomForm(const uint8_t* block, size_t size, bool templateForm,
         }
     }
     registered() = std::move(form);
+    RegisteredTemplateFormSlot() = registered().get();
     return true;
 }
 
@@ -448,6 +449,7 @@ bool PR_UnregisterCustomForm(int16_t formId) {
     if (Printer* p = printer(); p && p->form == registered().get())
         p->form = nullptr;
     registered().reset();
+    RegisteredTemplateFormSlot() = nullptr;
     return true;
 }
 

@@ -41,6 +41,7 @@ public:
 
     FLD_TAG keyField() override { return FLD_TAG(keyField_); }
     bool IsCustomForm() const override { return true; }
+    void ResetHeadersPrinted() override { headersPrinted = false; }
     int32_t PointerLineScaleFactor() const override { return scaleFactor; }
     int32_t LinedUpPointerHeight() const override { return 10 * PointerLineScaleFactor(); }
     bool NextForm(int32_t tag, Job* job) override;

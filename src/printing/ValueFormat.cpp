@@ -1,6 +1,8 @@
 #include "printing/ValueFormat.h"
 
 #include "core/AppServices.h"
+#include "core/DateType.h"
+#include "core/SystemMetrics.h"
 #include "printing/PrintFonts.h"
 #include "printing/PrintMgr.h"
 
@@ -790,4 +792,39 @@ void subst(std::string& text, const std::string& pattern, const std::string& rep
     for (size_t at = text.find(pattern); at != std::string::npos;
          at = text.find(pattern, at + replacement.size()))
         text.replace(at, pattern.size(), replacement);
+}
+
+// ---- The conventions of report and list printing ----
+
+namespace {
+
+template <size_t N>
+void copyCut(char (&to)[N], const std::string& from) {
+    std::memset(to, 0, N);
+    size_t n = std::min(from.size(), N - 1);
+    while (n > 0 && n < from.size() && (uint8_t(from[n]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(to, from.data(), n);
+}
+
+} // namespace
+
+void PrintFillIntlInfo(PR_INTNL_FMT_TYPE* formats) {
+    if (!formats)
+        return;
+    PR_INTNL_FMT_TYPE f = SystemIntnlFmts();
+    const SystemMetrics* metrics = TFGetSystemMets();
+    f.showLeadingZero = 1;
+    if (metrics) {
+        if (metrics->thouSepUtf8().size() == 1)
+            f.thousandSeparator = metrics->thouSepUtf8()[0];
+        f.decimalRadix = metrics->decimalChar();
+        copyCut(f.yenString, metrics->currencyUtf8());
+    }
+    f.numDecimals = 2;
+    copyCut(f.dateFmt, std::string(IsMonthFirstShortDate() ? "mm/dd/yy" : "dd/mm/yy"));
+    f.negHow = 2;
+    f.yenWhere = 0;
+    f.spellCurrency = false;
+    *formats = f;
 }

@@ -3,7 +3,8 @@
 // The printing engine's own formatting of printed values: amounts by the print manager's number
 // conventions, dates by its date pattern, amounts in words for checks, lengths typed with units, and the
 // small text operations of the report code. Texts are UTF-8. Amounts are whole units and a fraction in
-// 1/100000; nothing here goes through floating point.
+// 1/100000; nothing here goes through floating point. Also the system's conventions for report and list
+// printing.
 
 #include "printing/PrintRecords.h"
 
@@ -64,3 +65,7 @@ bool IsNumberNSString(const QString& text);
 QString StringWithoutSpaces(const QString& text);
 // Replaces every occurrence of the pattern by the replacement.
 void subst(std::string& text, const std::string& pattern, const std::string& replacement);
+
+// The conventions of report and list printing: the system's separators and currency symbol, leading zero,
+// 2 decimals, negative style 2, the date pattern by the system's month-first setting.
+void PrintFillIntlInfo(PR_INTNL_FMT_TYPE* formats);

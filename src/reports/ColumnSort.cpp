@@ -1,9 +1,9 @@
 #include "reports/ColumnSort.h"
 
 #include "printing/ValueFormat.h"
+#include "reports/Report.h"
 #include "reports/ReportDraw.h"
 #include "reports/ReportLayout.h"
-#include "reports/TransReports.h"
 #include "transactions/TxList.h"
 
 #include <QString>

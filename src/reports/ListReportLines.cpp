@@ -1006,11 +1006,6 @@ QString TaxIDShownToCurrentUser(const QString& taxID) {
     return shown;
 }
 
-ListReportDialogs& ListReportDialogHooks() {
-    static ListReportDialogs dialogs;
-    return dialogs;
-}
-
 bool ListReportLayout(ReportDefType* report) {
     const auto& layout = ListReportDialogHooks().layout;
     return layout ? layout(report) : true;

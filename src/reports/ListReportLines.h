@@ -6,6 +6,7 @@
 // set's refresh and recall, and the two dialogs the engine opens (modify report, filters). Main thread only.
 
 #include "lists/ElfList.h"
+#include "reports/ReportCriteria.h"
 #include "reports/ReportDef.h"
 #include "reports/ReportDraw.h"
 
@@ -132,12 +133,6 @@ void ListReportRecallTxDict(ReportDefType* report);
 // and payroll users, else with all but the last four digits masked.
 QString TaxIDShownToCurrentUser(const QString& taxID);
 
-// The modify-report dialog and the filters window; the report window's side fills them in.
-struct ListReportDialogs {
-    std::function<bool(ReportDefType* report)> layout;
-    std::function<void(ReportDefType* report, TCritEditType* edit, int32_t group)> filters;
-};
-ListReportDialogs& ListReportDialogHooks();
 bool ListReportLayout(ReportDefType* report);
 bool ListReportCritDialog(ReportDefType* report);
 

@@ -13,6 +13,7 @@
 #include "printing/PrintViewEngine.h"
 #include "printing/Printer.h"
 #include "printing/ReportPrintCalls.h"
+#include "printing/ValueFormat.h"
 #include "reports/Report.h"
 #include "reports/ReportDraw.h"
 #include "reports/ReportStrings.h"

@@ -76,6 +76,10 @@ struct ColEntry {
     std::array<StringBucketStrID, 3> titles{};
 };
 
+// The running balance sits after the transaction engine's fields of each list item.
+inline constexpr uint16_t kRptItemRunningBalAt = 44;
+inline constexpr uint16_t kRptItemInTxListSize = kRptItemRunningBalAt + 6;
+
 // The record passed with the engine's row callbacks.
 struct TransFill {
     int32_t nodeId = 0;

@@ -193,29 +193,6 @@ int16_t ReportForMenuCommand(int32_t command) {
     return it == commandTable().end() ? int16_t(-1) : it->second;
 }
 
-bool StdKindCanRun(int16_t reportID) {
-    const CreateReportFuncs* kind = RptListGetCopy(reportID);
-    if (kind && kind->classCode == kRptDefClassList)
-        return kind->create && RptAxisListGetCopy(kListReportAxis) &&
-               RptCallBackListGetCopy(kListReportClass);
-    // The mileage reports bring their own class and axis, which they register together; the
-    // time-and-jobs module's kinds set themselves up and run once the module gave their creator.
-    if (kind && (kind->classCode == kRptDefClassVehicle || kind->classCode == kRptDefClassTEJ))
-        return kind->create != nullptr;
-    const StdKindSettings* settings = StdKindSettingsOf(reportID);
-    if (!kind || !kind->create || !settings)
-        return false;
-    const ReportCallBackFunc* cls = RptCallBackListGetCopy(settings->style);
-    if (!cls || !cls->proc)
-        return false;
-    for (int16_t axis : {settings->rows, settings->cols, settings->subCols}) {
-        const AxisFuncType* a = RptAxisListGetCopy(axis);
-        if (!a || !a->create)
-            return false;
-    }
-    return true;
-}
-
 bool RptMgrDoCommand(int32_t command, TFWindowRef) {
     if (command == kCmdReportCenter)
         return MenuCommandHandlers::shared().run(QStringLiteral("reportCenter:"), command);

@@ -13,8 +13,6 @@ class TFMenuItem;
 
 // The report a menu command opens; -1 for a command that opens none.
 int16_t ReportForMenuCommand(int32_t command);
-// Whether a report kind can be made and generated here: its creator, its class and its axes exist.
-bool StdKindCanRun(int16_t reportID);
 // Opens the command's report; false for a command that is not the report manager's.
 bool RptMgrDoCommand(int32_t command, TFWindowRef window);
 // 1 enabled, -1 disabled, 0 for a tag that is not the report manager's.

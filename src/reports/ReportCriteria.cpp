@@ -2,11 +2,17 @@
 
 #include "core/DateRanges.h"
 #include "core/ErrorHandler.h"
+#include "lists/EdListCrit.h"
+#include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
 #include "reports/ReportUtil.h"
+#include "transactions/AccntTypeGroups.h"
 #include "transactions/TCrit.h"
+
+#include <memory>
 
 namespace {
 
@@ -246,4 +252,61 @@ void SetTCritForAllAxis(ReportDefType* report, TCritType* c) {
             SetTCritForAxis(tree, c);
     if (TCritDupSourceNameRequired(*c))
         c->dupSourceName = true;
+}
+
+// ---- The 1099 options ----
+
+namespace {
+
+// The account and name criteria codes of the 1099 options.
+constexpr int16_t kMapped1099Accounts = 39;
+constexpr int16_t kVendorNames = 4;
+
+} // namespace
+
+void SynchReportCriteriaTo1099Options(ReportDefType* report, bool setAccounts, bool setVendors) {
+    if (!report || !report->critEdit)
+        return;
+    TCritEditType& crit = *report->critEdit;
+    if (setAccounts) {
+        crit.category1099 = report->only1099Accounts ? kNo1099Test : kAny1099Category;
+        crit.accntCrit = EdListCritType();
+        crit.accntCrit.crit = report->only1099Accounts ? kMapped1099Accounts : kEdListCritAll;
+    }
+    if (!setVendors)
+        return;
+    const bool nonBlank = crit.nameCrit.nonBlank;
+    crit.nameCrit = EdListCritType();
+    crit.nameCrit.nonBlank = nonBlank;
+    if (!report->only1099Vendors) {
+        crit.nameCrit.crit = kVendorNames;
+        return;
+    }
+    crit.nameCrit.crit = kEdListCritSeveral;
+    crit.nameCrit.selection = std::make_shared<EdListSelType>();
+    NamesEdList* names = gpNameList();
+    const int32_t count = SortedIndexSize(kNamesListID);
+    for (int32_t p = 1; p <= count && names; ++p) {
+        const int16_t rec = SortedIndexEntry(kNamesListID, p);
+        const auto* n = dynamic_cast<const Name*>(names->GetElement(rec));
+        if (n && n->type == kNameVendor && n->is1099Vendor)
+            crit.nameCrit.selection->items.push_back({rec, 0, 0});
+    }
+}
+
+// ---- The report filters window ----
+
+ListReportDialogs& ListReportDialogHooks() {
+    static ListReportDialogs dialogs;
+    return dialogs;
+}
+
+void RptCritDialog(ReportDefType* report) {
+    if (report && ListReportDialogHooks().filters)
+        ListReportDialogHooks().filters(report, nullptr, 0);
+}
+
+void RptCritNotReportDialog(TCritEditType* edit, void*) {
+    if (edit && ListReportDialogHooks().filters)
+        ListReportDialogHooks().filters(nullptr, edit, 0);
 }

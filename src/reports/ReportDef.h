@@ -418,18 +418,6 @@ size_t RptAxisListSize();
 size_t RptCallBackListSize();
 void RptRegistriesReset();
 
-// The static tables, each with its end row.
-const CreateReportFuncs* RptStdReportTable();
-const AxisFuncType* RptStdAxisTable();
-const ReportCallBackFunc* RptCallBackTable();
-
-// Register the rows of the tables whose functions exist, in table order.
-void RptRegisterStdReports();
-void RptRegisterStdAxes();
-void RptRegisterCallBack();
-// The module start: the three registrations.
-void ReportInitMod();
-
 // ---- Per report ------------------------------------------------------------------------------------------
 
 // Installs the client procedure and answers the previous one; nothing (and none) for a null report.

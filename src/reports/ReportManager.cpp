@@ -16,12 +16,10 @@
 #include "lists/EdListItems.h"
 #include "prefs/Prefs.h"
 #include "reports/AxisTree.h"
-#include "reports/RenderCallbacks.h"
 #include "reports/ReportCells.h"
+#include "reports/ReportCriteria.h"
 #include "reports/ReportRecalc.h"
 #include "reports/ReportUtil.h"
-#include "reports/SummaryRecalc.h"
-#include "reports/TaxAxes.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
 
@@ -136,13 +134,13 @@ RecentReportsSource& RecentReports() {
 }
 
 ReportRecalcSteps& RecalcSteps() {
-    static ReportRecalcSteps steps{{},
-                                   [](ReportDefType* report) { SummaryRecalcStart(report); },
-                                   SummaryRecalcDone,
-                                   FixupDRCRColsStop,
-                                   {},
-                                   {}};
+    static ReportRecalcSteps steps;
     return steps;
+}
+
+ReportRenderProc& DefaultRenderCallBack() {
+    static ReportRenderProc callback = nullptr;
+    return callback;
 }
 
 // ---- The recent list ----
@@ -276,7 +274,7 @@ bool CreateNewReport(ReportDefType* report, int16_t reportID, const QString& tit
     tree.reportID = reportID;
     tree.window = report->window;
     const ReportCallBackFunc* cls = RptCallBackListGetCopy(report->reportClass);
-    tree.callback = cls && cls->callback ? cls->callback : RTDefaultCallBackProc;
+    tree.callback = cls && cls->callback ? cls->callback : DefaultRenderCallBack();
     tree.treeKind = cls ? uint8_t(cls->treeKind) : 0;
     report->rptProc = cls ? cls->proc : nullptr;
     tree.negateAmounts = report->negateAmounts;

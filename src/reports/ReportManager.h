@@ -53,7 +53,8 @@ inline constexpr int kReportRecentsMenuLength = 10;
 // user's list for the company (an entry already there keeps its place); nothing when none names it.
 void RememberRecentReport(int16_t reportID);
 
-// The recalculation steps of the report classes (their Parts fill them in); an empty step does nothing.
+// The recalculation steps of the report classes (each class fills its own at the module's start); an
+// empty step does nothing.
 struct ReportRecalcSteps {
     std::function<void(ReportDefType*)> txRecalcDone;
     std::function<void(ReportDefType*)> summaryRecalcStart;
@@ -63,6 +64,8 @@ struct ReportRecalcSteps {
     std::function<void(ReportDefType*)> auditTrailRecalcDone;
 };
 ReportRecalcSteps& RecalcSteps();
+// The render callback of a report class that has none of its own; the module start fills it.
+ReportRenderProc& DefaultRenderCallBack();
 
 // The entries.
 TFWindowRef CreateStdReport(int16_t reportID, const DateCritType* dates, const TCritEditType* filters,

@@ -2,6 +2,7 @@
 
 #include "controls/FOPick.h"
 #include "controls/LegacyToolbar.h"
+#include "reports/ReportCriteria.h"
 #include "reports/ReportDef.h"
 #include "reports/ReportUtil.h"
 #include "reports/TaxAxes.h"

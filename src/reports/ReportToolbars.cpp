@@ -10,6 +10,7 @@
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
 #include "reports/CashFlowForecast.h"
+#include "reports/ReportCriteria.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportToolbarEdit.h"
 #include "reports/ReportUtil.h"

@@ -10,6 +10,8 @@
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
 #include "reports/InventoryReports.h"
+#include "reports/ListReportDefs.h"
+#include "reports/ReportCriteria.h"
 #include "reports/TaxAxes.h"
 #include "reports/TxColumns.h"
 #include "transactions/AccntTypeGroups.h"
@@ -678,4 +680,27 @@ bool ContainsBasisSetting(int16_t id) {
            in(47, 49) || in(54, 59) || id == 61 || in(64, 73) || in(76, 78) || in(80, 83) || in(85, 88) ||
            id == 96 || in(108, 111) || id == 113 || id == 118 || id == 119 || id == 131 || in(201, 205) ||
            id == 232 || id == 233 || id == 237 || id == 9999;
+}
+
+bool StdKindCanRun(int16_t reportID) {
+    const CreateReportFuncs* kind = RptListGetCopy(reportID);
+    if (kind && kind->classCode == kRptDefClassList)
+        return kind->create && RptAxisListGetCopy(kListReportAxis) &&
+               RptCallBackListGetCopy(kListReportClass);
+    // The mileage reports bring their own class and axis, which they register together; the
+    // time-and-jobs module's kinds set themselves up and run once the module gave their creator.
+    if (kind && (kind->classCode == kRptDefClassVehicle || kind->classCode == kRptDefClassTEJ))
+        return kind->create != nullptr;
+    const StdKindSettings* settings = StdKindSettingsOf(reportID);
+    if (!kind || !kind->create || !settings)
+        return false;
+    const ReportCallBackFunc* cls = RptCallBackListGetCopy(settings->style);
+    if (!cls || !cls->proc)
+        return false;
+    for (int16_t axis : {settings->rows, settings->cols, settings->subCols}) {
+        const AxisFuncType* a = RptAxisListGetCopy(axis);
+        if (!a || !a->create)
+            return false;
+    }
+    return true;
 }

@@ -124,3 +124,6 @@ StdKindServices& StdKindHooks();
 // Warnings of the creators.
 inline constexpr int16_t kNoPayrollAccountsWarning = 10; // of list 25000
 inline constexpr int16_t kNo1099CategoriesMessage = 2055;
+
+// Whether a report kind can be made and generated here: its creator, its class and its axes exist.
+bool StdKindCanRun(int16_t reportID);

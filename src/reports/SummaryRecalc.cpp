@@ -5,6 +5,7 @@
 #include "reports/AxisTree.h"
 #include "reports/CompareAxis.h"
 #include "reports/ReportCells.h"
+#include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
 #include "reports/TaxAxes.h"
 
@@ -167,6 +168,13 @@ void filterAxis(ReportDefType* report, bool rows) {
 }
 
 } // namespace
+
+void RptRegisterSummary() {
+    ReportRecalcSteps& steps = RecalcSteps();
+    steps.summaryRecalcStart = [](ReportDefType* report) { SummaryRecalcStart(report); };
+    steps.summaryRecalcDone = SummaryRecalcDone;
+    steps.fixupDRCRColsStop = FixupDRCRColsStop;
+}
 
 bool SummaryRecalcStart(ReportDefType* report) {
     if (!report)

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+// Fills the summary class's steps of RecalcSteps() with the three below.
+void RptRegisterSummary();
+
 // Before the total pass; true.
 bool SummaryRecalcStart(ReportDefType* report);
 // After the total pass of a debit and credit report: parents netted, the top row the sums of the

@@ -13,7 +13,6 @@
 #include "purchases/T1099.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
-#include "reports/ListReportLines.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
@@ -28,8 +27,6 @@ namespace {
 constexpr int16_t kAxisTexts = 7400;
 constexpr int32_t kTotalText = 1, kLineTotalText = 4, kUncategorized = 184;
 constexpr int16_t kVendorRow = 35;
-constexpr int16_t kMapped1099Accounts = 39;
-constexpr int16_t kVendorNames = 4;
 constexpr size_t kTaxHeadingChars = 38;
 constexpr uint8_t kSpecialRetainedEarnings = 8;
 
@@ -173,36 +170,6 @@ void SetTCrit1099CategoryAxis(NodeTreeType*, TCritType*) {}
 bool Rpt1099CategoriesSetUp() {
     const T1099Manager* m = categories();
     return m && m->m_CategoriesSetUp();
-}
-
-void SynchReportCriteriaTo1099Options(ReportDefType* report, bool setAccounts, bool setVendors) {
-    if (!report || !report->critEdit)
-        return;
-    TCritEditType& crit = *report->critEdit;
-    if (setAccounts) {
-        crit.category1099 = report->only1099Accounts ? kNo1099Test : kAny1099Category;
-        crit.accntCrit = EdListCritType();
-        crit.accntCrit.crit = report->only1099Accounts ? kMapped1099Accounts : kEdListCritAll;
-    }
-    if (!setVendors)
-        return;
-    const bool nonBlank = crit.nameCrit.nonBlank;
-    crit.nameCrit = EdListCritType();
-    crit.nameCrit.nonBlank = nonBlank;
-    if (!report->only1099Vendors) {
-        crit.nameCrit.crit = kVendorNames;
-        return;
-    }
-    crit.nameCrit.crit = kEdListCritSeveral;
-    crit.nameCrit.selection = std::make_shared<EdListSelType>();
-    NamesEdList* names = gpNameList();
-    const int32_t count = SortedIndexSize(kNamesListID);
-    for (int32_t p = 1; p <= count && names; ++p) {
-        const int16_t rec = SortedIndexEntry(kNamesListID, p);
-        const auto* n = dynamic_cast<const Name*>(names->GetElement(rec));
-        if (n && n->type == kNameVendor && n->is1099Vendor)
-            crit.nameCrit.selection->items.push_back({rec, 0, 0});
-    }
 }
 
 void Fixup1099CategoryAxis(ReportDefType* report) {
@@ -352,18 +319,6 @@ int32_t FindTxInTaxAccntZTAxis(NodeTreeType* tree, long, const Target* line, uns
     if (!tree || !line || line->accnt < 0 || size_t(line->accnt) >= tree->index.size())
         return -1;
     return tree->index[size_t(line->accnt)];
-}
-
-// ---- The report filters window ----
-
-void RptCritDialog(ReportDefType* report) {
-    if (report && ListReportDialogHooks().filters)
-        ListReportDialogHooks().filters(report, nullptr, 0);
-}
-
-void RptCritNotReportDialog(TCritEditType* edit, void*) {
-    if (edit && ListReportDialogHooks().filters)
-        ListReportDialogHooks().filters(nullptr, edit, 0);
 }
 
 // ---- The 1099 summary that 1099 printing reads ----

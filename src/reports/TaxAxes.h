@@ -1,8 +1,7 @@
 #pragma once
 
 // The 1099 category axis with what the 1099 reports and printing read of a generated 1099 summary, the
-// income-tax line axis and the tax-account variant of the account axis, and the two ways into the report
-// filters window. Main thread only.
+// income-tax line axis and the tax-account variant of the account axis. Main thread only.
 
 #include "reports/AxisTree.h"
 
@@ -25,9 +24,6 @@ void SetTCrit1099CategoryAxis(NodeTreeType* tree, TCritType* crit);
 
 // Whether the company's 1099 categories can be read and are set up.
 bool Rpt1099CategoriesSetUp();
-// Aligns the criteria with the report's 1099 options: accounts (all, or those mapped to a category) and
-// vendors (every vendor, or those marked for 1099s).
-void SynchReportCriteriaTo1099Options(ReportDefType* report, bool setAccounts, bool setVendors);
 // Every in-use category column: a negative total shows positive, a total under the threshold zero.
 void Fixup1099CategoryAxis(ReportDefType* report);
 // The vendor rows with a positive total, and the n-th of them with its amount in a category (-1 all).
@@ -41,10 +37,6 @@ int32_t FindTxInTaxIDAxis(NodeTreeType* tree, long zero, const Target* line, uns
 bool SetZTTaxIDAxis(TCritEditType* crit, NodeTreeType* tree, long index);
 int32_t FindTxInTaxAccntZTAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,
                                const Master* header, bool* again);
-
-// The report filters window for a report, or for criteria of no report.
-void RptCritDialog(ReportDefType* report);
-void RptCritNotReportDialog(TCritEditType* edit, void* window);
 
 // Makes the 1099 summary of a date range the 1099 printing reads; part of the report module's start.
 void InstallReport1099Figures();

@@ -5,6 +5,7 @@
 // running balance on each list item and nine total slots per row node, and a recorded change moves them in
 // place. The lines themselves are built on request while the view draws. Main thread only.
 
+#include "reports/Report.h"
 #include "reports/ReportDef.h"
 #include "reports/ReportDraw.h"
 #include "transactions/TxList.h"
@@ -13,10 +14,6 @@
 #include <memory>
 
 struct TransFill;
-
-// The running balance sits after the transaction engine's fields of each list item.
-inline constexpr uint16_t kRptItemRunningBalAt = 44;
-inline constexpr uint16_t kRptItemInTxListSize = kRptItemRunningBalAt + 6;
 
 // Slots of a row node in a transaction report's cells.
 enum : int32_t {

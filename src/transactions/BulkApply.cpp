@@ -22,39 +22,6 @@
 
 namespace {
 
-BalType zeroMoney() {
-    BalType zero;
-    zero.SetZeroDollar();
-    return zero;
-}
-
-BalType magnitude(const BalType& b) {
-    BalType m = BalAbs(b);
-    m.SetPercent(false);
-    return m;
-}
-
-const BalType& smaller(const BalType& a, const BalType& b) {
-    return BalAbsCompare(a, b) <= 0 ? a : b;
-}
-
-uint32_t ownNumber(const TransType& t, int16_t i) {
-    return i >= 0 && i <= t.lastTarg ? uint32_t(TargOwnRecNum(t.targs[size_t(i)])) : 0;
-}
-
-bool read(TFConnection& c, uint32_t master, TransType& t) {
-    return master != 0 && ReadTrans(c, master, t, false) == 1 && t.lastTarg >= 0;
-}
-
-// One step in a store transaction of its own: true only when it committed (a failed step or commit
-// leaves nothing pending on the connection).
-template <class Step>
-bool committed(TFConnection& c, Step&& step) {
-    store::BeginTransaction(c);
-    const bool ok = step();
-    return TransEndStoreTransaction(c, ok);
-}
-
 QString localized(const char* key) {
     return AppServices::localizedString(QString::fromLatin1(key));
 }
@@ -94,49 +61,9 @@ private:
 
 } // namespace
 
-bool LinkDiscountTrans(TFConnection& connection, TransType& transaction, bool showProgress) {
-    bool any = false;
-    const bool stored = committed(connection, [&] {
-        LinkList links;
-        bool ok = true;
-        for (int16_t i = 0; i <= transaction.lastTarg; ++i) {
-            const Target& l = transaction.targs[size_t(i)];
-            const uint32_t target = uint32_t(TargWorkLong(l));
-            if (target == 0) {
-                continue;
-            }
-            // A discount taken on a line that is gone is left unlinked.
-            Target on;
-            TransType w;
-            if (!TargetForRecNum(connection, target, on, true) || !read(connection, uint32_t(on.master), w)) {
-                continue;
-            }
-            any = true;
-            const DateType date = w.date >= transaction.date ? w.date : transaction.date;
-            const BalType total = DistributeAndLink(connection, w, l.amount, date, links, l.workShort, false,
-                                                    transaction.readRecNum, ownNumber(transaction, i));
-            ok = AdjustTransOpenBalance(connection, w, total, 0, l.workShort) && ok;
-            if (showProgress) {
-                Percent(1);
-            }
-        }
-        if (!any) {
-            return true;
-        }
-        for (int16_t i = 0; i <= transaction.lastTarg; ++i) {
-            if (transaction.targs[size_t(i)].isDiscount) {
-                ok = SetTargOpenBalance(connection, transaction, i, zeroMoney()) && ok;
-            }
-        }
-        ok = UpdateLinkOpenBalances(connection, links, 0) && ok;
-        return ok && RecordLinks(connection, links);
-    });
-    return stored;
-}
-
 BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay) {
     BulkResult result;
-    result.rows.assign(appPay.invoices.size(), AppliedRow{zeroMoney(), true});
+    result.rows.assign(appPay.invoices.size(), AppliedRow{LinkZeroMoney(), true});
     if (!appPay.isDirty || !appPay.edit || !appPay.edit->newT) {
         return result;
     }
@@ -151,7 +78,7 @@ BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay) {
     result.ok = LinkDiscountTrans(connection, buffer, true);
     TransType payment;
     // A payment made of credits only is never recorded: its credits are linked all the same.
-    if (buffer.readRecNum != 0 && !read(connection, buffer.readRecNum, payment)) {
+    if (buffer.readRecNum != 0 && !ReadLinkedTrans(connection, buffer.readRecNum, payment)) {
         result.ok = false;
         for (AppliedRow& r : result.rows) {
             r.stored = false;
@@ -161,7 +88,7 @@ BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay) {
 
     // Credits, row by row, as far as the credits to use reach.
     std::vector<AppPayInvoiceRow>& rows = appPay.invoices;
-    BalType toUse = appPay.applyCredits ? magnitude(appPay.existingCred) : zeroMoney();
+    BalType toUse = appPay.applyCredits ? LinkMagnitude(appPay.existingCred) : LinkZeroMoney();
     size_t i = 0;
     bool creditsOk = true;
     for (size_t j = 0; creditsOk && IsNonZero(toUse) && i < rows.size() && j < appPay.credits.size(); ++j) {
@@ -174,11 +101,12 @@ BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay) {
                 continue;
             }
             // Never more than the row asks, the credit holds or the user chose to use.
-            const BalType amount = magnitude(smaller(smaller(row.payment, credit.amount), toUse));
+            const BalType amount = LinkMagnitude(LinkSmaller(LinkSmaller(row.payment, credit.amount), toUse));
             TransType invoice, creditTrans;
             const bool stored =
-                read(connection, row.invoiceMaster, invoice) &&
-                read(connection, credit.creditMaster, creditTrans) && committed(connection, [&] {
+                ReadLinkedTrans(connection, row.invoiceMaster, invoice) &&
+                ReadLinkedTrans(connection, credit.creditMaster, creditTrans) &&
+                LinkInOwnTransaction(connection, [&] {
                     return LinkTrans2Trans(connection, credit.creditLine, row.invoiceLine, creditTrans,
                                            invoice, amount, kLinkInvoiceToCreditMemo);
                 });
@@ -190,8 +118,8 @@ BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay) {
                 break;
             }
             toUse = BalSubtract(toUse, amount);
-            credit.amount = BalSubtract(magnitude(credit.amount), amount);
-            row.payment = BalSubtract(magnitude(row.payment), amount);
+            credit.amount = BalSubtract(LinkMagnitude(credit.amount), amount);
+            row.payment = BalSubtract(LinkMagnitude(row.payment), amount);
             result.rows[i].linked = BalAdd(result.rows[i].linked, amount);
             if (IsZero(row.payment)) {
                 ++i;
@@ -209,148 +137,27 @@ BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay) {
             if (IsZero(row.payment) || row.name != name || paymentFailed[r]) {
                 continue;
             }
-            const BalType amount = magnitude(row.payment);
+            const BalType amount = LinkMagnitude(row.payment);
             TransType invoice;
-            const uint32_t line = ownNumber(payment, k);
-            const bool stored = read(connection, row.invoiceMaster, invoice) && committed(connection, [&] {
+            const uint32_t line = LineOwnNumber(payment, k);
+            const bool stored = ReadLinkedTrans(connection, row.invoiceMaster, invoice) &&
+                                LinkInOwnTransaction(connection, [&] {
                                     return LinkTrans2Trans(connection, line, row.invoiceLine, payment,
                                                            invoice, amount, kLinkInvoiceToPayment);
                                 });
             if (stored) {
-                row.payment = zeroMoney();
+                row.payment = LinkZeroMoney();
                 result.rows[r].linked = BalAdd(result.rows[r].linked, amount);
             } else {
                 paymentFailed[r] = true;
                 result.rows[r].stored = false;
                 result.ok = false;
-                read(connection, buffer.readRecNum, payment);
+                ReadLinkedTrans(connection, buffer.readRecNum, payment);
             }
             progress.step();
         }
     }
     return result;
-}
-
-BulkResult LinkBillPayment(TFConnection& connection, std::vector<PayBillRow>& rows, TransType& check,
-                           size_t first, size_t end) {
-    BulkResult result;
-    end = std::min(end, rows.size());
-    first = std::min(first, end);
-    result.rows.assign(end - first, AppliedRow{zeroMoney(), true});
-    result.ok = LinkDiscountTrans(connection, check, false);
-    TransType stored;
-    const bool haveCheck = read(connection, check.readRecNum, stored);
-    for (size_t r = first; r < end; ++r) {
-        PayBillRow& row = rows[r];
-        if (!row.amtPaid.IsNegative() || IsZero(row.amtPaid)) {
-            continue;
-        }
-        AppliedRow& out = result.rows[r - first];
-        TransType bill;
-        const uint32_t line = ownNumber(stored, 1);
-        const bool linked = haveCheck && read(connection, row.master, bill) && committed(connection, [&] {
-                                return LinkTrans2Trans(connection, line, row.sourceLine, stored, bill,
-                                                       row.amtPaid, kLinkBillToCheck);
-                            });
-        if (linked) {
-            out.linked = magnitude(row.amtPaid);
-        } else {
-            out.stored = false;
-            result.ok = false;
-            if (haveCheck) {
-                read(connection, check.readRecNum, stored);
-            }
-        }
-    }
-    return result;
-}
-
-QVariantMap ConvertPayBillTableToDict(const PayBillRow& row, TFConnection& connection) {
-    QVariantMap dict;
-    const auto idOf = [&](const store::ObjectPtr& o) {
-        return o ? QVariant::fromValue(o->objectId()) : QVariant();
-    };
-    const auto listObject = [&](const QString& entity, int16_t recNum) {
-        return recNum > 0 ? store::TFCoreDataAccessHelper::moForTableID(entity, recNum, &connection)
-                          : store::ObjectPtr();
-    };
-    const auto decimal = [](const BalType& b) { return QVariant::fromValue(BalToDecimal(b)); };
-    QVariantMap header;
-    header.insert(QStringLiteral("txHeaderTargetMOID"),
-                  idOf(TargetMOForRecNum(connection, row.sourceLine, true)));
-    header.insert(QStringLiteral("balance"), decimal(row.balance));
-    header.insert(QStringLiteral("key"), row.key);
-    header.insert(QStringLiteral("type"), row.type);
-    header.insert(QStringLiteral("flags"), row.flags);
-    dict.insert(QStringLiteral("txHeader"), header);
-    dict.insert(QStringLiteral("masterMOID"), idOf(MasterMOForRecNum(connection, row.master)));
-    dict.insert(QStringLiteral("accntMOID"), idOf(listObject(QStringLiteral("accounts"), row.accnt)));
-    dict.insert(QStringLiteral("billDate"), DateToStore(row.billDate));
-    dict.insert(QStringLiteral("dueDate"), DateToStore(row.dueDate));
-    dict.insert(QStringLiteral("vendorMOID"), idOf(listObject(QStringLiteral("names"), row.vendor)));
-    dict.insert(QStringLiteral("billNo"), QString::fromLatin1(row.billNo.left(12).toLatin1()));
-    dict.insert(QStringLiteral("billAmt"), decimal(row.billAmt));
-    dict.insert(QStringLiteral("amtDue"), decimal(row.amtDue));
-    dict.insert(QStringLiteral("discAmount"), decimal(row.discAmount));
-    dict.insert(QStringLiteral("discAccntMOID"), idOf(listObject(QStringLiteral("accounts"), row.discAccnt)));
-    dict.insert(QStringLiteral("discDate"), DateToStore(row.discDate));
-    dict.insert(QStringLiteral("amtPaid"), decimal(row.amtPaid));
-    dict.insert(QStringLiteral("paid"), row.paid ? 1 : 0);
-    dict.insert(QStringLiteral("termsMOID"), idOf(listObject(QStringLiteral("paymentTerms"), row.terms)));
-    dict.insert(QStringLiteral("view"), row.view);
-    dict.insert(QStringLiteral("isDirty"), row.isDirty ? 1 : 0);
-    return dict;
-}
-
-bool GeneratePeloraLink(TFConnection& connection, uint32_t master1, uint32_t master2, BalType amount,
-                        int16_t type, TransType* transaction) {
-    if (type == 5) {
-        return !transaction || LinkDiscountTrans(connection, *transaction, false);
-    }
-    if (type != 3 && type != 4 && type != 6 && type != 8) {
-        return true;
-    }
-    std::unique_ptr<TEditType> edit = NewTEditType();
-    uint32_t applying = 0;
-    uint32_t appliedTo = 0;
-    if (edit && FillTEditBuffer(connection, master1, *edit, 1, false)) {
-        switch (edit->view) {
-        case 3:
-        case 6:
-        case 7:
-        case 12:
-        case 14:
-            applying = master1;
-            appliedTo = master2;
-            break;
-        case 2:
-        case 4:
-        case 9:
-        case 25:
-            applying = master2;
-            appliedTo = master1;
-            break;
-        default:
-            break;
-        }
-    }
-    TransType a, b;
-    if (!read(connection, appliedTo, a) || !read(connection, applying, b)) {
-        return false;
-    }
-    const DateType date = a.date > b.date ? a.date : b.date;
-    return committed(connection, [&] {
-        switch (type) {
-        case 3:
-            return LinkInvoiceToCRMemo(connection, a, amount, date, b, ownNumber(b, 0));
-        case 4:
-            return LinkInvoiceToPayment(connection, a, amount, date, b, ownNumber(b, 1));
-        case 6:
-            return LinkBillToCheck(connection, a, amount, date, b, ownNumber(b, 1));
-        default:
-            return LinkBillToCredit(connection, a, amount, date, b, ownNumber(b, 0));
-        }
-    });
 }
 
 namespace {
@@ -426,7 +233,7 @@ bool linkOneName(TFConnection& connection, const OpenLinkWalk& walk, int16_t nam
             ++j;
             continue;
         }
-        const BalType amount = magnitude(smaller(charge.open, credit.open));
+        const BalType amount = LinkMagnitude(LinkSmaller(charge.open, credit.open));
         if (!GeneratePeloraLink(connection, charge.master, credit.master, amount, walk.linkType(credit.view),
                                 nullptr)) {
             // This name's walk ends; the links made so far stay.

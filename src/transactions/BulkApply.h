@@ -11,6 +11,7 @@
 
 #include "core/BalType.h"
 #include "core/DateType.h"
+#include "transactions/PaymentLinks.h"
 #include "transactions/TransType.h"
 
 #include <QString>
@@ -104,57 +105,10 @@ struct AppPay {
     std::function<void(int16_t object)> refresh;
 };
 
-// What one row got.
-struct AppliedRow {
-    BalType linked;     // the amount linked to the row and stored
-    bool stored = true; // false: a link the row asked for could not be stored
-};
-struct BulkResult {
-    bool ok = true;               // every link asked for was stored
-    std::vector<AppliedRow> rows; // one per row, in row order
-};
-
-// Links the discount lines of a payment or bill payment (lines whose workLong names the line the
-// discount is taken on, workShort the link type). True when nothing was to be linked or every link was
-// stored; a discount line naming a line that is gone is left unlinked.
-bool LinkDiscountTrans(TFConnection& connection, TransType& transaction, bool showProgress);
 // Applies the recorded payment and the chosen credits; one result row per invoice row.
 BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay);
 
-// ---- Pay bills
-struct PayBillRow {
-    uint32_t sourceLine = 0; // the bill's source line
-    BalType balance;
-    uint32_t master = 0; // the bill
-    int16_t accnt = 0;
-    DateType billDate;
-    DateType dueDate;
-    int16_t vendor = 0;
-    QString billNo; // at most 12 characters
-    BalType billAmt;
-    BalType amtDue;
-    BalType discAmount;
-    int16_t discAccnt = 0;
-    DateType discDate;
-    BalType amtPaid; // below zero: paid by the check; goes to zero once stored
-    bool paid = false;
-    int16_t terms = 0;
-    int16_t view = 0;
-    bool isDirty = false;
-    int32_t key = 0;
-    int16_t type = 0;
-    int32_t flags = 0;
-};
-// Applies the bill-payment check to the bills of rows first..end-1; one result row per row of that range.
-BulkResult LinkBillPayment(TFConnection& connection, std::vector<PayBillRow>& rows, TransType& check,
-                           size_t first, size_t end);
-// A pay-bills row as a property dictionary.
-QVariantMap ConvertPayBillTableToDict(const PayBillRow& row, TFConnection& connection);
-
 // ---- Import
-// One link between two transactions given by header number.
-bool GeneratePeloraLink(TFConnection& connection, uint32_t master1, uint32_t master2, BalType amount,
-                        int16_t type, TransType* transaction);
 // Oldest-first receivable links for every customer; false when the user stopped it (the links made so
 // far are kept) or a link could not be stored.
 bool CreateAllARLinks(TFConnection& connection);

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class Item;
+
 // Whether an expense on the account or for the item can be passed on to the customer: only for a
 // customer, always with an item, and with an account alone for accounts of the asset, cost-of-goods and
 // expense kinds (types 2, 12 and 14).
@@ -113,3 +115,12 @@ void AddTargsToInvCalc(InvRecalc& recalc, TransType& trans, const LinkList* link
 int16_t LineItemType(int16_t item);
 // Feeds one line, leaving out a discount line that is not taxable.
 void AddThisTargToInvcalc(InvRecalc& recalc, TransType& trans, int16_t line);
+
+// The inventory cost line of the form (2 asset side, 3 cost side) as an account and an amount; false
+// when the line has none.
+bool InvCostLine(const Target& line, int16_t form, int16_t& accnt, BalType& amount);
+// The same with the line's item as the caller holds it (a connection keeps its own copies of items).
+bool InvCostLine(const Item* item, const Target& line, int16_t form, int16_t& accnt, BalType& amount);
+// The inventory cost line itself: a copy of the line with the form's account and amount, no tax, the form
+// as its kind and recNum as its own number. False when the line has none of that form (forms 2 and 3 only).
+bool InvCostTarg(const Item* item, const Target& line, int16_t form, uint32_t recNum, Target& out);

@@ -576,40 +576,6 @@ int16_t TargVat(const Target& line) {
     return line.isVatPurchase ? 1 : 2;
 }
 
-bool InvCostLine(const Target& line, int16_t form, int16_t& accnt, BalType& amount) {
-    return InvCostLine(line.item != 0 ? ListItem(line.item) : nullptr, line, form, accnt, amount);
-}
-
-bool InvCostLine(const Item* i, const Target& line, int16_t form, int16_t& accnt, BalType& amount) {
-    if (!i || i->type != kItemTypeInventory || IsZero(line.cogsAmount) || line.cogsAmount.IsEmpty()) {
-        return false;
-    }
-    if (form == 2) {
-        accnt = i->invAccnt;
-        amount = line.cogsAmount;
-    } else {
-        accnt = i->cogsAccnt;
-        amount = BalNegate(line.cogsAmount);
-    }
-    return true;
-}
-
-bool InvCostTarg(const Item* item, const Target& line, int16_t form, uint32_t recNum, Target& out) {
-    int16_t accnt = 0;
-    BalType amount;
-    if ((form != 2 && form != 3) || !InvCostLine(item, line, form, accnt, amount)) {
-        return false;
-    }
-    out = line;
-    TargOwnRecNum(out) = int32_t(recNum);
-    out.vTargKind = uint8_t(form);
-    out.accnt = accnt;
-    out.amount = amount;
-    out.vatCode = 0;
-    out.vatAmount = DollarType();
-    return true;
-}
-
 int16_t TargGetVat(const Target&) {
     TF_ERROR(kTargGetVatError, 0, 1);
     return 0;

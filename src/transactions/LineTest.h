@@ -85,14 +85,6 @@ bool TargViewInCritView(int16_t view, int32_t mask);
 int16_t LinkFound(const TCritType& crit, uint32_t recNum, const Link& link);
 bool TargIsLinkSource(const Target& line, const Link& link);
 int16_t TargVat(const Target& line);
-// The inventory cost line of the form (2 asset side, 3 cost side) as an account and an amount; false
-// when the line has none.
-bool InvCostLine(const Target& line, int16_t form, int16_t& accnt, BalType& amount);
-// The same with the line's item as the caller holds it (a connection keeps its own copies of items).
-bool InvCostLine(const Item* item, const Target& line, int16_t form, int16_t& accnt, BalType& amount);
-// The inventory cost line itself: a copy of the line with the form's account and amount, no tax, the form
-// as its kind and recNum as its own number. False when the line has none of that form (forms 2 and 3 only).
-bool InvCostTarg(const Item* item, const Target& line, int16_t form, uint32_t recNum, Target& out);
 bool InvTargsInCrit(const Target& line, uint32_t recNum, const TCritType& crit);
 
 // The line test. The line's name may be replaced by its source line's name (dupSourceName); header,

@@ -1,6 +1,6 @@
 #include "transactions/Relink.h"
 
-#include "transactions/BulkApply.h"
+#include "transactions/PaymentLinks.h"
 #include "transactions/SalesHooks.h"
 
 #include "core/CarbonResourceMgr.h"

@@ -2,7 +2,7 @@
 
 #include "core/Progress.h"
 #include "records/RecordIO.h"
-#include "transactions/LineTest.h"
+#include "transactions/LineCompute.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecordConvert.h"

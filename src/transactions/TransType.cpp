@@ -3,7 +3,6 @@
 #include "core/Memory.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransView.h"
-#include "transactions/TxList.h"
 
 #include <QHash>
 
@@ -569,6 +568,11 @@ void TEditClearBuffer(TEditType& edit) {
     edit.liabCheck = liabCheck;
 }
 
+TEditListCopier& TEditListCopy() {
+    static TEditListCopier copier;
+    return copier;
+}
+
 void TEditCopy(TEditType& dst, const TEditType& src) {
     if (&dst == &src) {
         return;
@@ -584,13 +588,8 @@ void TEditCopy(TEditType& dst, const TEditType& src) {
     dst.newToOld.clear();
     TEditTransCopy(*dst.newT, *src.newT);
     TEditTransCopy(*dst.oldT, *src.oldT);
-    if (src.txList) {
-        std::shared_ptr<TxList> copy = src.txList->Copy();
-        if (copy && src.txList->refCon == &src) {
-            copy->refCon = &dst;
-        }
-        dst.txList = std::move(copy);
-    }
+    if (src.txList && TEditListCopy())
+        dst.txList = TEditListCopy()(*src.txList, &src, &dst);
     dst.isCopy = true;
 }
 

@@ -244,6 +244,11 @@ bool AddTargToQtyTrans(TEditType& edit, int16_t accnt, BalType amount, BalType q
 // ---- Edit buffer
 void TEditClearBuffer(TEditType& edit);
 void TEditCopy(TEditType& dst, const TEditType& src);
+// How TEditCopy copies the buffer's transaction list: the copy, and a list that answered to the source
+// buffer answers to the destination. The transaction lists fill it in when the program loads.
+using TEditListCopier =
+    std::function<std::shared_ptr<TxList>(const TxList& list, const void* src, const void* dst)>;
+TEditListCopier& TEditListCopy();
 bool TEditRevert(TEditType& edit);
 void TEditResetOldT(TEditType& edit);
 bool SetupNewToOldArray(TEditType& edit);

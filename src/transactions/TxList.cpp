@@ -11,11 +11,13 @@
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/LineCompute.h"
 #include "transactions/LineTest.h"
 #include "transactions/LinkRead.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
+#include "transactions/TransType.h"
 #include "transactions/TxListSort.h"
 
 #include <QUuid>
@@ -145,6 +147,21 @@ TxList::~TxList() {
 std::unique_ptr<TxList> TxList::Copy() const {
     return TxListAllocAndCopy(*this);
 }
+
+namespace {
+
+// A copied edit buffer gets its own copy of the list.
+const bool installedEditListCopy = [] {
+    TEditListCopy() = [](const TxList& list, const void* src, const void* dst) -> std::shared_ptr<TxList> {
+        std::unique_ptr<TxList> copy = list.Copy();
+        if (copy && list.refCon == src)
+            copy->refCon = dst;
+        return copy;
+    };
+    return true;
+}();
+
+} // namespace
 
 int32_t TxList::tell(int16_t message, TxUpdate* notice, int32_t value) {
     if (filterProc) {

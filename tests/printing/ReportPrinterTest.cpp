@@ -1,6 +1,7 @@
 #include "ReportFixture.h"
 
 #include "printing/PrintModule.h"
+#include "printing/ValueFormat.h"
 
 #include <QProcess>
 

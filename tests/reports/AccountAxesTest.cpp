@@ -4,6 +4,7 @@
 #include "records/TransactionRecords.h"
 #include "reports/CashFlowSections.h"
 #include "reports/ReportManager.h"
+#include "reports/StdReportTables.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "reports/ReportCells.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportRecalc.h"
+#include "reports/StdReportTables.h"
 #include "transactions/TCrit.h"
 
 #include <gtest/gtest.h>

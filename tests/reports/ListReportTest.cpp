@@ -13,6 +13,7 @@
 #include "reports/ListReportLines.h"
 #include "reports/ReportFilterRows.h"
 #include "reports/ReportManager.h"
+#include "reports/StdReportTables.h"
 #include "transactions/TCrit.h"
 #include "users/TFUserMO.h"
 #include "users/UserRights.h"

@@ -6,6 +6,7 @@
 #include "lists/EdListDocument.h"
 #include "records/TransactionRecords.h"
 #include "reports/ReportManager.h"
+#include "reports/StdReportTables.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "reports/ListReportDefs.h"
 #include "reports/ListReportLines.h"
 #include "reports/ReportManager.h"
+#include "reports/StdReportTables.h"
 
 #include <gtest/gtest.h>
 

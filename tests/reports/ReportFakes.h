@@ -6,6 +6,7 @@
 #include "app/WinGlue.h"
 #include "prefs/Prefs.h"
 #include "reports/ReportManager.h"
+#include "reports/SummaryRecalc.h"
 #include "transactions/TCrit.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,8 @@ struct LiveReport {
             recalcs += message == kRptMsgRecalcDone;
             regens += message == kRptMsgRegenStarts;
         });
+        // A summary report: its recalculation runs the summary steps the module start fills in.
+        RptRegisterSummary();
         report->reportClass = 1;
         report->rptProc = [](ReportDefType*, int16_t, intptr_t, intptr_t) -> int32_t { return 1; };
         report->critEdit = TCritEditNew();

@@ -5,6 +5,7 @@
 #include "records/TransactionRecords.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
+#include "reports/StdReportTables.h"
 #include "transactions/TCrit.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "prefs/Prefs.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportUtil.h"
+#include "reports/StdReportTables.h"
 #include "transactions/TCrit.h"
 #include "users/UsersMgr.h"
 

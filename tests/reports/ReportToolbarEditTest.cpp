@@ -3,6 +3,7 @@
 
 #include "reports/ReportToolbarEdit.h"
 #include "lists/EdListCrit.h"
+#include "reports/ReportCriteria.h"
 #include "reports/ReportDef.h"
 #include "reports/TaxAxes.h"
 #include "transactions/TCrit.h"

@@ -13,6 +13,7 @@
 #include "reports/Budgets.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportManager.h"
+#include "reports/StdReportTables.h"
 #include "reports/StdReports.h"
 #include "reports/SummaryFigures.h"
 #include "reports/SummaryLists.h"

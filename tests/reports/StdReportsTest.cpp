@@ -18,6 +18,7 @@
 #include "reports/ReportNotices.h"
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
+#include "reports/StdReportTables.h"
 #include "reports/TxColumns.h"
 #include "transactions/TCrit.h"
 

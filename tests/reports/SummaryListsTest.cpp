@@ -6,6 +6,7 @@
 #include "reports/AxisTree.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportPeriods.h"
+#include "reports/StdReportTables.h"
 #include "transactions/LineTest.h"
 #include "transactions/TCrit.h"
 

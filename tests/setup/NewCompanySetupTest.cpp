@@ -13,6 +13,7 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListDocument.h"
+#include "lists/ListKindHooks.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "setup/NewCompanyDocuments.h"

@@ -10,7 +10,7 @@
 #include "core/Undo.h"
 #include "exchange/PayrollForms.h"
 #include "forms/FieldInfo.h"
-#include "lists/EdListDocument.h"
+#include "lists/ListKindHooks.h"
 #include "payroll/PayrollHooks.h"
 #include "prefs/PrefGroups.h"
 #include "printing/DrawingObjects.h"

@@ -30,6 +30,7 @@
 #include "reports/ReportCenterEntries.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportManager.h"
+#include "reports/StdReports.h"
 #include "users/UsersMgr.h"
 
 #include <QAbstractButton>

@@ -32,6 +32,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListIndex.h"
+#include "lists/ListKindHooks.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"

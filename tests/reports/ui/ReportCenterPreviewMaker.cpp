@@ -8,6 +8,7 @@
 #include "reports/ReportManager.h"
 
 #include "ReportWindowFixture.h"
+#include "reports/StdReports.h"
 
 namespace {
 

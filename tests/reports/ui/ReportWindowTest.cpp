@@ -36,6 +36,7 @@
 #include "reports/ReportCommands.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
+#include "reports/StdReports.h"
 #include "reports/ui/ReportView.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"

@@ -7,6 +7,7 @@
 #include "purchases/Print1099.h"
 #include "purchases/T1099.h"
 #include "records/SpecialAccounts.h"
+#include "reports/ReportCriteria.h"
 #include "reports/TaxAxes.h"
 #include "reports/Zoomthrough.h"
 #include "transactions/AccntTypeGroups.h"
