@@ -243,7 +243,12 @@ void QtFormWindowHost::runModal(TFWindowRef window, TFWindowRef sheetParent) {
         return;
     QWidget* parent = widgetOf(sheetParent);
     // The window that opened the dialog: the dialog stands over it and gives the keyboard back to it.
-    QPointer<QWidget> opener = QApplication::activeWindow();
+    // While a modal window is up the dialog comes from it; the window system may not yet have reported
+    // it active, and the active window then is still the one under it.
+    QWidget* topModal = QApplication::activeModalWidget();
+    QPointer<QWidget> opener = topModal && topModal != w && topModal->isVisible()
+                                   ? topModal->window()
+                                   : QApplication::activeWindow();
     if (opener == w)
         opener = nullptr;
     // The window system takes a modality only as a window shows: one shown already (its own window,

@@ -193,30 +193,36 @@ TEST_F(RenamingRuleWindowsTest, QuickAddFromTheSheetAsksTheNamesKindAboveIt) {
     bool asked = false;
     onSheet([&](PayeeAliasEdit& sheet) {
         typePayee(sheet, "CORNER CAFE");
-        // The kind's window: checked, then answered by Return as the window system delivers it.
+        // The kind's window: checked, then answered by Return as the window system delivers it, once the
+        // window system has made it the active window (keys go nowhere else). One that never becomes
+        // active is let go after 10 s so that the test goes on.
         auto* poll = new QTimer(&sheet);
         poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [&, poll, tries] {
             for (QWidget* v : QApplication::allWidgets()) {
                 FormWinType* form = v->isVisible() ? FormWinFromWindow(v) : nullptr;
                 if (!form || !FormWinGetObj(form, 10201))
                     continue;
+                QWidget* kind = v->window();
+                if (!kind->isActiveWindow() && ++*tries < 500)
+                    return;
                 poll->stop();
                 asked = true;
-                QWidget* kind = v->window();
+                EXPECT_TRUE(kind->isActiveWindow()) << "the kind's window never took the keyboard";
                 EXPECT_NE(kind, &main()) << "a window of its own, not one of the company's window area";
                 EXPECT_EQ(QApplication::activeModalWidget(), kind);
                 ASSERT_TRUE(kind->windowHandle());
                 EXPECT_EQ(kind->windowHandle()->transientParent(), sheet.windowHandle())
                     << "kept above the sheet";
+                const QPointer<QWidget> live(v);
                 QTest::keyClick(kind->windowHandle(), Qt::Key_Return);
-                // A window that took no keys is let go, so that the test goes on.
-                QTimer::singleShot(2000, &sheet, [v = QPointer<QWidget>(v)] {
-                    if (FormWinType* still = v && v->isVisible() ? FormWinFromWindow(v) : nullptr) {
-                        ADD_FAILURE() << "Return did not close the kind's window";
-                        FormWinAbort(still);
-                    }
-                });
+                // Return answers the window at once: its run is ended before the key returns.
+                if (FormWinType* still = live ? FormWinFromWindow(live) : nullptr;
+                    still && FormWinGetMgr(still)->modalResult == 0) {
+                    ADD_FAILURE() << "Return did not close the kind's window";
+                    FormWinAbort(still);
+                }
                 return;
             }
         });
