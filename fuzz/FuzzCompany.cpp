@@ -2,14 +2,14 @@
 
 #include "FuzzSupport.h"
 
-#include "app/CompanyDocObjects.h"
-#include "app/TFCompanyFileDoc.h"
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListStore.h"
-#include "transactions/ListServices.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransView.h"
+#include "app/document/CompanyDocObjects.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListStore.h"
+#include "transactions/engine/ListServices.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransView.h"
 #include "users/UsersMgr.h"
 
 #include <QString>

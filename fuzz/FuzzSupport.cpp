@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "core/ErrorHandler.h"
+#include "core/base/ErrorHandler.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "app/FormwrightServer.h"
+#include "app/document/FormwrightServer.h"
 #include "designer/SKTDrawAppDelegate.h"
 #include "designer/SKTDrawDocument.h"
 #include "platform/LocalLink.h"

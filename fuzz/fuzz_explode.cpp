@@ -2,7 +2,7 @@
 // fall anywhere in the stream. With the system's DCL decoder present, every stream of plain literals that
 // decodes must decode to the same bytes there.
 
-#include "core/Decompress.h"
+#include "core/base/Decompress.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to decompressUsingZLIB. The first byte picks the reader's block size, so that
 // block ends fall anywhere in the stream.
 
-#include "core/Decompress.h"
+#include "core/base/Decompress.h"
 
 #include <algorithm>
 #include <cstddef>

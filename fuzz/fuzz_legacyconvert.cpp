@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "app/LocalizedStrings.h"
+#include "app/base/LocalizedStrings.h"
 #include "convert/CIndexToDB.h"
 #include "convert/CoreDataBootstrapper.h"
 #include "convert/LegacyFileAccess.h"

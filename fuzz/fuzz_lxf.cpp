@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "exchange/CImportLXF.h"
-#include "lists/EdListCompanyStore.h"
+#include "lists/engine/EdListCompanyStore.h"
 
 #include <QFile>
 #include <QString>

@@ -8,11 +8,11 @@
 
 #include "prefs/ReportFormat.h"
 #include "records/ByteOrder.h"
-#include "reports/ReportDef.h"
-#include "reports/RptMemFormat.h"
-#include "timejobs/MileageReports.h"
-#include "timejobs/TEJReports.h"
-#include "transactions/TCrit.h"
+#include "reports/center/RptMemFormat.h"
+#include "reports/engine/ReportDef.h"
+#include "timejobs/reports/MileageReports.h"
+#include "timejobs/reports/TEJReports.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <memory>
 #include <vector>

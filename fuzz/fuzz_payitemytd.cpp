@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "payroll/PayItemYTD.h"
+#include "payroll/items/PayItemYTD.h"
 
 #include <QByteArray>
 

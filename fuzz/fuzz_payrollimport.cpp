@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "app/SingleInstance.h"
+#include "app/base/SingleInstance.h"
 #include "exchange/PayrollForms.h"
 
 #include <QByteArray>

@@ -10,7 +10,7 @@
 
 #include "exchange/PersonalFinanceFile.h"
 #include "exchange/PersonalFinanceImport.h"
-#include "lists/EdListCompanyStore.h"
+#include "lists/engine/EdListCompanyStore.h"
 
 #include <QByteArray>
 

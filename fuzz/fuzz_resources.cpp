@@ -5,9 +5,9 @@
 
 #include "FuzzSupport.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/Exceptions.h"
-#include "core/OneTimeMsg.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Exceptions.h"
+#include "core/base/OneTimeMsg.h"
 
 #include <QFile>
 #include <QString>

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 #include "home/NoteStoredForm.h"
 #include "home/SnapshotDateRange.h"
 #include "home/SnapshotLayoutStore.h"

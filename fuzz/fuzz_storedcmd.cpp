@@ -4,9 +4,9 @@
 
 #include "FuzzSupport.h"
 
-#include "app/MenuCommands.h"
-#include "app/SavedDesktop.h"
-#include "core/StoredArchive.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/SavedDesktop.h"
+#include "core/base/StoredArchive.h"
 #include "dict/BatchCommand.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "payroll/TaxBase.h"
+#include "payroll/tax/TaxBase.h"
 
 #include <QByteArray>
 

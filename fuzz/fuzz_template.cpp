@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the form-template block reader. Whatever it accepts must keep its counts
 // within the block and every label text it points at must end inside it.
 
-#include "printing/TemplateBlock.h"
+#include "printing/layouts/TemplateBlock.h"
 
 #include <cstddef>
 #include <cstdint>

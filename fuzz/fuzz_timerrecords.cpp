@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "timejobs/TimeRecordsXml.h"
+#include "timejobs/time/TimeRecordsXml.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "payroll/W2Adjust.h"
+#include "payroll/w2/W2Adjust.h"
 
 #include <QByteArray>
 

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "payroll/W2TrackTypes.h"
+#include "payroll/items/W2TrackTypes.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::InitialiseOnce();

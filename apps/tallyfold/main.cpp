@@ -1,7 +1,7 @@
-#include "app/AppDelegate.h"
-#include "app/SingleInstance.h"
+#include "app/base/SingleInstance.h"
+#include "app/document/AppDelegate.h"
 #include "app/ui/TFApplication.h"
-#include "core/StartUp.h"
+#include "core/base/StartUp.h"
 #include "platform/HelpOption.h"
 #include "program/ui/ProgramStartUp.h"
 

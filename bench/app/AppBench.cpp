@@ -2,13 +2,13 @@
 // transactions (a header and two lines each): medians over the opens, the first one (which repairs the
 // headers out of step with their lines) also on its own.
 
-#include "app/AppDelegate.h"
-#include "app/CompanyOpenClose.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/Exceptions.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "core/UserDefaults.h"
+#include "app/document/AppDelegate.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/Exceptions.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "core/base/UserDefaults.h"
 #include "prefs/PrefGroups.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"

@@ -6,12 +6,12 @@
 //
 // Usage: app_repairs_bench [--benchmark_filter=/100000]   (a Release build; read the ratio on a busy machine)
 
-#include "app/AppDelegate.h"
-#include "app/CompanyOpenClose.h"
-#include "app/OpenRepairs.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/Exceptions.h"
-#include "core/UserDefaults.h"
+#include "app/document/AppDelegate.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/OpenRepairs.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/Exceptions.h"
+#include "core/base/UserDefaults.h"
 #include "prefs/PrefGroups.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"

@@ -3,7 +3,7 @@
 // search's worst case. Aim: 10 times the lines cost at most 12 times the time, within 3 times of ofxdump.
 
 #include "banking/OFXRootController.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -8,7 +8,7 @@
 
 #include "banking/OFXModel.h"
 #include "banking/TFDownloadSession.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"

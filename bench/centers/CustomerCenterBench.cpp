@@ -10,9 +10,9 @@
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 
-#include "centers/CenterTransactionPane.h"
-#include "centers/CustomerCenterFilters.h"
-#include "core/UserDefaults.h"
+#include "centers/names/CenterTransactionPane.h"
+#include "centers/names/CustomerCenterFilters.h"
+#include "core/base/UserDefaults.h"
 #include "objects/TransactionTargetManager.h"
 #include "store/KeyValuePredicate.h"
 #include "store/StoreValues.h"

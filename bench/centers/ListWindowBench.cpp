@@ -4,7 +4,7 @@
 //
 // TF_BENCH_COUNT replaces the two sizes with one for a quick run.
 
-#include "centers/ListOutlineModel.h"
+#include "centers/listwindows/ListOutlineModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,9 +11,9 @@
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 
-#include "centers/ReminderGroups.h"
-#include "centers/TransCenterSources.h"
-#include "core/DateExt.h"
+#include "centers/reminders/ReminderGroups.h"
+#include "centers/sources/TransCenterSources.h"
+#include "core/values/DateExt.h"
 #include "objects/TransactionTargetManager.h"
 #include "store/StoreValues.h"
 

@@ -7,9 +7,9 @@
 
 #include "support/BenchCompany.h"
 
-#include "centers/TransListSource.h"
-#include "centers/TransWindowModel.h"
-#include "centers/ui/TransListRows.h"
+#include "centers/transwindows/TransListSource.h"
+#include "centers/transwindows/TransWindowModel.h"
+#include "centers/transwindows/ui/TransListRows.h"
 #include "store/StoreValues.h"
 
 #include <QApplication>

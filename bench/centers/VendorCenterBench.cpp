@@ -10,9 +10,9 @@
 
 #include "support/BenchCompany.h"
 
-#include "centers/CenterTransactionPane.h"
-#include "centers/VendorCenterFilters.h"
-#include "core/UserDefaults.h"
+#include "centers/names/CenterTransactionPane.h"
+#include "centers/names/VendorCenterFilters.h"
+#include "core/base/UserDefaults.h"
 #include "objects/TransactionTargetManager.h"
 #include "store/StoreValues.h"
 

@@ -9,7 +9,7 @@
 //
 // Usage: bench_company [transactions] [--keep DIR]   (10,000 by default; run 100000 once for the large file)
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "records/AccountRecords.h"
 #include "records/RecordIO.h"
 #include "records/TransactionRecords.h"
@@ -18,7 +18,7 @@
 #include "store/Store.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 #include <QCoreApplication>
 #include <QDir>

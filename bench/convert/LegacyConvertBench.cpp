@@ -11,11 +11,11 @@
 #include "support/SchemaFixture.h"
 #include "support/StoreFile.h"
 
-#include "app/LocalizedStrings.h"
+#include "app/base/LocalizedStrings.h"
 #include "convert/CIndexToDB.h"
 #include "convert/CoreDataBootstrapper.h"
 #include "convert/LegacyFileAccess.h"
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "dict/gen/OldfilesLayouts.h"
 
 #include <QCoreApplication>

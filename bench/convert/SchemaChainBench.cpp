@@ -12,7 +12,7 @@
 
 #include "convert/CoreDataBootstrapper.h"
 #include "convert/SchemaUpdater.h"
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>

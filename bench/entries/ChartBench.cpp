@@ -3,11 +3,11 @@
 // shown balance with the balances rolled up in one pass, and refreshing after one account's balance changed
 // (that account and its two ancestors only).
 
-#include "core/BalValue.h"
+#include "core/values/BalValue.h"
 #include "entries/ChartOfAccounts.h"
 #include "entries/TFAccount.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListSearch.h"
+#include "lists/engine/EdListSearch.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "objects/ObjectsMgr.h"
 #include "records/RecordObjects.h"
 

@@ -20,19 +20,19 @@
 #include "support/BenchNewCompany.h"
 #include "support/TwoLineTransactions.h"
 
-#include "app/AppDelegate.h"
-#include "app/CompanyOpenClose.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/Exceptions.h"
+#include "app/document/AppDelegate.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/Exceptions.h"
 #include "exchange/CImportLXF.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/InterchangeWriter.h"
 #include "exchange/KeywordTables.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListTypes.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/engine/EdListTypes.h"
 #include "records/CustomDict.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransQueries.h"
+#include "transactions/engine/TransQueries.h"
 
 #include <QApplication>
 #include <QDir>

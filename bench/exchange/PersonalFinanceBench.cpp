@@ -11,11 +11,11 @@
 #include "support/BenchNewCompany.h"
 #include "support/TwoLineTransactions.h"
 
-#include "app/CompanyOpenClose.h"
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "exchange/PersonalFinanceCommand.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransQueries.h"
+#include "transactions/engine/TransQueries.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,13 +9,13 @@
 
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
-#include "sales/FinChrg.h"
+#include "sales/other/FinChrg.h"
 #include "store/Predicate.h"
 #include "store/Store.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransRecordConvert.h"
-#include "transactions/TxList.h"
-#include "transactions/TxListUpkeep.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransRecordConvert.h"
+#include "transactions/txlist/TxList.h"
+#include "transactions/txlist/TxListUpkeep.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // selection one by one. Neither should grow with the item count (the complexity fit shows it).
 
 #include "forms/ListObj.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QGuiApplication>
 #include <QImage>

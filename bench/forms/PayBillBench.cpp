@@ -13,9 +13,9 @@
 #include "purchases/PayBill.h"
 #include "purchases/PayBillRecord.h"
 #include "store/Context.h"
-#include "transactions/TransIO.h"
-#include "transactions/TxList.h"
-#include "transactions/TxListUpkeep.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/txlist/TxList.h"
+#include "transactions/txlist/TxListUpkeep.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -13,15 +13,15 @@
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"
 
-#include "core/RunLoop.h"
+#include "core/base/RunLoop.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"
 #include "registers/Recon.h"
 #include "store/Store.h"
 #include "store/StoreValues.h"
-#include "transactions/TransIO.h"
-#include "transactions/TxList.h"
-#include "transactions/TxListUpkeep.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/txlist/TxList.h"
+#include "transactions/txlist/TxListUpkeep.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -9,7 +9,7 @@
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "controls/FODrawn.h"
 #include "controls/FOEditTypefill.h"
 #include "controls/FOPick.h"
@@ -20,13 +20,13 @@
 #include "forms/FormMgr.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
 #include "store/Store.h"
-#include "transactions/TCrit.h"
-#include "transactions/TransIO.h"
-#include "transactions/TxList.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/txlist/TCrit.h"
+#include "transactions/txlist/TxList.h"
 #include "users/UsersMgr.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 
 #include "purchases/PurchUtils.h"
 #include "store/Context.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "home/HomePageBadges.h"
 #include "store/StoreValues.h"
 

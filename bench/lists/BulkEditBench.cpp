@@ -13,15 +13,15 @@
 #include "support/PeakRss.h"
 #include "support/TwoLineTransactions.h"
 
-#include "lists/AccntRules.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListItems.h"
-#include "lists/EdListName.h"
-#include "lists/ItemRules.h"
-#include "lists/NameRules.h"
+#include "lists/kinds/AccntRules.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListItems.h"
+#include "lists/kinds/EdListName.h"
+#include "lists/kinds/ItemRules.h"
+#include "lists/kinds/NameRules.h"
 #include "records/RecordIO.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransView.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,12 +4,12 @@
 // Record numbers of list references are 16 bits, so a list holds at most 32,767 entries: the sizes run
 // from 4,000 to 32,000 and the complexity fit shows the growth.
 
-#include "lists/EdListDocument.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListMemoryStore.h"
-#include "lists/EdListNamed.h"
-#include "lists/EdListSearch.h"
-#include "lists/EdListWrite.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/engine/EdListMemoryStore.h"
+#include "lists/engine/EdListNamed.h"
+#include "lists/engine/EdListSearch.h"
+#include "lists/engine/EdListWrite.h"
 #include "records/ListRecords.h"
 
 #include <QCoreApplication>

@@ -5,18 +5,18 @@
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
 // folder. TF_BENCH_LINES sets the number of lines merged (100,000 by default).
 
-#include "app/TFCompanyFileDoc.h"
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListMemoryStore.h"
-#include "lists/EdListMerge.h"
-#include "lists/EdListName.h"
-#include "lists/EmpList.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListMemoryStore.h"
+#include "lists/engine/EdListMerge.h"
+#include "lists/kinds/EdListName.h"
+#include "lists/kinds/EmpList.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
-#include "transactions/NameTrans.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransRipple.h"
+#include "transactions/actions/NameTrans.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransRipple.h"
 #include "users/UsersMgr.h"
 
 #include <QCoreApplication>

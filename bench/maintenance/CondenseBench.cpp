@@ -21,10 +21,10 @@
 #include "maintenance/ShrinkOptions.h"
 #include "prefs/Prefs.h"
 #include "store/StoreValues.h"
-#include "transactions/ListServices.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransRecordConvert.h"
+#include "transactions/engine/ListServices.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransRecordConvert.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

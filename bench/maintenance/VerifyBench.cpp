@@ -14,9 +14,9 @@
 #include "support/BenchSql.h"
 #include "support/TwoLineTransactions.h"
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "maintenance/Verify.h"
-#include "transactions/ListServices.h"
+#include "transactions/engine/ListServices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

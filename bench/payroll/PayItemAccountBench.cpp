@@ -10,9 +10,9 @@
 #include "support/BenchSql.h"
 #include "support/TwoLineTransactions.h"
 
-#include "lists/EdListCompanyStore.h"
-#include "payroll/PayItemEditor.h"
-#include "payroll/PayrollHooks.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "payroll/editors/PayItemEditor.h"
+#include "payroll/editors/PayrollHooks.h"
 #include "records/RecordConverters.h"
 
 #include <QCoreApplication>

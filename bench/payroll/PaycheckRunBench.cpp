@@ -11,14 +11,14 @@
 #include "support/BenchCompany.h"
 #include "support/TwoLineTransactions.h"
 
-#include "payroll/EmpData.h"
-#include "payroll/PaidEmployee.h"
-#include "payroll/PayItemList.h"
-#include "payroll/PayrollHooks.h"
+#include "payroll/editors/PayrollHooks.h"
+#include "payroll/items/EmpData.h"
+#include "payroll/items/PayItemList.h"
+#include "payroll/paychecks/PaidEmployee.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransRecord.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // disability, and a local tax (about 25 lookups and runs). The shipped table as the program binds it,
 // the same bytes in a file on disk, and the same bytes held in memory; the aim is within 2x of memory.
 
-#include "payroll/TaxTable.h"
+#include "payroll/tax/TaxTable.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,12 +6,12 @@
 
 #include "support/BenchCompany.h"
 
-#include "payroll/EmpData.h"
-#include "payroll/PaidEmployee.h"
+#include "payroll/items/EmpData.h"
+#include "payroll/paychecks/PaidEmployee.h"
 #include "records/ListRecords.h"
 #include "records/PayrollDefaults.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransType.h"
 
 #include <array>
 #include <cstdint>

@@ -9,16 +9,16 @@
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 
-#include "lists/EdListName.h"
-#include "payroll/EmpData.h"
-#include "payroll/PayrollHooks.h"
-#include "payroll/ProcessW2.h"
-#include "payroll/W2.h"
+#include "lists/kinds/EdListName.h"
+#include "payroll/editors/PayrollHooks.h"
+#include "payroll/items/EmpData.h"
+#include "payroll/w2/ProcessW2.h"
+#include "payroll/w2/W2.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "records/RecordConverters.h"
 #include "records/RecordIO.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -9,16 +9,16 @@
 
 #include "support/BenchCompany.h"
 
-#include "printing/CheckLayouts.h"
-#include "printing/DevPrinter.h"
-#include "printing/PrintChecks.h"
-#include "printing/PrintEngine.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrintMgr.h"
-#include "printing/PrintModule.h"
-#include "printing/PrinterKinds.h"
+#include "printing/checks/PrintChecks.h"
+#include "printing/checks/PrintModule.h"
+#include "printing/engine/DevPrinter.h"
+#include "printing/engine/PrintEngine.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/engine/PrinterKinds.h"
+#include "printing/layouts/CheckLayouts.h"
 #include "store/Context.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

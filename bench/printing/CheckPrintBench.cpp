@@ -4,14 +4,14 @@
 // check costs at most a tenth of a drawn one; the counters report the cost per check and how it grows
 // (the page loop is quadratic by design).
 
-#include "printing/CheckForms.h"
-#include "printing/DevPrinter.h"
-#include "printing/DrawContext.h"
-#include "printing/PrintEngine.h"
-#include "printing/PrintJob.h"
-#include "printing/PrintMgr.h"
-#include "printing/PrintViewEngine.h"
-#include "printing/PrinterKinds.h"
+#include "printing/engine/DevPrinter.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/PrintEngine.h"
+#include "printing/engine/PrintJob.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/engine/PrintViewEngine.h"
+#include "printing/engine/PrinterKinds.h"
+#include "printing/layouts/CheckForms.h"
 
 #include <QGuiApplication>
 #include <QPdfWriter>

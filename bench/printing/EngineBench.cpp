@@ -3,11 +3,11 @@
 // is not the one output (the dry passes of page-by-page jobs). Goals: within 1.5x of the floor; dry at most
 // 1/20 of the drawn cost.
 
-#include "printing/DrawContext.h"
-#include "printing/LowPrinter.h"
-#include "printing/PrintEngine.h"
-#include "printing/PrintFonts.h"
-#include "printing/PrintMgr.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/LowPrinter.h"
+#include "printing/engine/PrintEngine.h"
+#include "printing/engine/PrintFonts.h"
+#include "printing/engine/PrintMgr.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -4,17 +4,17 @@
 // 10,000 rows printed to a text file through the report printer and DiskPrinter, against the same lines
 // written with QFile (the floor; the report's file must hold its bytes). Goal: within 2x of the floor.
 
-#include "printing/DevPrinter.h"
-#include "printing/DrawContext.h"
-#include "printing/PrintEngine.h"
-#include "printing/PrintJob.h"
-#include "printing/PrintMgr.h"
-#include "printing/PrintViewEngine.h"
-#include "printing/PrinterKinds.h"
-#include "printing/ProdInvoice.h"
-#include "printing/ReportFormatter.h"
-#include "printing/ReportPrinter.h"
-#include "printing/TextFilePrinters.h"
+#include "printing/engine/DevPrinter.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/PrintEngine.h"
+#include "printing/engine/PrintJob.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/engine/PrintViewEngine.h"
+#include "printing/engine/PrinterKinds.h"
+#include "printing/engine/ReportFormatter.h"
+#include "printing/engine/ReportPrinter.h"
+#include "printing/layouts/ProdInvoice.h"
+#include "printing/listprint/TextFilePrinters.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,15 +3,15 @@
 // forms (1,000 within 12x of 100). The record-building benchmarks make the same print records without
 // printing them; goal: under a tenth of the job.
 
-#include "printing/CheckLayouts.h"
-#include "printing/DevPrinter.h"
-#include "printing/DrawContext.h"
-#include "printing/InvoiceForms.h"
-#include "printing/PrintEngine.h"
-#include "printing/PrintJob.h"
-#include "printing/PrintMgr.h"
-#include "printing/PrintModule.h"
-#include "printing/PrinterKinds.h"
+#include "printing/checks/PrintModule.h"
+#include "printing/engine/DevPrinter.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/PrintEngine.h"
+#include "printing/engine/PrintJob.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/engine/PrinterKinds.h"
+#include "printing/layouts/CheckLayouts.h"
+#include "printing/layouts/InvoiceForms.h"
 
 #include <QGuiApplication>
 #include <QPdfWriter>

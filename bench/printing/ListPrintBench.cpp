@@ -4,9 +4,9 @@
 // lines. Also the register printed through the print view, as the program prints it (goal: within 1.5x
 // of the list printer writing the PDF directly).
 
-#include "printing/ListPrinter.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrintMgr.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/listprint/ListPrinter.h"
 #include "printing/ui/ListPrintHostUI.h"
 
 #include <QApplication>

@@ -9,17 +9,17 @@
 
 #include "support/BenchCompany.h"
 
-#include "printing/DevPrinter.h"
-#include "printing/InvoiceForms.h"
-#include "printing/MultipleForms.h"
-#include "printing/PrintEngine.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrintMgr.h"
-#include "printing/PrintModule.h"
-#include "printing/PrinterKinds.h"
-#include "sales/MultiFormPrint.h"
+#include "printing/checks/PrintModule.h"
+#include "printing/engine/DevPrinter.h"
+#include "printing/engine/PrintEngine.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/engine/PrinterKinds.h"
+#include "printing/layouts/InvoiceForms.h"
+#include "printing/layouts/MultipleForms.h"
+#include "sales/statements/MultiFormPrint.h"
 #include "store/Context.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 // grows with the square of the page count while the drawing grows linearly. The counters report the time
 // per page, for the engines that join the view later.
 
-#include "printing/DrawContext.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrintMgr.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintMgr.h"
 
 #include <QGuiApplication>
 #include <QPainter>

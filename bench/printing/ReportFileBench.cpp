@@ -2,11 +2,11 @@
 // through the report formatter and the record printer, against the same rows written with QFile (the
 // floor). Goal: within 3x of the floor and linear in the lines.
 
-#include "printing/PrintEngine.h"
-#include "printing/PrintMgr.h"
-#include "printing/RecordPrinters.h"
-#include "printing/ReportFormatter.h"
-#include "printing/ReportPrinter.h"
+#include "printing/engine/PrintEngine.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/engine/ReportFormatter.h"
+#include "printing/engine/ReportPrinter.h"
+#include "printing/listprint/RecordPrinters.h"
 
 #include <QFile>
 #include <QGuiApplication>

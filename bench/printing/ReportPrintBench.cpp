@@ -4,16 +4,16 @@
 // costs at most a tenth of a drawn page, so the 200-page job stays within 12x of the floor; the counters
 // report the cost per page and how it grows (the page loop is quadratic by design).
 
-#include "printing/DevPrinter.h"
-#include "printing/DrawContext.h"
-#include "printing/PrintEngine.h"
-#include "printing/PrintMgr.h"
-#include "printing/PrintViewEngine.h"
-#include "printing/PrinterKinds.h"
-#include "reports/RepViewPrint.h"
-#include "reports/Report.h"
-#include "reports/ReportFonts.h"
-#include "reports/ReportManager.h"
+#include "printing/engine/DevPrinter.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/PrintEngine.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/engine/PrintViewEngine.h"
+#include "printing/engine/PrinterKinds.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportFonts.h"
+#include "reports/engine/ReportManager.h"
+#include "reports/output/RepViewPrint.h"
 
 #include <QGuiApplication>
 #include <QPdfWriter>

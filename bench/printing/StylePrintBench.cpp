@@ -7,19 +7,19 @@
 
 #include "BenchTemplate.h"
 
-#include "printing/CustomFormCalls.h"
-#include "printing/DevPrinter.h"
-#include "printing/DrawContext.h"
-#include "printing/PrintEngine.h"
-#include "printing/PrintGeneric.h"
-#include "printing/PrintJob.h"
-#include "printing/PrintMgr.h"
-#include "printing/PrintViewEngine.h"
-#include "printing/PrinterKinds.h"
-#include "sales/FormStyle.h"
-#include "sales/SalesStyles.h"
-#include "sales/StylePrint.h"
-#include "transactions/TransType.h"
+#include "printing/engine/DevPrinter.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/PrintEngine.h"
+#include "printing/engine/PrintGeneric.h"
+#include "printing/engine/PrintJob.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/engine/PrintViewEngine.h"
+#include "printing/engine/PrinterKinds.h"
+#include "printing/layouts/CustomFormCalls.h"
+#include "sales/salesforms/SalesStyles.h"
+#include "sales/styles/FormStyle.h"
+#include "sales/styles/StylePrint.h"
+#include "transactions/engine/TransType.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 
 #include "BenchTemplate.h"
 
-#include "printing/PrintGeneric.h"
+#include "printing/engine/PrintGeneric.h"
 
 #include <QCoreApplication>
 

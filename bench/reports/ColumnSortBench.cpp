@@ -3,11 +3,11 @@
 // floor), and the re-application of the recorded sort after a rebuild. Goals: growth n log n; the sort
 // within 3x of the floor; re-application costing no more than the sort itself.
 
-#include "printing/DrawingObjects.h"
-#include "reports/ColumnSort.h"
-#include "reports/ReportManager.h"
-#include "reports/TransReports.h"
-#include "transactions/TxList.h"
+#include "printing/engine/DrawingObjects.h"
+#include "reports/engine/ReportManager.h"
+#include "reports/kinds/TransReports.h"
+#include "reports/output/ColumnSort.h"
+#include "transactions/txlist/TxList.h"
 
 #include <QGuiApplication>
 

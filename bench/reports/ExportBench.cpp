@@ -5,13 +5,13 @@
 // plain write, SYLK within 1.5x; growth 10,000 -> 100,000 lines at most 11x for both; the workbook's cell
 // store under 150 bytes a cell (counter "storeBytesPerCell"); peak memory reported ("peakRssMB").
 
-#include "core/Keychain.h"
-#include "core/RunLoop.h"
-#include "printing/DrawingObjects.h"
+#include "core/base/Keychain.h"
+#include "core/base/RunLoop.h"
+#include "printing/engine/DrawingObjects.h"
 #include "reports/LongReport.h"
-#include "reports/SylkExport.h"
-#include "reports/WorkbookPackage.h"
-#include "reports/XlsxExport.h"
+#include "reports/output/SylkExport.h"
+#include "reports/output/WorkbookPackage.h"
+#include "reports/output/XlsxExport.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -7,11 +7,11 @@
 
 #include "support/BenchCompany.h"
 
-#include "lists/EdListDocument.h"
-#include "lists/EdListName.h"
-#include "reports/ListFilterComboSource.h"
-#include "reports/ListFilterEntries.h"
-#include "reports/ReportFilterLogic.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/kinds/EdListName.h"
+#include "reports/engine/ListFilterComboSource.h"
+#include "reports/engine/ListFilterEntries.h"
+#include "reports/engine/ReportFilterLogic.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

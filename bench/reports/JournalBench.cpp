@@ -6,18 +6,18 @@
 // of the transaction before it (a link pair), beside a plain SQL count of the same checks; goal: growth at
 // most n log n. Run by hand: bench_journal [TF_BENCH_COUNT=...].
 
-#include "reports/StdReportTables.h"
+#include "reports/center/StdReportTables.h"
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
 
-#include "lists/EdListAccnt.h"
-#include "reports/AxisTree.h"
-#include "reports/InventoryReports.h"
-#include "reports/ReportCells.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportManager.h"
-#include "reports/TransDetailReport.h"
-#include "reports/TransReports.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "reports/engine/AxisTree.h"
+#include "reports/engine/ReportCells.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/ReportManager.h"
+#include "reports/kinds/InventoryReports.h"
+#include "reports/kinds/TransDetailReport.h"
+#include "reports/kinds/TransReports.h"
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 // A generated transaction report of the transaction dictionary's shape for the report benchmarks: accounts
 // of 100 lines each, five columns (a date, a text and three amounts).
 
-#include "reports/ReportDraw.h"
-#include "reports/ReportManager.h"
-#include "reports/ReportView.h"
+#include "reports/engine/ReportManager.h"
+#include "reports/output/ReportDraw.h"
+#include "reports/output/ReportView.h"
 
 #include <memory>
 

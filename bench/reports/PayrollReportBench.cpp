@@ -8,16 +8,16 @@
 
 #include "support/BenchCompany.h"
 
-#include "lists/EdListAccnt.h"
-#include "lists/EdListName.h"
-#include "payroll/PayItemList.h"
-#include "payroll/PayLiabilities.h"
-#include "payroll/PayrollReports.h"
-#include "reports/ReportCells.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportManager.h"
-#include "reports/StdReportTables.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListName.h"
+#include "payroll/editors/PayrollReports.h"
+#include "payroll/items/PayItemList.h"
+#include "payroll/paychecks/PayLiabilities.h"
 #include "reports/SummaryPopulate.h"
+#include "reports/center/StdReportTables.h"
+#include "reports/engine/ReportCells.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/ReportManager.h"
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <QCoreApplication>

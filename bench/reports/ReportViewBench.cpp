@@ -5,12 +5,12 @@
 // at most linearly; the cost per page at 100,000 lines within 1.5x of that at 10,000 and within 3x of the
 // floor; no populate, rebuild or format during paging (counted, reported as counters).
 
-#include "printing/DrawContext.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawingObjects.h"
 #include "reports/LongReport.h"
-#include "reports/ReportManager.h"
-#include "reports/ReportScreen.h"
-#include "reports/ReportView.h"
+#include "reports/engine/ReportManager.h"
+#include "reports/output/ReportScreen.h"
+#include "reports/output/ReportView.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -9,17 +9,17 @@
 #include "support/BenchNewCompany.h"
 #include "support/TwoLineTransactions.h"
 
-#include "app/CompanyOpenClose.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/DateText.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListStore.h"
-#include "lists/EdListWrite.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/values/DateText.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "sdk/PayrollRequestFile.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransQueries.h"
-#include "transactions/TransRecord.h"
+#include "transactions/engine/TransQueries.h"
+#include "transactions/engine/TransRecord.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,11 +8,11 @@
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
 
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 #include "search/FindForm.h"
-#include "transactions/TCrit.h"
-#include "transactions/TxList.h"
-#include "transactions/TxListUpkeep.h"
+#include "transactions/txlist/TCrit.h"
+#include "transactions/txlist/TxList.h"
+#include "transactions/txlist/TxListUpkeep.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

@@ -9,12 +9,12 @@
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
 
-#include "core/CString.h"
-#include "printing/DrawingObjects.h"
+#include "core/base/CString.h"
+#include "printing/engine/DrawingObjects.h"
 #include "search/GotoSearch.h"
-#include "transactions/TCrit.h"
-#include "transactions/TxList.h"
-#include "transactions/TxListUpkeep.h"
+#include "transactions/txlist/TCrit.h"
+#include "transactions/txlist/TxList.h"
+#include "transactions/txlist/TxListUpkeep.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

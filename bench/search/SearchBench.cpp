@@ -16,7 +16,7 @@
 #include "support/BenchSql.h"
 #include "support/PeakRss.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "search/SearchSession.h"
 #include "store/StoreValues.h"
 

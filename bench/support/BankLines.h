@@ -6,8 +6,8 @@
 
 #include "support/BenchCompany.h"
 
-#include "transactions/Links.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/Links.h"
+#include "transactions/engine/TransIO.h"
 
 #include <functional>
 

@@ -4,11 +4,11 @@
 
 #include "support/BenchCompany.h"
 
-#include "app/CompanyOpenClose.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/AlertService.h"
-#include "core/RunLoop.h"
-#include "core/UserDefaults.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/AlertService.h"
+#include "core/base/RunLoop.h"
+#include "core/base/UserDefaults.h"
 #include "program/ui/ProgramStartUp.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "support/BenchCompany.h"
 
 #include "records/RecordIO.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 #include <type_traits>
 

@@ -2,7 +2,7 @@
 // The time the transaction lists' upkeep spends in the notices of a recording: a listener registered
 // before the upkeep's notes the start, one registered after it adds up the time since.
 
-#include "transactions/TxListNotices.h"
+#include "transactions/txlist/TxListNotices.h"
 
 #include <QElapsedTimer>
 

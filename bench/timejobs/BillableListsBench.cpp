@@ -10,9 +10,9 @@
 #include "support/TwoLineTransactions.h"
 
 #include "store/StoreValues.h"
-#include "timejobs/BillableCosts.h"
-#include "timejobs/TActList.h"
-#include "transactions/TransType.h"
+#include "timejobs/billing/BillableCosts.h"
+#include "timejobs/time/TActList.h"
+#include "transactions/engine/TransType.h"
 
 #include <QCoreApplication>
 

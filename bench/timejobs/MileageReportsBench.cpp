@@ -6,21 +6,21 @@
 // TF_BENCH_COUNT replaces the sizes for a quick run. TF_BENCH_PERF_CTL names the control fifo of a
 // `perf record --delay=-1 --control=fifo:...` run, which then samples the reports' generations alone.
 
-#include "reports/StdReportTables.h"
+#include "reports/center/StdReportTables.h"
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 
-#include "core/DateExt.h"
-#include "lists/ListKindHooks.h"
+#include "core/values/DateExt.h"
+#include "lists/kinds/ListKindHooks.h"
 #include "records/SettingsRecords.h"
-#include "reports/AxisTree.h"
-#include "reports/ReportCells.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportManager.h"
+#include "reports/engine/AxisTree.h"
+#include "reports/engine/ReportCells.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/ReportManager.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "timejobs/MileageReports.h"
-#include "timejobs/VehicleTrips.h"
+#include "timejobs/mileage/VehicleTrips.h"
+#include "timejobs/reports/MileageReports.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "support/BenchSql.h"
 
 #include "store/StoreValues.h"
-#include "timejobs/TActList.h"
+#include "timejobs/time/TActList.h"
 
 #include <QCoreApplication>
 

@@ -5,18 +5,18 @@
 //
 // TF_BENCH_COUNT replaces the sizes for a quick run.
 
-#include "reports/StdReportTables.h"
+#include "reports/center/StdReportTables.h"
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 #include "support/TwoLineTransactions.h"
 
-#include "reports/AxisTree.h"
-#include "reports/ReportCells.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportManager.h"
+#include "reports/engine/AxisTree.h"
+#include "reports/engine/ReportCells.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/ReportManager.h"
 #include "store/StoreValues.h"
-#include "timejobs/TEJReports.h"
-#include "transactions/TransType.h"
+#include "timejobs/reports/TEJReports.h"
+#include "transactions/engine/TransType.h"
 
 #include <QCoreApplication>
 

@@ -14,13 +14,13 @@
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 
-#include "lists/EdListItems.h"
+#include "lists/kinds/EdListItems.h"
 #include "purchases/ItemAdj.h"
 #include "purchases/ItemHist.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransRecordConvert.h"
-#include "transactions/TransView.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransRecordConvert.h"
+#include "transactions/engine/TransView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

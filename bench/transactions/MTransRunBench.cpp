@@ -8,15 +8,15 @@
 
 #include "support/BenchCompany.h"
 
-#include "core/DateType.h"
-#include "lists/MTransSchedule.h"
+#include "core/base/DateType.h"
+#include "lists/kinds/MTransSchedule.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
-#include "transactions/MTransEnter.h"
-#include "transactions/MTxTrans.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransView.h"
+#include "transactions/engine/MTransEnter.h"
+#include "transactions/engine/MTxTrans.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,12 +9,12 @@
 
 #include "support/BenchCompany.h"
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "prefs/Prefs.h"
-#include "sales/PayTax.h"
+#include "sales/other/PayTax.h"
 #include "store/Context.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransView.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransView.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 

@@ -8,13 +8,13 @@
 
 #include "support/BenchCompany.h"
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "prefs/Prefs.h"
-#include "sales/AppPayModel.h"
-#include "sales/Deposit.h"
+#include "sales/payments/AppPayModel.h"
+#include "sales/payments/Deposit.h"
 #include "store/Context.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransView.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransView.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 

@@ -5,7 +5,7 @@
 // type wanted for the next new account and its editor, and the keychain service of an institution's
 // sign-on passwords. Passwords go to the keychain only: never to a file or a log line.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "records/AccountRecords.h"
 
 #include <QString>

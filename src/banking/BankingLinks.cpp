@@ -1,8 +1,8 @@
 #include "banking/BankingLinks.h"
 
-#include "app/MenuCommands.h"
-#include "core/DebugLog.h"
-#include "core/UserDefaults.h"
+#include "app/document/MenuCommands.h"
+#include "core/base/DebugLog.h"
+#include "core/base/UserDefaults.h"
 
 namespace banking {
 

@@ -2,8 +2,8 @@
 
 #include "banking/AccountPairing.h"
 #include "banking/FidirModel.h"
-#include "core/AppServices.h"
-#include "lists/EdListAccnt.h"
+#include "core/base/AppServices.h"
+#include "lists/kinds/EdListAccnt.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "banking/BankingStartUp.h"
 
-#include "app/AppDelegate.h"
+#include "app/document/AppDelegate.h"
 #include "banking/FIDownloadController.h"
 #include "banking/PendingDownloads.h"
 

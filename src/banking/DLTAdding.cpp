@@ -1,17 +1,17 @@
 #include "banking/DLTAdding.h"
 
 #include "banking/TFDownloadSession.h"
-#include "core/AppServices.h"
-#include "core/BalType.h"
-#include "core/DateText.h"
-#include "core/DateType.h"
-#include "core/DebugLog.h"
-#include "core/TextSubst.h"
-#include "lists/EdListName.h"
-#include "lists/EdListSearch.h"
+#include "core/base/AppServices.h"
+#include "core/base/DateType.h"
+#include "core/base/DebugLog.h"
+#include "core/base/TextSubst.h"
+#include "core/values/BalType.h"
+#include "core/values/DateText.h"
+#include "lists/engine/EdListSearch.h"
+#include "lists/kinds/EdListName.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
-#include "transactions/TransRecord.h"
+#include "transactions/engine/TransRecord.h"
 
 #include <QLocale>
 

@@ -3,13 +3,13 @@
 #include "banking/DLTModelChange.h"
 
 #include "banking/FidirModel.h"
-#include "core/AppServices.h"
-#include "core/DateText.h"
-#include "core/DebugLog.h"
-#include "core/UserDefaults.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/UserDefaults.h"
+#include "core/values/DateText.h"
 #include "forms/ListObj.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListName.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListName.h"
 #include "records/FieldTable.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
@@ -20,8 +20,8 @@
 #include "registers/RegWindows.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransType.h"
 
 #include <QDate>
 #include <QLocale>

@@ -3,7 +3,7 @@
 // One store change of the downloads model and the rows as they were before it (used by its two sources).
 
 #include "banking/DLTModel.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "store/TFCoreDataAccessHelper.h"
 
 namespace banking {

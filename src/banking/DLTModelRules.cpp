@@ -5,17 +5,17 @@
 #include "banking/DLTModelChange.h"
 #include "banking/PayeeAlias.h"
 #include "banking/TFDownloadSession.h"
-#include "core/DebugLog.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListName.h"
-#include "lists/EdListSearch.h"
+#include "core/base/DebugLog.h"
+#include "lists/engine/EdListSearch.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListName.h"
 #include "platform/PropertyList.h"
 #include "prefs/Prefs.h"
 #include "records/ListEntities.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 #include <QHash>
 

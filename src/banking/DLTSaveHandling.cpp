@@ -2,9 +2,9 @@
 
 #include "banking/PayeeAlias.h"
 #include "banking/TFDownloadSession.h"
-#include "core/DebugLog.h"
-#include "core/RunLoop.h"
-#include "core/UserDefaults.h"
+#include "core/base/DebugLog.h"
+#include "core/base/RunLoop.h"
+#include "core/base/UserDefaults.h"
 #include "records/RecordEntity.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "users/MultiUser.h"

@@ -1,11 +1,11 @@
 #include "banking/DLTStatementFile.h"
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "banking/FidirModel.h"
 #include "banking/OFXRootController.h"
-#include "core/AlertService.h"
-#include "core/AppServices.h"
-#include "core/RunLoop.h"
+#include "core/base/AlertService.h"
+#include "core/base/AppServices.h"
+#include "core/base/RunLoop.h"
 
 #include <QFileInfo>
 

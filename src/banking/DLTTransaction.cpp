@@ -1,7 +1,7 @@
 #include "banking/DLTTransaction.h"
 
 #include "banking/PayeeAlias.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "prefs/Prefs.h"
 #include "records/FieldTable.h"
 #include "records/ListEntities.h"
@@ -11,7 +11,7 @@
 #include "records/TransactionRecords.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 namespace banking {
 

@@ -4,8 +4,8 @@
 #include "banking/FidirModel.h"
 #include "banking/OBFLogger.h"
 #include "banking/TFDownloadSession.h"
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>

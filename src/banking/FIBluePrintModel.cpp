@@ -1,6 +1,6 @@
 #include "banking/FIBluePrintModel.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "banking/FIDownloadController.h"
 
 #include "banking/FidirModel.h"
-#include "core/AlertService.h"
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
-#include "core/UserDefaults.h"
+#include "core/base/AlertService.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 
 #include "banking/FIDownloadController.h"
 #include "banking/OFXRootController.h"
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
-#include "core/Folders.h"
-#include "core/NotificationBus.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Folders.h"
+#include "core/base/NotificationBus.h"
 #include "platform/ProgramFolders.h"
 
 #include <QDir>

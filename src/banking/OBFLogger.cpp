@@ -1,7 +1,7 @@
 #include "banking/OBFLogger.h"
 
-#include "core/DebugLog.h"
-#include "core/UserDefaults.h"
+#include "core/base/DebugLog.h"
+#include "core/base/UserDefaults.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "banking/FIProfile.h"
 #include "banking/OFXInvestment.h"
 #include "banking/OfxConvert.h"
-#include "core/DebugLog.h"
-#include "core/StringExt.h"
+#include "core/base/DebugLog.h"
+#include "core/base/StringExt.h"
 
 #include <QRegularExpression>
 

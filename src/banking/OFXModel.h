@@ -7,7 +7,7 @@
 // over a document (placeholders, dates and amounts, validation); a failed check throws InvalidOFX.
 
 #include "banking/XKMObject.h"
-#include "core/Decimal64.h"
+#include "core/values/Decimal64.h"
 
 #include <QDate>
 #include <QString>

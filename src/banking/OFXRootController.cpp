@@ -4,8 +4,8 @@
 #include "banking/OBFLogger.h"
 #include "banking/OfxConvert.h"
 #include "banking/XKMMarshaller.h"
-#include "core/DebugLog.h"
-#include "core/StringExt.h"
+#include "core/base/DebugLog.h"
+#include "core/base/StringExt.h"
 
 #include <QFile>
 #include <QStringDecoder>

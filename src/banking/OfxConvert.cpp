@@ -1,6 +1,6 @@
 #include "banking/OfxConvert.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 
 #include <boost/regex.hpp>
 #include <unicode/regex.h>

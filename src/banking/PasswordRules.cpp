@@ -1,6 +1,6 @@
 #include "banking/PasswordRules.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
 #include <QCoreApplication>
 

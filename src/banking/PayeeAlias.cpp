@@ -1,6 +1,6 @@
 #include "banking/PayeeAlias.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "records/ListEntities.h"
 #include "store/Context.h"
 

@@ -1,7 +1,7 @@
 #include "banking/PayeeAliasRules.h"
 
 #include "banking/PayeeAlias.h"
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "store/Context.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "banking/PendingDownloads.h"
 
-#include "lists/AccntServices.h"
-#include "lists/EdListCompanyStore.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/kinds/AccntServices.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"

@@ -1,6 +1,6 @@
 #include "banking/TransactionMatcher.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "entries/NameKinds.h"
 #include "records/AccountRecords.h"
 #include "records/RecordConverters.h"

@@ -2,7 +2,7 @@
 
 #include "banking/OfxConvert.h"
 #include "banking/XKMMarshaller.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "banking/XMLKeyValueElement.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 
 #include <QBuffer>
 #include <QFile>

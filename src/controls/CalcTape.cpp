@@ -1,8 +1,8 @@
 #include "controls/CalcTape.h"
 
 #include "controls/FieldText.h"
-#include "core/AmountText.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
+#include "core/values/AmountText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // Backtab, or leaving the tape) gives the total back as the field's text. The window that shows the tape
 // drives this engine with the entry field's text and the keys typed there.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 
 #include <QRect>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "controls/FOControlCommon.h"
 
-#include "core/ErrorHandler.h"
-#include "core/SystemMetrics.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/SystemMetrics.h"
 
 #include <QHash>
 #include <QTimer>

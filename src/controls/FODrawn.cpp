@@ -1,13 +1,13 @@
 #include "controls/FODrawn.h"
 
-#include "core/WindowGlue.h"
+#include "core/base/WindowGlue.h"
 #include "forms/GCursor.h"
 #include "forms/PickList.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawShapes.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
-#include "printing/Invalidation.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawShapes.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
+#include "printing/engine/Invalidation.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,18 +1,18 @@
 #include "controls/FOEdit.h"
 
 #include "controls/CalcTape.h"
-#include "core/ErrorHandler.h"
-#include "core/SystemMetrics.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/SystemMetrics.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListEdit.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListMerge.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListEdit.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/engine/EdListMerge.h"
 #include "prefs/Prefs.h"
-#include "printing/DrawText.h"
+#include "printing/engine/DrawText.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #include "controls/FOList.h"
 
-#include "core/WindowGlue.h"
+#include "core/base/WindowGlue.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
 #include "prefs/Prefs.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QCoreApplication>
 #include <QEvent>

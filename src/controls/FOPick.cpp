@@ -1,10 +1,10 @@
 #include "controls/FOPick.h"
 
-#include "core/ErrorHandler.h"
-#include "core/SystemMetrics.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/SystemMetrics.h"
 #include "forms/PickList.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QFont>
 

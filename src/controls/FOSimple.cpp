@@ -1,10 +1,10 @@
 #include "controls/FOSimple.h"
 
-#include "core/ErrorHandler.h"
-#include "core/SystemMetrics.h"
-#include "printing/DrawShapes.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/SystemMetrics.h"
+#include "printing/engine/DrawShapes.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "controls/FOTabSet.h"
 
-#include "core/SystemMetrics.h"
+#include "core/base/SystemMetrics.h"
 #include "forms/FormMgr.h"
 #include "forms/PickList.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <algorithm>
 

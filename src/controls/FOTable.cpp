@@ -1,14 +1,14 @@
 #include "controls/FOTable.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "controls/FOList.h"
 #include "controls/FOSimple.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/FormWindowHost.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <algorithm>
 #include <cstdlib>

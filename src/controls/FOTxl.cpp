@@ -1,15 +1,15 @@
 #include "controls/FOTxl.h"
 
-#include "core/AmountText.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/Progress.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Progress.h"
+#include "core/values/AmountText.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawShapes.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
-#include "transactions/TransView.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawShapes.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
+#include "transactions/engine/TransView.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -9,9 +9,9 @@
 // field's object fills in the first, the transaction engine's list the second (made through the installed
 // maker).
 
-#include "core/AlertService.h"
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/AlertService.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "forms/FormTypes.h"
 
 #include <QColor>

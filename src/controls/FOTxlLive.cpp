@@ -1,12 +1,12 @@
 #include "controls/FOTxlLive.h"
 
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListTypes.h"
-#include "transactions/TransDocument.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransType.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/engine/EdListTypes.h"
+#include "transactions/engine/TransDocument.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 

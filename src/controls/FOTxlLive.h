@@ -6,7 +6,7 @@
 // The program installs the maker once at start-up.
 
 #include "controls/FOTxl.h"
-#include "transactions/TxList.h"
+#include "transactions/txlist/TxList.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,15 +1,15 @@
 #include "controls/FieldText.h"
 
-#include "core/AmountText.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/DateText.h"
-#include "core/DateType.h"
-#include "core/ErrorHandler.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/DateType.h"
+#include "core/base/ErrorHandler.h"
+#include "core/values/AmountText.h"
+#include "core/values/DateText.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTypes.h"
 #include "forms/PickList.h"
-#include "lists/EdListTypes.h"
-#include "transactions/DocNumbers.h"
+#include "lists/engine/EdListTypes.h"
+#include "transactions/engine/DocNumbers.h"
 
 #include <QByteArray>
 #include <QStringList>

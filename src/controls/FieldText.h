@@ -5,8 +5,8 @@
 // are the binders' typed values (integers as int32_t, amounts as BalType, dates as DateType or QDate, text
 // as QString, a float as a double in a QVariant, text per line as a QStringList in a QVariant).
 
-#include "core/BalType.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
+#include "core/values/BalType.h"
 #include "forms/FODataBinder.h"
 
 #include <QString>

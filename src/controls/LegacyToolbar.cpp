@@ -1,18 +1,18 @@
 #include "controls/LegacyToolbar.h"
 
-#include "app/AppDelegate.h"
+#include "app/document/AppDelegate.h"
 #include "controls/FOSimple.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/ErrorHandler.h"
-#include "core/RunLoop.h"
-#include "core/SystemMetrics.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/RunLoop.h"
+#include "core/base/SystemMetrics.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/PickList.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // of a 'TBAR' resource, and where each item's form object goes in the band. Making the objects is the
 // form manager's; the measurements of titles and lists come from the caller.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormData.h"
 #include "forms/FormTypes.h"

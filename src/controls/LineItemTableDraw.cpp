@@ -6,12 +6,12 @@
 
 #include "controls/FODrawn.h"
 #include "controls/FOEdit.h"
-#include "core/WindowGlue.h"
+#include "core/base/WindowGlue.h"
 #include "forms/PickList.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawShapes.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawShapes.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include "controls/LineItemTable.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/ErrorHandler.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/ErrorHandler.h"
 #include "forms/TableResources.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include "controls/LineItemTable.h"
 
-#include "core/ErrorHandler.h"
+#include "core/base/ErrorHandler.h"
 
 #include <algorithm>
 

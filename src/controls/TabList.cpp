@@ -4,9 +4,9 @@
 #include "forms/FormMgr.h"
 #include "forms/ListObj.h"
 #include "forms/TableResources.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QPainter>
 

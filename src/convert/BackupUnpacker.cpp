@@ -3,7 +3,7 @@
 #include "convert/BackupArchive.h"
 #include "convert/ConverterRegistry.h"
 #include "convert/FileClassification.h"
-#include "core/Progress.h"
+#include "core/base/Progress.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "convert/CIndexAndDB.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <map>
 

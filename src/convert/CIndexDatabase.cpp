@@ -1,7 +1,7 @@
 #include "convert/CIndexDatabase.h"
 
 #include "convert/CIndexToDB.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 
 namespace convert {
 

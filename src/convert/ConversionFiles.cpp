@@ -1,6 +1,6 @@
 #include "convert/ConversionFiles.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 // a name that carries its version, and the new company opened with the upgrade notice. The legacy document
 // is the document kind that exists only to run it.
 
-#include "core/Exceptions.h"
+#include "core/base/Exceptions.h"
 
 #include <QString>
 

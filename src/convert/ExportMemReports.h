@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 #include "store/Object.h"
 
 #include <cstdint>

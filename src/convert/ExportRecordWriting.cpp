@@ -3,7 +3,7 @@
 #include "convert/CIndexToDB.h"
 #include "convert/ExportToOtherEdition.h"
 #include "convert/LegacyFileAccess.h"
-#include "core/StoredAmount.h"
+#include "core/values/StoredAmount.h"
 #include "dict/DataDictRecordBuffer.h"
 #include "dict/DataDictTypes.h"
 #include "dict/DataListInfo.h"

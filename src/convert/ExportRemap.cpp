@@ -3,13 +3,13 @@
 #include "convert/ExportRecordWriting.h"
 #include "convert/ExportToOtherEdition.h"
 #include "convert/LegacyFileAccess.h"
-#include "core/StoredAmount.h"
+#include "core/values/StoredAmount.h"
 #include "dict/DataDictTypes.h"
 #include "dict/gen/OthereditionLayouts.h"
-#include "lists/EdListItems.h"
+#include "lists/kinds/EdListItems.h"
 #include "records/ByteOrder.h"
 #include "store/StoreValues.h"
-#include "transactions/TransView.h"
+#include "transactions/engine/TransView.h"
 
 #include <QDateTime>
 

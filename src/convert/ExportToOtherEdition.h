@@ -7,7 +7,7 @@
 
 #include "convert/CIndexAndDB.h"
 #include "convert/LegacyRecords.h"
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 #include "dict/DataListInfo.h"
 #include "dict/OtherEditionRecords.h"
 #include "store/Object.h"

@@ -1,7 +1,7 @@
 #include "convert/FileClassification.h"
 
 #include "convert/BackupArchive.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Model.h"
 #include "store/Store.h"

@@ -1,10 +1,10 @@
 #include "convert/FileConverter.h"
 
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
-#include "core/Progress.h"
-#include "core/StringExt.h"
-#include "core/UserDefaults.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Progress.h"
+#include "core/base/StringExt.h"
+#include "core/base/UserDefaults.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 

@@ -4,7 +4,7 @@
 // file. It reports progress and polls the cancel, keeps the first error, saves large conversions in chunks
 // and afterwards wires the relationships between the converted records, in memory or by SQL.
 
-#include "core/Exceptions.h"
+#include "core/base/Exceptions.h"
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Object.h"
 

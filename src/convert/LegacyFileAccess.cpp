@@ -1,14 +1,14 @@
 #include "convert/LegacyFileAccess.h"
 
 #include "convert/FileClassification.h"
-#include "core/AppServices.h"
-#include "core/BalType.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/DebugLog.h"
-#include "core/ErrorHandler.h"
-#include "core/FileGlue.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/DebugLog.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/FileGlue.h"
+#include "core/base/Messages.h"
+#include "core/base/Progress.h"
+#include "core/values/BalType.h"
 #include "dict/DataDictTypes.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "convert/LegacyRecords.h"
 
 #include "convert/LegacyFileAccess.h"
-#include "core/CString.h"
-#include "core/DebugLog.h"
-#include "core/ErrorHandler.h"
+#include "core/base/CString.h"
+#include "core/base/DebugLog.h"
+#include "core/base/ErrorHandler.h"
 #include "records/ByteOrder.h"
 
 #include <algorithm>

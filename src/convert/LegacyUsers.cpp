@@ -7,8 +7,8 @@
 #include "convert/CIndexToDB.h"
 #include "convert/LegacyRecords.h"
 #include "convert/LegacyUserRecords.h"
-#include "core/DebugLog.h"
-#include "core/Keychain.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Keychain.h"
 #include "records/DBBuf.h"
 
 #include <QFileInfo>

@@ -10,12 +10,12 @@
 #include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
-#include "lists/EdListCrit.h"
+#include "lists/engine/EdListCrit.h"
 #include "records/ByteOrder.h"
 #include "records/DBBuf.h"
-#include "reports/ReportDef.h"
+#include "reports/engine/ReportDef.h"
 #include "store/StoreValues.h"
-#include "timejobs/TEJReports.h"
+#include "timejobs/reports/TEJReports.h"
 
 #include <algorithm>
 #include <cstring>

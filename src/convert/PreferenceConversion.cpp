@@ -8,7 +8,7 @@
 #include "convert/LegacyRecords.h"
 #include "convert/LegacyUserRecords.h"
 #include "convert/MemReportMapper.h"
-#include "core/Exceptions.h"
+#include "core/base/Exceptions.h"
 #include "dict/PrefRecords.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"

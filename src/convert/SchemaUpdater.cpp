@@ -2,8 +2,8 @@
 
 #include "convert/ConversionFiles.h"
 #include "convert/FileClassification.h"
-#include "core/AppServices.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/Progress.h"
 
 #include <QFile>
 #include <QFileInfo>

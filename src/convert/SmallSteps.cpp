@@ -1,21 +1,21 @@
 // The small steps of an older file's conversion: the standard sales tax codes of Mac files, the Mac
 // toolbar for the user converting the file, the 1099 categories and the time activities.
 
-#include "app/ToolbarSettings.h"
+#include "app/base/ToolbarSettings.h"
 #include "convert/CIndexToDB.h"
 #include "convert/LegacyFileAccess.h"
 #include "convert/LegacyRecords.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "dict/BatchCommand.h"
 #include "dict/DataDictTypes.h"
 #include "dict/TagBuf.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
-#include "lists/EdListCrit.h"
+#include "lists/engine/EdListCrit.h"
 #include "platform/PropertyList.h"
 #include "records/ByteOrder.h"
 #include "records/DBBuf.h"
-#include "reports/RptBatchCommands.h"
+#include "reports/center/RptBatchCommands.h"
 #include "store/StoreValues.h"
 
 #include <pwd.h>

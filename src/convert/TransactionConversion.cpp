@@ -4,12 +4,12 @@
 #include "convert/CIndexToDB.h"
 #include "convert/LegacyFileAccess.h"
 #include "convert/LegacyRecords.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
 #include "records/ByteOrder.h"
 #include "store/Context.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
 #include "designer/DesignerTypes.h"
 
-#include "app/LocalizedStrings.h"
+#include "app/base/LocalizedStrings.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "designer/Group.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "designer/SKTTextArea.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "designer/SKTDrawAppDelegate.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "designer/DocumentCommands.h"
 #include "designer/SKTDrawDocument.h"
 #include "platform/PropertyList.h"

@@ -3,8 +3,8 @@
 #include "designer/PrintedField.h"
 #include "designer/Table.h"
 
-#include "core/AppServices.h"
-#include "core/NotificationBus.h"
+#include "core/base/AppServices.h"
+#include "core/base/NotificationBus.h"
 #include "platform/PropertyList.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "designer/SKTGraphic.h"
 
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 #include "designer/SKTDrawDocument.h"
 
 #include <QHash>

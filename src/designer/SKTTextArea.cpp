@@ -1,7 +1,7 @@
 #include "designer/SKTTextArea.h"
 
 #include "designer/SKTDrawDocument.h"
-#include "printing/PrintFonts.h"
+#include "printing/engine/PrintFonts.h"
 
 #include <QFontMetricsF>
 #include <QImage>

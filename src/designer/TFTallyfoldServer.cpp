@@ -1,6 +1,6 @@
 #include "designer/TFTallyfoldServer.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "designer/SKTDrawAppDelegate.h"
 #include "designer/SKTDrawDocument.h"
 #include "platform/LocalLink.h"

@@ -1,13 +1,13 @@
 // The template text: the property list the main program stores, prints from and lays its entry screens
 // out by, written and read by the template document.
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "designer/PrintedField.h"
 #include "designer/SKTDrawDocument.h"
 #include "designer/SKTRenderingView.h"
 #include "designer/Table.h"
 #include "platform/PropertyList.h"
-#include "printing/PageFormat.h"
+#include "printing/engine/PageFormat.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "designer/TemplateWindowRules.h"
 
-#include "app/LocalizedStrings.h"
-#include "app/ToolbarSettings.h"
+#include "app/base/LocalizedStrings.h"
+#include "app/base/ToolbarSettings.h"
 
 #include <QHash>
 

@@ -7,7 +7,7 @@
 
 #include <QVariantMap>
 
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 
 #include <cstddef>
 #include <cstdint>

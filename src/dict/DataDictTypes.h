@@ -2,8 +2,8 @@
 
 // Small value types that packed layouts hold besides amounts and dates.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 
 #include <cstdint>
 

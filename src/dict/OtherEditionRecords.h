@@ -2,7 +2,7 @@
 
 // Hand-written in-memory forms of other-edition layouts that a generated structure cannot hold.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "dict/PrefRecords.h"
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 
 #include "dict/gen/PrefsLayouts.h"
 #include "records/ByteOrder.h"

@@ -2,7 +2,7 @@
 
 // Reading the program's packed resource structures (stored big-endian) through their dictionaries.
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "dict/DataDict.h"
 #include "records/ByteOrder.h"
 

@@ -1,6 +1,6 @@
 #include "dict/TagBuf.h"
 
-#include "core/ErrorHandler.h"
+#include "core/base/ErrorHandler.h"
 #include "dict/DataDict.h"
 #include "dict/gen/BlobsLayouts.h"
 

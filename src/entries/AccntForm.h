@@ -5,7 +5,7 @@
 // as the account's type, sub-account and reimbursement settings change. The accounts list reaches it
 // through its service table; AccntFormInstall fills that in (done at start-up).
 
-#include "lists/EdListAccnt.h"
+#include "lists/kinds/EdListAccnt.h"
 
 #include <cstdint>
 #include <memory>

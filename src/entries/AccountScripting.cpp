@@ -1,6 +1,6 @@
 #include "entries/AccountScripting.h"
 
-#include "app/Scripting.h"
+#include "app/document/Scripting.h"
 #include "entries/TFAccount.h"
 
 #include <QVariant>

@@ -7,8 +7,8 @@
 // Every command asks the users manager before it acts, and again when it runs: a user without access
 // gets the no-access alert and nothing opens.
 
-#include "core/AlertService.h"
-#include "core/BalDecimal.h"
+#include "core/base/AlertService.h"
+#include "core/values/BalDecimal.h"
 #include "dict/BatchCommand.h"
 #include "entries/TFAccount.h"
 #include "store/Predicate.h"

@@ -1,11 +1,11 @@
 #include "entries/DefineCustomFields.h"
 
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "core/UserDefaults.h"
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListStore.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "core/base/UserDefaults.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListStore.h"
 #include "records/CustomDict.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // (customers and jobs, vendors, employees) each uses, at most seven fields per kind, the checks made as
 // the user changes a row, and saving labels and field slots in one store transaction.
 
-#include "lists/EdListName.h"
+#include "lists/kinds/EdListName.h"
 
 #include <QString>
 

@@ -6,14 +6,14 @@
 #include "forms/FormObj.h"
 #include "forms/FormWindowHost.h"
 
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListEdit.h"
-#include "lists/EdListName.h"
-#include "lists/EdListStore.h"
-#include "lists/EdListTypes.h"
-#include "lists/EdListVehicle.h"
-#include "lists/NameHooks.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListEdit.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/kinds/EdListName.h"
+#include "lists/kinds/EdListVehicle.h"
+#include "lists/kinds/NameHooks.h"
 #include "users/UsersMgr.h"
 
 #include <map>

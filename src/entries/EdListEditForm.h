@@ -6,7 +6,7 @@
 
 #include "forms/FormBuild.h"
 #include "forms/FormWin.h"
-#include "lists/EdList.h"
+#include "lists/engine/EdList.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "entries/EdListItemEditWindow.h"
 
-#include "core/AppServices.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "lists/EdList.h"
-#include "lists/EdListStore.h"
+#include "core/base/AppServices.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListStore.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
-#include "lists/EdListIndex.h"
+#include "lists/engine/EdListIndex.h"
 
 #include <QSizeF>
 

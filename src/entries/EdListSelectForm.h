@@ -4,7 +4,7 @@
 // criteria list's entries with a check mark before each chosen one, Cancel and OK. A click ticks or clears
 // an entry; dragging over further rows gives them the state the first row took.
 
-#include "lists/EdListSelect.h"
+#include "lists/engine/EdListSelect.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // list reaches it through ItemFormProc; ItemFormInstall fills that in (done at start-up).
 
 #include "controls/LineItemTable.h"
-#include "lists/EdListItems.h"
+#include "lists/kinds/EdListItems.h"
 
 #include <cstdint>
 #include <memory>

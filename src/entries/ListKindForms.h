@@ -5,10 +5,10 @@
 // rules that enable, show and title their objects as the entry changes. The lists reach them through their
 // form hook; ListKindFormsInstall fills it in (done at start-up).
 
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 
 #include "store/Object.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 #include <QString>
 

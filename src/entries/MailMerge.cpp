@@ -1,8 +1,8 @@
 #include "entries/MailMerge.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "lists/EdList.h"
-#include "lists/EdListName.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "lists/engine/EdList.h"
+#include "lists/kinds/EdListName.h"
 #include "records/AccountRecords.h"
 
 #include <QDir>

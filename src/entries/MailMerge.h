@@ -5,7 +5,7 @@
 // name; every field ends with a tab and every line with a tab and a line feed. The file is written
 // through a save file, so an existing file is replaced only by a complete new one. Main thread only.
 
-#include "lists/EdListCrit.h"
+#include "lists/engine/EdListCrit.h"
 
 #include <QByteArray>
 #include <QString>

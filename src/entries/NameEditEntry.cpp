@@ -1,9 +1,9 @@
 #include "entries/NameEditEntry.h"
 
 #include "entries/EdListItemEditWindow.h"
-#include "lists/EdList.h"
-#include "lists/EdListMerge.h"
-#include "lists/EdListName.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListMerge.h"
+#include "lists/kinds/EdListName.h"
 #include "objects/TFName.h"
 #include "records/AccountRecords.h"
 

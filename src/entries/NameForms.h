@@ -5,9 +5,9 @@
 // the reactions of a name edit form to its fields, keys and notices (the form's data is the NEdit it
 // edits). NameFormsInstall makes the names list reach them (done at start-up).
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "forms/FormMgr.h"
-#include "lists/NEdit.h"
+#include "lists/kinds/NEdit.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 // the kind's own fields, checks before it is stored, merge rule and save (a new customer's or vendor's
 // opening balance recorded in the same store transaction).
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "entries/NameEditEntry.h"
 #include "forms/FormBuild.h"
 #include "records/PayrollDefaults.h"

@@ -1,9 +1,9 @@
 #include "entries/SmallKinds.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "entries/EdListEditForm.h"
 #include "entries/TFItem.h"
-#include "lists/EdList.h"
+#include "lists/engine/EdList.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/TransactionTargetManager.h"
 #include "records/ListRecords.h"

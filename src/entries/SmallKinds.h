@@ -5,7 +5,7 @@
 // memorized report's deleted flag, and a memorized transaction's fields (a member of a group reads its
 // group's schedule). Store objects of memorized transactions are arranged as their entries.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 #include "objects/EdListItem.h"
 
 #include <QDateTime>

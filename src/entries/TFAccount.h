@@ -8,7 +8,7 @@
 // list's element; an entry without an element, or with one of another kind, answers empty values and
 // its setters change nothing.
 
-#include "core/BalDecimal.h"
+#include "core/values/BalDecimal.h"
 #include "objects/EdListItem.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "entries/TFComboBoxDelegate.h"
 
 #include "controls/FOEdit.h"
-#include "core/NotifyNames.h"
-#include "core/RunLoop.h"
+#include "core/base/NotifyNames.h"
+#include "core/base/RunLoop.h"
 #include "prefs/Prefs.h"
 
 #include <QSet>

@@ -5,7 +5,7 @@
 // column widths, checking the text when editing ends and reloading when the list changes. It works on
 // strings only; a data source subclass binds it to a list. The control it serves answers ComboControl.
 
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 
 #include <QHash>
 #include <QObject>

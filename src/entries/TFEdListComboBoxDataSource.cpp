@@ -1,16 +1,16 @@
 #include "entries/TFEdListComboBoxDataSource.h"
 
-#include "core/ErrorHandler.h"
-#include "core/Messages.h"
-#include "lists/EdList.h"
-#include "lists/EdListCritResult.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListSearch.h"
-#include "lists/EdListWrite.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/Messages.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListCritResult.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/engine/EdListSearch.h"
+#include "lists/engine/EdListWrite.h"
 #include "objects/EdListItem.h"
 #include "objects/ObjectsMgr.h"
-#include "transactions/AccntTypeGroups.h"
+#include "transactions/engine/AccntTypeGroups.h"
 
 namespace entries {
 

@@ -7,7 +7,7 @@
 // until the item names another posting account; the kept handle shares that entry too, so it never
 // reads a freed element.
 
-#include "core/BalDecimal.h"
+#include "core/values/BalDecimal.h"
 #include "entries/TFAccount.h"
 #include "objects/EdListItem.h"
 #include "records/RecordObjects.h"

@@ -1,11 +1,11 @@
 #include "entries/TFVehicle.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "entries/EdListItemEditWindow.h"
-#include "lists/EdListSearch.h"
-#include "lists/EdListTypes.h"
-#include "lists/EdListVehicle.h"
-#include "lists/EdListWrite.h"
+#include "lists/engine/EdListSearch.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListVehicle.h"
 #include "records/ListRecords.h"
 
 namespace entries {

@@ -1,8 +1,8 @@
 #include "entries/NameKinds.h"
 
-#include "core/TaxId.h"
-#include "lists/EdListTypes.h"
-#include "lists/NameParse.h"
+#include "core/values/TaxId.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/kinds/NameParse.h"
 #include "objects/AddressParser.h"
 #include "records/AccountRecords.h"
 #include "users/UsersMgr.h"

@@ -1,12 +1,12 @@
 #include "entries/WholeTransForms.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FormWin.h"
-#include "lists/EdListMTrans.h"
-#include "lists/EdListSearch.h"
-#include "transactions/MTransEnter.h"
-#include "transactions/TransVoid.h"
+#include "lists/engine/EdListSearch.h"
+#include "lists/kinds/EdListMTrans.h"
+#include "transactions/actions/TransVoid.h"
+#include "transactions/engine/MTransEnter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // transactions list: a voided transaction's form redraws, and memorizing finds, adds or replaces the
 // memorized transaction of the transaction's name through the list and its edit form.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 
 #include <functional>
 

@@ -1,12 +1,12 @@
 #include "exchange/CImportLXF.h"
 
-#include "core/AppServices.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Messages.h"
+#include "core/base/Progress.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/ImportStorage.h"
-#include "lists/EdListTypes.h"
+#include "lists/engine/EdListTypes.h"
 #include "prefs/Prefs.h"
 
 #include <QFile>

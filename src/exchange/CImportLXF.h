@@ -5,7 +5,7 @@
 // severity and line number, letting the user stop or go on.
 
 #include "exchange/InterchangeFormat.h"
-#include "lists/EdListWrite.h"
+#include "lists/engine/EdListWrite.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "exchange/ExchangeStartUp.h"
 
-#include "app/CompanyFiles.h"
-#include "app/MenuCommands.h"
+#include "app/document/CompanyFiles.h"
+#include "app/document/MenuCommands.h"
 #include "exchange/CImportLXF.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/InterchangeWriter.h"
-#include "payroll/PayrollExchange.h"
+#include "payroll/editors/PayrollExchange.h"
 
 void InstallExchange() {
     documentKindHooks().importLXF = [](const QString& path, bool silentSuccess, bool forceBackup) {

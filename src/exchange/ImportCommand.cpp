@@ -1,12 +1,12 @@
 #include "exchange/ImportCommand.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/ErrorHandler.h"
-#include "core/Messages.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/Messages.h"
 #include "exchange/CImportLXF.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListStore.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "users/UsersMgr.h"
 
 #include <algorithm>

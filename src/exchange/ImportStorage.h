@@ -5,8 +5,8 @@
 // connection, each entry and transaction in a store transaction of its own (nested in the caller's when
 // the caller holds one).
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "exchange/CImportLXF.h"
 #include "exchange/InterchangeFormat.h"
 #include "records/PayrollDefaults.h"

@@ -1,6 +1,6 @@
 #include "exchange/ImportTables.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 
 namespace exchange {
 

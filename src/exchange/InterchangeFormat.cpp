@@ -1,8 +1,8 @@
 #include "exchange/InterchangeFormat.h"
 
-#include "core/AmountText.h"
-#include "core/DateType.h"
-#include "core/StringExt.h"
+#include "core/base/DateType.h"
+#include "core/base/StringExt.h"
+#include "core/values/AmountText.h"
 
 #include <QIODevice>
 #include <QLocale>

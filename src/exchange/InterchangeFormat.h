@@ -4,7 +4,7 @@
 // line into fields, classifying it by its first field, the definitions of the line types, and turning the
 // text of a field into a value of its value type. Both the reader and the writer work through this.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 #include "exchange/KeywordTables.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "exchange/KeywordTables.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 
 namespace exchange {
 

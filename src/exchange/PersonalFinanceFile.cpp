@@ -1,6 +1,6 @@
 #include "exchange/PersonalFinanceFile.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 // Every number is big-endian on disk. Nothing is trusted: each size, count and offset is checked against
 // the bytes there are before it is used, and a read that does not fit answers false.
 
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,16 +1,16 @@
 #include "exchange/PersonalFinanceImport.h"
 
-#include "core/DateType.h"
-#include "core/ErrorHandler.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListCrit.h"
-#include "lists/EdListEdit.h"
-#include "lists/EdListMTrans.h"
-#include "lists/EdListStore.h"
+#include "core/base/DateType.h"
+#include "core/base/ErrorHandler.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListCrit.h"
+#include "lists/engine/EdListEdit.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListMTrans.h"
 #include "records/SettingsRecords.h"
-#include "reports/Budgets.h"
-#include "transactions/TransType.h"
+#include "reports/axes/Budgets.h"
+#include "transactions/engine/TransType.h"
 
 #include <QDate>
 

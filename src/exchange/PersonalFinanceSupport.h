@@ -5,7 +5,7 @@
 // kept here), choosing a transaction's view and completing it before it is recorded, the password code
 // of the file, amounts and check numbers.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 
 #include <QHash>
 #include <QString>

@@ -4,11 +4,11 @@
 // a member of the record type (or of the transaction's source line), its value kind and its name. An
 // object binding reaches a key of an object through the object's key-value access instead.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "forms/FormData.h"
 #include "records/TransactionRecords.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransType.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "forms/FieldInfo.h"
 
-#include "core/ErrorHandler.h"
+#include "core/base/ErrorHandler.h"
 #include "forms/FormObj.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QFontMetricsF>
 

@@ -1,7 +1,7 @@
 #include "forms/FormBuild.h"
 
-#include "core/ErrorHandler.h"
-#include "core/SystemMetrics.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/SystemMetrics.h"
 #include "dict/ResourceRead.h"
 #include "dict/gen/ResourcesLayouts.h"
 #include "forms/FODataBinder.h"
@@ -10,7 +10,7 @@
 #include "forms/FormWindowHost.h"
 #include "forms/LayoutMgr.h"
 #include "forms/PickList.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // Building a form from its compiled resources: the state of one build, the object kind each form item
 // creates, and the rules that turn a position record into an object's rectangle.
 
-#include "core/AlertService.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/AlertService.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "forms/FieldInfo.h"
 
 #include <QRectF>

@@ -1,6 +1,6 @@
 #include "forms/FormBuild.h"
 
-#include "lists/EdListCrit.h"
+#include "lists/engine/EdListCrit.h"
 
 // The criteria a form item names, read from their resources.
 std::any FormBuildLoadCriteria(int16_t itemKind, int16_t id, int16_t viewOrType) {

@@ -1,6 +1,6 @@
 // Focus moves, Return, Enter and Escape, accelerators and menu commands of a form.
 
-#include "core/SystemMetrics.h"
+#include "core/base/SystemMetrics.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
 #include "prefs/Prefs.h"

@@ -1,13 +1,13 @@
 // Sizing a form and its window, stretching its objects, painting, hit-testing, clicks, the wheel and
 // gestures, and the region in which objects show a cursor of their own.
 
-#include "core/Messages.h"
-#include "core/WindowGlue.h"
+#include "core/base/Messages.h"
+#include "core/base/WindowGlue.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
 #include "forms/GCursor.h"
-#include "printing/DrawShapes.h"
-#include "printing/Invalidation.h"
+#include "printing/engine/DrawShapes.h"
+#include "printing/engine/Invalidation.h"
 
 #include <algorithm>
 

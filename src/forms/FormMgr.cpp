@@ -1,6 +1,6 @@
 #include "forms/FormMgr.h"
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "forms/FormWindowHost.h"
 
 #include <algorithm>

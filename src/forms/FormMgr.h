@@ -8,8 +8,8 @@
 // Focus moves, keys and accelerators, and sizing, layout, painting and the mouse are operations of the same
 // manager (FormFocus.cpp, FormLayout.cpp).
 
-#include "core/Memory.h"
-#include "core/NotificationBus.h"
+#include "core/base/Memory.h"
+#include "core/base/NotificationBus.h"
 #include "forms/FormData.h"
 #include "forms/FormObj.h"
 #include "forms/FormTypes.h"

@@ -1,9 +1,9 @@
 #include "forms/FormObj.h"
 
-#include "core/CollectionExt.h"
+#include "core/base/CollectionExt.h"
 #include "forms/FormWindowHost.h"
-#include "printing/DrawingObjects.h"
-#include "printing/Invalidation.h"
+#include "printing/engine/DrawingObjects.h"
+#include "printing/engine/Invalidation.h"
 
 #include <array>
 

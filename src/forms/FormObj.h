@@ -5,7 +5,7 @@
 // base's answer to each, the operations that send them, and the factory that makes an object of a kind.
 // The concrete kinds override objProc and answer the messages that concern them.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "forms/FODataBinder.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTypes.h"

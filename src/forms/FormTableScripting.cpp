@@ -1,6 +1,6 @@
 #include "forms/FormTableScripting.h"
 
-#include "app/Scripting.h"
+#include "app/document/Scripting.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
 

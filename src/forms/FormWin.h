@@ -9,8 +9,8 @@
 // A form window lives behind its window: the window owns it from CreateFormWindow on and frees it when
 // the glue delivers window message 5. Until then it is owned by the creating call.
 
-#include "app/WinGlue.h"
-#include "core/Memory.h"
+#include "app/document/WinGlue.h"
+#include "core/base/Memory.h"
 #include "forms/FormBuild.h"
 #include "forms/FormData.h"
 #include "forms/FormMgr.h"

@@ -4,7 +4,7 @@
 // at start-up (src/forms/ui); headless tests register a ScriptedFormWindowHost. Without one, the null host
 // answers nothing: no focus, no key window, nothing visible, window messages unanswered.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "forms/FormTypes.h"
 
 #include <QCursor>

@@ -4,7 +4,7 @@
 // view, and remembers the screen area in which the cursor set last stays right, so that a mouse move inside
 // it costs nothing. Windows say which cursor belongs where through window messages 14 and 15.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 
 #include <QCursor>
 #include <QPointF>

@@ -5,7 +5,7 @@
 // outermost form of a build ends it measures the tree, fits it into the form's size, moves each object to
 // its place and empties the tree.
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 
 #include <QRectF>
 

@@ -2,9 +2,9 @@
 
 #include "forms/FormObj.h"
 #include "forms/GCursor.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawShapes.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawShapes.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QFontMetricsF>
 

@@ -8,7 +8,7 @@
 // Mouse tracking is driven by events: a press starts it, moves and the release continue and end it, and
 // a 1/30 s timer keeps scrolling while the pointer is held above or below the list.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "forms/FormTypes.h"
 
 #include <QAbstractTableModel>

@@ -5,8 +5,8 @@
 // forward; whatever fails on the way returns the lock and leaves nothing behind; the lock goes back with
 // the window however it goes.
 
-#include "app/TFCompanyFileDoc.h"
-#include "app/WinGlue.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
 #include "forms/FormWin.h"
 #include "store/TFCoreDataAccessHelper.h"
 

@@ -1,14 +1,14 @@
 #include "forms/PickList.h"
 
-#include "core/CString.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/ErrorHandler.h"
+#include "core/base/CString.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/ErrorHandler.h"
 #include "dict/ResourceRead.h"
 #include "dict/gen/ResourcesLayouts.h"
 #include "forms/FormMgr.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawShapes.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawShapes.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "forms/SubForm.h"
 
 #include "forms/FormWin.h"
-#include "printing/Invalidation.h"
+#include "printing/engine/Invalidation.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "forms/TEditForms.h"
 
-#include "core/Messages.h"
-#include "core/RunLoop.h"
+#include "core/base/Messages.h"
+#include "core/base/RunLoop.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
-#include "transactions/TransCommands.h"
-#include "transactions/TransType.h"
+#include "transactions/actions/TransCommands.h"
+#include "transactions/engine/TransType.h"
 
 #include <QHash>
 #include <QPointer>

@@ -4,7 +4,7 @@
 // transaction. Most forms keep their buffer as their reference value; a form that keeps it its own way
 // (the payment form keeps its applied-payment record there) registers a look-up for its form number.
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "forms/FormTypes.h"
 
 #include <cstdint>

@@ -4,13 +4,13 @@
 // code the form engine hands back, the step refused with a beep where there is nothing to go to, and which
 // transaction the form shows when it loads again.
 
-#include "core/AlertService.h"
-#include "core/AlertSounds.h"
+#include "core/base/AlertService.h"
+#include "core/base/AlertSounds.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransStep.h"
-#include "transactions/TransType.h"
+#include "transactions/actions/TransStep.h"
+#include "transactions/engine/TransType.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "forms/TableResources.h"
 
-#include "core/ErrorHandler.h"
+#include "core/base/ErrorHandler.h"
 #include "dict/ResourceRead.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // ('MTBL'), the footer form under a grid ('TFTR') and the columns of a tab list ('TLST'), read through
 // their record layouts. What the ops, field types and borders mean is the grid's and the tab list's.
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "dict/gen/ResourcesLayouts.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "helpers/DirectoryUpdater.h"
 
-#include "app/LocalizedStrings.h"
+#include "app/base/LocalizedStrings.h"
 #include "banking/FidirModel.h"
-#include "core/DebugLog.h"
-#include "core/UserDefaults.h"
+#include "core/base/DebugLog.h"
+#include "core/base/UserDefaults.h"
 #include "helpers/BackupImage.h"
 #include "helpers/OnlineDisk.h"
 #include "platform/ProgramFolders.h"

@@ -1,6 +1,6 @@
 #include "helpers/OnlineDisk.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
 #include <QBuffer>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 // The backup pass phrases: the rules of the pass-phrase windows, the run's own pass phrase (in memory
 // only, wiped after each use), and the remembered pass phrases in the user's keyring.
 
-#include "core/SecretStore.h"
+#include "core/base/SecretStore.h"
 
 #include <QByteArray>
 #include <QString>

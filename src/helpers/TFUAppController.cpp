@@ -1,6 +1,6 @@
 #include "helpers/TFUAppController.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "helpers/BackupImage.h"
 #include "platform/BackupUtilityLink.h"
 

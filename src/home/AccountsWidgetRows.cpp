@@ -1,6 +1,6 @@
 #include "home/AccountsWidgetRows.h"
 
-#include "lists/EdListAccnt.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "records/ListEntities.h"
 #include "users/UsersMgr.h"
 

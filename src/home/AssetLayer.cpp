@@ -1,6 +1,6 @@
 #include "home/AssetLayer.h"
 
-#include "app/MenuCommands.h"
+#include "app/document/MenuCommands.h"
 #include "home/Animation.h"
 #include "home/SceneClock.h"
 

@@ -1,7 +1,7 @@
 #include "home/BarGraph.h"
 
-#include "core/DateRanges.h"
-#include "core/DateText.h"
+#include "core/values/DateRanges.h"
+#include "core/values/DateText.h"
 #include "home/Animation.h"
 #include "home/SnapshotDateRange.h"
 #include "store/StoreValues.h"

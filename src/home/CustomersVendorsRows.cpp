@@ -1,6 +1,6 @@
 #include "home/CustomersVendorsRows.h"
 
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 #include "store/FetchedRow.h"
 
 #include <QHash>

@@ -1,15 +1,15 @@
 #include "home/HomePageBadges.h"
 
-#include "app/DocActions.h"
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/BitWords.h"
-#include "core/DebugLog.h"
+#include "app/document/DocActions.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/BitWords.h"
+#include "core/base/DebugLog.h"
 #include "prefs/Prefs.h"
-#include "reports/ReportManager.h"
+#include "reports/engine/ReportManager.h"
 #include "store/Context.h"
 #include "store/KeyValuePredicate.h"
-#include "transactions/TCrit.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "home/NotesWidgetRules.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "store/FetchedRow.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"

@@ -1,11 +1,11 @@
 #include "home/SnapshotDateRange.h"
 
-#include "core/AppServices.h"
-#include "core/CorePrefs.h"
-#include "core/DateText.h"
-#include "core/DateType.h"
-#include "core/NotifyNames.h"
-#include "transactions/TransQueries.h"
+#include "core/base/AppServices.h"
+#include "core/base/CorePrefs.h"
+#include "core/base/DateType.h"
+#include "core/base/NotifyNames.h"
+#include "core/values/DateText.h"
+#include "transactions/engine/TransQueries.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -6,8 +6,8 @@
 // day at midnight UTC); labels are written from the calendar day, whatever the computer's time zone.
 // Main thread only.
 
-#include "core/DateRanges.h"
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
+#include "core/values/DateRanges.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "home/SuperNavDescription.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "platform/PropertyList.h"
 
 #include <QVariantList>

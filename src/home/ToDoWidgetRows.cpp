@@ -1,6 +1,6 @@
 #include "home/ToDoWidgetRows.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "store/FetchedRow.h"
 
 #include <algorithm>

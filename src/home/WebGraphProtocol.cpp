@@ -1,6 +1,6 @@
 #include "home/WebGraphProtocol.h"
 
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 #include "kit/CardDrop.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <QMimeData>
 

@@ -1,8 +1,8 @@
 #include "kit/CompanyWindowArea.h"
 
-#include "app/AppObject.h"
-#include "app/TFCompanyFileDoc.h"
-#include "app/WinGlue.h"
+#include "app/document/AppObject.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
 #include "core/ui/ViewExtensions.h"
 #include "kit/KeyWindowActivation.h"
 #include "kit/TFWindowController.h"

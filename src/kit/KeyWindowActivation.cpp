@@ -1,6 +1,6 @@
 #include "kit/KeyWindowActivation.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "kit/CompanyWindowArea.h"
 
 #include <QApplication>

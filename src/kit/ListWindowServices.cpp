@@ -1,9 +1,9 @@
 #include "kit/ListWindowServices.h"
 
-#include "app/TFCompanyFileDoc.h"
-#include "app/WinGlue.h"
-#include "core/AlertSounds.h"
-#include "lists/EdListServices.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
+#include "core/base/AlertSounds.h"
+#include "lists/engine/EdListServices.h"
 
 namespace {
 

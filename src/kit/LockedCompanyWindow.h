@@ -5,8 +5,8 @@
 // edit connection of its own that keeps its objects, the lock is handed to the window, and the saved desktop
 // reopens it through its menu command. Whatever fails on the way returns the lock and opens nothing.
 
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "kit/TFWindowController.h"
 #include "store/TFCoreDataAccessHelper.h"
 

@@ -1,6 +1,6 @@
 #include "kit/QtWindowGlue.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/DialogPlacement.h"
 #include "kit/KeyWindowActivation.h"

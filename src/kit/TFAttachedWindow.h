@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/AttachedGeometry.h"
+#include "app/base/AttachedGeometry.h"
 
 // The outline of the shape in the panel's (top-left) coordinates.
 QPainterPath AttachedShapePath(const AttachedLook& look, int side, const QRectF& viewFrame, QSizeF panelSize,

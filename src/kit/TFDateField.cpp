@@ -8,9 +8,9 @@
 #include <QPropertyAnimation>
 #include <QToolButton>
 
-#include "core/DateType.h"
-#include "core/Messages.h"
-#include "core/RunLoop.h"
+#include "core/base/DateType.h"
+#include "core/base/Messages.h"
+#include "core/base/RunLoop.h"
 #include "kit/TFAttachedWindow.h"
 
 namespace {

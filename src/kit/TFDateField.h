@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "app/DateFieldRules.h"
+#include "app/base/DateFieldRules.h"
 
 class QCalendarWidget;
 

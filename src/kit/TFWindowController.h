@@ -11,8 +11,8 @@
 // the colour panel (26 at once, 27 once a run of changes has settled), the font panel, the titles menu
 // items take while a menu is open, and the recovery from store and multi-user errors.
 
-#include "app/WinGlue.h"
-#include "core/Exceptions.h"
+#include "app/document/WinGlue.h"
+#include "core/base/Exceptions.h"
 #include "core/ui/ViewExtensions.h"
 
 #include <QColor>

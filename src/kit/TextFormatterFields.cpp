@@ -1,7 +1,7 @@
 #include "kit/TextFormatterFields.h"
 
-#include "core/AlertSounds.h"
-#include "core/AppServices.h"
+#include "core/base/AlertSounds.h"
+#include "core/base/AppServices.h"
 #include "palette/FormatterHost.h"
 #include "palette/FormatterValidators.h"
 

@@ -7,9 +7,9 @@
 // window clear of it; on Wayland, where a program may not place its windows, it floats and other windows
 // are left alone. Its layout is the user's toolbar record in the company file.
 
-#include "app/MenuModel.h"
-#include "app/ToolbarRules.h"
-#include "app/ToolbarSettings.h"
+#include "app/base/MenuModel.h"
+#include "app/base/ToolbarRules.h"
+#include "app/base/ToolbarSettings.h"
 #include "kit/TFWindowController.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 
 VerticallyExpandingTextField::VerticallyExpandingTextField(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

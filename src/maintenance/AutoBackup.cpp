@@ -1,9 +1,9 @@
 #include "maintenance/AutoBackup.h"
 
-#include "core/AppServices.h"
-#include "core/FileGlue.h"
-#include "core/Folders.h"
-#include "core/Messages.h"
+#include "core/base/AppServices.h"
+#include "core/base/FileGlue.h"
+#include "core/base/Folders.h"
+#include "core/base/Messages.h"
 #include "maintenance/Backup.h"
 #include "maintenance/SquashFormat.h"
 #include "prefs/PrefGroups.h"

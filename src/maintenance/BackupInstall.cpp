@@ -1,9 +1,9 @@
 #include "maintenance/BackupInstall.h"
 
-#include "app/CompanyFiles.h"
-#include "app/CompanyOpenClose.h"
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/CompanyFiles.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "convert/BackupArchive.h"
 #include "convert/DocConversion.h"
 #include "convert/ExportToOtherEdition.h"

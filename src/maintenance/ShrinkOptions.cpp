@@ -1,15 +1,15 @@
 #include "maintenance/ShrinkOptions.h"
 
-#include "app/TFCompanyFileDoc.h"
-#include "core/DateType.h"
-#include "core/Messages.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/DateType.h"
+#include "core/base/Messages.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
-#include "payroll/PayItemYTD.h"
+#include "payroll/items/PayItemYTD.h"
 #include "prefs/Prefs.h"
-#include "timejobs/TimeCondense.h"
-#include "transactions/TransQueries.h"
+#include "timejobs/time/TimeCondense.h"
+#include "transactions/engine/TransQueries.h"
 
 namespace {
 

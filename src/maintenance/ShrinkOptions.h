@@ -3,8 +3,8 @@
 // The options of one condense run and the window that edits them (form 11200): the cut-off date, on or
 // before which settled transactions may be condensed, and which lists lose the entries nothing uses.
 
-#include "core/AlertService.h"
-#include "core/DateType.h"
+#include "core/base/AlertService.h"
+#include "core/base/DateType.h"
 #include "forms/FormWin.h"
 
 #include <functional>

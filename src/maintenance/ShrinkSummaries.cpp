@@ -1,17 +1,17 @@
 #include "maintenance/ShrinkSummaries.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/DateRanges.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListTypes.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/values/DateRanges.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
-#include "transactions/AccntTypeGroups.h"
-#include "transactions/LineCompute.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/AccntTypeGroups.h"
+#include "transactions/engine/LineCompute.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 

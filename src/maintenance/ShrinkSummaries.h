@@ -4,8 +4,8 @@
 // sums of its month (per account, per sales-tax agency and item, per payroll item), and each month then
 // becomes one general-journal summary that carries those sums, so that the balances stay as they were.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "maintenance/Squash.h"
 
-#include "core/Decompress.h"
-#include "core/ErrorHandler.h"
-#include "core/Messages.h"
+#include "core/base/Decompress.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/Messages.h"
 
 #include <algorithm>
 #include <cstring>

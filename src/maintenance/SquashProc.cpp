@@ -1,12 +1,12 @@
 #include "maintenance/SquashProc.h"
 
-#include "core/AppServices.h"
-#include "core/DateType.h"
-#include "core/DebugLog.h"
-#include "core/FileGlue.h"
-#include "core/Folders.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/DateType.h"
+#include "core/base/DebugLog.h"
+#include "core/base/FileGlue.h"
+#include "core/base/Folders.h"
+#include "core/base/Messages.h"
+#include "core/base/Progress.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The ending balances of accounts and names, summed again from the transaction lines in one pass over
 // the lines and compared with what the lists store.
 
-#include "core/AppServices.h"
-#include "core/BalType.h"
-#include "core/DebugLog.h"
-#include "core/Progress.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListStore.h"
-#include "lists/EdListTypes.h"
-#include "lists/EdListWrite.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Progress.h"
+#include "core/values/BalType.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/engine/EdListWrite.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "records/AccountRecords.h"
@@ -19,8 +19,8 @@
 #include "store/Store.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransRipple.h"
-#include "transactions/TransServices.h"
+#include "transactions/engine/TransRipple.h"
+#include "transactions/engine/TransServices.h"
 
 #include <sqlite3.h>
 

@@ -1,23 +1,23 @@
 // Each transaction as a whole: the chain of its lines from the header, the lines' header and date, the
 // paid mark of lines with an open balance, the balance of the lines, and lines that no chain reaches.
 
-#include "core/AppServices.h"
-#include "core/BalType.h"
-#include "core/DateType.h"
-#include "core/DebugLog.h"
-#include "core/Progress.h"
-#include "core/StoredAmount.h"
+#include "core/base/AppServices.h"
+#include "core/base/DateType.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Progress.h"
+#include "core/values/BalType.h"
+#include "core/values/StoredAmount.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "records/RecordEntity.h"
 #include "records/SpecialAccounts.h"
 #include "store/Store.h"
 #include "store/StoreValues.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransValidate.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransValidate.h"
 
 #include <sqlite3.h>
 

@@ -1,14 +1,14 @@
 // The display order of the lists that hold sub-entries: its length against the entries in use, no record
 // number past the list's end, and every entry's sub-level and parent against the entries before it.
 
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
-#include "core/Progress.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListStore.h"
-#include "lists/EdListTypes.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Progress.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/engine/EdListTypes.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "store/Store.h"

@@ -1,19 +1,19 @@
 // The link check: every link against its lines, headers and twin; a rebuild gives a broken link's amount
 // back to the open balances it was taken from and removes the link.
 
-#include "core/AppServices.h"
-#include "core/BalType.h"
-#include "core/DebugLog.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Progress.h"
+#include "core/values/BalType.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "records/RecordEntity.h"
 #include "records/TransactionRecords.h"
 #include "store/Store.h"
 #include "store/StoreValues.h"
-#include "transactions/Links.h"
-#include "transactions/OpenBalances.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/Links.h"
+#include "transactions/engine/OpenBalances.h"
+#include "transactions/engine/TransIO.h"
 
 #include <sqlite3.h>
 

@@ -1,9 +1,9 @@
 // The memorized transactions: record numbers without gaps, and memorized headers and lines that no
 // memorized transaction uses.
 
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Progress.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "store/Context.h"

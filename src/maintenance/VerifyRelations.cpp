@@ -1,15 +1,15 @@
 // The relationship check, run before every other check, and the dating of undated item-adjustment lines.
 
-#include "core/AppServices.h"
-#include "core/DateType.h"
-#include "core/DebugLog.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/DateType.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Progress.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "store/Context.h"
 #include "store/Model.h"
 #include "store/Store.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
 // The lists that a run only reports on: accounts, classes and customer types (lengths, types, parents).
 
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Progress.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "store/Store.h"

@@ -1,6 +1,6 @@
 #include "maintenance/VerifySql.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "store/Model.h"
 #include "store/Store.h"
 

@@ -1,18 +1,18 @@
 // The time activities: references into the lists, a valid duration, a legal date, and no billable time of
 // a worker the names list keeps among the vendors.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
-#include "core/DebugLog.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListStore.h"
-#include "lists/EdListTypes.h"
+#include "core/base/DateType.h"
+#include "core/base/DebugLog.h"
+#include "core/values/BalType.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/engine/EdListTypes.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "store/Store.h"
-#include "timejobs/TimeActivityRecords.h"
+#include "timejobs/time/TimeActivityRecords.h"
 
 #include <sqlite3.h>
 

@@ -1,10 +1,10 @@
 // The vehicle trips: references into the lists, legal dates, valid readings, a billing status that
 // fits, and odometer readings that agree with the miles.
 
-#include "core/BalType.h"
-#include "core/DateExt.h"
-#include "core/DebugLog.h"
-#include "core/Progress.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Progress.h"
+#include "core/values/BalType.h"
+#include "core/values/DateExt.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "records/RecordIO.h"

@@ -1,7 +1,7 @@
 #include "objects/AddressParser.h"
 
-#include "core/CString.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CString.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 

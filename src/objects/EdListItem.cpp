@@ -1,9 +1,9 @@
 #include "objects/EdListItem.h"
 
-#include "core/DateType.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListIndex.h"
+#include "core/base/DateType.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListIndex.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/ObjectsMgrDocument.h"
 #include "objects/TFName.h"

@@ -1,7 +1,7 @@
 #include "objects/EdListLoadObjects.h"
 
-#include "core/NotificationBus.h"
-#include "lists/EdList.h"
+#include "core/base/NotificationBus.h"
+#include "lists/engine/EdList.h"
 #include "objects/EdListProxyUpdate.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/ObjectsMgrDocument.h"

@@ -4,7 +4,7 @@
 // the user's order, built from the saved order and written into the list's main index; and whether a
 // list is shown in the user's order now.
 
-#include "lists/EdListLoadObserver.h"
+#include "lists/engine/EdListLoadObserver.h"
 
 namespace objects {
 

@@ -1,8 +1,8 @@
 #include "objects/EdListProxyUpdate.h"
 
-#include "core/RunLoop.h"
-#include "lists/EdList.h"
-#include "lists/EdListWrite.h"
+#include "core/base/RunLoop.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListWrite.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/ObjectsMgrDocument.h"
 #include "store/Store.h"

@@ -1,6 +1,6 @@
 #include "objects/NameObjectHooks.h"
 
-#include "lists/NameHooks.h"
+#include "lists/kinds/NameHooks.h"
 #include "objects/ObjectsMgr.h"
 
 void ObjectsRegisterNameHooks() {

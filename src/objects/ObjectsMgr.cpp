@@ -1,8 +1,8 @@
 #include "objects/ObjectsMgr.h"
 
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "lists/EdListDocument.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "lists/engine/EdListDocument.h"
 #include "objects/ContactsSync.h"
 #include "objects/ObjectsMgrDocument.h"
 #include "objects/StoreSaveBridge.h"

@@ -1,6 +1,6 @@
 #include "objects/ObjectsMgrDocument.h"
 
-#include "lists/EdList.h"
+#include "lists/engine/EdList.h"
 #include "records/RecordEntity.h"
 
 namespace objects {

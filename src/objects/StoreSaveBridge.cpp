@@ -1,14 +1,14 @@
 #include "objects/StoreSaveBridge.h"
 
-#include "core/AppServices.h"
-#include "core/DateExt.h"
-#include "core/NotificationBus.h"
+#include "core/base/AppServices.h"
+#include "core/base/NotificationBus.h"
+#include "core/values/DateExt.h"
 #include "objects/EdListProxyUpdate.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
-#include "transactions/TransGuessView.h"
-#include "transactions/TransView.h"
-#include "transactions/TxListNotices.h"
+#include "transactions/engine/TransGuessView.h"
+#include "transactions/engine/TransView.h"
+#include "transactions/txlist/TxListNotices.h"
 
 #include <QSet>
 #include <QTimeZone>

@@ -11,8 +11,8 @@
 #include "records/RecordConverters.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransRecordConvert.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransRecordConvert.h"
+#include "transactions/engine/TransType.h"
 
 #include <QHash>
 #include <QMetaObject>

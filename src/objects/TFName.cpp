@@ -1,13 +1,13 @@
 #include "objects/TFName.h"
 
-#include "lists/EdList.h"
-#include "lists/EdListWrite.h"
-#include "lists/NameParse.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/NameParse.h"
 #include "objects/AddressParser.h"
 #include "objects/ObjectsMgr.h"
 #include "records/AccountRecords.h"
-#include "transactions/ListServices.h"
-#include "transactions/TransLists.h"
+#include "transactions/engine/ListServices.h"
+#include "transactions/engine/TransLists.h"
 
 #include <QCoreApplication>
 

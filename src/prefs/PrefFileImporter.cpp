@@ -1,7 +1,7 @@
 #include "prefs/PrefFileImporter.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/UserDefaults.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/UserDefaults.h"
 #include "platform/PropertyList.h"
 #include "prefs/PrefUserDefaults.h"
 #include "prefs/ProgPrefs.h"

@@ -1,6 +1,6 @@
 #include "prefs/PrefGroups.h"
 
-#include "core/StoredAmount.h"
+#include "core/values/StoredAmount.h"
 #include "prefs/PrefUserDefaults.h"
 #include "prefs/Prefs.h"
 #include "prefs/ProgPrefs.h"

@@ -1,7 +1,7 @@
 #include "prefs/PrefRecords.h"
 
-#include "core/CString.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CString.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "dict/PrefRecords.h"
 #include "dict/gen/PrefsLayouts.h"
 #include "prefs/PrefGroups.h"

@@ -1,6 +1,6 @@
 #include "prefs/PrefText.h"
 
-#include "core/StringExt.h"
+#include "core/base/StringExt.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "prefs/PrefUpkeep.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/RunLoop.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/RunLoop.h"
 #include "prefs/Prefs.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // Keeping the preferences consistent with the rest of the company: account deletion, purging of unused
 // list entries, the sales-tax menu entry, and the start-up choices across a reopening of the file.
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "prefs/PrefUserDefaults.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/ErrorHandler.h"
-#include "core/UserDefaults.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/UserDefaults.h"
 #include "prefs/PrefText.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "prefs/PreferenceOverrides.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "records/OtherEntities.h"
 #include "users/UsersMgr.h"
 

@@ -1,6 +1,6 @@
 #include "prefs/Prefs.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
 #include <QVariantMap>
 

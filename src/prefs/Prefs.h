@@ -7,10 +7,10 @@
 // Every plain field has a getter and a setter named after it. Setters store the value as given and tell
 // the object's observers the key (and the keys derived from it). Main thread only.
 
-#include "core/BalValue.h"
-#include "core/BitSet.h"
-#include "core/DateType.h"
-#include "core/FileGlue.h"
+#include "core/base/BitSet.h"
+#include "core/base/DateType.h"
+#include "core/base/FileGlue.h"
+#include "core/values/BalValue.h"
 #include "prefs/PrefsFields.h"
 #include "prefs/ReportFormat.h"
 #include "records/PayrollDefaults.h"

@@ -1,6 +1,6 @@
 // The core reads these preferences of the live preference object through its own interface.
 
-#include "core/CorePrefs.h"
+#include "core/base/CorePrefs.h"
 #include "prefs/Prefs.h"
 
 namespace {

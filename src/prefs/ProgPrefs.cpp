@@ -1,7 +1,7 @@
 #include "prefs/ProgPrefs.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/UserDefaults.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/UserDefaults.h"
 
 #include "prefs/PrefText.h"
 #include "prefs/PrefUserDefaults.h"

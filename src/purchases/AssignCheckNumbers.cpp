@@ -1,12 +1,12 @@
 #include "purchases/AssignCheckNumbers.h"
 
-#include "core/AmountText.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/Messages.h"
-#include "core/StringExt.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Messages.h"
+#include "core/base/StringExt.h"
+#include "core/values/AmountText.h"
 #include "prefs/Prefs.h"
-#include "transactions/DocNumbers.h"
-#include "transactions/TransLists.h"
+#include "transactions/engine/DocNumbers.h"
+#include "transactions/engine/TransLists.h"
 
 #include <QRegularExpression>
 

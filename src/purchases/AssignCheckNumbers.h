@@ -6,7 +6,7 @@
 // and a date for each; on OK the typed values go into the pay-bills rows, a number already used in the
 // account asks once whether to keep it, and a date that cannot be read refuses OK.
 
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 #include "purchases/PayBill.h"
 
 #include <QString>

@@ -6,7 +6,7 @@
 // minus that amount. Rows keep the bill line's sign (a bill's amounts negative); the table shows them
 // negated.
 
-#include "transactions/BulkApply.h"
+#include "transactions/actions/BulkApply.h"
 
 #include <vector>
 

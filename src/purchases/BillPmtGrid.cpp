@@ -7,8 +7,8 @@
 #include "purchases/PayBillForm.h"
 #include "purchases/PurchEditState.h"
 #include "purchases/PurchaseForm.h"
-#include "transactions/SalesHooks.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/SalesHooks.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "purchases/CheckSpelled.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "transactions/TransType.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 

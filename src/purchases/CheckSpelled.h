@@ -4,7 +4,7 @@
 // the dollars in groups of three digits with the words of string list 3250, the cents as a fraction of 100
 // (string list 3300), and a fill string after it up to the width of the line.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 
 #include <QString>
 

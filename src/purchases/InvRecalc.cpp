@@ -1,7 +1,7 @@
 #include "purchases/InvRecalc.h"
 
-#include "transactions/TransLists.h"
-#include "transactions/TransServices.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransServices.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // follow from the lines above them (subtotals, group ends, percentage lines, sales-tax items) and keeps the
 // totals the forms show. A plain value object for one pass; it stores nothing.
 
-#include "transactions/LineCompute.h"
+#include "transactions/engine/LineCompute.h"
 
 #include <array>
 #include <cstdint>

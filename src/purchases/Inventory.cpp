@@ -1,8 +1,8 @@
 #include "purchases/Inventory.h"
 
-#include "app/MenuCommands.h"
-#include "app/MenuModel.h"
-#include "core/Undo.h"
+#include "app/base/MenuModel.h"
+#include "app/document/MenuCommands.h"
+#include "core/base/Undo.h"
 #include "prefs/Prefs.h"
 
 namespace {

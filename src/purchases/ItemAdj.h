@@ -9,8 +9,8 @@
 // Quantities, the average cost and the value differences are quantities (five decimals); the old and new
 // values are money.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 
 #include <QString>
 

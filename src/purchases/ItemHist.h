@@ -9,9 +9,9 @@
 //
 // Lines of one item are always applied in the item order of the line walks (date, then line number).
 
-#include "lists/ItemHistHooks.h"
+#include "lists/kinds/ItemHistHooks.h"
 #include "records/StoreRecordKinds.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransType.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,8 +7,8 @@
 #include "store/Context.h"
 #include "store/FetchedRow.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransRecordConvert.h"
-#include "transactions/TransServices.h"
+#include "transactions/engine/TransRecordConvert.h"
+#include "transactions/engine/TransServices.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 // on the 1st of each month; the value is rounded to cents after every line. Records are reused, not
 // deleted and inserted again. No line is changed and nothing is saved: that is the caller's.
 
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 
 namespace store {
 class TFCoreDataAccess;

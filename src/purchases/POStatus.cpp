@@ -1,7 +1,7 @@
 #include "purchases/POStatus.h"
 
 #include "purchases/InvRecalc.h"
-#include "transactions/OpenBalances.h"
+#include "transactions/engine/OpenBalances.h"
 
 namespace {
 

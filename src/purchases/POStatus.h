@@ -4,8 +4,8 @@
 // of a line, closing or reopening a whole order, and the order's status stamp. Plain functions over the
 // edit buffer; the purchase-order form calls them and redraws.
 
-#include "core/BalType.h"
-#include "transactions/TransType.h"
+#include "core/values/BalType.h"
+#include "transactions/engine/TransType.h"
 
 #include <cstdint>
 

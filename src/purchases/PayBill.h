@@ -5,10 +5,10 @@
 // keep their amounts in the sign of the bill's payable line (a bill's amounts negative, a credit's
 // positive); the window shows and takes them negated. Recording the choice is PayBillRecord.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
-#include "transactions/BulkApply.h"
-#include "transactions/TxList.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
+#include "transactions/actions/BulkApply.h"
+#include "transactions/txlist/TxList.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include "controls/LineItemTable.h"
 #include "dict/BatchCommand.h"
 #include "forms/FormTypes.h"
-#include "transactions/BulkApply.h"
+#include "transactions/actions/BulkApply.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,13 +1,13 @@
 #include "purchases/PayDiscountForm.h"
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListTypes.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 

@@ -2,7 +2,7 @@
 
 // The discount dialog (form 13000) over one bill row of the bill-paying tables.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "forms/FormTypes.h"
 #include "purchases/PayDiscounts.h"
 

@@ -2,13 +2,13 @@
 
 #include "purchases/PayDiscounts.h"
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
-#include "transactions/DueDates.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/DueDates.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // bill or invoice it discounts, their removal before a payment is rebuilt, a bill payment made only of
 // discounts turned into a journal entry, and the discount dialog's record and rules for one bill row.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
-#include "transactions/BulkApply.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
+#include "transactions/actions/BulkApply.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "purchases/PayRows.h"
 
 #include "records/AccountRecords.h"
-#include "transactions/TransLists.h"
+#include "transactions/engine/TransLists.h"
 #include "users/UsersMgr.h"
 
 std::optional<BalType> PayFromAccountBalance(store::TFCoreDataAccess& connection, int16_t accnt) {

@@ -3,7 +3,7 @@
 // What the sheets that pay a list of amounts owed (bills, sales tax) share about their rows and the
 // account the checks are written from.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 
 #include <algorithm>
 #include <cstdint>

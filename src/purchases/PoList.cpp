@@ -1,9 +1,9 @@
 #include "purchases/PoList.h"
 
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "purchases/PoListCrit.h"
-#include "transactions/TransEdit.h"
+#include "transactions/engine/TransEdit.h"
 
 namespace {
 constexpr int32_t kOpenPurchaseOrdersCommand = 285;

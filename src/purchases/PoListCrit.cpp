@@ -1,6 +1,6 @@
 #include "purchases/PoListCrit.h"
 
-#include "transactions/LineTest.h"
+#include "transactions/txlist/LineTest.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 // The criteria of purchase-order and item-receipt lists.
 
-#include "transactions/TCrit.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <cstdint>
 

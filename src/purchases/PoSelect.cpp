@@ -2,16 +2,16 @@
 
 #include "controls/FOEditTypefill.h"
 #include "controls/FOList.h"
-#include "core/AppServices.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/Progress.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
-#include "lists/EdListName.h"
+#include "lists/kinds/EdListName.h"
 #include "purchases/PoListCrit.h"
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransDocument.h"
-#include "transactions/TransServices.h"
+#include "transactions/engine/TransDocument.h"
+#include "transactions/engine/TransServices.h"
 
 #include <algorithm>
 #include <any>

@@ -8,9 +8,9 @@
 #include "controls/FOTxl.h"
 #include "controls/FOTxlFormList.h"
 #include "forms/FormWin.h"
-#include "transactions/LineTest.h"
-#include "transactions/TCrit.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/txlist/LineTest.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <cstdint>
 #include <functional>

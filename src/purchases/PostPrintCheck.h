@@ -5,7 +5,7 @@
 // credits printed, and records the check, all in one store transaction that commits only when the check
 // is recorded; no puts back the number, mark and date the check had before it printed.
 
-#include "transactions/TransLists.h"
+#include "transactions/engine/TransLists.h"
 
 #include <cstdint>
 #include <functional>

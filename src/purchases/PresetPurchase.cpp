@@ -2,11 +2,11 @@
 
 #include "prefs/Prefs.h"
 #include "purchases/PurchUtils.h"
-#include "transactions/DocNumbers.h"
-#include "transactions/DueDates.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/DocNumbers.h"
+#include "transactions/engine/DueDates.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 TFWindowRef EditPresetPurchase(std::shared_ptr<store::TFCoreDataAccess> connection, TEditType& edit) {
     if (!connection || !edit.newT || edit.newT->lastTarg < 0)

@@ -4,7 +4,7 @@
 // from a purchase order): the missing date and account, the dates or the payee's address and the next
 // check number of its view, then its window.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 
 #include <memory>
 

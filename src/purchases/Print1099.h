@@ -4,7 +4,7 @@
 // reach the threshold (from the 1099 summary of the range), a mark per vendor, the count and total, the
 // company's filer data checked before 1099s print, and the 1096 contact data kept in the company settings.
 
-#include "core/DateRanges.h"
+#include "core/values/DateRanges.h"
 #include "purchases/T1099.h"
 
 #include <QString>

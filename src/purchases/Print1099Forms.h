@@ -3,7 +3,7 @@
 // The 1099 window's selection as the printing area's 1099 and 1096 printers read it, and the printers
 // registered for the window's print buttons.
 
-#include "printing/Forms1099.h"
+#include "printing/layouts/Forms1099.h"
 #include "purchases/T1099.h"
 
 // The selected vendors of the record in report order, each active category's box (100 + its print tag)

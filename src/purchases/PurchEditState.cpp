@@ -2,11 +2,11 @@
 
 #include <unordered_set>
 
-#include "lists/EdListItems.h"
+#include "lists/kinds/EdListItems.h"
 #include "records/AccountRecords.h"
-#include "transactions/AccntTypeGroups.h"
-#include "transactions/TransType.h"
-#include "transactions/TxList.h"
+#include "transactions/engine/AccntTypeGroups.h"
+#include "transactions/engine/TransType.h"
+#include "transactions/txlist/TxList.h"
 
 namespace {
 PurchListReader* gReader = nullptr;

@@ -5,7 +5,7 @@
 // purchase buffer; filling the buffer anew drops it. What the purchase forms read of the names and items
 // lists goes through PurchListReader, which tests replace.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 #include "purchases/BillPmt.h"
 
 #include <QSet>

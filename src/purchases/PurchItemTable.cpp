@@ -3,9 +3,9 @@
 #include "purchases/PurchItemTable.h"
 
 #include "controls/LineItemTable.h"
-#include "core/Messages.h"
-#include "core/OneTimeMsg.h"
-#include "core/StringExt.h"
+#include "core/base/Messages.h"
+#include "core/base/OneTimeMsg.h"
+#include "core/base/StringExt.h"
 #include "forms/FODataBinder.h"
 #include "prefs/Prefs.h"
 #include "purchases/InvRecalc.h"
@@ -14,9 +14,9 @@
 #include "records/AccountRecords.h"
 #include "records/RecNumLookup.h"
 #include "registers/RegEdit.h"
-#include "transactions/LineCompute.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/LineCompute.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,17 +1,17 @@
 #include "purchases/PurchPoReceive.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/Messages.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Messages.h"
 #include "purchases/PurchEditState.h"
-#include "transactions/LinkRead.h"
-#include "transactions/Links.h"
-#include "transactions/OpenBalances.h"
-#include "transactions/SalesHooks.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransRead.h"
-#include "transactions/TransServices.h"
-#include "transactions/TxList.h"
+#include "transactions/engine/LinkRead.h"
+#include "transactions/engine/Links.h"
+#include "transactions/engine/OpenBalances.h"
+#include "transactions/engine/SalesHooks.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransRead.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/txlist/TxList.h"
 
 #include <algorithm>
 

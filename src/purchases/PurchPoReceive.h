@@ -6,9 +6,9 @@
 // receives (the link target with link kind 15), that order, its number, the order line's quantity and
 // what other transactions received of it.
 
-#include "core/BalType.h"
-#include "transactions/TCrit.h"
-#include "transactions/TransType.h"
+#include "core/values/BalType.h"
+#include "transactions/engine/TransType.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <QString>
 

@@ -3,15 +3,15 @@
 #include "purchases/PurchTables.h"
 
 #include "controls/LineItemTable.h"
-#include "core/AmountText.h"
-#include "core/Messages.h"
-#include "core/OneTimeMsg.h"
+#include "core/base/Messages.h"
+#include "core/base/OneTimeMsg.h"
+#include "core/values/AmountText.h"
 #include "forms/FODataBinder.h"
 #include "purchases/PurchEditState.h"
 #include "registers/RegEdit.h"
-#include "transactions/LineCompute.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/LineCompute.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 #include <algorithm>
 

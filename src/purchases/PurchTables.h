@@ -6,8 +6,8 @@
 // register's split lines. The purchase forms themselves come later; a form that shows the tables answers
 // what the tables ask of it through PurchTblForm.
 
-#include "core/AlertService.h"
-#include "core/BalType.h"
+#include "core/base/AlertService.h"
+#include "core/values/BalType.h"
 #include "forms/FormTypes.h"
 
 #include <QString>

@@ -1,15 +1,15 @@
 #include "purchases/PurchUtils.h"
 
-#include "core/AppServices.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/Progress.h"
-#include "lists/EdListEdit.h"
+#include "core/base/AppServices.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Progress.h"
+#include "lists/engine/EdListEdit.h"
 #include "purchases/PurchEditState.h"
 #include "records/AccountRecords.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransQueries.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransQueries.h"
+#include "transactions/engine/TransType.h"
 
 #include <algorithm>
 

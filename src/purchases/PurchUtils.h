@@ -5,7 +5,7 @@
 // vendor's item receipts and open purchase orders, and what switching between charge and refund (or bill,
 // credit and item receipt) does to the transaction.
 
-#include "transactions/CheckAddress.h"
+#include "transactions/engine/CheckAddress.h"
 
 #include <QString>
 

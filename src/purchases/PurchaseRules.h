@@ -3,8 +3,8 @@
 // The purchase form's rules apart from its window: the checks before a purchase is saved, the credit-limit
 // message of a bill, what leaving the payee field fills in, and the save in one store transaction.
 
-#include "core/BalType.h"
-#include "transactions/TransLists.h"
+#include "core/values/BalType.h"
+#include "transactions/engine/TransLists.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,18 +1,18 @@
 #include "purchases/ReceiveBill.h"
 
-#include "app/MenuCommands.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/ErrorHandler.h"
+#include "app/document/MenuCommands.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/ErrorHandler.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "purchases/PoListCrit.h"
 #include "records/AccountRecords.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/AccntTypeGroups.h"
-#include "transactions/LineTest.h"
-#include "transactions/TransDocument.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransServices.h"
+#include "transactions/engine/AccntTypeGroups.h"
+#include "transactions/engine/TransDocument.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/txlist/LineTest.h"
 
 namespace {
 

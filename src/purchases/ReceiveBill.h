@@ -4,8 +4,8 @@
 // as a bill (view 9) carrying the vendor's terms; recording it then turns the receipt into that bill.
 
 #include "purchases/PoSelect.h"
-#include "transactions/TCrit.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/txlist/TCrit.h"
 
 // The item-receipt dialog's record: the vendor, the list's selection (-1 none) and the list object.
 struct ItemRcptSelEdit {

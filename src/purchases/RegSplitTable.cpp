@@ -8,9 +8,9 @@
 #include "records/ListRecords.h"
 #include "registers/RegEdit.h"
 #include "registers/RegSplit.h"
-#include "transactions/DueDates.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/DueDates.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 PurchTblForm RegSplitPurchForm(RegObj* reg) {
     PurchTblForm form;

@@ -1,13 +1,13 @@
 #include "purchases/ReimbCharges.h"
 
-#include "core/AppServices.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/Progress.h"
 #include "prefs/Prefs.h"
 #include "purchases/InvRecalc.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransValidate.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransValidate.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // statement charge in the customer's register, and the caller is told when one would be dated on or
 // before the last statement.
 
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 // Whether a charge line becomes a statement charge: not a blank line (no item, no account, no amount),
 // not a subtotal, group, sales-tax group or end-of-group line.

@@ -1,9 +1,9 @@
 #include "purchases/Reimburse.h"
 
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "transactions/TransRead.h"
-#include "transactions/TransType.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "transactions/engine/TransRead.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 

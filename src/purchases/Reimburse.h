@@ -4,7 +4,7 @@
 // they leave the lists of billable costs. Runs inside the caller's store transaction, so the marks are
 // stored with the invoice or not at all.
 
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 // Marks the cost line behind every line (source line included) that points at one and does not come from
 // an estimate, clears the line's pointer and announces the cost's transaction as changed. Cost lines no

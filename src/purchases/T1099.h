@@ -12,8 +12,8 @@
 // Also here: the vendor array the 1099 print window prints from, built from the 1099 summary report
 // through a small interface (the report's figures come from the report engine).
 
-#include "core/BalType.h"
-#include "transactions/TransIO.h"
+#include "core/values/BalType.h"
+#include "transactions/engine/TransIO.h"
 
 #include <QString>
 

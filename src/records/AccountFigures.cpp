@@ -1,6 +1,6 @@
 #include "records/AccountFigures.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "store/Store.h"
 #include "store/StoreValues.h"
 

@@ -3,8 +3,8 @@
 // Entries of the chart of accounts, of the names list (customers, jobs, vendors, employees, other names)
 // and of the item list.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "records/RGBColor.h"
 #include "records/RecordBase.h"
 #include "records/RecordObjects.h"

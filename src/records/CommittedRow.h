@@ -4,7 +4,7 @@
 // values of one straight from its fetched row (CommittedRow). The field tables read a record's
 // committed values through the second without a value object or a lookup per field.
 
-#include "core/StoredAmount.h"
+#include "core/values/StoredAmount.h"
 #include "records/RecordEntity.h"
 #include "store/PackedRow.h"
 

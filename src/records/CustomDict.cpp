@@ -1,6 +1,6 @@
 #include "records/CustomDict.h"
 
-#include "core/ErrorHandler.h"
+#include "core/base/ErrorHandler.h"
 #include "records/RecordIO.h"
 
 #include <cstring>

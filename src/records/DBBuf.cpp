@@ -1,6 +1,6 @@
 #include "records/DBBuf.h"
 
-#include "core/CString.h"
+#include "core/base/CString.h"
 
 #include <algorithm>
 #include <cerrno>

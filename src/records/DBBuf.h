@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "records/ByteOrder.h"
 
 #include <QByteArray>

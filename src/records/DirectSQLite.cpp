@@ -1,7 +1,7 @@
 #include "records/DirectSQLite.h"
 
-#include "core/DateType.h"
-#include "core/DebugLog.h"
+#include "core/base/DateType.h"
+#include "core/base/DebugLog.h"
 #include "records/RecordBase.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 // payroll links, budgets, mileage, item histories, time activities, user preferences and employees.
 // Each kind is one table of its attributes (records/FieldTable.h) that drives both directions.
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "records/FieldTable.h"
 #include "records/RecordConverters.h"
 

@@ -7,9 +7,9 @@
 #include "records/RecordConverters.h"
 #include "records/TargetRows.h"
 
-#include "core/BalType.h"
-#include "core/CollectionExt.h"
-#include "core/StoredAmount.h"
+#include "core/base/CollectionExt.h"
+#include "core/values/BalType.h"
+#include "core/values/StoredAmount.h"
 
 #include "store/Predicate.h"
 

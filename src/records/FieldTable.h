@@ -6,7 +6,7 @@
 // rows too: a form of their own (hooks), a row carried by live transactions only, or one that is read
 // and never written.
 
-#include "core/StoredAmount.h"
+#include "core/values/StoredAmount.h"
 #include "records/CommittedRow.h"
 #include "records/RecordEntity.h"
 

@@ -5,8 +5,8 @@
 // items and the employees' list. Copies share texts and objects; equality ignores the record number,
 // createdThisSession and self.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "records/RecordBase.h"
 #include "records/RecordObjects.h"
 

@@ -4,8 +4,8 @@
 // third company preference record). The template's layout belongs to the data dictionaries, so the copies
 // take any record with the template's field names.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "records/RecordBase.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "records/RecordEntity.h"
 
-#include "core/DateExt.h"
-#include "core/DebugLog.h"
-#include "core/StoredAmount.h"
+#include "core/base/DebugLog.h"
+#include "core/values/DateExt.h"
+#include "core/values/StoredAmount.h"
 #include "records/CommittedRow.h"
 #include "store/Predicate.h"
 #include "store/TFCoreDataAccessHelper.h"

@@ -4,8 +4,8 @@
 // converter (AssignIfChanged), the stored forms of record fields and their reading back, the lookup of
 // an entity object by record number, and the dispatch from an entity name to its converters.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "records/BLOB.h"
 #include "records/RecNumLookup.h"
 #include "records/RecordBase.h"

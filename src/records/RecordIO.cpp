@@ -1,6 +1,6 @@
 #include "records/RecordIO.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "store/FetchedRow.h"
 #include "store/Store.h"
 #include "store/TFManagedObject.h"

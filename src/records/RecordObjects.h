@@ -4,8 +4,8 @@
 // parts of the program that sit above them (users, the store). Each hook has a harmless default so that
 // records can be made and compared anywhere, tests included.
 
-#include "core/BalType.h"
-#include "core/BalValue.h"
+#include "core/values/BalType.h"
+#include "core/values/BalValue.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #include "records/RecordUserValues.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
 namespace {
 

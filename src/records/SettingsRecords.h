@@ -5,9 +5,9 @@
 // reports, budgets, vehicle trips and mileage rates, time activities, graph settings, memorized-report
 // headers and saved windows.
 
-#include "core/BalDecimal.h"
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalDecimal.h"
+#include "core/values/BalType.h"
 #include "records/BLOB.h"
 #include "records/RecordBase.h"
 #include "store/StoreValues.h"

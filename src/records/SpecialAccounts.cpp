@@ -2,7 +2,7 @@
 
 #include "records/RecordEntity.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "records/RecordIO.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // ...): found by their special kind and made with their default name and number when the company has
 // none. Beside them the display rules of accounts: signs and colours.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 #include "records/AccountRecords.h"
 #include "records/RGBColor.h"
 #include "store/TFCoreDataAccessHelper.h"

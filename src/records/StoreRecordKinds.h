@@ -5,8 +5,8 @@
 // dictionary, and the two class objects of online-banking account settings and calendar settings.
 // Each holds exactly the fields its entity stores.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "records/BLOB.h"
 #include "records/RecordBase.h"
 

@@ -1,6 +1,6 @@
 #include "records/TransactionRecords.h"
 
-#include "core/Address.h"
+#include "core/values/Address.h"
 
 // ---- Master
 

@@ -3,8 +3,8 @@
 // A transaction in memory: one header (Master), one record per line (Target), links between lines, and
 // the audit trail's copies of headers and lines.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "records/RecordBase.h"
 #include "records/RecordObjects.h"
 

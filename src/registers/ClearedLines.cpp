@@ -1,10 +1,10 @@
 #include "registers/ClearedLines.h"
 
-#include "core/AmountText.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/AmountText.h"
 #include "records/RecordEntity.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransEdit.h"
+#include "transactions/engine/TransEdit.h"
 #include "users/UsersMgr.h"
 
 using RecordEntity::ObjectSource;

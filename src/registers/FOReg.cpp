@@ -4,11 +4,11 @@
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
 #include "forms/ListObj.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawingObjects.h"
-#include "transactions/TCrit.h"
-#include "transactions/TransDocument.h"
-#include "transactions/TxList.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawingObjects.h"
+#include "transactions/engine/TransDocument.h"
+#include "transactions/txlist/TCrit.h"
+#include "transactions/txlist/TxList.h"
 
 #include <cmath>
 

@@ -10,10 +10,10 @@
 // The window, the dialogs and the feature lock are reached through ReconHost, which the program registers
 // (tests register their own). Main thread only.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TxList.h"
+#include "transactions/txlist/TxList.h"
 
 #include <QHash>
 #include <QMetaObject>

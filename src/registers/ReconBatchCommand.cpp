@@ -1,8 +1,8 @@
 #include "registers/ReconBatchCommand.h"
 
-#include "app/SavedDesktop.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
+#include "app/document/SavedDesktop.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
 #include "records/AccountRecords.h"
 #include "records/ByteOrder.h"
 #include "registers/Recon.h"

@@ -3,7 +3,7 @@
 // The saved-desktop command of the reconciliation window: the account and its delete count when the
 // desktop was saved, so that a replay resumes the account only when it is still the same record.
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "dict/BatchCommand.h"
 
 #include <cstdint>

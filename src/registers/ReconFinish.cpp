@@ -5,16 +5,16 @@
 #include "registers/Recon.h"
 #include "registers/ReconReport.h"
 
-#include "core/AppServices.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Progress.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 

@@ -2,20 +2,20 @@
 
 #include "controls/FOList.h"
 #include "controls/FOTxlFormList.h"
-#include "core/AmountText.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/Messages.h"
-#include "core/SystemMetrics.h"
-#include "core/TextSubst.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Messages.h"
+#include "core/base/SystemMetrics.h"
+#include "core/base/TextSubst.h"
+#include "core/values/AmountText.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
 #include "registers/ReconBatchCommand.h"
 #include "registers/ReconReport.h"
 #include "registers/RegWindows.h"
-#include "transactions/TransEdit.h"
+#include "transactions/engine/TransEdit.h"
 
 #include <array>
 

@@ -1,11 +1,11 @@
 #include "registers/ReconReport.h"
 
-#include "core/AmountText.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/ErrorHandler.h"
-#include "core/TextSubst.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/TextSubst.h"
+#include "core/values/AmountText.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/ByteOrder.h"
@@ -14,8 +14,8 @@
 #include "records/RecordIO.h"
 #include "records/TargetRows.h"
 #include "store/FetchedRow.h"
-#include "transactions/LineTest.h"
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/txlist/LineTest.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // account's stored report are numbered upward from account x 65,536: the header, then for each title line
 // one text record, for each body line an attribute record and a text record, and last an end marker.
 
-#include "printing/ListPrinter.h"
+#include "printing/listprint/ListPrinter.h"
 #include "records/SettingsRecords.h"
 #include "registers/Recon.h"
 

@@ -1,6 +1,6 @@
 #include "registers/RegBatchCommand.h"
 
-#include "app/SavedDesktop.h"
+#include "app/document/SavedDesktop.h"
 #include "records/ByteOrder.h"
 #include "registers/RegWindows.h"
 

@@ -4,7 +4,7 @@
 // count that tells a record kept since the save from one deleted and made again, and the line mode. Kept
 // apart from the register windows because the batch-command layer has a connection type of its own.
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "dict/BatchCommand.h"
 #include "registers/RegWindows.h"
 

@@ -2,9 +2,9 @@
 
 #include "registers/RegEdit.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/Memory.h"
-#include "core/Messages.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Memory.h"
+#include "core/base/Messages.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/ListObj.h"
@@ -13,15 +13,15 @@
 #include "registers/RegKeys.h"
 #include "registers/RegSplit.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/DocNumbers.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransGuessView.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransValidate.h"
-#include "transactions/TransView.h"
-#include "transactions/TxList.h"
+#include "transactions/engine/DocNumbers.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransGuessView.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransValidate.h"
+#include "transactions/engine/TransView.h"
+#include "transactions/txlist/TxList.h"
 
 #include <unordered_set>
 

@@ -6,9 +6,9 @@
 // validated and recorded in one store transaction. The register's form manager is answered here. Main
 // thread only.
 
-#include "core/AppServices.h"
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/AppServices.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "forms/FormTypes.h"
 #include "registers/RegObj.h"
 

@@ -1,14 +1,14 @@
 // The register's editing half as the form object and the register windows call it.
 
 #include "controls/FOEdit.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListSearch.h"
-#include "lists/EdListTypes.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListSearch.h"
+#include "lists/engine/EdListTypes.h"
 #include "registers/FOReg.h"
 #include "registers/RegEdit.h"
 #include "registers/RegKeys.h"
 #include "registers/RegSplit.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "registers/RegFrames.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/ErrorHandler.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/ErrorHandler.h"
 
 #include <algorithm>
 

@@ -1,19 +1,19 @@
 #include "registers/RegObj.h"
 
-#include "core/AppServices.h"
-#include "core/ErrorHandler.h"
-#include "core/Memory.h"
-#include "core/UserDefaults.h"
+#include "core/base/AppServices.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/Memory.h"
+#include "core/base/UserDefaults.h"
 #include "forms/FormMgr.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegEdit.h"
-#include "transactions/TCrit.h"
-#include "transactions/TransDocument.h"
-#include "transactions/TransServices.h"
-#include "transactions/TxList.h"
-#include "transactions/TxListSort.h"
+#include "transactions/engine/TransDocument.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/txlist/TCrit.h"
+#include "transactions/txlist/TxList.h"
+#include "transactions/txlist/TxListSort.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

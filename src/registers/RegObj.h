@@ -7,8 +7,8 @@
 // through the list's notices and rebuilds the list in the stored sort order. Its owner answers its
 // questions through the client procedure. Main thread only.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "forms/FormTypes.h"
 #include "forms/ListObj.h"
 #include "records/TransactionRecords.h"

@@ -4,8 +4,8 @@
 // the transaction's split lines and a separator. The list printer lays the page out from list-print
 // resource 15530 and asks RegPrintProc for each line's column texts.
 
-#include "core/DateType.h"
-#include "printing/ListPrinter.h"
+#include "core/base/DateType.h"
+#include "printing/listprint/ListPrinter.h"
 
 #include <QObject>
 

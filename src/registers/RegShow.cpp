@@ -1,24 +1,24 @@
 // Showing the register's transactions: the cell texts of a line, the header and the rows as drawn into the
 // context that has the drawing focus, and the list's messages.
 
-#include "core/AmountText.h"
-#include "core/CarbonResourceMgr.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListTypes.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/values/AmountText.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/engine/EdListTypes.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
 #include "registers/RegEdit.h"
 #include "registers/RegObj.h"
 #include "registers/RegSplit.h"
 #include "store/Context.h"
-#include "transactions/OpenBalances.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransView.h"
-#include "transactions/TxList.h"
+#include "transactions/engine/OpenBalances.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransView.h"
+#include "transactions/txlist/TxList.h"
 
 #include <QPainterPath>
 

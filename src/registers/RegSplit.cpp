@@ -5,15 +5,15 @@
 
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "forms/FormMgr.h"
 #include "forms/ListObj.h"
 #include "prefs/Prefs.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 #include "registers/FOReg.h"
 #include "registers/RegEdit.h"
-#include "transactions/TransType.h"
-#include "transactions/TransValidate.h"
+#include "transactions/engine/TransType.h"
+#include "transactions/engine/TransValidate.h"
 
 #include <algorithm>
 #include <array>

@@ -7,8 +7,8 @@
 // balance under the grid, keeps the chosen sort and line mode, takes a downloaded bank transaction and
 // comes back with the saved desktop. Main thread only.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "forms/FormTypes.h"
 #include "forms/FormWin.h"
 #include "registers/RegObj.h"

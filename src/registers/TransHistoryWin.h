@@ -6,8 +6,8 @@
 // printout through the list printer. THistWindowInstall makes the engine's history requests open it.
 
 #include "forms/FormTypes.h"
-#include "printing/ListPrinter.h"
-#include "transactions/TransHistory.h"
+#include "printing/listprint/ListPrinter.h"
+#include "transactions/actions/TransHistory.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,9 +7,9 @@
 // of an unknown type or under a missing parent, a refused transaction) is collected by name for the one
 // summary the caller shows; amounts and tax numbers are never collected or logged.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 #include "sdk/PayrollRequests.h"
-#include "transactions/DocNumbers.h"
+#include "transactions/engine/DocNumbers.h"
 
 #include <QStringList>
 

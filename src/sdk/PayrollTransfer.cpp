@@ -1,6 +1,6 @@
 #include "sdk/PayrollTransfer.h"
 
-#include "app/MenuCommands.h"
+#include "app/document/MenuCommands.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 

@@ -8,7 +8,7 @@
 // than 64. After any parse error the importer reports no message, so a truncated request executes
 // nothing.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 
 #include <QByteArray>
 #include <QMap>

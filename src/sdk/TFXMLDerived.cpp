@@ -6,7 +6,7 @@
 #include "store/Context.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/IncomeTax.h"
+#include "transactions/txlist/IncomeTax.h"
 
 #include <QFile>
 #include <QHash>

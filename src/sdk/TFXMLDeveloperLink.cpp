@@ -1,8 +1,8 @@
 #include "sdk/TFXMLDeveloperLink.h"
 
-#include "app/TFCompanyFileDoc.h"
-#include "core/DebugLog.h"
-#include "core/NotificationBus.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/DebugLog.h"
+#include "core/base/NotificationBus.h"
 #include "sdk/TFXMLHandlers.h"
 
 #include <QCoreApplication>

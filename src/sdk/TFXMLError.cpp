@@ -1,6 +1,6 @@
 #include "sdk/TFXMLError.h"
 
-#include "core/MultiUserErrors.h"
+#include "core/base/MultiUserErrors.h"
 #include "sdk/TFXMLValues.h"
 #include "store/Object.h"
 #include "store/StoreValues.h"

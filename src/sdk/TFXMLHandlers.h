@@ -6,8 +6,8 @@
 
 #include "sdk/TFXMLRequestProcessor.h"
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 
 #include <QString>
 

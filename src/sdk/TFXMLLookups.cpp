@@ -1,6 +1,6 @@
 #include "sdk/TFXMLLookups.h"
 
-#include "core/DateExt.h"
+#include "core/values/DateExt.h"
 #include "sdk/TFXMLDerived.h"
 #include "sdk/TFXMLRequestProcessor.h"
 #include "sdk/TFXMLValues.h"

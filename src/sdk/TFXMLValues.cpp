@@ -1,6 +1,6 @@
 #include "sdk/TFXMLValues.h"
 
-#include "core/DateExt.h"
+#include "core/values/DateExt.h"
 #include "sdk/TFXMLRequestProcessor.h"
 
 #include <QRegularExpression>

@@ -10,8 +10,8 @@
 #include "controls/FOTxlFormList.h"
 #include "controls/TabList.h"
 #include "dict/BatchCommand.h"
-#include "transactions/TCrit.h"
-#include "transactions/TxList.h"
+#include "transactions/txlist/TCrit.h"
+#include "transactions/txlist/TxList.h"
 
 #include <QSizeF>
 

@@ -1,10 +1,10 @@
 #include "search/GotoSearch.h"
 
-#include "core/CString.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListName.h"
-#include "transactions/TransIO.h"
-#include "transactions/TxList.h"
+#include "core/base/CString.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/kinds/EdListName.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/txlist/TxList.h"
 
 #include <QHash>
 

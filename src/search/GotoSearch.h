@@ -5,7 +5,7 @@
 // The walk is a sequence of passes between changes of the search value; it stops when it comes back to
 // the line where the search started. Main thread only.
 
-#include "core/BalType.h"
+#include "core/values/BalType.h"
 
 #include <QString>
 

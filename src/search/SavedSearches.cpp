@@ -1,9 +1,9 @@
 #include "search/SavedSearches.h"
 
-#include "app/TFCompanyFileDoc.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "core/StoredArchive.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "core/base/StoredArchive.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/Store.h"

@@ -1,6 +1,6 @@
 #include "search/SearchRules.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "store/KeyValuePredicate.h"
 
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "setup/IncomeTaxForm.h"
 
-#include "core/AppServices.h"
-#include "core/Progress.h"
+#include "core/base/AppServices.h"
+#include "core/base/Progress.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/IncomeTax.h"
+#include "transactions/txlist/IncomeTax.h"
 
 using store::TFCoreDataAccessHelper;
 

@@ -1,8 +1,8 @@
 #include "setup/NewCompanyDocuments.h"
 
 #include "banking/XKMMarshaller.h"
-#include "core/AlertService.h"
-#include "core/AppServices.h"
+#include "core/base/AlertService.h"
+#include "core/base/AppServices.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "setup/PasswordPaneModel.h"
 
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 #include "prefs/Prefs.h"
 #include "users/PasswordVerifier.h"
 

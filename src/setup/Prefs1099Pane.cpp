@@ -1,8 +1,8 @@
 #include "setup/Prefs1099Pane.h"
 
-#include "core/AmountText.h"
-#include "core/AppServices.h"
-#include "lists/EdListCrit.h"
+#include "core/base/AppServices.h"
+#include "core/values/AmountText.h"
+#include "lists/engine/EdListCrit.h"
 #include "purchases/T1099.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "setup/PrefsCashFlowPane.h"
 
-#include "core/AppServices.h"
-#include "lists/EdList.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListIndex.h"
+#include "core/base/AppServices.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "records/AccountRecords.h"
-#include "reports/CashFlowSections.h"
+#include "reports/axes/CashFlowSections.h"
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <algorithm>

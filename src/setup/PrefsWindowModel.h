@@ -4,7 +4,7 @@
 // the search of the overview's buttons, the undo steps of preference changes and the closing sequence
 // (write the company groups, post one NOTIFY_PREFSCHANGED), and the conversions the panes show.
 
-#include "core/BalValue.h"
+#include "core/values/BalValue.h"
 
 #include <QImage>
 #include <QList>

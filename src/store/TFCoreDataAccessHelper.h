@@ -4,7 +4,7 @@
 // commit at any level fails the whole outermost transaction with error 3072, and the outermost
 // end then rolls the connection's context back so nothing of it reaches a later commit.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"

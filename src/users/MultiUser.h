@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MultiUserErrors.h"
+#include "core/base/MultiUserErrors.h"
 
 #include <QString>
 

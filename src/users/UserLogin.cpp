@@ -1,6 +1,6 @@
 #include "users/UserLogin.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <QUuid>
 

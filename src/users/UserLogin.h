@@ -6,7 +6,7 @@
 //   "isAdmin" (boolean), "roles" (an array of {"roleType", "roleName"}).
 // Entries without a UUID, a name or a well-formed verifier are left out: nobody logs in through them.
 
-#include "core/Exceptions.h"
+#include "core/base/Exceptions.h"
 #include "users/PasswordVerifier.h"
 #include "users/TFUserMO.h"
 

@@ -1,9 +1,9 @@
 // A fatal signal in another process: the crash log with its call stack and the reporter with its
 // environment; and an exception that escapes an event handler, which only shows an alert.
 
-#include "core/CrashHandler.h"
-#include "core/AlertService.h"
-#include "core/Exceptions.h"
+#include "core/base/CrashHandler.h"
+#include "core/base/AlertService.h"
+#include "core/base/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

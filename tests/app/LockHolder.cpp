@@ -2,9 +2,9 @@
 //   app_lock_holder claim COMPANY_FILE USER   claims the company file
 //   app_lock_holder empty LOCK_FILE           locks the lock file without writing a holder
 // Prints "locked" or "refused: <description>" and keeps its claim until standard input closes.
-#include "app/LockFile.h"
+#include "app/base/LockFile.h"
 
-#include "core/Exceptions.h"
+#include "core/base/Exceptions.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "core/Progress.h"
-#include "core/NotificationBus.h"
-#include "core/RunLoop.h"
+#include "core/base/Progress.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/RunLoop.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <QCoreApplication>
 

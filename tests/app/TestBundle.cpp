@@ -1,6 +1,6 @@
 // A plug-in bundle for the loader's tests: one item in the "Bundles" menu.
 
-#include "app/Bundles.h"
+#include "app/base/Bundles.h"
 
 #include <QAction>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "app/ui/WorkingMsgWindow.h"
-#include "core/NotificationBus.h"
-#include "core/Progress.h"
-#include "core/RunLoop.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/Progress.h"
+#include "core/base/RunLoop.h"
 
 #include <QApplication>
 #include <QKeyEvent>

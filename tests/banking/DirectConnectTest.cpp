@@ -8,8 +8,8 @@
 #include "banking/DirectConnectController.h"
 #include "banking/FidirModel.h"
 #include "banking/OBFLogger.h"
-#include "core/AppServices.h"
-#include "core/UserDefaults.h"
+#include "core/base/AppServices.h"
+#include "core/base/UserDefaults.h"
 
 #include <QBuffer>
 #include <QDir>

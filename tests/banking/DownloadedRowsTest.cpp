@@ -5,7 +5,7 @@
 #include "banking/DLTTransaction.h"
 #include "banking/PayeeAlias.h"
 #include "banking/TFDownloadSession.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"

@@ -3,7 +3,7 @@
 // statement file must pass against the institution directory before anything of it is stored.
 
 #include "OfxTestDocuments.h"
-#include "core/DateText.h"
+#include "core/values/DateText.h"
 
 #include "banking/DLTAccounts.h"
 #include "banking/DLTStatementFile.h"

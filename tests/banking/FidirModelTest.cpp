@@ -5,9 +5,9 @@
 
 #include "banking/FIDownloadController.h"
 #include "banking/FidirModel.h"
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
-#include "core/UserDefaults.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

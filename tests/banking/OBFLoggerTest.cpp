@@ -4,8 +4,8 @@
 
 #include "banking/OBFLogger.h"
 #include "banking/OFXRootController.h"
-#include "core/DebugLog.h"
-#include "core/UserDefaults.h"
+#include "core/base/DebugLog.h"
+#include "core/base/UserDefaults.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "banking/FIProfile.h"
 #include "banking/OFXInvestment.h"
 #include "banking/OFXRootController.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 
 #include <QDir>
 #include <QStringEncoder>

@@ -5,7 +5,7 @@
 #include "OfxTestDocuments.h"
 
 #include "banking/OFXRootController.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The password rules of an institution's profile: the sentence that describes them and the checks.
 
 #include "banking/PasswordRules.h"
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "banking/OFXRootController.h"
 #include "banking/TFDownloadSession.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"

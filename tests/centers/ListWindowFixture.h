@@ -4,12 +4,12 @@
 
 #include "../lists/ListFixtures.h"
 
-#include "centers/ListWindowLogic.h"
-#include "core/UserDefaults.h"
-#include "lists/EdListClass.h"
-#include "lists/EdListEdit.h"
-#include "lists/EdListPopup.h"
-#include "lists/EdListServices.h"
+#include "centers/listwindows/ListWindowLogic.h"
+#include "core/base/UserDefaults.h"
+#include "lists/engine/EdListEdit.h"
+#include "lists/engine/EdListPopup.h"
+#include "lists/engine/EdListServices.h"
+#include "lists/kinds/EdListClass.h"
 #include "objects/ObjectsMgr.h"
 #include "users/UsersMgr.h"
 

@@ -2,8 +2,8 @@
 #include "FormTestSupport.h"
 
 #include "controls/FOControlCommon.h"
-#include "core/ErrorHandler.h"
-#include "core/SystemMetrics.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/SystemMetrics.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "FormTestSupport.h"
 
 #include "controls/FOEdit.h"
-#include "core/AmountText.h"
 #include "core/TextFormsTestSupport.h"
-#include "printing/DrawText.h"
+#include "core/values/AmountText.h"
+#include "printing/engine/DrawText.h"
 
 #include <gtest/gtest.h>
 

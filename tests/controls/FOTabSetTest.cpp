@@ -2,7 +2,7 @@
 #include "FormTestSupport.h"
 
 #include "controls/FOTabSet.h"
-#include "core/SystemMetrics.h"
+#include "core/base/SystemMetrics.h"
 
 #include <gtest/gtest.h>
 

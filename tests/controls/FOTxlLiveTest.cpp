@@ -5,10 +5,10 @@
 #include "transactions/TxListFixture.h"
 
 #include "controls/FOTxlLive.h"
-#include "core/NotificationBus.h"
-#include "lists/EdListFlatKinds.h"
-#include "transactions/TxListNotices.h"
-#include "transactions/TxListUpkeep.h"
+#include "core/base/NotificationBus.h"
+#include "lists/kinds/EdListFlatKinds.h"
+#include "transactions/txlist/TxListNotices.h"
+#include "transactions/txlist/TxListUpkeep.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "controls/FOTxl.h"
 #include "forms/FormMgr.h"
-#include "printing/DrawContext.h"
+#include "printing/engine/DrawContext.h"
 
 #include <QImage>
 #include <QPainter>

@@ -7,7 +7,7 @@
 
 #include "controls/FormControlViewer.h"
 #include "forms/FormObj.h"
-#include "printing/DrawShapes.h"
+#include "printing/engine/DrawShapes.h"
 
 class FakeControlViewer : public FakeViewer, public FormControlExtras {
 public:

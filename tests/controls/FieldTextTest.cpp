@@ -1,9 +1,9 @@
 #include "FormTestSupport.h"
 
 #include "controls/FieldText.h"
-#include "core/AmountText.h"
-#include "core/DateText.h"
 #include "core/TextFormsTestSupport.h"
+#include "core/values/AmountText.h"
+#include "core/values/DateText.h"
 #include "forms/PickList.h"
 
 #include <gtest/gtest.h>

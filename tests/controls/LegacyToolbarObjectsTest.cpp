@@ -4,13 +4,13 @@
 
 #include "FormTestSupport.h"
 
-#include "app/AppDelegate.h"
+#include "app/document/AppDelegate.h"
 #include "controls/LegacyToolbar.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/RunLoop.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/RunLoop.h"
 #include "forms/FODataBinder.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QImage>
 #include <QPainter>

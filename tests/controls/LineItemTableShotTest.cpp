@@ -6,8 +6,8 @@
 
 #include "FormTestSupport.h"
 #include "controls/FieldText.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawingObjects.h"
 #include "support/Screenshot.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "forms/TableResources.h"
 
 #include "FormTestSupport.h"
-#include "printing/DrawContext.h"
+#include "printing/engine/DrawContext.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,7 +4,7 @@
 
 #include "SamplerForm.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "controls/FOList.h"
 #include "controls/FOPick.h"
 #include "controls/ui/QtFormViewer.h"

@@ -7,10 +7,10 @@
 
 #include "controls/FODrawn.h"
 #include "controls/FOSimple.h"
-#include "core/ErrorHandler.h"
-#include "core/SystemMetrics.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawText.h"
+#include "core/base/ErrorHandler.h"
+#include "core/base/SystemMetrics.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawText.h"
 
 #include <gtest/gtest.h>
 

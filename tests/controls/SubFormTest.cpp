@@ -1,7 +1,7 @@
 #include "FormTestSupport.h"
 
 #include "controls/FOSubForm.h"
-#include "core/SystemMetrics.h"
+#include "core/base/SystemMetrics.h"
 
 #include <gtest/gtest.h>
 

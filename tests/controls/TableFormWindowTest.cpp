@@ -5,7 +5,7 @@
 
 #include "SamplerForm.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "controls/FOEdit.h"
 #include "controls/FOList.h"
 #include "controls/FOPick.h"

@@ -4,13 +4,13 @@
 
 #include "support/ConvertFixtures.h"
 
-#include "app/LocalizedStrings.h"
-#include "app/TFCompanyFileDoc.h"
+#include "app/base/LocalizedStrings.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "convert/BackupArchive.h"
 #include "convert/BackupUnpacker.h"
 #include "convert/DocConversion.h"
-#include "core/AlertService.h"
-#include "core/UserDefaults.h"
+#include "core/base/AlertService.h"
+#include "core/base/UserDefaults.h"
 
 #include <QTemporaryDir>
 

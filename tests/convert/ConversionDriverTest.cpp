@@ -3,14 +3,14 @@
 
 #include "support/ConvertFixtures.h"
 
-#include "app/LocalizedStrings.h"
-#include "app/TFCompanyFileDoc.h"
+#include "app/base/LocalizedStrings.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "convert/ConversionFiles.h"
 #include "convert/DocConversion.h"
-#include "core/AlertService.h"
-#include "core/Keychain.h"
-#include "core/RunLoop.h"
-#include "core/UserDefaults.h"
+#include "core/base/AlertService.h"
+#include "core/base/Keychain.h"
+#include "core/base/RunLoop.h"
+#include "core/base/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

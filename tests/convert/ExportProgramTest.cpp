@@ -13,7 +13,7 @@
 #include "core/ui/QtAlertPresenter.h"
 #include "kit/CompanyWindowArea.h"
 #include "prefs/Prefs.h"
-#include "reports/Report.h"
+#include "reports/engine/Report.h"
 #include "reports/ui/MemRptMemorize.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "support/ConvertFixtures.h"
 
 #include "convert/FileConverter.h"
-#include "core/Progress.h"
-#include "core/UserDefaults.h"
+#include "core/base/Progress.h"
+#include "core/base/UserDefaults.h"
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <QTemporaryDir>

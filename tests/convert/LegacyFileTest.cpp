@@ -4,7 +4,7 @@
 #include "support/LegacyFileBuilder.h"
 
 #include "convert/FileClassification.h"
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 
 #include <QDir>
 #include <QProcess>

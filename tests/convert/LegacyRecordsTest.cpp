@@ -4,7 +4,7 @@
 
 #include "support/LegacyFileBuilder.h"
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "dict/DataDictCatalogue.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "records/ByteOrder.h"

@@ -1,8 +1,8 @@
 // The one order in which a conversion between an older record file and the store moves its records.
 
-#include "app/LocalizedStrings.h"
+#include "app/base/LocalizedStrings.h"
 #include "convert/CIndexAndDB.h"
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "dict/gen/BlobsLayouts.h"
 #include "prefs/ReportFormat.h"
 #include "records/ByteOrder.h"
-#include "reports/ReportDef.h"
-#include "reports/RptMemFormat.h"
-#include "transactions/TCrit.h"
+#include "reports/center/RptMemFormat.h"
+#include "reports/engine/ReportDef.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <QVariantMap>
 

@@ -4,10 +4,10 @@
 
 #include "support/ConvertFixtures.h"
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "convert/CoreDataModelMigrator.h"
 #include "convert/DocConversion.h"
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "store/StoreMigration.h"
 #include "store/StoreValues.h"
 

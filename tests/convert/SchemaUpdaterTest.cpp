@@ -5,7 +5,7 @@
 #include "support/ConvertFixtures.h"
 
 #include "convert/SchemaUpdater.h"
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

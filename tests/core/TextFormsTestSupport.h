@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/AlertService.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/AlertService.h"
+#include "core/base/CarbonResourceMgr.h"
 
 // Records the warnings of group 2000 shown while it lives, as their numbers.
 class WarningRecorder {
@@ -35,8 +35,8 @@ private:
     ScopedAlertPresenter scope_;
 };
 
-#include "core/BalType.h"
-#include "core/SystemMetrics.h"
+#include "core/base/SystemMetrics.h"
+#include "core/values/BalType.h"
 #include "prefs/Prefs.h"
 
 // United States separators and the preferences the amount text reads, restored afterwards.

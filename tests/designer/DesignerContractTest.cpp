@@ -1,7 +1,7 @@
 #include "designer/SKTDrawDocument.h"
 #include "designer/SKTTextArea.h"
 #include "platform/PropertyList.h"
-#include "printing/PrintGeneric.h"
+#include "printing/engine/PrintGeneric.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DesignerTestSupport.h"
 
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 #include "designer/PrintedField.h"
 #include "designer/SKTDrawDocument.h"
 #include "designer/SKTTextArea.h"

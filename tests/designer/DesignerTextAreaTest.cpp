@@ -2,7 +2,7 @@
 #include "designer/SKTRenderingView.h"
 #include "designer/SKTTextArea.h"
 #include "platform/PropertyList.h"
-#include "printing/PrintGeneric.h"
+#include "printing/engine/PrintGeneric.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ErrorHandler.h"
+#include "core/base/ErrorHandler.h"
 #include "dict/DataDict.h"
 #include "dict/DataDictTypes.h"
 #include "records/ByteOrder.h"

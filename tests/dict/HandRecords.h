@@ -3,8 +3,8 @@
 // A hand-written record of the kind the older-file layouts describe: polymorphic, members in another order
 // than the stored fields, a renamed member, a nested structure, an array and a separately held block.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 #include "records/RecordBase.h"
 
 #include <memory>

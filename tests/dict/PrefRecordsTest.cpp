@@ -2,7 +2,7 @@
 
 #include "DictTestSupport.h"
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "dict/PrefRecords.h"
 #include "dict/gen/PrefsLayouts.h"
 

@@ -3,7 +3,7 @@
 
 #include "DictTestSupport.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "dict/ResourceRead.h"
 #include "dict/gen/ResourcesLayouts.h"
 

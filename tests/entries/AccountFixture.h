@@ -4,13 +4,13 @@
 
 #include "../lists/ListFixtures.h"
 
-#include "app/LocalizedStrings.h"
-#include "core/AmountText.h"
-#include "core/AppServices.h"
-#include "core/BalValue.h"
+#include "app/base/LocalizedStrings.h"
+#include "core/base/AppServices.h"
+#include "core/values/AmountText.h"
+#include "core/values/BalValue.h"
 #include "entries/TFAccount.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListItems.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListItems.h"
 #include "objects/ObjectsMgr.h"
 #include "records/RecordObjects.h"
 

@@ -3,7 +3,7 @@
 
 #include "AccountFixture.h"
 
-#include "core/AmountText.h"
+#include "core/values/AmountText.h"
 #include "entries/TFItem.h"
 
 namespace {

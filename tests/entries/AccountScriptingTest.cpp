@@ -3,7 +3,7 @@
 
 #include "AccountFixture.h"
 
-#include "app/Scripting.h"
+#include "app/document/Scripting.h"
 #include "entries/AccountScripting.h"
 
 #include <gtest/gtest.h>

@@ -4,14 +4,14 @@
 
 #include "AccountFixture.h"
 
-#include "app/SavedDesktop.h"
-#include "app/TFCompanyFileDoc.h"
-#include "app/WinGlue.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
+#include "app/document/SavedDesktop.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
 #include "entries/ChartOfAccounts.h"
-#include "lists/AccntServices.h"
-#include "lists/EdListServices.h"
+#include "lists/engine/EdListServices.h"
+#include "lists/kinds/AccntServices.h"
 #include "users/UsersMgr.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // the first empty line ends the address, every set marks a change), and the order in which save errors
 // are listed; the custom-field definitions' limits and questions.
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "entries/DefineCustomFields.h"
 #include "entries/EdListItemEditWindow.h"
 #include "entries/EditAddressDetail.h"

@@ -4,7 +4,7 @@
 #include "../lists/CompanyListFixture.h"
 #include "../lists/ListFixtures.h"
 
-#include "app/CompanyDocObjects.h"
+#include "app/document/CompanyDocObjects.h"
 #include "objects/EdListItem.h"
 #include "objects/ObjectsMgr.h"
 

@@ -1,7 +1,7 @@
 // Account-type and item-type groups, and their use by the list engine's type comparisons.
 
-#include "lists/EdListSearch.h"
-#include "transactions/AccntTypeGroups.h"
+#include "lists/engine/EdListSearch.h"
+#include "transactions/engine/AccntTypeGroups.h"
 
 #include <gtest/gtest.h>
 

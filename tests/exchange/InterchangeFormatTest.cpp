@@ -1,6 +1,6 @@
 #include "exchange/InterchangeFormat.h"
-#include "core/DateType.h"
-#include "core/SystemMetrics.h"
+#include "core/base/DateType.h"
+#include "core/base/SystemMetrics.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/support/LxfBuilder.h"
 

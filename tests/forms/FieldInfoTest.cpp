@@ -1,6 +1,6 @@
 #include "FormTestSupport.h"
 
-#include "core/ErrorHandler.h"
+#include "core/base/ErrorHandler.h"
 #include "forms/FieldInfo.h"
 #include "forms/GCursor.h"
 

@@ -4,7 +4,7 @@
 
 #include "FormTestSupport.h"
 
-#include "core/SystemMetrics.h"
+#include "core/base/SystemMetrics.h"
 #include "forms/FormBuild.h"
 #include "forms/LayoutMgr.h"
 #include "forms/PickList.h"

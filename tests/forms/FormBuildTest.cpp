@@ -2,8 +2,8 @@
 // heights of buttons, check boxes and radio buttons, and the object kind of each item.
 
 #include "forms/FormBuild.h"
-#include "core/AlertService.h"
-#include "core/SystemMetrics.h"
+#include "core/base/AlertService.h"
+#include "core/base/SystemMetrics.h"
 #include "dict/gen/ResourcesLayouts.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormObj.h"

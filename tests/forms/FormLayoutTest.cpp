@@ -1,6 +1,6 @@
 #include "FormTestSupport.h"
 
-#include "core/WindowGlue.h"
+#include "core/base/WindowGlue.h"
 
 #include <gtest/gtest.h>
 

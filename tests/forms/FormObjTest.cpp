@@ -2,7 +2,7 @@
 
 #include "forms/FODataBinder.h"
 #include "forms/FormObj.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The compiled example form with position clauses: its items and both of its position sets, byte for byte.
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // from a small table of settings and record every object message they get; they take the focus through
 // the registered window host, as real objects do.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWindowHost.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QObject>
 #include <QSizeF>

@@ -5,8 +5,8 @@
 
 #include "SamplerForm.h"
 
-#include "app/WinGlue.h"
-#include "core/Exceptions.h"
+#include "app/document/WinGlue.h"
+#include "core/base/Exceptions.h"
 #include "forms/ui/FormsBase.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "forms/ui/TFFormWindowController.h"

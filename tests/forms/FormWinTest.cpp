@@ -4,12 +4,12 @@
 
 #include "FormTestSupport.h"
 
-#include "app/Scripting.h"
-#include "app/TFCompanyFileDoc.h"
-#include "app/WinGlue.h"
-#include "core/AppServices.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/NotificationBus.h"
+#include "app/document/Scripting.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
+#include "core/base/AppServices.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/NotificationBus.h"
 #include "forms/FormTableScripting.h"
 #include "forms/FormWin.h"
 #include "support/FrontWindowsGlue.h"

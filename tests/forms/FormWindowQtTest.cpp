@@ -4,8 +4,8 @@
 
 #include "FormTestSupport.h"
 
-#include "app/MenuCommands.h"
-#include "core/UserDefaults.h"
+#include "app/document/MenuCommands.h"
+#include "core/base/UserDefaults.h"
 #include "forms/ui/QtFormWindowHost.h"
 
 #include <QApplication>

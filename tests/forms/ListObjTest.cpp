@@ -5,8 +5,8 @@
 #include "forms/ListObj.h"
 #include "forms/FormObj.h"
 
-#include "printing/DrawContext.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QImage>
 #include <QPainter>

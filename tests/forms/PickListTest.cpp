@@ -2,11 +2,11 @@
 // text search; the border areas and the keys that leave a field.
 
 #include "forms/PickList.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawingObjects.h"
 
-#include "core/AlertService.h"
-#include "core/CString.h"
+#include "core/base/AlertService.h"
+#include "core/base/CString.h"
 #include <QImage>
 #include <QPainter>
 

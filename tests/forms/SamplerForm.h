@@ -10,7 +10,7 @@
 #include "controls/FOTxl.h"
 #include "forms/FormWin.h"
 #include "kit/TFWindowController.h"
-#include "printing/DrawContext.h"
+#include "printing/engine/DrawContext.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -3,7 +3,7 @@
 
 #include "forms/TableResources.h"
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 
 #include <gtest/gtest.h>
 

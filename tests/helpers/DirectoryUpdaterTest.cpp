@@ -4,7 +4,7 @@
 
 #include "support/DavTestServer.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "helpers/DirectoryUpdater.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 // The bar graphs' scale, period labels, bar and hover-box geometry and bar growth.
 
 #include "home/BarGraph.h"
-#include "core/DateText.h"
+#include "core/values/DateText.h"
 #include "home/GraphData.h"
 #include "home/SnapshotDateRange.h"
 
-#include "core/DateRanges.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/DateRanges.h"
 
 #include <gtest/gtest.h>
 

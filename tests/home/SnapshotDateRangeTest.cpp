@@ -2,9 +2,9 @@
 
 #include "home/SnapshotDateRange.h"
 
-#include "core/CorePrefs.h"
-#include "core/DateType.h"
-#include "core/NotifyNames.h"
+#include "core/base/CorePrefs.h"
+#include "core/base/DateType.h"
+#include "core/base/NotifyNames.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "core/AlertService.h"
-#include "core/RunLoop.h"
+#include "core/base/AlertService.h"
+#include "core/base/RunLoop.h"
 #include "kit/TFAttachedWindow.h"
 #include "support/Screenshot.h"
 #include "support/TestPaths.h"

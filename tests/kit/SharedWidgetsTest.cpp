@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 #include "platform/SpellChecker.h"
 
 #include <gtest/gtest.h>

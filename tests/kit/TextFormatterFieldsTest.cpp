@@ -4,8 +4,8 @@
 
 #include "kit/TextFormatterFields.h"
 
-#include "core/AlertSounds.h"
-#include "core/StringExt.h"
+#include "core/base/AlertSounds.h"
+#include "core/base/StringExt.h"
 #include "palette/FormatterHost.h"
 #include "palette/FormatterValidators.h"
 

@@ -1,10 +1,10 @@
-#include "app/TFCompanyFileDoc.h"
-#include "app/WinGlue.h"
-#include "core/NotificationBus.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
+#include "core/base/NotificationBus.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/TFWindowController.h"
 
-#include "core/RunLoop.h"
+#include "core/base/RunLoop.h"
 #include "dict/BatchCommand.h"
 #include "records/ByteOrder.h"
 

@@ -4,7 +4,7 @@
 #include "../transactions/TxnFixture.h"
 #include "ListFixtures.h"
 
-#include "lists/EdListCompanyStore.h"
+#include "lists/engine/EdListCompanyStore.h"
 
 // The list tests' full names in index order.
 struct Listed : ListCompany {

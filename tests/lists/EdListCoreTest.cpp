@@ -1,6 +1,6 @@
 #include "ListFixtures.h"
 
-#include "core/StartUp.h"
+#include "core/base/StartUp.h"
 
 // ---- Elements, record numbers, delete counts ----
 

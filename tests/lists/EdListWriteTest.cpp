@@ -1,6 +1,6 @@
 #include "ListFixtures.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 
 TEST_F(ListCompany, AnEntryWrittenOnOneConnectionAppearsSortedAfterTheSave) {
     Seed<TestShipList>(std::vector<Ship>{Named<Ship>("Air"), Named<Ship>("Road"), Named<Ship>("Sea")});

@@ -2,14 +2,14 @@
 
 // Small list kinds over the real records, and a company in the in-memory store, for the list tests.
 
-#include "core/AlertService.h"
-#include "core/NotificationBus.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListMemoryStore.h"
-#include "lists/EdListNamed.h"
-#include "lists/EdListSearch.h"
-#include "lists/EdListWrite.h"
+#include "core/base/AlertService.h"
+#include "core/base/NotificationBus.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/engine/EdListMemoryStore.h"
+#include "lists/engine/EdListNamed.h"
+#include "lists/engine/EdListSearch.h"
+#include "lists/engine/EdListWrite.h"
 #include "records/AccountRecords.h"
 #include "records/CustomStyle.h"
 #include "records/ListRecords.h"

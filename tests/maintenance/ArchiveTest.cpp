@@ -3,7 +3,7 @@
 
 #include "MemoryArchive.h"
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "maintenance/SquashProc.h"
 #include "support/HeldClock.h"
 

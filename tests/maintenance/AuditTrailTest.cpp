@@ -4,17 +4,17 @@
 
 #include "CondenseFixture.h"
 
-#include "app/AuditDict.h"
-#include "app/WinGlue.h"
-#include "core/AmountText.h"
-#include "core/WindowGlue.h"
+#include "app/document/AuditDict.h"
+#include "app/document/WinGlue.h"
+#include "core/base/WindowGlue.h"
+#include "core/values/AmountText.h"
 #include "kit/CompanyWindowArea.h"
 #include "maintenance/Audit.h"
-#include "reports/AuditLines.h"
-#include "reports/AxisTree.h"
-#include "reports/Report.h"
-#include "reports/ReportLayout.h"
-#include "reports/ReportUtil.h"
+#include "reports/engine/AxisTree.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportUtil.h"
+#include "reports/kinds/AuditLines.h"
+#include "reports/output/ReportLayout.h"
 #include "store/Store.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "support/ProgramCompany.h"
 #include "support/SchemaFixture.h"
 
-#include "app/CompanyFiles.h"
+#include "app/document/CompanyFiles.h"
 #include "app/ui/SavePanel.h"
-#include "core/Progress.h"
+#include "core/base/Progress.h"
 #include "maintenance/AutoBackup.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Squash.h"

@@ -6,16 +6,16 @@
 
 #include "support/ProgramCompany.h"
 
-#include "lists/EdListItems.h"
-#include "lists/EdListName.h"
+#include "lists/kinds/EdListItems.h"
+#include "lists/kinds/EdListName.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "store/StoreValues.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransRecordConvert.h"
-#include "transactions/TransType.h"
-#include "transactions/TransVoid.h"
+#include "transactions/actions/TransVoid.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransRecordConvert.h"
+#include "transactions/engine/TransType.h"
 
 #include <QProcess>
 

@@ -4,24 +4,24 @@
 // account's balance at every month end is what it was.
 
 #include "CondenseFixture.h"
-#include "app/MenuCommands.h"
-#include "centers/ui/TransWindowController.h"
+#include "app/document/MenuCommands.h"
+#include "centers/transwindows/ui/TransWindowController.h"
 
-#include "core/AppServices.h"
-#include "core/DateRanges.h"
-#include "core/SystemMetrics.h"
+#include "core/base/AppServices.h"
+#include "core/base/SystemMetrics.h"
+#include "core/values/DateRanges.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Shrink.h"
 #include "maintenance/ShrinkOptions.h"
 #include "maintenance/Verify.h"
+#include "payroll/items/PayItemList.h"
 #include "purchases/PurchaseForm.h"
-#include "payroll/PayItemList.h"
 #include "records/SpecialAccounts.h"
 #include "support/Screenshot.h"
-#include "timejobs/TimeActivityRecords.h"
-#include "transactions/TransIO.h"
+#include "timejobs/time/TimeActivityRecords.h"
+#include "transactions/engine/TransIO.h"
 
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 
 #include "../lists/CompanyListFixture.h"
 
-#include "app/CompanyDocObjects.h"
-#include "core/NotificationBus.h"
-#include "lists/EdListLoadObserver.h"
+#include "app/document/CompanyDocObjects.h"
+#include "core/base/NotificationBus.h"
+#include "lists/engine/EdListLoadObserver.h"
 #include "objects/ObjectsMgr.h"
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"

@@ -4,14 +4,14 @@
 #include "../lists/ListFixtures.h"
 #include "../transactions/TxnFixture.h"
 
-#include "app/CompanyDocObjects.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "lists/EdListCompanyStore.h"
+#include "app/document/CompanyDocObjects.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "lists/engine/EdListCompanyStore.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/StoreSaveBridge.h"
 #include "objects/TransactionTargetManager.h"
-#include "transactions/TransQueries.h"
+#include "transactions/engine/TransQueries.h"
 
 #include <QCoreApplication>
 

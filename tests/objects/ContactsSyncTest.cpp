@@ -1,8 +1,8 @@
 #include "FakeContactsSync.h"
 
-#include "core/AlertService.h"
-#include "core/Progress.h"
-#include "core/UserDefaults.h"
+#include "core/base/AlertService.h"
+#include "core/base/Progress.h"
+#include "core/base/UserDefaults.h"
 #include "prefs/Prefs.h"
 
 #include <QElapsedTimer>

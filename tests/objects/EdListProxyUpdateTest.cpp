@@ -1,7 +1,7 @@
 #include "objects/EdListProxyUpdate.h"
 
 #include "../lists/ListFixtures.h"
-#include "core/NotifyNames.h"
+#include "core/base/NotifyNames.h"
 #include "objects/DisplayOrderPrefs.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/ObjectsMgrDocument.h"

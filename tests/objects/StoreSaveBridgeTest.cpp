@@ -2,15 +2,15 @@
 #include "../support/SameTransaction.h"
 #include "../transactions/TxnFixture.h"
 
-#include "core/NotificationBus.h"
-#include "core/RunLoop.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/RunLoop.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"
 #include "records/SettingsRecords.h"
-#include "transactions/Links.h"
-#include "transactions/TransRead.h"
-#include "transactions/TransRecordConvert.h"
-#include "transactions/TxListNotices.h"
+#include "transactions/engine/Links.h"
+#include "transactions/engine/TransRead.h"
+#include "transactions/engine/TransRecordConvert.h"
+#include "transactions/txlist/TxListNotices.h"
 
 #include <QTimeZone>
 

@@ -1,9 +1,9 @@
 #include "objects/TransactionTargetManager.h"
 
-#include "core/AppServices.h"
-#include "core/DateExt.h"
-#include "core/DebugLog.h"
-#include "core/Exceptions.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Exceptions.h"
+#include "core/values/DateExt.h"
 #include "objects/ObjectsMgr.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"

@@ -5,15 +5,15 @@
 #include "../support/BridgeDocument.h"
 #include "../transactions/RecordingFixture.h"
 
-#include "core/NotificationBus.h"
-#include "core/RunLoop.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/RunLoop.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"
-#include "transactions/CashBasis.h"
-#include "transactions/LinkTrans.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TxList.h"
-#include "transactions/TxListUpkeep.h"
+#include "transactions/engine/LinkTrans.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/txlist/CashBasis.h"
+#include "transactions/txlist/TxList.h"
+#include "transactions/txlist/TxListUpkeep.h"
 
 using namespace objects;
 using namespace txntest;

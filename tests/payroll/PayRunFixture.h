@@ -10,8 +10,8 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "forms/FormObj.h"
-#include "payroll/PayEmployeesForm.h"
-#include "payroll/ReviewPaycheck.h"
+#include "payroll/editors/PayEmployeesForm.h"
+#include "payroll/paychecks/ReviewPaycheck.h"
 #include "support/Screenshot.h"
 
 #include <QAbstractButton>

@@ -3,19 +3,19 @@
 // A company made by the program with the payroll items a paycheck needs, an employee, and a recording
 // stand-in for the tax table that keeps the givens of each calculation and answers scripted results.
 
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListName.h"
-#include "lists/NameHooks.h"
-#include "payroll/EmpData.h"
-#include "payroll/PaidEmployee.h"
-#include "payroll/PayItemList.h"
-#include "payroll/PayMath.h"
-#include "payroll/PayrollTaxes.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/kinds/EdListName.h"
+#include "lists/kinds/NameHooks.h"
+#include "payroll/items/EmpData.h"
+#include "payroll/items/PayItemList.h"
+#include "payroll/paychecks/PaidEmployee.h"
+#include "payroll/paychecks/PayrollTaxes.h"
+#include "payroll/tax/PayMath.h"
 #include "prefs/Prefs.h"
 #include "support/ProgramCompany.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransRecord.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransRecord.h"
 
 #include <QProcess>
 

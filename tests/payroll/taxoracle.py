@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Works out the shipped tax table's laws from its plain list of made-up figures (rates.tsv), without the
 tax engine, over a table of wages, pay periods, filing statuses and allowances. Prints one case a line:
-the inputs and the expected results as key=value words; tests/payroll/ShippedTaxTableTest.cpp runs
+the inputs and the expected results as key=value words; tests/payroll/tax/ShippedTaxTableTest.cpp runs
 the engine on each and compares.
 
 Money in cents, rates in thousandths of a percent (6% is 6000), dates as tax dates."""

@@ -3,7 +3,7 @@
 
 #include "prefs/PrefFileImporter.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>

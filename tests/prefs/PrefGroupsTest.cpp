@@ -3,7 +3,7 @@
 
 #include "PrefsTestSupport.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "prefs/ProgPrefs.h"
 
 #include <QDataStream>

@@ -2,7 +2,7 @@
 
 #include "PrefsTestSupport.h"
 
-#include "core/RunLoop.h"
+#include "core/base/RunLoop.h"
 #include "prefs/PrefUpkeep.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include "PrintRunner.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <QImage>
 #include <QTemporaryDir>

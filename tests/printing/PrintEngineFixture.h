@@ -3,11 +3,11 @@
 // A print manager with an in-memory print-data store, a printer kind of the tests and a low-level printer
 // that draws into a 72-dpi image through the drawing focus.
 
-#include "printing/DrawContext.h"
-#include "printing/LowPrinter.h"
-#include "printing/PrintEngine.h"
-#include "printing/PrintMgr.h"
-#include "printing/Printer.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/LowPrinter.h"
+#include "printing/engine/PrintEngine.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/engine/Printer.h"
 
 #include <QImage>
 #include <QPainter>

@@ -7,11 +7,11 @@
 
 #include "PrintEngineFixture.h"
 
-#include "printing/DevPrinter.h"
-#include "printing/PrintFailure.h"
-#include "printing/PrintJob.h"
-#include "printing/PrintViewEngine.h"
-#include "printing/PrinterKinds.h"
+#include "printing/engine/DevPrinter.h"
+#include "printing/engine/PrintFailure.h"
+#include "printing/engine/PrintJob.h"
+#include "printing/engine/PrintViewEngine.h"
+#include "printing/engine/PrinterKinds.h"
 
 #include <QFile>
 #include <QPdfWriter>

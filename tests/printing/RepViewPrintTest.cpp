@@ -3,14 +3,14 @@
 
 #include "PrintRunner.h"
 
-#include "core/AlertService.h"
-#include "core/CarbonResourceMgr.h"
-#include "reports/RepViewPrint.h"
-#include "reports/Report.h"
-#include "reports/ReportDraw.h"
-#include "reports/ReportFonts.h"
-#include "reports/ReportManager.h"
-#include "reports/ReportStrings.h"
+#include "core/base/AlertService.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportFonts.h"
+#include "reports/engine/ReportManager.h"
+#include "reports/engine/ReportStrings.h"
+#include "reports/output/RepViewPrint.h"
+#include "reports/output/ReportDraw.h"
 #include "support/TestPaths.h"
 
 #include <QTemporaryDir>

@@ -5,11 +5,11 @@
 
 #include "PrintEngineFixture.h"
 
-#include "core/AlertService.h"
-#include "printing/RecordPrinters.h"
-#include "printing/ReportFormatter.h"
-#include "printing/ReportPrinter.h"
-#include "printing/ValueFormat.h"
+#include "core/base/AlertService.h"
+#include "printing/engine/ReportFormatter.h"
+#include "printing/engine/ReportPrinter.h"
+#include "printing/engine/ValueFormat.h"
+#include "printing/listprint/RecordPrinters.h"
 
 #include <QTemporaryDir>
 

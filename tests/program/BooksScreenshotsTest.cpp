@@ -8,13 +8,13 @@
 
 #include "../support/Screenshot.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "app/ui/EventNotice.h"
-#include "core/WindowGlue.h"
+#include "core/base/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
-#include "reports/ReportCommands.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportUtil.h"
+#include "reports/center/ReportCommands.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/ReportUtil.h"
 
 #include <QDir>
 #include <QListView>

@@ -3,11 +3,11 @@
 
 #include "UserBooks.h"
 
-#include "app/AppDelegate.h"
-#include "app/CompanyOpenClose.h"
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/AlertService.h"
+#include "app/document/AppDelegate.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/AlertService.h"
 #include "store/Store.h"
 
 #include <QCryptographicHash>

@@ -5,12 +5,12 @@
 
 #include "UserBooks.h"
 
-#include "core/DateText.h"
-#include "core/WindowGlue.h"
+#include "core/base/WindowGlue.h"
+#include "core/values/DateText.h"
 #include "kit/CompanyWindowArea.h"
-#include "printing/PrintEngineView.h"
-#include "reports/ReportCommands.h"
-#include "reports/ReportLayout.h"
+#include "printing/engine/PrintEngineView.h"
+#include "reports/center/ReportCommands.h"
+#include "reports/output/ReportLayout.h"
 #include "support/PdfPanel.h"
 
 #include <QAction>

@@ -7,14 +7,14 @@
 
 #include "kit/CompanyWindowArea.h"
 #include "records/SpecialAccounts.h"
-#include "transactions/TransLists.h"
+#include "transactions/engine/TransLists.h"
 
 #include "core/ui/QtAlertPresenter.h"
 #include "prefs/Prefs.h"
 #include "setup/ui/PreferencesWindow.h"
 #include "setup/ui/PrefsPaneSwitcher.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransRecord.h"
+#include "transactions/engine/TransRecord.h"
 
 #include <QAction>
 #include <QCheckBox>

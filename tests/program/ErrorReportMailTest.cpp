@@ -3,10 +3,10 @@
 // file only this user can read. The mail program is a script of the test that writes down its arguments.
 
 #include "app/ui/ErrorReportWindow.h"
-#include "core/AlertService.h"
-#include "core/DebugLog.h"
-#include "core/UserDefaults.h"
-#include "printing/EmailMessages.h"
+#include "core/base/AlertService.h"
+#include "core/base/DebugLog.h"
+#include "core/base/UserDefaults.h"
+#include "printing/layouts/EmailMessages.h"
 #include "program/ui/ProgramStartUp.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "UserBooks.h"
 
 #include "controls/FOTable.h"
-#include "sales/DepositForm.h"
-#include "sales/GenJrnlForm.h"
-#include "sales/InvoiceTables.h"
+#include "sales/other/GenJrnlForm.h"
+#include "sales/payments/DepositForm.h"
+#include "sales/salesforms/InvoiceTables.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "ProgramWalk.h"
 #include "UserBooks.h"
 
-#include "app/CompanyFiles.h"
+#include "app/document/CompanyFiles.h"
 #include "reports/ui/ReportsPrefsSheet.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 
 #include "UserBooks.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -4,8 +4,8 @@
 
 #include "UserBooks.h"
 
-#include "app/WinGlue.h"
-#include "core/WindowGlue.h"
+#include "app/document/WinGlue.h"
+#include "core/base/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
 
 #include <QMenuBar>

@@ -5,24 +5,24 @@
 // the register. Shared by the program's tests; each step fails the test that took it when a window is
 // not where the user would find it.
 
-#include "app/TFCompanyFileDoc.h"
-#include "app/WinGlue.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
 #include "app/ui/TFMainWindow.h"
-#include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/listwindows/ui/ChartOfAccountsWindow.h"
 #include "controls/LineItemTable.h"
-#include "core/AlertService.h"
-#include "core/RunLoop.h"
+#include "core/base/AlertService.h"
+#include "core/base/RunLoop.h"
 #include "entries/AccntForm.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListIndex.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "support/ModalRun.h"
-#include "transactions/TxList.h"
+#include "transactions/txlist/TxList.h"
 
 #include <QAction>
 #include <QApplication>

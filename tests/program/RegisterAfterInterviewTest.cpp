@@ -4,7 +4,7 @@
 #include "ProgramWalk.h"
 #include "UserBooks.h"
 
-#include "app/CompanyFiles.h"
+#include "app/document/CompanyFiles.h"
 #include "home/ui/GuideMeWindows.h"
 #include "registers/RegObj.h"
 #include "registers/RegWindows.h"

@@ -4,8 +4,8 @@
 
 #include "UserBooks.h"
 
-#include "centers/TransWindowPanes.h"
-#include "centers/ui/TransDetailPanel.h"
+#include "centers/transwindows/TransWindowPanes.h"
+#include "centers/transwindows/ui/TransDetailPanel.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -6,23 +6,23 @@
 
 #include "../support/ProgramCompany.h"
 
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
-#include "centers/ui/TransWindowController.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "centers/transwindows/ui/TransWindowController.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListItems.h"
-#include "lists/EdListName.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListItems.h"
+#include "lists/kinds/EdListName.h"
 #include "prefs/Prefs.h"
 #include "purchases/PurchaseForm.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransType.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

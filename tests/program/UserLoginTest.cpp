@@ -4,7 +4,7 @@
 
 #include "support/ProgramCompany.h"
 
-#include "app/AppDelegate.h"
+#include "app/document/AppDelegate.h"
 #include "app/ui/UserLoginWindow.h"
 #include "store/Store.h"
 #include "support/Screenshot.h"

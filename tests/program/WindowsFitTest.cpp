@@ -6,23 +6,23 @@
 
 #include "UserBooks.h"
 
-#include "centers/ui/TransDetailPanel.h"
+#include "centers/transwindows/ui/TransDetailPanel.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "forms/TEditForms.h"
 #include "kit/CompanyWindowArea.h"
-#include "printing/PageFormat.h"
-#include "printing/PrintEngineView.h"
+#include "printing/engine/PageFormat.h"
+#include "printing/engine/PrintEngineView.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillForm.h"
-#include "sales/FormStyle.h"
-#include "sales/InvoiceTables.h"
-#include "sales/SalesGrid.h"
-#include "sales/SalesStyles.h"
+#include "sales/salesforms/InvoiceTables.h"
+#include "sales/salesforms/SalesGrid.h"
+#include "sales/salesforms/SalesStyles.h"
+#include "sales/styles/FormStyle.h"
 #include "support/ModalRun.h"
 #include "support/PdfPanel.h"
 #include "support/Screenshot.h"
-#include "transactions/TransServices.h"
+#include "transactions/engine/TransServices.h"
 
 #include <QCoreApplication>
 #include <QDialog>

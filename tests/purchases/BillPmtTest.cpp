@@ -4,13 +4,13 @@
 #include "AdminUser.h"
 #include "RecordingFixture.h"
 
-#include "core/AlertService.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/AlertService.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "prefs/Prefs.h"
 #include "purchases/BillPmt.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillRecord.h"
-#include "transactions/TransRecord.h"
+#include "transactions/engine/TransRecord.h"
 #include "users/UsersMgr.h"
 
 using namespace txntest;

@@ -2,8 +2,8 @@
 // long words that forces the shorter passes and the cut.
 
 #include "purchases/CheckSpelled.h"
-#include "core/CarbonResourceMgr.h"
-#include "transactions/TransType.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "transactions/engine/TransType.h"
 
 #include <gtest/gtest.h>
 

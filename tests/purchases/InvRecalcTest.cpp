@@ -2,7 +2,7 @@
 
 #include "purchases/InvRecalc.h"
 #include "records/RecNumLookup.h"
-#include "transactions/TransServices.h"
+#include "transactions/engine/TransServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A purchase order's received quantities, its status stamp, and closing lines or the whole order.
 
 #include "purchases/POStatus.h"
-#include "transactions/TransServices.h"
+#include "transactions/engine/TransServices.h"
 
 #include <gtest/gtest.h>
 

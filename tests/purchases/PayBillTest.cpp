@@ -5,15 +5,15 @@
 #include "AdminUser.h"
 #include "RecordingFixture.h"
 
-#include "core/AlertService.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/AlertService.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "prefs/Prefs.h"
 #include "purchases/AssignCheckNumbers.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillRecord.h"
-#include "transactions/DocNumbers.h"
-#include "transactions/OpenBalances.h"
-#include "transactions/TransRecord.h"
+#include "transactions/engine/DocNumbers.h"
+#include "transactions/engine/OpenBalances.h"
+#include "transactions/engine/TransRecord.h"
 #include "users/UsersMgr.h"
 
 #include <QMap>

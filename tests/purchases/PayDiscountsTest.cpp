@@ -3,10 +3,10 @@
 
 #include "purchases/PayDiscounts.h"
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransType.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 
 #include "controls/FOList.h"
 #include "controls/FOTable.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "prefs/Prefs.h"
 #include "purchases/PurchEditState.h"
 #include "purchases/PurchItemTable.h"
 #include "records/AccountRecords.h"
 #include "records/RecNumLookup.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 
 #include "FormTestSupport.h"
 
-#include "core/OneTimeMsg.h"
+#include "core/base/OneTimeMsg.h"
 
 #include "controls/FOList.h"
 #include "controls/FOTable.h"
 #include "prefs/Prefs.h"
 #include "purchases/PurchTables.h"
 #include "registers/RegEdit.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 #include <gtest/gtest.h>
 

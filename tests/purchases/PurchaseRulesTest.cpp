@@ -4,9 +4,9 @@
 
 #include "RecordingFixture.h"
 
-#include "core/AmountText.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/StringExt.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/StringExt.h"
+#include "core/values/AmountText.h"
 #include "prefs/Prefs.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/PurchEditState.h"
@@ -14,8 +14,8 @@
 #include "purchases/PurchaseForm.h"
 #include "purchases/PurchaseRules.h"
 #include "records/AccountRecords.h"
-#include "transactions/MTransEnter.h"
-#include "transactions/SalesHooks.h"
+#include "transactions/engine/MTransEnter.h"
+#include "transactions/engine/SalesHooks.h"
 
 #include <QProcess>
 

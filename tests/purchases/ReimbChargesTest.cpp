@@ -5,8 +5,8 @@
 
 #include "prefs/Prefs.h"
 #include "purchases/ReimbCharges.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransRead.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransRead.h"
 
 using namespace txntest;
 

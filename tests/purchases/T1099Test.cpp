@@ -3,14 +3,14 @@
 
 #include "RecordingFixture.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "dict/TagBuf.h"
-#include "lists/EdListDocument.h"
+#include "lists/engine/EdListDocument.h"
 #include "prefs/Prefs.h"
 #include "purchases/Print1099.h"
 #include "purchases/T1099.h"
-#include "transactions/LineTest.h"
-#include "transactions/TCrit.h"
+#include "transactions/txlist/LineTest.h"
+#include "transactions/txlist/TCrit.h"
 
 using namespace txntest;
 

@@ -2,7 +2,7 @@
 
 #include "RecordStoreFixture.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "records/CustomDict.h"
 #include "records/SpecialAccounts.h"
 

@@ -1,7 +1,7 @@
 // Direct SQLite access: opening, bound statements, column readers, nested transactions, busy limits.
 
 #include "records/DirectSQLite.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
 
 #include <QElapsedTimer>
 #include <QFile>

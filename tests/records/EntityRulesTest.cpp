@@ -2,7 +2,7 @@
 
 #include "RecordStoreFixture.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "records/ListEntities.h"
 #include "store/StoreEnvironment.h"
 #include "users/UsersMgr.h"

@@ -3,7 +3,7 @@
 
 #include "RecordStoreFixture.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "records/ListEntities.h"
 #include "records/OtherEntities.h"
 #include "store/StoreEnvironment.h"

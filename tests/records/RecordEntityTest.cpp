@@ -3,7 +3,7 @@
 
 #include "RecordStoreFixture.h"
 
-#include "core/DateExt.h"
+#include "core/values/DateExt.h"
 #include "records/FieldTable.h"
 #include "records/RecordConverters.h"
 

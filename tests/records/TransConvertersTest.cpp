@@ -4,7 +4,7 @@
 #include "RecordStoreFixture.h"
 
 #include "records/RecordConverters.h"
-#include "transactions/TransRecordConvert.h"
+#include "transactions/engine/TransRecordConvert.h"
 #include "users/TFUserMO.h"
 
 #include <QTimeZone>

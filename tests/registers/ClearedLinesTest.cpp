@@ -4,8 +4,8 @@
 
 #include "transactions/TxListFixture.h"
 
-#include "core/AlertService.h"
-#include "core/AmountText.h"
+#include "core/base/AlertService.h"
+#include "core/values/AmountText.h"
 #include "records/RecordIO.h"
 #include "registers/ClearedLines.h"
 #include "registers/ui/ClearedLinesWindow.h"

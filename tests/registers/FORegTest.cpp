@@ -7,7 +7,7 @@
 
 #include "controls/FOList.h"
 #include "registers/FOReg.h"
-#include "transactions/TCrit.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <gtest/gtest.h>
 

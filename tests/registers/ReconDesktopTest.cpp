@@ -4,7 +4,7 @@
 
 #include "ReconTestSupport.h"
 
-#include "core/Undo.h"
+#include "core/base/Undo.h"
 #include "records/ByteOrder.h"
 #include "registers/ReconBatchCommand.h"
 

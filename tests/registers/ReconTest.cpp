@@ -4,11 +4,11 @@
 #include "ReconTestSupport.h"
 #include "support/SameTransaction.h"
 
-#include "core/AmountText.h"
-#include "core/AppServices.h"
-#include "core/NotificationBus.h"
-#include "core/Progress.h"
-#include "core/RunLoop.h"
+#include "core/base/AppServices.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/Progress.h"
+#include "core/base/RunLoop.h"
+#include "core/values/AmountText.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"
 #include "prefs/Prefs.h"
@@ -16,9 +16,9 @@
 #include "records/RecordIO.h"
 #include "registers/Recon.h"
 #include "registers/ReconReport.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TxListNotices.h"
-#include "transactions/TxListUpkeep.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/txlist/TxListNotices.h"
+#include "transactions/txlist/TxListUpkeep.h"
 
 #include <QDir>
 #include <QProcess>

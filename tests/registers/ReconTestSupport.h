@@ -6,14 +6,14 @@
 #include "support/BridgeDocument.h"
 #include "transactions/RecordingFixture.h"
 
-#include "core/RunLoop.h"
-#include "lists/EdListCompanyStore.h"
+#include "core/base/RunLoop.h"
+#include "lists/engine/EdListCompanyStore.h"
 #include "objects/StoreSaveBridge.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
 #include "registers/Recon.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TxListUpkeep.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/txlist/TxListUpkeep.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "controls/ui/QtControlViewers.h"
 #include "controls/ui/QtFormViewer.h"
 #include "controls/ui/QtPickViewer.h"
-#include "core/AmountText.h"
+#include "core/values/AmountText.h"
 #include "forms/FormMgr.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"

@@ -5,12 +5,12 @@
 
 #include "RegTestSupport.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "forms/FormMgr.h"
 #include "prefs/Prefs.h"
 #include "registers/RegEdit.h"
 #include "registers/RegKeys.h"
-#include "transactions/TransRead.h"
+#include "transactions/engine/TransRead.h"
 
 using namespace txntest;
 

@@ -2,7 +2,7 @@
 // both text lines of every frame ending at the row edge, and the registries answer what was registered.
 
 #include "registers/RegFrames.h"
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 
 #include <gtest/gtest.h>
 

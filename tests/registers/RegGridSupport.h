@@ -5,7 +5,7 @@
 #include "forms/ListObj.h"
 #include "registers/RegFrames.h"
 #include "registers/RegObj.h"
-#include "transactions/TCrit.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "RegTestSupport.h"
 
-#include "core/Undo.h"
+#include "core/base/Undo.h"
 #include "prefs/Prefs.h"
 
 namespace {

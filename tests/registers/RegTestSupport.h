@@ -9,8 +9,8 @@
 #include "support/BridgeDocument.h"
 #include "transactions/TxListFixture.h"
 
-#include "core/RunLoop.h"
-#include "core/UserDefaults.h"
+#include "core/base/RunLoop.h"
+#include "core/base/UserDefaults.h"
 #include "forms/FormMgr.h"
 #include "forms/ListObj.h"
 #include "objects/DisplayOrder.h"
@@ -18,9 +18,9 @@
 #include "registers/RegEdit.h"
 #include "registers/RegKeys.h"
 #include "registers/RegObj.h"
-#include "transactions/TransRead.h"
-#include "transactions/TxList.h"
-#include "transactions/TxListUpkeep.h"
+#include "transactions/engine/TransRead.h"
+#include "transactions/txlist/TxList.h"
+#include "transactions/txlist/TxListUpkeep.h"
 #include "users/TFUserMO.h"
 #include "users/UsersMgr.h"
 

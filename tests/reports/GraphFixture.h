@@ -4,11 +4,11 @@
 // a period root with month periods, an optional sub-column tree, and its cells; and an analysis whose graphs
 // read it.
 
-#include "core/BalType.h"
-#include "reports/AxisTree.h"
-#include "reports/GraphModel.h"
-#include "reports/ReportDef.h"
-#include "reports/StringBucket.h"
+#include "core/values/BalType.h"
+#include "reports/engine/AxisTree.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/StringBucket.h"
+#include "reports/graphs/GraphModel.h"
 
 #include <cmath>
 #include <memory>

@@ -3,11 +3,11 @@
 // A report window without widgets: it records what creation and regeneration ask of it, and its window is
 // a glue window whose procedure hands message 24 to the report and counts close requests.
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "prefs/Prefs.h"
-#include "reports/ReportManager.h"
-#include "reports/SummaryRecalc.h"
-#include "transactions/TCrit.h"
+#include "reports/axes/SummaryRecalc.h"
+#include "reports/engine/ReportManager.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,5 +1,5 @@
 #include "../printing/PinnedFont.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QGuiApplication>
 #include <QStandardPaths>

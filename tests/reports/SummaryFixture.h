@@ -2,8 +2,8 @@
 
 // A summary report over hand-made axes for the formatting and drawing tests.
 
-#include "reports/ReportLayout.h"
-#include "reports/ReportManager.h"
+#include "reports/engine/ReportManager.h"
+#include "reports/output/ReportLayout.h"
 
 // A summary report of hand-made axes: one row-header column, leaf rows under parents, amount columns.
 struct SummaryFixture {

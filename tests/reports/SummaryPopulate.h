@@ -3,13 +3,13 @@
 // What the report view's first refresh does to a summary report, without a view: zero-filled cells, the
 // lines read into them, and the recalculation around the total pass. Tests and benchmarks only.
 
-#include "reports/AxisTree.h"
-#include "reports/ReportCells.h"
-#include "reports/ReportManager.h"
-#include "reports/ReportRecalc.h"
-#include "reports/SummaryLists.h"
-#include "reports/SummaryRecalc.h"
-#include "transactions/TCrit.h"
+#include "reports/axes/SummaryLists.h"
+#include "reports/axes/SummaryRecalc.h"
+#include "reports/engine/AxisTree.h"
+#include "reports/engine/ReportCells.h"
+#include "reports/engine/ReportManager.h"
+#include "reports/engine/ReportRecalc.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <memory>
 

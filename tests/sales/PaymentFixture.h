@@ -4,15 +4,15 @@
 
 #include "RecordingFixture.h"
 
-#include "core/AlertService.h"
-#include "core/BitSet.h"
-#include "core/OneTimeMsg.h"
-#include "lists/EdListFlatKinds.h"
-#include "lists/EdListTerms.h"
+#include "core/base/AlertService.h"
+#include "core/base/BitSet.h"
+#include "core/base/OneTimeMsg.h"
+#include "lists/kinds/EdListFlatKinds.h"
+#include "lists/kinds/EdListTerms.h"
 #include "prefs/Prefs.h"
 #include "records/RecNumLookup.h"
-#include "sales/AppPayModel.h"
-#include "transactions/TransRecord.h"
+#include "sales/payments/AppPayModel.h"
+#include "transactions/engine/TransRecord.h"
 
 #include <QProcess>
 

@@ -2,16 +2,16 @@
 // Small in-memory items, names and accounts for the sales forms' rules, answering both the sales lists
 // and the engine's services, and helpers for money, quantities and percentages.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
 #include "records/RecNumLookup.h"
-#include "sales/SalesEditState.h"
-#include "sales/SalesLists.h"
-#include "sales/SalesTax.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "sales/salesforms/SalesEditState.h"
+#include "sales/salesforms/SalesLists.h"
+#include "sales/salesforms/SalesTax.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 #include <gtest/gtest.h>
 

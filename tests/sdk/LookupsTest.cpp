@@ -2,7 +2,7 @@
 #include "sdk/TFXMLRequestProcessor.h"
 #include "sdk/TFXMLValues.h"
 
-#include "core/MultiUserErrors.h"
+#include "core/base/MultiUserErrors.h"
 #include "store/StoreFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // page, when a transfer may run, the posted body, typed addresses, alert texts, launch tags and downloads.
 
 #include "sdk/PayrollTransfer.h"
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "setup/NewCompanyDocuments.h"
 
-#include "core/AlertService.h"
-#include "transactions/IncomeTax.h"
+#include "core/base/AlertService.h"
+#include "transactions/txlist/IncomeTax.h"
 
 #include <QDir>
 #include <QFile>

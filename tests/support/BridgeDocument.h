@@ -3,7 +3,7 @@
 // unpublished edit connections, and display-order settings that keep nothing. Shared by the tests and
 // the benchmarks that record through the bridge as the program does.
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "objects/DisplayOrder.h"
 #include "objects/ObjectsMgrDocument.h"
 #include "store/TFCoreDataAccessHelper.h"

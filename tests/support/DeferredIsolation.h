@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RunLoop.h"
+#include "core/base/RunLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "forms/ui/FieldEditor.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // Window glue with a fixed list of windows, front to back: the first is the key window and each may have
 // a controller. Installed for the life of the object.
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 
 #include <QHash>
 #include <QList>

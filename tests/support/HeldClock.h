@@ -4,7 +4,7 @@
 // from, so that the suite runs as it would in another year. "2030-06-14" is noon UTC of that day; a full
 // ISO date and time ("2030-06-14T23:30:00Z") is taken as written. Unset, the real clock runs.
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

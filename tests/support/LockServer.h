@@ -3,7 +3,7 @@
 // A shared file's lock server for the feature-lock tests: it grants every lock but the ones named in
 // `refuse`, and records what was asked and given back.
 
-#include "app/FeatureLocks.h"
+#include "app/document/FeatureLocks.h"
 #include "users/TFSharedFileClient.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 // The print panel as a user answers it with "Save as PDF" (or with another answer): the job goes into a
 // PDF at `path`, and the run is counted.
 
-#include "printing/PrintEngineView.h"
+#include "printing/engine/PrintEngineView.h"
 
 #include <QString>
 

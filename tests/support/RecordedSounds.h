@@ -3,7 +3,7 @@
 // A sound output for tests: plays nothing and keeps what it was asked to play, the sound file of each
 // interface sound and an empty text for each system beep.
 
-#include "core/AlertSounds.h"
+#include "core/base/AlertSounds.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // For tests that compare the change buffers two paths tell: two reads of one transaction hold the same
 // header and the same lines, each with its own record number.
 
-#include "transactions/TransType.h"
+#include "transactions/engine/TransType.h"
 
 #include <gtest/gtest.h>
 

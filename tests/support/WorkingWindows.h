@@ -3,7 +3,7 @@
 // Stands in for the progress window: records the title of every progress window a run shows and how far
 // its bar went, with a clock that passes the start delay at once so that every run shows its window.
 
-#include "core/Progress.h"
+#include "core/base/Progress.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "DeferredIsolation.h"
 #include "HeldClock.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

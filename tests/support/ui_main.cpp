@@ -9,7 +9,7 @@
 #include "DeferredIsolation.h"
 #include "HeldClock.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "platform/CalendarStore.h"
 
 #include <cstdlib>

@@ -9,10 +9,10 @@
 #include "records/RecordConverters.h"
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "timejobs/BillableCosts.h"
-#include "timejobs/BillableLines.h"
-#include "timejobs/TActList.h"
-#include "timejobs/TimeActivityRecords.h"
+#include "timejobs/billing/BillableCosts.h"
+#include "timejobs/billing/BillableLines.h"
+#include "timejobs/time/TActList.h"
+#include "timejobs/time/TimeActivityRecords.h"
 
 #include <QProcess>
 

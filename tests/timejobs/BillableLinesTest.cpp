@@ -3,7 +3,7 @@
 
 #include "BillableFixture.h"
 
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
 

@@ -4,14 +4,14 @@
 
 #include "TxnFixture.h"
 
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListNamed.h"
-#include "lists/EdListSearch.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransRead.h"
-#include "transactions/TransRecordConvert.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListNamed.h"
+#include "lists/engine/EdListSearch.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransRead.h"
+#include "transactions/engine/TransRecordConvert.h"
 
 #include <QSet>
 #include <QVariantMap>

@@ -5,9 +5,9 @@
 
 #include "RecordingFixture.h"
 
-#include "transactions/LineTest.h"
-#include "transactions/Links.h"
-#include "transactions/TCrit.h"
+#include "transactions/engine/Links.h"
+#include "transactions/txlist/LineTest.h"
+#include "transactions/txlist/TCrit.h"
 
 namespace txntest {
 

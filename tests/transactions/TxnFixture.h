@@ -2,13 +2,13 @@
 // Shared pieces of the transaction tests: list answers without a list engine, amounts, and a company
 // file in a private folder that is the current document.
 
-#include "app/TFCompanyFileDoc.h"
-#include "core/ErrorHandler.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/ErrorHandler.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransView.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransView.h"
 
 #include <QHash>
 #include <QTemporaryDir>

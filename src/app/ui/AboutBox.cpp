@@ -1,9 +1,9 @@
 #include "app/ui/AboutBox.h"
 
-#include "app/FirstRunFolders.h"
-#include "app/MenuCommands.h"
-#include "core/AppServices.h"
-#include "core/TextSubst.h"
+#include "app/base/FirstRunFolders.h"
+#include "app/document/MenuCommands.h"
+#include "core/base/AppServices.h"
+#include "core/base/TextSubst.h"
 
 #include <QApplication>
 #include <QDesktopServices>

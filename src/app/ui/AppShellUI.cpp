@@ -1,14 +1,14 @@
 #include "app/ui/AppShellUI.h"
 
-#include "app/AppDelegate.h"
-#include "app/Bundles.h"
-#include "app/CompanyFiles.h"
-#include "app/GatedAlertPresenter.h"
-#include "app/MenuCommands.h"
+#include "app/base/Bundles.h"
+#include "app/base/GatedAlertPresenter.h"
+#include "app/document/AppDelegate.h"
+#include "app/document/CompanyFiles.h"
+#include "app/document/MenuCommands.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/UserLoginWindow.h"
 #include "app/ui/WorkingMsgWindow.h"
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "core/ui/QtAlertPresenter.h"
 
 #include <QApplication>

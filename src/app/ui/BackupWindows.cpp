@@ -1,8 +1,8 @@
 #include "app/ui/BackupWindows.h"
 
-#include "app/BackupPrompts.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/NotificationBus.h"
+#include "app/base/BackupPrompts.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/NotificationBus.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

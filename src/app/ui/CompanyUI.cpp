@@ -1,14 +1,14 @@
 #include "app/ui/CompanyUI.h"
 
-#include "app/AppDelegate.h"
-#include "app/CompanyOpenClose.h"
-#include "app/SavedDesktop.h"
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/AppDelegate.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/SavedDesktop.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "app/ui/SavePanel.h"
-#include "core/AppServices.h"
-#include "core/Exceptions.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
+#include "core/base/AppServices.h"
+#include "core/base/Exceptions.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
 
 #include <QApplication>
 #include <QFileDialog>

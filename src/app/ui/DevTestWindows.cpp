@@ -1,7 +1,7 @@
 #include "app/ui/DevTestWindows.h"
 
-#include "app/TFCompanyFileDoc.h"
-#include "core/DebugLog.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/DebugLog.h"
 #include "store/Context.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 // automated test run writes its progress and coloured output into; an empty client-server test window and
 // a test window hosting a view with a store context of its own, each one per company document.
 
-#include "app/DevTestModels.h"
+#include "app/document/DevTestModels.h"
 #include "app/ui/DocumentWindowController.h"
 
 #include <QColor>

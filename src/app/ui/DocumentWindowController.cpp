@@ -1,6 +1,6 @@
 #include "app/ui/DocumentWindowController.h"
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 
 #include <QEvent>
 

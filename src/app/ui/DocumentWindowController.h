@@ -4,7 +4,7 @@
 // closes with the company, and leaves the list when it closes. Released when closed, it goes itself on a
 // later turn.
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 
 #include <QObject>
 #include <QWidget>

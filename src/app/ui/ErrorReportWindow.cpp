@@ -1,9 +1,9 @@
 #include "app/ui/ErrorReportWindow.h"
 
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
-#include "core/Messages.h"
-#include "core/UserDefaults.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Messages.h"
+#include "core/base/UserDefaults.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "app/ui/InProductMessageWindow.h"
 
-#include "app/AppDelegate.h"
-#include "app/UpgraderModel.h"
-#include "core/TextSubst.h"
+#include "app/base/UpgraderModel.h"
+#include "app/document/AppDelegate.h"
+#include "core/base/TextSubst.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "app/ui/MainMenus.h"
 
-#include "app/AppObject.h"
-#include "app/CompanyOpenClose.h"
-#include "app/DocActions.h"
-#include "app/MenuCommands.h"
-#include "app/WinGlue.h"
+#include "app/document/AppObject.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/DocActions.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/WinGlue.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 // and action name; a menu validates its items each time it is about to show, and a chosen item goes
 // through the command router (numbered items end in the company document's dispatch).
 
-#include "app/MenuModel.h"
+#include "app/base/MenuModel.h"
 
 #include <QAction>
 #include <QPointer>

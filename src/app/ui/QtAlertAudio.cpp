@@ -1,6 +1,6 @@
 #include "app/ui/QtAlertAudio.h"
 
-#include "app/CompanyFiles.h"
+#include "app/document/CompanyFiles.h"
 
 #include <QApplication>
 #include <QAudioDevice>

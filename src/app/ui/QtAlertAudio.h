@@ -3,7 +3,7 @@
 // The interface sounds on Qt Multimedia: the default output device, and each sound played by a sound
 // effect of its own that is dropped when it has finished.
 
-#include "core/AlertSounds.h"
+#include "core/base/AlertSounds.h"
 
 #include <QPointer>
 

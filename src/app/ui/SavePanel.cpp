@@ -1,7 +1,7 @@
 #include "app/ui/SavePanel.h"
 
-#include "app/TFCompanyFileDoc.h"
-#include "core/Messages.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/Messages.h"
 
 #include <QApplication>
 #include <QFileInfo>

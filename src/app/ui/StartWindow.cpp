@@ -1,11 +1,11 @@
 #include "app/ui/StartWindow.h"
 
-#include "app/AppDelegate.h"
-#include "app/CompanyFiles.h"
-#include "app/CompanyOpenClose.h"
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/AppDelegate.h"
+#include "app/document/CompanyFiles.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "app/ui/AboutBox.h"
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 // backup and sample files) sorted by any column, and buttons to open the selected file, choose another,
 // make a new company or quit. While the window is key it looks for changed recent files every second.
 
-#include "app/DispatchWindowModel.h"
+#include "app/document/DispatchWindowModel.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CrashHandler.h"
+#include "core/base/CrashHandler.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 #include "app/ui/TechSupportWindow.h"
 
-#include "app/AppDelegate.h"
-#include "app/MenuCommands.h"
-#include "core/AppServices.h"
-#include "core/TextSubst.h"
+#include "app/document/AppDelegate.h"
+#include "app/document/MenuCommands.h"
+#include "core/base/AppServices.h"
+#include "core/base/TextSubst.h"
 
 #include <QDir>
 #include <QFileInfo>

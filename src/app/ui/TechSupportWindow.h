@@ -5,8 +5,8 @@
 // synchronisation. One window at a time; it follows the opening and closing of companies, 235 points
 // shorter (top edge kept) while no company is open.
 
-#include "app/TechSupportModel.h"
-#include "core/NotificationBus.h"
+#include "app/document/TechSupportModel.h"
+#include "core/base/NotificationBus.h"
 
 #include <QSize>
 #include <QWidget>

@@ -1,18 +1,18 @@
 #include "banking/ui/BankingSignupController.h"
 
-#include "app/MenuCommands.h"
-#include "app/MenuValidation.h"
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/MenuValidation.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "banking/AccountPairing.h"
 #include "banking/BankingLinks.h"
 #include "banking/FIDownloadController.h"
 #include "banking/FidirModel.h"
 #include "banking/TFDownloadSession.h"
 #include "banking/ui/DLTWindowController.h"
-#include "core/AlertService.h"
-#include "core/AppServices.h"
-#include "core/NotifyNames.h"
-#include "core/UserDefaults.h"
+#include "core/base/AlertService.h"
+#include "core/base/AppServices.h"
+#include "core/base/NotifyNames.h"
+#include "core/base/UserDefaults.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>

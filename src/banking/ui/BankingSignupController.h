@@ -10,7 +10,7 @@
 #include "banking/BankingSignupFlow.h"
 #include "banking/DirectConnectController.h"
 #include "banking/FidirModel.h"
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 #include "kit/TFWindowController.h"
 
 #include <QAbstractTableModel>

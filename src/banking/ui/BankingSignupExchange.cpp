@@ -10,12 +10,12 @@
 #include "banking/FidirModel.h"
 #include "banking/PasswordRules.h"
 #include "banking/TFDownloadSession.h"
-#include "core/AlertService.h"
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
-#include "core/NotificationBus.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListIndex.h"
+#include "core/base/AlertService.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/NotificationBus.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "store/Context.h"
 
 #include <QApplication>

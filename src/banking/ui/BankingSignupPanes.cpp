@@ -4,7 +4,7 @@
 
 #include "banking/BankingLinks.h"
 #include "banking/FidirModel.h"
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

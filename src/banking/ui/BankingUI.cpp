@@ -1,6 +1,6 @@
 #include "banking/ui/BankingUI.h"
 
-#include "app/TFCompanyFileDoc.h"
+#include "app/document/TFCompanyFileDoc.h"
 #include "banking/AccountPairing.h"
 #include "banking/ui/BankingSignupController.h"
 #include "banking/ui/DLTDownloads.h"
@@ -9,9 +9,9 @@
 #include "banking/ui/FIDownloadProgressWindow.h"
 #include "banking/ui/PayeeAliasWindows.h"
 #include "entries/EdListEditForm.h"
-#include "lists/AccntServices.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListTypes.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/kinds/AccntServices.h"
+#include "lists/kinds/EdListAccnt.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "banking/ui/DLTCellDelegates.h"
 
 #include "banking/ui/DLTWindowController.h"
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 
 #include <QAbstractItemView>

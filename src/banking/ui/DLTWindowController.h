@@ -6,12 +6,12 @@
 // place. At most one while a company is open, behind the user's access and the "Online Banking" feature
 // lock. It also reads the statement files the user opens and follows every save made in the company file.
 
-#include "app/ToolbarActions.h"
+#include "app/document/ToolbarActions.h"
 #include "banking/DLTAccounts.h"
 #include "banking/DLTSaveHandling.h"
 #include "banking/DLTStatementFile.h"
 #include "banking/OFXRootController.h"
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 #include "kit/TFWindowController.h"
 #include "records/StoreRecordKinds.h"
 

@@ -3,11 +3,11 @@
 #include "banking/FidirModel.h"
 #include "banking/PendingDownloads.h"
 #include "banking/TFDownloadSession.h"
-#include "core/AlertService.h"
-#include "core/AppServices.h"
-#include "core/DebugLog.h"
-#include "core/Messages.h"
-#include "lists/EdListAccnt.h"
+#include "core/base/AlertService.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Messages.h"
+#include "lists/kinds/EdListAccnt.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "banking/ui/FIDownloadProgressWindow.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // with yet, each with a pick of the free company accounts of a fitting type (or a new one). Continue
 // pairs the picked ones and stores the file; Cancel abandons it.
 
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // Cancel leaves the file as it was.
 
 #include "banking/PayeeAliasRules.h"
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 #include "kit/TFWindowController.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 
 #include "controls/FOEdit.h"
 #include "controls/FieldText.h"
-#include "core/AmountText.h"
+#include "core/values/AmountText.h"
 #include "forms/ui/FormsBase.h"
 #include "forms/ui/QtFormWindowHost.h"
 

@@ -4,7 +4,7 @@
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormObj.h"
 #include "forms/ui/FormsBase.h"
-#include "printing/DrawShapes.h"
+#include "printing/engine/DrawShapes.h"
 
 #include <QKeyEvent>
 #include <QPalette>

@@ -9,8 +9,8 @@
 #include "forms/ui/FormContextMenu.h"
 #include "forms/ui/FormsBase.h"
 #include "forms/ui/FormsListField.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawShapes.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawShapes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

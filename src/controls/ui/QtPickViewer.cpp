@@ -3,11 +3,11 @@
 #include "controls/ui/QtFormViewer.h"
 #include "controls/ui/QtListTable.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "controls/FOList.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormObj.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "convert/ui/AdminPasswordSheet.h"
 
 #include "convert/LegacyUsers.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "convert/ui/ConversionUI.h"
 
-#include "app/CompanyFiles.h"
+#include "app/document/CompanyFiles.h"
 #include "app/ui/SavePanel.h"
 #include "convert/BackupUnpacker.h"
 #include "convert/CIndexToDB.h"
@@ -13,7 +13,7 @@
 #include "convert/SchemaUpdater.h"
 #include "convert/ui/AdminPasswordSheet.h"
 #include "convert/ui/ExportToOtherEditionUI.h"
-#include "core/Exceptions.h"
+#include "core/base/Exceptions.h"
 #include "store/CoreDataSimpleDocument.h"
 
 #include <QFileInfo>

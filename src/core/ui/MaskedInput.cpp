@@ -1,6 +1,6 @@
 #include "core/ui/MaskedInput.h"
 
-#include "core/StringExt.h"
+#include "core/base/StringExt.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 
 class QWidget;
 

@@ -1,8 +1,8 @@
 #include "core/ui/ValueTransformers.h"
 
-#include "core/BalDecimal.h"
-#include "core/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "core/ui/Cells.h"
+#include "core/values/BalDecimal.h"
 
 #include <QGuiApplication>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "core/ui/ViewExtensions.h"
 
-#include "core/DebugLog.h"
-#include "core/NotificationBus.h"
+#include "core/base/DebugLog.h"
+#include "core/base/NotificationBus.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

@@ -1,6 +1,6 @@
 // The canvas's Edit, View and Arrange commands, the clipboard and drops.
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "designer/CanvasArrange.h"
 #include "designer/Group.h"
 #include "designer/PrintedField.h"

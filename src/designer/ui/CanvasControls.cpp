@@ -1,6 +1,6 @@
 #include "designer/ui/CanvasControls.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "designer/CanvasRules.h"
 #include "designer/DesignerTypes.h"
 #include "designer/ui/CanvasView.h"

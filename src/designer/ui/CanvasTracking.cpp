@@ -2,7 +2,7 @@
 
 #include "designer/ui/CanvasTracking.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "designer/CanvasArrange.h"
 #include "designer/PrintedField.h"
 #include "designer/Table.h"

@@ -1,6 +1,6 @@
 #include "designer/ui/CanvasView.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "designer/CanvasArrange.h"
 #include "designer/SKTTextArea.h"
 #include "designer/ui/CanvasControls.h"

@@ -1,7 +1,7 @@
 #include "designer/ui/DebugMenu.h"
 
-#include "app/FileTools.h"
-#include "core/DebugLog.h"
+#include "app/base/FileTools.h"
+#include "core/base/DebugLog.h"
 #include "designer/DocumentCommands.h"
 #include "designer/SKTDrawAppDelegate.h"
 #include "designer/SKTDrawDocument.h"

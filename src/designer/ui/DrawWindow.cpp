@@ -1,6 +1,6 @@
 #include "designer/ui/DrawWindow.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "designer/DesignerTypes.h"
 #include "designer/DocumentCommands.h"
 #include "designer/SKTShapes.h"
@@ -12,8 +12,8 @@
 #include "designer/ui/FormwrightStartUp.h"
 #include "kit/TFToolbarPalette.h"
 
-#include "app/LocalizedStrings.h"
-#include "app/ToolbarSettings.h"
+#include "app/base/LocalizedStrings.h"
+#include "app/base/ToolbarSettings.h"
 
 #include <QAction>
 #include <QApplication>

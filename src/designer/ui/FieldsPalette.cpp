@@ -1,6 +1,6 @@
 #include "designer/ui/FieldsPalette.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "designer/DataField.h"
 #include "designer/DesignerTypes.h"
 #include "designer/DocumentCommands.h"

@@ -1,6 +1,6 @@
 #include "designer/ui/FormattingPalette.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "designer/ui/CanvasView.h"
 #include "designer/ui/DesignerControls.h"
 #include "designer/ui/DrawWindow.h"

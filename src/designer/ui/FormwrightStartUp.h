@@ -4,7 +4,7 @@
 // defaults, alerts and sounds, the link with the main program, and the menu bar every window of the
 // program carries. It opens no company file and starts none of Tallyfold's services.
 
-#include "app/MenuModel.h"
+#include "app/base/MenuModel.h"
 #include "designer/SKTDrawAppDelegate.h"
 
 #include <QHash>

@@ -4,7 +4,7 @@
 // kinds and a grid of template cards with thumbnails, loaded from the main program for the cards in view
 // only, once per entry.
 
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 
 #include <QAbstractListModel>
 #include <QImage>

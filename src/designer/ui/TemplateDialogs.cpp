@@ -1,7 +1,7 @@
 #include "designer/ui/TemplateDialogs.h"
 
-#include "app/LocalizedStrings.h"
-#include "core/DebugLog.h"
+#include "app/base/LocalizedStrings.h"
+#include "core/base/DebugLog.h"
 #include "designer/SKTDrawAppDelegate.h"
 #include "designer/SKTDrawDocument.h"
 

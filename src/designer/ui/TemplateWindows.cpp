@@ -1,6 +1,6 @@
 #include "designer/ui/TemplateWindows.h"
 
-#include "core/NotificationBus.h"
+#include "core/base/NotificationBus.h"
 #include "designer/SKTDrawAppDelegate.h"
 #include "designer/SKTDrawDocument.h"
 #include "designer/ui/FormwrightStartUp.h"

@@ -2,9 +2,9 @@
 // job, a customer with jobs, a job), the ship-to address, the opening balance of a new customer, the
 // additional information, the job information and the merchant service's payment tab.
 
-#include "core/AlertService.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
+#include "core/base/AlertService.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
 #include "entries/NameKinds.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/NameEditWindow.h"
@@ -12,8 +12,8 @@
 #include "entries/ui/TFComboBox.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListTypes.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 

@@ -1,10 +1,10 @@
 #include "entries/ui/DefineCustomFieldsWindow.h"
 
-#include "core/AlertService.h"
-#include "core/AppServices.h"
-#include "core/UserDefaults.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListStore.h"
+#include "core/base/AlertService.h"
+#include "core/base/AppServices.h"
+#include "core/base/UserDefaults.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListStore.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

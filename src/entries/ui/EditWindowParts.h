@@ -3,7 +3,7 @@
 // What the list-entry edit windows ask and wait for alike: their alerts, the save-changes question, the
 // modal run and the close decision over their controller.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "entries/EdListItemEditWindow.h"
 
 #include <QString>

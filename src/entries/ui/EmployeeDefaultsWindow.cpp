@@ -1,6 +1,6 @@
 #include "entries/ui/EmployeeDefaultsWindow.h"
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "entries/ui/PayrollSettingsView.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"

@@ -1,8 +1,8 @@
 // The employee's and the other name's own parts of the name window: an employee's initials, social
 // security number and payroll dates; an other name's change into another kind.
 
-#include "core/CarbonResourceMgr.h"
-#include "core/Messages.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Messages.h"
 #include "entries/NameKinds.h"
 #include "entries/ui/NameEditWindow.h"
 #include "entries/ui/NameKindPages.h"
@@ -10,7 +10,7 @@
 #include "entries/ui/PayrollSettingsView.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
-#include "lists/EdListName.h"
+#include "lists/kinds/EdListName.h"
 #include "records/AccountRecords.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "controls/FOEdit.h"
 #include "controls/ui/QtFormViewer.h"
 #include "forms/FormObj.h"
-#include "lists/EdList.h"
+#include "lists/engine/EdList.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

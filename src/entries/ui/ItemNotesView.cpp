@@ -1,7 +1,7 @@
 #include "entries/ui/ItemNotesView.h"
 
-#include "core/AppServices.h"
-#include "core/DateText.h"
+#include "core/base/AppServices.h"
+#include "core/values/DateText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

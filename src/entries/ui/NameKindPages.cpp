@@ -1,16 +1,16 @@
 #include "entries/ui/NameKindPages.h"
 
-#include "app/TFCompanyFileDoc.h"
-#include "core/AmountText.h"
-#include "core/Messages.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/Messages.h"
+#include "core/values/AmountText.h"
 #include "entries/NameKinds.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/NameEditWindow.h"
 #include "entries/ui/TFComboBox.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
 #include "records/AccountRecords.h"
 
 #include <QCoreApplication>

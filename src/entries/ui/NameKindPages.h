@@ -5,8 +5,8 @@
 // from typed text. The name window makes the page of its entry's kind and calls it as it loads the
 // fields and saves.
 
-#include "core/BalType.h"
-#include "core/DateType.h"
+#include "core/base/DateType.h"
+#include "core/values/BalType.h"
 
 #include <QColor>
 #include <QString>

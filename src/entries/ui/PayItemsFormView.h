@@ -6,7 +6,7 @@
 // through the form, which leaves the decision to the name window. This object takes the form down before
 // the window and the record go.
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormWin.h"
 #include "forms/ui/FormsBase.h"

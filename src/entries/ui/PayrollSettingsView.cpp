@@ -1,10 +1,10 @@
 #include "entries/ui/PayrollSettingsView.h"
 
-#include "core/AmountText.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
+#include "core/values/AmountText.h"
 #include "entries/NameKinds.h"
 #include "forms/PickList.h"
-#include "lists/NEdit.h"
+#include "lists/kinds/NEdit.h"
 #include "records/PayrollDefaults.h"
 
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "entries/ui/VehicleEditWindow.h"
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "entries/ui/EditWindowParts.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
-#include "lists/EdListTypes.h"
-#include "lists/EdListVehicle.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/kinds/EdListVehicle.h"
 #include "objects/ObjectsMgr.h"
 #include "records/ListRecords.h"
 

@@ -1,8 +1,8 @@
 // The vendor's own part of the name window: the opening balance of a new vendor, the account number,
 // type, terms, credit limit, taxpayer ID and 1099 eligibility, and the name printed on checks.
 
-#include "core/AlertService.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/AlertService.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "entries/NameKinds.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/NameEditWindow.h"
@@ -10,7 +10,7 @@
 #include "entries/ui/TFComboBox.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
-#include "lists/EdListTypes.h"
+#include "lists/engine/EdListTypes.h"
 #include "records/AccountRecords.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "exchange/ui/AutoImportWindow.h"
 
-#include "app/CompanyFiles.h"
-#include "core/AppServices.h"
-#include "core/Messages.h"
+#include "app/document/CompanyFiles.h"
+#include "core/base/AppServices.h"
+#include "core/base/Messages.h"
 #include "exchange/AutoImport.h"
 
 #include <QDir>

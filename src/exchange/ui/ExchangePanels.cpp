@@ -1,7 +1,7 @@
 #include "exchange/ui/ExchangePanels.h"
 
 #include "app/ui/SavePanel.h"
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "exchange/ImportCommand.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"

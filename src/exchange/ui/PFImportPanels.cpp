@@ -1,15 +1,15 @@
 #include "exchange/ui/PFImportPanels.h"
 
-#include "app/CompanyOpenClose.h"
+#include "app/document/CompanyOpenClose.h"
 #include "app/ui/SavePanel.h"
-#include "core/AppServices.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/AppServices.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "exchange/PersonalFinanceCommand.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormTypes.h"
 #include "forms/FormWin.h"
-#include "lists/EdListSelect.h"
+#include "lists/engine/EdListSelect.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -2,7 +2,7 @@
 
 #include "exchange/ui/PayrollFormsPanel.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "exchange/PayrollForms.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "forms/ui/FieldEditor.h"
 
-#include "core/CollectionExt.h"
+#include "core/base/CollectionExt.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/ui/FormContextMenu.h"
 #include "forms/ui/FormsListField.h"

@@ -2,10 +2,10 @@
 
 #include "forms/FormViewer.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormObj.h"
-#include "printing/DrawContext.h"
+#include "printing/engine/DrawContext.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -7,7 +7,7 @@
 // the focus goes. A click moves the focus only through the form either: the object being left ends its
 // editing first (and may refuse, keeping the focus), so no typed text is lost to the mouse.
 
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "forms/FormTypes.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "forms/ui/QtFormWindowHost.h"
 
-#include "app/AppObject.h"
-#include "app/WinGlue.h"
-#include "core/RunLoop.h"
+#include "app/document/AppObject.h"
+#include "app/document/WinGlue.h"
+#include "core/base/RunLoop.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormWin.h"
 #include "forms/GCursor.h"

@@ -4,10 +4,10 @@
 #include "forms/FormWin.h"
 #include "forms/ui/FormsBase.h"
 
-#include "core/OneTimeMsg.h"
+#include "core/base/OneTimeMsg.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransEdit.h"
+#include "transactions/engine/TransEdit.h"
 
 #include <QVBoxLayout>
 

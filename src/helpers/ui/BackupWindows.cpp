@@ -1,6 +1,6 @@
 #include "helpers/ui/BackupWindows.h"
 
-#include "core/Keychain.h"
+#include "core/base/Keychain.h"
 #include "helpers/BackupAlerts.h"
 
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #include "home/ui/GraphRefresh.h"
 
-#include "app/AppDelegate.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
+#include "app/document/AppDelegate.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
 #include "prefs/Prefs.h"
 #include "store/Context.h"
 

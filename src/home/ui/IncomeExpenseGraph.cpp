@@ -1,11 +1,11 @@
 #include "home/ui/IncomeExpenseGraph.h"
 
-#include "app/AppDelegate.h"
-#include "app/TFCompanyFileDoc.h"
-#include "app/WinGlue.h"
-#include "core/DateText.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
+#include "app/document/AppDelegate.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "core/values/DateText.h"
 #include "home/SnapshotWidgetInfo.h"
 #include "home/ui/IncomeExpenseYOYGraph.h"
 #include "home/ui/PieChartWidget.h"
@@ -13,7 +13,7 @@
 #include "home/ui/TopListsWidget.h"
 #include "home/ui/WebGraphWindow.h"
 #include "prefs/Prefs.h"
-#include "reports/ReportManager.h"
+#include "reports/engine/ReportManager.h"
 #include "store/Context.h"
 
 #include <QHeaderView>

@@ -1,16 +1,16 @@
 #include "home/ui/IncomeExpenseYOYGraph.h"
 
-#include "app/WinGlue.h"
-#include "core/DateRanges.h"
+#include "app/document/WinGlue.h"
+#include "core/values/DateRanges.h"
 #include "home/SnapshotWidgetInfo.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListCrit.h"
+#include "lists/engine/EdListCrit.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "prefs/Prefs.h"
 #include "records/ListEntities.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportManager.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/ReportManager.h"
 #include "store/Context.h"
-#include "transactions/TCrit.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <QComboBox>
 #include <QSet>

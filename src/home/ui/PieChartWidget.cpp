@@ -1,10 +1,10 @@
 #include "home/ui/PieChartWidget.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "home/SnapshotWidgetInfo.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListCrit.h"
-#include "reports/Zoomthrough.h"
+#include "lists/engine/EdListCrit.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "reports/kinds/Zoomthrough.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

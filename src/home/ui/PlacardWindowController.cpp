@@ -1,7 +1,7 @@
 #include "home/ui/PlacardWindowController.h"
 
-#include "app/MenuCommands.h"
-#include "core/AppServices.h"
+#include "app/document/MenuCommands.h"
+#include "core/base/AppServices.h"
 #include "home/PlacardPlacement.h"
 #include "home/SceneClock.h"
 #include "home/SceneLayers.h"

@@ -1,7 +1,7 @@
 #include "home/ui/RemindersWidget.h"
 
-#include "centers/ui/RemindersView.h"
-#include "core/AppServices.h"
+#include "centers/reminders/ui/RemindersView.h"
+#include "core/base/AppServices.h"
 #include "home/SnapshotWidgetInfo.h"
 #include "home/ui/SnapshotWidgetFactory.h"
 

@@ -1,12 +1,12 @@
 #include "home/ui/SnapshotCanvas.h"
 
-#include "core/AlertService.h"
-#include "core/AppServices.h"
+#include "core/base/AlertService.h"
+#include "core/base/AppServices.h"
 #include "home/SceneLayers.h"
 #include "home/SnapshotLayout.h"
 #include "home/SnapshotWidgetInfo.h"
 #include "home/ui/SnapshotWidget.h"
-#include "reports/PrefsChecker.h"
+#include "reports/engine/PrefsChecker.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "home/ui/SnapshotDrawer.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "home/SceneLayers.h"
 #include "home/SnapshotLayout.h"
 #include "home/SnapshotWidgetInfo.h"

@@ -1,8 +1,8 @@
 #include "home/ui/SnapshotWidget.h"
 
-#include "app/TFCompanyFileDoc.h"
-#include "core/AppServices.h"
-#include "core/DateText.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/AppServices.h"
+#include "core/values/DateText.h"
 #include "home/Animation.h"
 #include "home/SceneClock.h"
 #include "home/SnapshotLayout.h"

@@ -6,7 +6,7 @@
 // per user in the user defaults, written when the window closes. Company > Company Snapshot, the home
 // page's snapshot icon, a memorized toolbar button and the saved desktop open it.
 
-#include "app/ToolbarActions.h"
+#include "app/document/ToolbarActions.h"
 #include "home/SnapshotLayoutStore.h"
 #include "home/ui/SnapshotCanvas.h"
 #include "kit/TFWindowController.h"

@@ -7,8 +7,8 @@
 // back with the saved desktop, can be memorized on the company toolbar and, closed with Control held,
 // flies its icons away first.
 
-#include "app/ToolbarActions.h"
-#include "core/NotificationBus.h"
+#include "app/document/ToolbarActions.h"
+#include "core/base/NotificationBus.h"
 #include "home/HomePageBadges.h"
 #include "home/SuperNavDescription.h"
 #include "kit/TFWindowController.h"

@@ -1,12 +1,12 @@
 #include "home/ui/ToDoWidget.h"
 
-#include "core/AlertService.h"
-#include "core/AppServices.h"
-#include "core/DateText.h"
+#include "core/base/AlertService.h"
+#include "core/base/AppServices.h"
+#include "core/values/DateText.h"
 #include "entries/EdListEditForm.h"
 #include "home/SnapshotWidgetInfo.h"
 #include "home/ui/SnapshotWidgetFactory.h"
-#include "lists/EdListToDo.h"
+#include "lists/kinds/EdListToDo.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

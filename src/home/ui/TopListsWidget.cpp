@@ -1,17 +1,17 @@
 #include "home/ui/TopListsWidget.h"
 
-#include "app/WinGlue.h"
-#include "core/AppServices.h"
+#include "app/document/WinGlue.h"
+#include "core/base/AppServices.h"
 #include "home/SnapshotWidgetInfo.h"
 #include "home/ui/SnapshotWidgetFactory.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListCrit.h"
-#include "lists/EdListItems.h"
-#include "lists/EdListName.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportManager.h"
+#include "lists/engine/EdListCrit.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListItems.h"
+#include "lists/kinds/EdListName.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/ReportManager.h"
 #include "store/Context.h"
-#include "transactions/TCrit.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

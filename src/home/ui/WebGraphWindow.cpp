@@ -1,11 +1,11 @@
 #include "home/ui/WebGraphWindow.h"
 
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
-#include "app/WinGlue.h"
-#include "core/AppServices.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
+#include "core/base/AppServices.h"
 #include "home/ui/BarGraphView.h"
-#include "reports/ReportManager.h"
+#include "reports/engine/ReportManager.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -5,7 +5,7 @@
 // model through AlignmentBinding; the 1099 and deposit-slip pane (PrintAlignAccessoryWidget), the check
 // options' Alignment tab and the labels' alignment tab all use them.
 
-#include "printing/AlignAccessory.h"
+#include "printing/engine/AlignAccessory.h"
 #include "printing/ui/PrintHelpPopup.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "printing/ui/BatchWindowParts.h"
 
-#include "app/WinGlue.h"
-#include "core/UserDefaults.h"
+#include "app/document/WinGlue.h"
+#include "core/base/UserDefaults.h"
 #include "kit/ToolbarWindow.h"
 #include "records/SettingsRecords.h"
 #include "users/UsersMgr.h"

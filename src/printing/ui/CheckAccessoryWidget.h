@@ -5,7 +5,7 @@
 // mode, the layout whose nudges are edited and the slider with its fields). Every control writes through
 // CheckAccessoryModel at once.
 
-#include "printing/CheckAccessory.h"
+#include "printing/checks/CheckAccessory.h"
 #include "printing/ui/PrintHelpPopup.h"
 
 #include <QTabWidget>

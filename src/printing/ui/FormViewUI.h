@@ -2,7 +2,7 @@
 
 // The window side of invalidation: finds a window's form view and marks it for display or scrolls it.
 
-#include "printing/Invalidation.h"
+#include "printing/engine/Invalidation.h"
 
 class QWidget;
 

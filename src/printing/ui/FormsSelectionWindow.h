@@ -5,7 +5,7 @@
 // window or application-modal without one. The print confirmation's window keeps its OK enabled and
 // writes the marks on OK.
 
-#include "printing/FormsSelection.h"
+#include "printing/layouts/FormsSelection.h"
 
 #include <QDialog>
 

@@ -1,14 +1,14 @@
 #include "printing/ui/LabelsWindow.h"
 
-#include "printing/LabelForm.h"
+#include "printing/layouts/LabelForm.h"
 
-#include "app/MenuCommands.h"
-#include "core/Messages.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListSelect.h"
-#include "lists/EdListTypes.h"
-#include "printing/LabelForm.h"
+#include "app/document/MenuCommands.h"
+#include "core/base/Messages.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListSelect.h"
+#include "lists/engine/EdListTypes.h"
+#include "printing/layouts/LabelForm.h"
 #include "printing/ui/MultipleFormsWindow.h"
 #include "printing/ui/PrintableViews.h"
 

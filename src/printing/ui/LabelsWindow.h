@@ -5,7 +5,7 @@
 // and an optional ZIP prefix; OK prints them through the print panel, whose "Labels" tab is the label
 // accessory (stock, print direction, first row and column, sort, ship-to, inactive names, jobs).
 
-#include "printing/MailingLabels.h"
+#include "printing/checks/MailingLabels.h"
 
 #include <QDialog>
 #include <QWidget>

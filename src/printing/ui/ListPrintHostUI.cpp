@@ -1,7 +1,7 @@
 #include "printing/ui/ListPrintHostUI.h"
 
-#include "printing/RegisterAccessory.h"
-#include "printing/TextFilePrinters.h"
+#include "printing/engine/RegisterAccessory.h"
+#include "printing/listprint/TextFilePrinters.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -4,8 +4,8 @@
 // whose print panel chooses a printer or a PDF file; the list printer then draws all its pages in one run.
 // A job printed to a file asks for the file in the save panel of printed files.
 
-#include "printing/ListPrinter.h"
-#include "printing/PrintEngineView.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/listprint/ListPrinter.h"
 
 #include <memory>
 

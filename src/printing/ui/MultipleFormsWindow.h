@@ -6,8 +6,8 @@
 // after the message editor. Both list the forms with a tick each, narrowed by a kind pop-up; Delete
 // removes the chosen forms from the queue, a double click opens one.
 
-#include "printing/EmailMessages.h"
-#include "printing/MultipleForms.h"
+#include "printing/layouts/EmailMessages.h"
+#include "printing/layouts/MultipleForms.h"
 
 #include <QDialog>
 

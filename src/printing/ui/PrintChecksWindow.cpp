@@ -2,18 +2,18 @@
 
 #include "printing/ui/BatchWindowParts.h"
 
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
-#include "app/WinGlue.h"
-#include "core/AmountText.h"
-#include "core/NotificationBus.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListName.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
+#include "core/base/NotificationBus.h"
+#include "core/values/AmountText.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListName.h"
 #include "records/SpecialAccounts.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransEdit.h"
+#include "transactions/engine/TransEdit.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // dialog, which lists the checks just printed with their proposed numbers and lets the user tick the
 // ones to print again.
 
-#include "printing/PrintChecks.h"
+#include "printing/checks/PrintChecks.h"
 
 #include <QDialog>
 

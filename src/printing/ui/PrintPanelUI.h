@@ -4,12 +4,12 @@
 // option tabs. A printer chosen in it spools the job; "Print to File (PDF)" saves it as a PDF. The report
 // accessory shows the report printer's margins and the shrink-to-fit choice.
 
-#include "printing/AlignAccessory.h"
-#include "printing/CheckAccessory.h"
-#include "printing/MailingLabels.h"
-#include "printing/PrintEngineView.h"
-#include "printing/RegisterAccessory.h"
-#include "printing/ReportAccessory.h"
+#include "printing/checks/CheckAccessory.h"
+#include "printing/checks/MailingLabels.h"
+#include "printing/engine/AlignAccessory.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/RegisterAccessory.h"
+#include "printing/engine/ReportAccessory.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "printing/ui/PrinterSetupWindow.h"
 
-#include "app/TFCompanyFileDoc.h"
-#include "core/Messages.h"
-#include "printing/PrintUnits.h"
-#include "printing/ValueFormat.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/Messages.h"
+#include "printing/engine/PrintUnits.h"
+#include "printing/engine/ValueFormat.h"
 
 #include <QCheckBox>
 #include <QComboBox>

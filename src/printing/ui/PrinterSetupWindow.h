@@ -3,7 +3,7 @@
 // File > Printer Setup: the stored printer setup of one kind of document (margins, fit to page,
 // orientation), chosen by the form it prints, saved for the current user of the open company.
 
-#include "printing/PrintModule.h"
+#include "printing/checks/PrintModule.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "printing/ui/SaveReportPanel.h"
 
 #include "app/ui/SavePanel.h"
-#include "printing/Printer.h"
+#include "printing/engine/Printer.h"
 
 #include <QComboBox>
 #include <QFormLayout>

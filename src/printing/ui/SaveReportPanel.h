@@ -4,7 +4,7 @@
 // the output kind (tab-delimited, comma-separated or text with spaces), the page size of a text file in
 // lines and columns (shown for text only) and the pages to print.
 
-#include "printing/TextFilePrinters.h"
+#include "printing/listprint/TextFilePrinters.h"
 
 #include <QWidget>
 

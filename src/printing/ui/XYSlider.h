@@ -4,7 +4,7 @@
 // upward, a gray marker where the knob started, and gray lines through the knob. Dragging moves the knob
 // (pinned at the edges) and reports every step; the arrow keys move it without reporting.
 
-#include "printing/AlignAccessory.h"
+#include "printing/engine/AlignAccessory.h"
 
 #include <QWidget>
 

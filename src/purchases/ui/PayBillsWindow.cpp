@@ -1,6 +1,6 @@
 #include "purchases/ui/PayBillsWindow.h"
 
-#include "app/MenuCommands.h"
+#include "app/document/MenuCommands.h"
 #include "forms/FormWin.h"
 #include "purchases/BillPmtGrid.h"
 #include "purchases/PayBill.h"

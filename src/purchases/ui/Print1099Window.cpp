@@ -1,11 +1,11 @@
 #include "purchases/ui/Print1099Window.h"
 
-#include "app/MenuCommands.h"
-#include "core/DateText.h"
-#include "core/DateType.h"
-#include "core/Messages.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrintMgr.h"
+#include "app/document/MenuCommands.h"
+#include "core/base/DateType.h"
+#include "core/base/Messages.h"
+#include "core/values/DateText.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintMgr.h"
 #include "printing/ui/BatchWindowParts.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "registers/ui/ClearedLinesWindow.h"
 
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/Messages.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/Messages.h"
 #include "registers/ClearedLines.h"
 
 #include <QGroupBox>

@@ -5,13 +5,13 @@
 
 #include "registers/ReconForm.h"
 
-#include "app/MenuCommands.h"
-#include "core/Messages.h"
+#include "app/document/MenuCommands.h"
+#include "core/base/Messages.h"
 #include "registers/ReconBatchCommand.h"
 #include "registers/ReconReport.h"
-#include "transactions/TransCommands.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "transactions/actions/TransCommands.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 #include <QWidget>
 

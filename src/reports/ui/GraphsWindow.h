@@ -5,11 +5,11 @@
 // the mouse, the date dialog, printing, the program notices a graphs window answers and the menu commands
 // that open one. Main thread only.
 
-#include "app/PrintHooks.h"
-#include "app/WinGlue.h"
+#include "app/document/PrintHooks.h"
+#include "app/document/WinGlue.h"
 #include "forms/FormTypes.h"
 #include "kit/TFWindowController.h"
-#include "reports/GraphModel.h"
+#include "reports/graphs/GraphModel.h"
 
 #include <QWidget>
 

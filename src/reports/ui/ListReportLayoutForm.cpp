@@ -1,19 +1,19 @@
 #include "reports/ui/ListReportLayoutForm.h"
 
 #include "controls/FOList.h"
-#include "core/CarbonResourceMgr.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "records/CustomDict.h"
-#include "reports/AxisTree.h"
-#include "reports/ListReportDefs.h"
-#include "reports/ListReportLines.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportLayout.h"
-#include "reports/ReportToolbarEdit.h"
-#include "reports/ReportUtil.h"
-#include "reports/TxLayout.h"
+#include "reports/axes/ReportToolbarEdit.h"
+#include "reports/center/TxLayout.h"
+#include "reports/engine/AxisTree.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/ReportUtil.h"
+#include "reports/kinds/ListReportDefs.h"
+#include "reports/kinds/ListReportLines.h"
+#include "reports/output/ReportLayout.h"
 
 namespace reports {
 

@@ -4,7 +4,7 @@
 // mark before each shown one. A click shows or hides a column and dragging over further rows gives them
 // the state the first row took; OK applies the columns (memorized with the report), Cancel puts them back.
 
-#include "core/WindowGlue.h"
+#include "core/base/WindowGlue.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "reports/ui/MemRptMemorize.h"
 
-#include "core/CarbonResourceMgr.h"
-#include "core/Messages.h"
-#include "reports/MemRptStore.h"
-#include "reports/ReportDef.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Messages.h"
+#include "reports/center/MemRptStore.h"
+#include "reports/engine/ReportDef.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

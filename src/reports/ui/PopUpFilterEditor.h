@@ -3,7 +3,7 @@
 // The pop-up report filter: one of a fixed set of choices, or any subset of up to 32 choices picked in a
 // sheet of check-marked rows; the choices of each kind come from the program's "PopUpFilters" list.
 
-#include "reports/PopUpFilterInfo.h"
+#include "reports/engine/PopUpFilterInfo.h"
 #include "reports/ui/ReportFilterEditor.h"
 
 #include <vector>

@@ -6,7 +6,7 @@
 // that acts on a click released inside it and glows while the pointer is over it. Memorized reports can
 // be renamed in place; the editor never covers the icon.
 
-#include "reports/ReportCenterModel.h"
+#include "reports/center/ReportCenterModel.h"
 
 #include <QAbstractItemModel>
 #include <QStyledItemDelegate>

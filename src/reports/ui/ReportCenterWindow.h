@@ -7,11 +7,11 @@
 // company; it opens from Reports > Report Center (command 800), the memorized-report list (171, on its
 // memorized reports), the company toolbar and the saved desktop.
 
-#include "app/ToolbarActions.h"
-#include "app/UndoManager.h"
-#include "core/NotificationBus.h"
+#include "app/base/UndoManager.h"
+#include "app/document/ToolbarActions.h"
+#include "core/base/NotificationBus.h"
 #include "kit/TFWindowController.h"
-#include "reports/ReportCenterModel.h"
+#include "reports/center/ReportCenterModel.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,11 +1,11 @@
 #include "reports/ui/ReportDesktop.h"
 
-#include "app/SavedDesktop.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "reports/ReportDef.h"
-#include "reports/RptBatchCommands.h"
+#include "app/document/SavedDesktop.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "reports/center/RptBatchCommands.h"
+#include "reports/engine/ReportDef.h"
 #include "reports/ui/ReportWindow.h"
 #include "store/TFCoreDataAccessHelper.h"
 

@@ -3,7 +3,7 @@
 // The report windows on the saved desktop: each open report that may come back leaves a kind-38 command
 // when the desktop is saved, and answers window message 25 with one.
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 
 class BatchCommand;
 struct TFNotice;

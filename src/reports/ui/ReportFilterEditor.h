@@ -4,7 +4,7 @@
 // view and the separator between active and inactive rows. An editor works in place on the criteria the
 // row's handles point into (the filter window's own copy); the window copies them into the report on Apply.
 
-#include "reports/ReportFilterFields.h"
+#include "reports/engine/ReportFilterFields.h"
 
 #include <QWidget>
 

@@ -1,16 +1,16 @@
 #include "reports/ui/ReportFilterEditors.h"
 
-#include "core/BalType.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/Messages.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Messages.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "core/values/BalType.h"
 #include "forms/PickList.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
-#include "lists/EdListCrit.h"
+#include "lists/engine/EdListCrit.h"
 #include "palette/FormatterValidators.h"
-#include "reports/ReportUtil.h"
+#include "reports/engine/ReportUtil.h"
 #include "reports/ui/ReportFiltersWindow.h"
 
 #include <QAbstractItemView>

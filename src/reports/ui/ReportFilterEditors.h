@@ -6,9 +6,9 @@
 #include "entries/ui/TFComboBox.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
-#include "reports/ListFilterComboSource.h"
-#include "reports/ListFilterEntries.h"
-#include "reports/ReportFilterLogic.h"
+#include "reports/engine/ListFilterComboSource.h"
+#include "reports/engine/ListFilterEntries.h"
+#include "reports/engine/ReportFilterLogic.h"
 #include "reports/ui/ReportFilterEditor.h"
 
 #include <QPointer>

@@ -7,8 +7,8 @@
 // only.
 
 #include "kit/TFWindowController.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportFilterRows.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/ReportFilterRows.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,16 +1,16 @@
 #include "reports/ui/ReportInspectors.h"
 
-#include "app/WinGlue.h"
-#include "core/DateText.h"
-#include "core/Messages.h"
-#include "core/UserDefaults.h"
+#include "app/document/WinGlue.h"
+#include "core/base/Messages.h"
+#include "core/base/UserDefaults.h"
+#include "core/values/DateText.h"
 #include "kit/CompanyWindowArea.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
-#include "reports/Report.h"
-#include "reports/ReportFonts.h"
-#include "reports/ReportInspect.h"
-#include "reports/ReportStrings.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportFonts.h"
+#include "reports/engine/ReportStrings.h"
+#include "reports/output/ReportInspect.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

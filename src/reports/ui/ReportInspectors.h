@@ -8,7 +8,7 @@
 // a time for all report windows. Main thread only.
 
 #include "prefs/ReportFormat.h"
-#include "reports/ReportDef.h"
+#include "reports/engine/ReportDef.h"
 
 #include <QColor>
 #include <QFont>

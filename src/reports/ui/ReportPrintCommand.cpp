@@ -1,10 +1,10 @@
 #include "reports/ui/ReportPrintCommand.h"
 
-#include "printing/PrintEngineView.h"
-#include "printing/PrintMgr.h"
-#include "reports/RepViewPrint.h"
-#include "reports/Report.h"
-#include "reports/ReportCommands.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintMgr.h"
+#include "reports/center/ReportCommands.h"
+#include "reports/engine/Report.h"
+#include "reports/output/RepViewPrint.h"
 
 #include <QWidget>
 

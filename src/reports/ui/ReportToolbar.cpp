@@ -1,19 +1,19 @@
 #include "reports/ui/ReportToolbar.h"
 
-#include "app/AppObject.h"
-#include "app/WinGlue.h"
-#include "core/NotifyNames.h"
-#include "core/UserDefaults.h"
+#include "app/document/AppObject.h"
+#include "app/document/WinGlue.h"
+#include "core/base/NotifyNames.h"
+#include "core/base/UserDefaults.h"
 #include "kit/TFToolbarPalette.h"
 #include "prefs/PrefsWindowService.h"
-#include "reports/ReportCommands.h"
-#include "reports/ReportUtil.h"
-#include "reports/SpreadsheetExport.h"
+#include "reports/center/ReportCommands.h"
+#include "reports/engine/ReportUtil.h"
+#include "reports/output/SpreadsheetExport.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/ReportCenterWindow.h"
 #include "reports/ui/ReportFiltersWindow.h"
 #include "reports/ui/ReportInspectors.h"
-#include "transactions/TCrit.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <QAction>
 #include <QIcon>

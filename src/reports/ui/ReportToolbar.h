@@ -6,9 +6,9 @@
 // kit's customisation palette; the arrangement is kept in the user defaults under the toolbar's identifier
 // and shared by every report window. One per report window, made with the window. Main thread only.
 
-#include "core/NotificationBus.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportFavorites.h"
+#include "core/base/NotificationBus.h"
+#include "reports/center/ReportFavorites.h"
+#include "reports/engine/ReportDef.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,10 +4,10 @@
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/GCursor.h"
-#include "printing/DrawContext.h"
-#include "reports/ReportDef.h"
-#include "reports/ReportScreen.h"
-#include "reports/ReportUtil.h"
+#include "printing/engine/DrawContext.h"
+#include "reports/engine/ReportDef.h"
+#include "reports/engine/ReportUtil.h"
+#include "reports/output/ReportScreen.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>

@@ -6,7 +6,7 @@
 
 #include "forms/FormObj.h"
 #include "forms/ui/FormsBase.h"
-#include "reports/ReportView.h"
+#include "reports/output/ReportView.h"
 
 #include <climits>
 #include <functional>

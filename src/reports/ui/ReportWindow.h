@@ -5,9 +5,9 @@
 // the usable area, answers the window messages and the report commands, and opens reports from the menu
 // commands and the report entries of the Reports menu. Main thread only.
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "kit/TFWindowController.h"
-#include "reports/ReportDef.h"
+#include "reports/engine/ReportDef.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "reports/ui/ReportsPrefsSheet.h"
 
-#include "core/AppServices.h"
-#include "core/Messages.h"
-#include "reports/PrefsChecker.h"
+#include "core/base/AppServices.h"
+#include "core/base/Messages.h"
+#include "reports/engine/PrefsChecker.h"
 #include "reports/ui/ReportCenterWindow.h"
 
 #include <QButtonGroup>

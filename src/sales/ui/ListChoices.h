@@ -3,8 +3,8 @@
 // Pop-up choices filled from a list (customers, accounts, payment methods), each item carrying its entry's
 // record number, as the payment and deposit windows use them.
 
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

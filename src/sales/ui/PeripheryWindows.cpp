@@ -2,9 +2,9 @@
 
 #include "forms/FormWin.h"
 #include "printing/ui/MultipleFormsWindow.h"
-#include "sales/FinChrgForm.h"
-#include "sales/InvoiceCommands.h"
-#include "sales/PeripheryInstall.h"
+#include "sales/other/FinChrgForm.h"
+#include "sales/other/PeripheryInstall.h"
+#include "sales/salesforms/InvoiceCommands.h"
 
 void InstallPeripheryWindows() {
     InstallPeripheryModules();

@@ -5,7 +5,7 @@
 // options; Print and E-mail hand the filled record to the statement job, Finance Charges opens the
 // assessment for the account.
 
-#include "sales/Statements.h"
+#include "sales/statements/Statements.h"
 
 #include <QDialog>
 

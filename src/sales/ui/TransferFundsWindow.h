@@ -5,11 +5,11 @@
 // through stored transfers by date and, while it is the key window, takes the main menu's New, Delete and
 // Memorize under its own titles. At most one per company document.
 
-#include "app/SavedDesktop.h"
-#include "core/NotificationBus.h"
+#include "app/document/SavedDesktop.h"
+#include "core/base/NotificationBus.h"
 #include "dict/BatchCommand.h"
 #include "kit/TFWindowController.h"
-#include "sales/Transfer.h"
+#include "sales/other/Transfer.h"
 
 #include <memory>
 

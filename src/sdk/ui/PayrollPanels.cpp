@@ -1,7 +1,7 @@
 #include "sdk/ui/PayrollPanels.h"
 
 #include "app/ui/SavePanel.h"
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "sdk/PayrollRequestFile.h"
 
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "search/ui/RuleEditor.h"
 
-#include "core/AppServices.h"
+#include "core/base/AppServices.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 

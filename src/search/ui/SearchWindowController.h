@@ -7,7 +7,7 @@
 // fills the right. A double-click opens a hit in its own window. The window comes back with the saved
 // desktop and can be memorized on the company toolbar.
 
-#include "app/ToolbarActions.h"
+#include "app/document/ToolbarActions.h"
 #include "kit/TFWindowController.h"
 #include "search/SavedSearches.h"
 #include "search/SearchSession.h"

@@ -3,9 +3,9 @@
 #include "search/ui/RuleEditor.h"
 #include "search/ui/SearchWindowController.h"
 
-#include "app/TFCompanyFileDoc.h"
-#include "core/AppServices.h"
-#include "core/Messages.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/AppServices.h"
+#include "core/base/Messages.h"
 #include "store/Store.h"
 #include "users/UsersMgr.h"
 

@@ -1,15 +1,15 @@
 #include "setup/ui/PrefsAccountPanes.h"
 
-#include "core/AppServices.h"
-#include "core/Messages.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "core/OneTimeMsg.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListCrit.h"
+#include "core/base/AppServices.h"
+#include "core/base/Messages.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "core/base/OneTimeMsg.h"
+#include "lists/engine/EdListCrit.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
-#include "reports/CashFlowSections.h"
+#include "reports/axes/CashFlowSections.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "timejobs/ui/MileageRatesWindow.h"
 
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/AppServices.h"
-#include "core/Messages.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/AppServices.h"
+#include "core/base/Messages.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -6,7 +6,7 @@
 
 #include "kit/TFWindowController.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "timejobs/MileageRates.h"
+#include "timejobs/mileage/MileageRates.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>

@@ -4,7 +4,7 @@
 // estimate goes on the invoice, and the table of estimate lines in which the user says what each line
 // bills now. Installed as the estimates code's sheets at start-up.
 
-#include "timejobs/ProgressSheets.h"
+#include "timejobs/estimates/ProgressSheets.h"
 
 #include <QDialog>
 #include <QTableView>

@@ -5,7 +5,7 @@
 // Previous and Next page through the company's trips in trip order; the main menu's New and Delete act on
 // the trip while the window is key. One window per company; it works on an edit connection of its own.
 
-#include "app/SavedDesktop.h"
+#include "app/document/SavedDesktop.h"
 #include "dict/BatchCommand.h"
 #include "kit/TFWindowController.h"
 #include "records/SettingsRecords.h"

@@ -7,7 +7,7 @@
 #include "banking/AccountPairing.h"
 #include "banking/DLTAccounts.h"
 #include "banking/DLTAdding.h"
-#include "core/SecretStore.h"
+#include "core/base/SecretStore.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "support/ModalRun.h"
 #include "support/OFXTestServer.h"
 
-#include "app/MenuValidation.h"
+#include "app/document/MenuValidation.h"
 #include "banking/BankingLinks.h"
 #include "banking/FIDownloadController.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/BankingSignupController.h"
-#include "core/Keychain.h"
-#include "core/SecretStore.h"
+#include "core/base/Keychain.h"
+#include "core/base/SecretStore.h"
 
 #include <QCheckBox>
 #include <QMenu>

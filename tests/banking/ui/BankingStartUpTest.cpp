@@ -4,8 +4,8 @@
 #include "banking/FIDownloadController.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/FIDownloadProgressWindow.h"
-#include "core/DebugLog.h"
-#include "core/UserDefaults.h"
+#include "core/base/DebugLog.h"
+#include "core/base/UserDefaults.h"
 #include "program/ui/ProgramStartUp.h"
 
 #include <QCoreApplication>

@@ -14,8 +14,8 @@
 #include "registers/RegFrames.h"
 #include "registers/RegObj.h"
 #include "registers/RegWindows.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransVoid.h"
+#include "transactions/actions/TransVoid.h"
+#include "transactions/engine/TransEdit.h"
 
 #include <QComboBox>
 #include <QDir>

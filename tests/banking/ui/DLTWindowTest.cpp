@@ -4,10 +4,10 @@
 
 #include "DLTWindowFixture.h"
 
-#include "app/ToolbarActions.h"
+#include "app/document/ToolbarActions.h"
 #include "banking/BankingLinks.h"
 #include "dict/BatchCommand.h"
-#include "lists/EdListEdit.h"
+#include "lists/engine/EdListEdit.h"
 #include "users/MultiUser.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"

@@ -8,15 +8,15 @@
 #include "support/ModalRun.h"
 #include "support/OFXTestServer.h"
 
-#include "app/DocActions.h"
+#include "app/document/DocActions.h"
 #include "banking/BankingLinks.h"
 #include "banking/FIAccountSettingsStore.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/DLTDownloads.h"
 #include "banking/ui/DLTToolbar.h"
 #include "banking/ui/PayeeAliasWindows.h"
-#include "core/Keychain.h"
-#include "core/SecretStore.h"
+#include "core/base/Keychain.h"
+#include "core/base/SecretStore.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/TFToolbarPalette.h"
 

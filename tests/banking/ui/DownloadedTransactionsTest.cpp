@@ -8,14 +8,14 @@
 #include "../OfxTestDocuments.h"
 
 #include "banking/OFXRootController.h"
-#include "centers/ui/ChartOfAccountsWindow.h"
-#include "core/UserDefaults.h"
+#include "centers/listwindows/ui/ChartOfAccountsWindow.h"
+#include "core/base/UserDefaults.h"
 #include "registers/FOReg.h"
 #include "registers/RegEdit.h"
 #include "registers/RegKeys.h"
 #include "registers/RegWindows.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransRead.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransRead.h"
 
 #include <QPushButton>
 #include <QTreeView>

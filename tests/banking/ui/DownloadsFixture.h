@@ -9,13 +9,13 @@
 #include "banking/DLTModel.h"
 #include "banking/PayeeAlias.h"
 #include "banking/TFDownloadSession.h"
-#include "lists/EdListName.h"
+#include "lists/kinds/EdListName.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/SettingsRecords.h"
 #include "store/Context.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransType.h"
 
 #include <QProcess>
 #include <QStandardPaths>

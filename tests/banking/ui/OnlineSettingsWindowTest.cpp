@@ -6,7 +6,7 @@
 #include "../../support/Screenshot.h"
 
 #include "banking/ui/EditOnlineAccountInfoWindow.h"
-#include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/listwindows/ui/ChartOfAccountsWindow.h"
 #include "entries/AccntForm.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"

@@ -8,7 +8,7 @@
 
 #include "banking/ui/PayeeAliasWindows.h"
 #include "entries/ui/TFComboBox.h"
-#include "lists/EdListEdit.h"
+#include "lists/engine/EdListEdit.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 

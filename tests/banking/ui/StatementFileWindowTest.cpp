@@ -6,7 +6,7 @@
 
 #include "../OfxTestDocuments.h"
 
-#include "app/DocActions.h"
+#include "app/document/DocActions.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/MatchWindowController.h"
 #include "core/ui/ViewExtensions.h"

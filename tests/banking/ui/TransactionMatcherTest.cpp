@@ -4,7 +4,7 @@
 
 #include "DownloadsFixture.h"
 
-#include "transactions/TransIO.h"
+#include "transactions/engine/TransIO.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "../ListWindowFixture.h"
 #include "OutlineRows.h"
 
-#include "app/MenuModel.h"
-#include "app/UndoRouting.h"
-#include "centers/SimpleLists.h"
-#include "centers/ui/SimpleListWindows.h"
-#include "core/CarbonResourceMgr.h"
+#include "app/base/MenuModel.h"
+#include "app/base/UndoRouting.h"
+#include "centers/listwindows/SimpleLists.h"
+#include "centers/listwindows/ui/SimpleListWindows.h"
+#include "core/base/CarbonResourceMgr.h"
 
 #include <QAction>
 #include <QComboBox>

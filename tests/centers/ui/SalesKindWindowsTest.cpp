@@ -5,9 +5,9 @@
 
 #include "../../support/ProgramCompany.h"
 
-#include "centers/ui/TransWindowSalesKinds.h"
-#include "sales/Merchant.h"
-#include "transactions/TransType.h"
+#include "centers/transwindows/ui/TransWindowSalesKinds.h"
+#include "sales/salesforms/Merchant.h"
+#include "transactions/engine/TransType.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

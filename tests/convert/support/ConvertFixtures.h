@@ -8,7 +8,7 @@
 #include "convert/ConverterRegistry.h"
 #include "convert/FileClassification.h"
 #include "convert/FileConverter.h"
-#include "core/Progress.h"
+#include "core/base/Progress.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Model.h"

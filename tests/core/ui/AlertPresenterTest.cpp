@@ -1,5 +1,5 @@
-#include "core/CarbonResourceMgr.h"
-#include "core/Messages.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/Messages.h"
 #include "core/ui/QtAlertPresenter.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "core/ui/Cells.h"
-#include "core/BalDecimal.h"
 #include "core/ui/ValueTransformers.h"
+#include "core/values/BalDecimal.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "core/ui/ViewExtensions.h"
-#include "core/DebugLog.h"
-#include "core/NotificationBus.h"
+#include "core/base/DebugLog.h"
+#include "core/base/NotificationBus.h"
 
 #include <QAction>
 #include <QApplication>

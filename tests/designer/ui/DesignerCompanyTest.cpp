@@ -4,12 +4,12 @@
 
 #include "../../support/ProgramCompany.h"
 
-#include "app/FormwrightServer.h"
+#include "app/document/FormwrightServer.h"
 #include "designer/SKTDrawDocument.h"
 #include "designer/SKTRenderingView.h"
 #include "designer/SKTTextArea.h"
-#include "lists/EdListName.h"
-#include "printing/PrintGeneric.h"
+#include "lists/kinds/EdListName.h"
+#include "printing/engine/PrintGeneric.h"
 
 #include <QDir>
 

@@ -6,7 +6,7 @@
 #include "../../support/Screenshot.h"
 #include "../../support/TestPaths.h"
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "designer/CanvasArrange.h"
 #include "designer/Group.h"
 #include "designer/PrintedField.h"

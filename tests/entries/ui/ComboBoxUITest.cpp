@@ -5,8 +5,8 @@
 #include "lists/CompanyListFixture.h"
 #include "support/Screenshot.h"
 
-#include "app/CompanyDocObjects.h"
-#include "core/RunLoop.h"
+#include "app/document/CompanyDocObjects.h"
+#include "core/base/RunLoop.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/TFComboBox.h"
 #include "entries/ui/TFTableView.h"

@@ -6,8 +6,8 @@
 
 #include "app/ui/SavePanel.h"
 #include "entries/MailMerge.h"
-#include "lists/EdListName.h"
-#include "lists/EdListWrite.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListName.h"
 #include "support/Screenshot.h"
 
 #include <QDialogButtonBox>

@@ -5,15 +5,15 @@
 
 #include "../../support/ProgramCompany.h"
 
-#include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/listwindows/ui/ChartOfAccountsWindow.h"
 #include "entries/ui/NameEditWindow.h"
 #include "forms/FormWin.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListName.h"
-#include "lists/EdListTypes.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/kinds/EdListName.h"
 #include "records/AccountRecords.h"
 #include "registers/RegWindows.h"
 

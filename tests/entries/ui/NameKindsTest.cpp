@@ -5,17 +5,17 @@
 
 #include "NameKindFixture.h"
 
-#include "core/AmountText.h"
+#include "core/values/AmountText.h"
 #include "entries/NameKinds.h"
-#include "lists/EdListIndex.h"
-#include "lists/NameHooks.h"
+#include "lists/engine/EdListIndex.h"
+#include "lists/kinds/NameHooks.h"
 #include "records/ListRecords.h"
 #include "records/RecordEntity.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransServices.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransServices.h"
 
 using namespace entries;
 

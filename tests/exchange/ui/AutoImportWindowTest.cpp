@@ -5,7 +5,7 @@
 
 #include "ExchangeFixture.h"
 
-#include "app/CompanyFiles.h"
+#include "app/document/CompanyFiles.h"
 #include "exchange/AutoImport.h"
 #include "exchange/ui/AutoImportWindow.h"
 #include "platform/PropertyList.h"

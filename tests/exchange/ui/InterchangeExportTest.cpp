@@ -4,19 +4,19 @@
 
 #include "ExchangeFixture.h"
 
-#include "core/AppServices.h"
-#include "core/Progress.h"
-#include "core/SystemMetrics.h"
+#include "core/base/AppServices.h"
+#include "core/base/Progress.h"
+#include "core/base/SystemMetrics.h"
 #include "exchange/InterchangeFormat.h"
 #include "exchange/InterchangeWriter.h"
-#include "lists/EdListItems.h"
-#include "lists/EdListName.h"
-#include "lists/EdListStore.h"
-#include "lists/EdListWrite.h"
-#include "payroll/PayrollExchange.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransQueries.h"
-#include "transactions/TransRead.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListItems.h"
+#include "lists/kinds/EdListName.h"
+#include "payroll/editors/PayrollExchange.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransQueries.h"
+#include "transactions/engine/TransRead.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -5,13 +5,13 @@
 #include "ExchangeFixture.h"
 
 #include "app/ui/SavePanel.h"
-#include "core/AlertService.h"
+#include "core/base/AlertService.h"
 #include "core/ui/QtAlertPresenter.h"
 #include "exchange/ui/ExchangePanels.h"
 #include "forms/FormWin.h"
-#include "lists/EdListAccnt.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "support/Screenshot.h"
-#include "transactions/TransQueries.h"
+#include "transactions/engine/TransQueries.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 // and taken, a failed import that keeps nothing, and a loopback through a stand-in forms program.
 
 #include "exchange/PayrollForms.h"
-#include "app/SingleInstance.h"
+#include "app/base/SingleInstance.h"
 #include "prefs/PrefUserDefaults.h"
 #include "prefs/Prefs.h"
 #include "program/ProgramWalk.h"

@@ -7,10 +7,10 @@
 #include "exchange/PersonalFinanceCommand.h"
 #include "exchange/PersonalFinanceSupport.h"
 #include "exchange/support/PersonalFinanceBuilder.h"
-#include "lists/EdListMTrans.h"
+#include "lists/kinds/EdListMTrans.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransType.h"
 #include "users/PasswordVerifier.h"
 
 #include <QCryptographicHash>

@@ -5,9 +5,9 @@
 
 #include "ExchangeFixture.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "app/ui/SavePanel.h"
-#include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/listwindows/ui/ChartOfAccountsWindow.h"
 #include "controls/FOList.h"
 #include "core/ui/QtAlertPresenter.h"
 #include "entries/EdListSelectForm.h"

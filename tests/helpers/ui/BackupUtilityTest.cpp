@@ -6,8 +6,8 @@
 #include "support/Screenshot.h"
 
 #include "app/ui/SavePanel.h"
-#include "core/DebugLog.h"
-#include "core/UserDefaults.h"
+#include "core/base/DebugLog.h"
+#include "core/base/UserDefaults.h"
 #include "helpers/BackupAlerts.h"
 #include "helpers/BackupImage.h"
 #include "helpers/OnlineDisk.h"

@@ -8,9 +8,9 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
-#include "app/AppObject.h"
-#include "app/DocActions.h"
-#include "app/MenuCommands.h"
+#include "app/document/AppObject.h"
+#include "app/document/DocActions.h"
+#include "app/document/MenuCommands.h"
 #include "entries/ui/NameEditWindow.h"
 #include "home/ui/GuideMeWindows.h"
 

@@ -5,7 +5,7 @@
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
-#include "core/DateText.h"
+#include "core/values/DateText.h"
 
 #include "entries/ui/NameEditWindow.h"
 #include "home/NotesWidgetRules.h"
@@ -14,7 +14,7 @@
 #include "home/ui/NotesWidget.h"
 #include "home/ui/SnapshotCanvas.h"
 #include "home/ui/SnapshotWindow.h"
-#include "lists/EdListName.h"
+#include "lists/kinds/EdListName.h"
 #include "records/AccountRecords.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"

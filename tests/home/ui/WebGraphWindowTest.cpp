@@ -5,19 +5,19 @@
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
-#include "core/DateText.h"
+#include "core/values/DateText.h"
 
-#include "app/WinGlue.h"
+#include "app/document/WinGlue.h"
 #include "home/WebGraphData.h"
 #include "home/ui/BarGraphView.h"
 #include "home/ui/WebGraphWindow.h"
 #include "kit/CompanyWindowArea.h"
 #include "records/SpecialAccounts.h"
-#include "reports/ReportDef.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+#include "reports/engine/ReportDef.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransType.h"
 
 #include <QAction>
 #include <QComboBox>

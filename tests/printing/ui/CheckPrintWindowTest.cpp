@@ -8,12 +8,12 @@
 
 #include "PrintRunner.h"
 
-#include "centers/ui/TransWindowPurchKinds.h"
+#include "centers/transwindows/ui/TransWindowPurchKinds.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListWrite.h"
-#include "printing/PrintEngineView.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListWrite.h"
+#include "printing/engine/PrintEngineView.h"
 #include "purchases/PurchaseForm.h"
 #include "support/TestPaths.h"
 

@@ -2,10 +2,10 @@
 
 #include "PinnedFont.h"
 #include "core/ui/ViewExtensions.h"
-#include "printing/DrawContext.h"
-#include "printing/DrawShapes.h"
-#include "printing/DrawText.h"
-#include "printing/DrawingObjects.h"
+#include "printing/engine/DrawContext.h"
+#include "printing/engine/DrawShapes.h"
+#include "printing/engine/DrawText.h"
+#include "printing/engine/DrawingObjects.h"
 #include "support/TestPaths.h"
 
 #include <QApplication>

@@ -4,13 +4,13 @@
 
 #include "../../support/ProgramCompany.h"
 
-#include "core/AmountText.h"
-#include "lists/EdListName.h"
-#include "lists/EdListWrite.h"
+#include "core/values/AmountText.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListName.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrintMgr.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintMgr.h"
 #include "purchases/Print1099Forms.h"
 #include "purchases/T1099.h"
 

@@ -2,14 +2,14 @@
 // to be printed listed with their count and total, a credit memo of the same account left out, and the
 // confirmation's OK and Cancel read back from the file with sqlite3.
 
-#include "printing/FormsSelection.h"
-#include "app/FormwrightServer.h"
+#include "printing/layouts/FormsSelection.h"
+#include "app/document/FormwrightServer.h"
 #include "printing/ui/FormsSelectionWindow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransType.h"
 
 #include <QDir>
 #include <QHeaderView>

@@ -6,22 +6,22 @@
 
 #include "PrintRunner.h"
 
-#include "app/FormwrightServer.h"
-#include "centers/ui/TransWindowController.h"
+#include "app/document/FormwrightServer.h"
+#include "centers/transwindows/ui/TransWindowController.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
-#include "core/AmountText.h"
-#include "lists/EdListItems.h"
-#include "lists/EdListName.h"
-#include "lists/EdListWrite.h"
+#include "core/values/AmountText.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListItems.h"
+#include "lists/kinds/EdListName.h"
 #include "prefs/Prefs.h"
-#include "printing/PrintEngineView.h"
+#include "printing/engine/PrintEngineView.h"
 #include "records/RecordObjects.h"
-#include "sales/InvoiceTables.h"
-#include "sales/SalesGrid.h"
+#include "sales/salesforms/InvoiceTables.h"
+#include "sales/salesforms/SalesGrid.h"
 #include "support/TestPaths.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
 
-#include "core/AppServices.h"
-#include "core/Progress.h"
-#include "lists/EdListName.h"
-#include "lists/EdListWrite.h"
-#include "printing/MailingLabels.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrintJob.h"
-#include "printing/PrintMgr.h"
+#include "core/base/AppServices.h"
+#include "core/base/Progress.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListName.h"
+#include "printing/checks/MailingLabels.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintJob.h"
+#include "printing/engine/PrintMgr.h"
 #include "printing/ui/LabelsWindow.h"
 
 #include <QDir>

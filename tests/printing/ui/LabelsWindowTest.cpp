@@ -4,18 +4,18 @@
 
 #include "../../support/ProgramCompany.h"
 
-#include "app/FeatureLocks.h"
-#include "lists/EdListName.h"
-#include "lists/EdListWrite.h"
-#include "printing/MailingLabels.h"
-#include "printing/PrintMgr.h"
+#include "app/document/FeatureLocks.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListName.h"
+#include "printing/checks/MailingLabels.h"
+#include "printing/engine/PrintMgr.h"
 #include "printing/ui/LabelsWindow.h"
 #include "printing/ui/MultipleFormsWindow.h"
 #include "printing/ui/PrintableViews.h"
 #include "support/Screenshot.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransType.h"
 
 #include "printing/ui/PrintPanelUI.h"
 

@@ -3,9 +3,9 @@
 
 #include "PrintEngineFixture.h"
 
-#include "core/AlertService.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrinterKinds.h"
+#include "core/base/AlertService.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrinterKinds.h"
 #include "printing/ui/PrintPanelUI.h"
 #include "support/Screenshot.h"
 

@@ -1,12 +1,12 @@
 // File > Print to File… with a report in front: the save panel with its accessory, and the report in the
 // file as the kind chosen there.
 
-#include "printing/TextFilePrinters.h"
+#include "printing/listprint/TextFilePrinters.h"
 #include "printing/ui/SaveReportPanel.h"
 #include "reports/ui/ReportWindowFixture.h"
 
 #include "app/ui/SavePanel.h"
-#include "printing/PrintMgr.h"
+#include "printing/engine/PrintMgr.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,20 +2,20 @@
 // File > Print…, the print panel with the register's dates and split-line choice answered by saving a
 // PDF; the PDF's lines read back with pdftotext.
 
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
-#include "centers/ui/ChartOfAccountsWindow.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "centers/listwindows/ui/ChartOfAccountsWindow.h"
 #include "forms/FormWin.h"
-#include "printing/ListPrinter.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrintMgr.h"
-#include "printing/RegisterAccessory.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/engine/RegisterAccessory.h"
+#include "printing/listprint/ListPrinter.h"
 #include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
 #include "support/TestPaths.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransType.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,12 +4,12 @@
 
 #include "../../support/ProgramCompany.h"
 
-#include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/listwindows/ui/ChartOfAccountsWindow.h"
 #include "controls/ui/QtPickViewer.h"
 #include "entries/AccntForm.h"
 #include "prefs/Prefs.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/IncomeTax.h"
+#include "transactions/txlist/IncomeTax.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -3,12 +3,12 @@
 // What the export and XML window tests share: turning the event loop and recording bank transactions as a
 // register does, on an edit connection whose save reaches the open lists.
 
-#include "core/AppServices.h"
-#include "core/BalType.h"
-#include "core/RunLoop.h"
+#include "core/base/AppServices.h"
+#include "core/base/RunLoop.h"
+#include "core/values/BalType.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransType.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -9,8 +9,8 @@
 #include "ExportBooks.h"
 #include "ReportWindowFixture.h"
 
-#include "core/Keychain.h"
-#include "reports/SpreadsheetExport.h"
+#include "core/base/Keychain.h"
+#include "reports/output/SpreadsheetExport.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,16 +4,16 @@
 
 #include "reports/ui/GraphsWindow.h"
 
-#include "core/NotifyNames.h"
-#include "core/SystemMetrics.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrintMgr.h"
+#include "core/base/NotifyNames.h"
+#include "core/base/SystemMetrics.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintMgr.h"
 #include "printing/ui/PrintPanelUI.h"
 #include "records/ByteOrder.h"
-#include "reports/GraphDraw.h"
-#include "reports/GraphMemory.h"
-#include "reports/GraphZoom.h"
-#include "reports/ReportCenterEntries.h"
+#include "reports/center/ReportCenterEntries.h"
+#include "reports/graphs/GraphDraw.h"
+#include "reports/graphs/GraphMemory.h"
+#include "reports/graphs/GraphZoom.h"
 #include "support/PdfPanel.h"
 
 #include <QAbstractButton>

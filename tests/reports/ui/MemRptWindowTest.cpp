@@ -4,12 +4,12 @@
 #include "ReportWindowFixture.h"
 
 #include "controls/LegacyToolbar.h"
-#include "lists/EdListMReports.h"
-#include "lists/EdListSearch.h"
-#include "reports/MemRptStore.h"
-#include "reports/ReportXml.h"
+#include "lists/engine/EdListSearch.h"
+#include "lists/kinds/EdListMReports.h"
+#include "reports/center/MemRptStore.h"
+#include "reports/output/ReportXml.h"
 #include "reports/ui/MemRptMemorize.h"
-#include "transactions/TCrit.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

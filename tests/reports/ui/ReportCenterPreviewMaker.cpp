@@ -2,13 +2,13 @@
 // center offers, on a small company of checks and deposits, as PDFs into that folder through the
 // program's own print path (scripts/make-report-center-previews turns them into the previews).
 
-#include "printing/PrintEngineView.h"
-#include "reports/ReportCenterEntries.h"
-#include "reports/ReportCommands.h"
-#include "reports/ReportManager.h"
+#include "printing/engine/PrintEngineView.h"
+#include "reports/center/ReportCenterEntries.h"
+#include "reports/center/ReportCommands.h"
+#include "reports/engine/ReportManager.h"
 
 #include "ReportWindowFixture.h"
-#include "reports/StdReports.h"
+#include "reports/kinds/StdReports.h"
 
 namespace {
 

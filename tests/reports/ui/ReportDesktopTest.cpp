@@ -4,14 +4,14 @@
 
 #include "ReportWindowFixture.h"
 
-#include "app/AppDelegate.h"
-#include "app/SavedDesktop.h"
+#include "app/document/AppDelegate.h"
+#include "app/document/SavedDesktop.h"
 #include "dict/BatchCommand.h"
 #include "records/ByteOrder.h"
-#include "reports/MemRptStore.h"
-#include "reports/RptBatchCommands.h"
-#include "reports/RptMemFormat.h"
-#include "transactions/TransCommands.h"
+#include "reports/center/MemRptStore.h"
+#include "reports/center/RptBatchCommands.h"
+#include "reports/center/RptMemFormat.h"
+#include "transactions/actions/TransCommands.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -4,12 +4,12 @@
 
 #include "controls/FOPick.h"
 #include "controls/LegacyToolbar.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "forms/PickList.h"
 #include "prefs/ReportFormat.h"
-#include "reports/ReportToolbarEdit.h"
-#include "reports/ReportToolbars.h"
-#include "reports/ReportUtil.h"
+#include "reports/axes/ReportToolbarEdit.h"
+#include "reports/center/ReportToolbars.h"
+#include "reports/engine/ReportUtil.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,10 +1,10 @@
 // The filter editors' logic without widgets: which editor a kind gets, the list editor's type-ahead, the
 // comparison signs, the text buffers and the coding of a set of choices.
 
-#include "reports/ReportFilterLogic.h"
-#include "reports/PopUpFilterInfo.h"
-#include "reports/ReportFilterFields.h"
-#include "transactions/TCrit.h"
+#include "reports/engine/ReportFilterLogic.h"
+#include "reports/engine/PopUpFilterInfo.h"
+#include "reports/engine/ReportFilterFields.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <gtest/gtest.h>
 

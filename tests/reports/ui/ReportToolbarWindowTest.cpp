@@ -4,13 +4,13 @@
 // toolbar changing the number display and applying it to all reports (stored with the company); the
 // favourites of one window followed by another.
 
-#include "app/CompanyFiles.h"
-#include "reports/ColumnSort.h"
-#include "reports/ReportFavorites.h"
-#include "reports/ReportInspect.h"
-#include "reports/ReportStrings.h"
-#include "reports/ReportUtil.h"
-#include "reports/TransReports.h"
+#include "app/document/CompanyFiles.h"
+#include "reports/center/ReportFavorites.h"
+#include "reports/engine/ReportStrings.h"
+#include "reports/engine/ReportUtil.h"
+#include "reports/kinds/TransReports.h"
+#include "reports/output/ColumnSort.h"
+#include "reports/output/ReportInspect.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/ReportInspectors.h"
 #include "reports/ui/ReportToolbar.h"

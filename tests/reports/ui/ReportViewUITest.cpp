@@ -1,6 +1,6 @@
 #include "../SummaryFixture.h"
-#include "printing/DrawingObjects.h"
 #include "printing/PinnedFont.h"
+#include "printing/engine/DrawingObjects.h"
 
 #include "reports/ui/ReportView.h"
 #include "support/TestPaths.h"

@@ -2,18 +2,18 @@
 // rows matched to the company's accounts (by number when account numbers are on), the account list's
 // records with the file's own identifiers, and the tfXML text of a response.
 
-#include "reports/ReportXml.h"
+#include "reports/output/ReportXml.h"
 #include "ExportBooks.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/RunLoop.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/RunLoop.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
-#include "reports/Report.h"
-#include "reports/ReportDef.h"
+#include "reports/engine/Report.h"
+#include "reports/engine/ReportDef.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransType.h"
 
 #include <QDate>
 #include <QProcess>

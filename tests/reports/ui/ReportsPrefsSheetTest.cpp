@@ -6,14 +6,14 @@
 #include "kit/CompanyWindowArea.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
-#include "reports/PrefsChecker.h"
-#include "reports/ReportCenterEntries.h"
-#include "reports/ReportDef.h"
+#include "reports/center/ReportCenterEntries.h"
+#include "reports/engine/PrefsChecker.h"
+#include "reports/engine/ReportDef.h"
 #include "reports/ui/ReportCenterWindow.h"
 #include "support/ConfirmedReportPrefs.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
-#include "transactions/TCrit.h"
+#include "transactions/txlist/TCrit.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -3,16 +3,16 @@
 // year's income before the compared start.
 #include "ReportWindowFixture.h"
 
-#include "lists/EdListName.h"
+#include "lists/kinds/EdListName.h"
 #include "purchases/Print1099.h"
 #include "purchases/T1099.h"
 #include "records/SpecialAccounts.h"
-#include "reports/ReportCriteria.h"
-#include "reports/TaxAxes.h"
-#include "reports/Zoomthrough.h"
-#include "transactions/AccntTypeGroups.h"
-#include "transactions/IncomeTax.h"
-#include "transactions/TCrit.h"
+#include "reports/axes/TaxAxes.h"
+#include "reports/engine/ReportCriteria.h"
+#include "reports/kinds/Zoomthrough.h"
+#include "transactions/engine/AccntTypeGroups.h"
+#include "transactions/txlist/IncomeTax.h"
+#include "transactions/txlist/TCrit.h"
 
 namespace {
 

@@ -3,23 +3,23 @@
 // the invoice keeps its template; with the fake designer (tests/app/FakeDesigner.cpp, built here under the
 // designer's name) the request reaches it.
 
-#include "app/CompanyOpenClose.h"
-#include "app/FormwrightServer.h"
-#include "app/MenuCommands.h"
-#include "app/TFCompanyFileDoc.h"
-#include "centers/TransWindowModel.h"
-#include "centers/ui/TransWindowController.h"
-#include "core/AlertService.h"
-#include "core/RunLoop.h"
-#include "core/UserDefaults.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/FormwrightServer.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "centers/transwindows/TransWindowModel.h"
+#include "centers/transwindows/ui/TransWindowController.h"
+#include "core/base/AlertService.h"
+#include "core/base/RunLoop.h"
+#include "core/base/UserDefaults.h"
 #include "forms/FormWin.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListName.h"
-#include "lists/EdListWrite.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListName.h"
 #include "program/ui/ProgramStartUp.h"
-#include "sales/SalesTemplates.h"
+#include "sales/salesforms/SalesTemplates.h"
 #include "sales/ui/StatementsDialog.h"
-#include "transactions/TransType.h"
+#include "transactions/engine/TransType.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -4,17 +4,17 @@
 
 #include "../../support/ProgramCompany.h"
 
-#include "app/FormwrightServer.h"
+#include "app/document/FormwrightServer.h"
 
-#include "core/AmountText.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "lists/EdListName.h"
-#include "lists/EdListWrite.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "core/values/AmountText.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListName.h"
 #include "prefs/Prefs.h"
-#include "printing/PrintEngineView.h"
-#include "sales/SalesTemplates.h"
-#include "sales/Statements.h"
+#include "printing/engine/PrintEngineView.h"
+#include "sales/salesforms/SalesTemplates.h"
+#include "sales/statements/Statements.h"
 #include "sales/ui/StatementsDialog.h"
 #include "support/Screenshot.h"
 

@@ -6,16 +6,16 @@
 #include "printing/PrintRunner.h"
 #include "support/PdfPanel.h"
 
-#include "core/AlertService.h"
-#include "core/CarbonResourceMgr.h"
-#include "printing/CustomFormCalls.h"
-#include "printing/PrintEngineView.h"
-#include "printing/PrintGeneric.h"
-#include "sales/FormStyle.h"
-#include "sales/SalesStyles.h"
-#include "sales/StatementRun.h"
-#include "sales/StylePrint.h"
-#include "transactions/TransType.h"
+#include "core/base/AlertService.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintGeneric.h"
+#include "printing/layouts/CustomFormCalls.h"
+#include "sales/salesforms/SalesStyles.h"
+#include "sales/statements/StatementRun.h"
+#include "sales/styles/FormStyle.h"
+#include "sales/styles/StylePrint.h"
+#include "transactions/engine/TransType.h"
 
 #include <QTemporaryDir>
 

@@ -3,13 +3,13 @@
 // engine, and Employees > Process Payroll Request File… through its panels.
 
 #include "app/ui/SavePanel.h"
-#include "core/DateText.h"
+#include "core/values/DateText.h"
 #include "exchange/ImportStorage.h"
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListName.h"
-#include "lists/EdListTypes.h"
-#include "lists/NameHooks.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/kinds/EdListName.h"
+#include "lists/kinds/NameHooks.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
 #include "records/PayrollDefaults.h"
@@ -17,8 +17,8 @@
 #include "sdk/PayrollRequestFile.h"
 #include "sdk/ui/PayrollPanels.h"
 #include "support/ProgramCompany.h"
-#include "transactions/TransQueries.h"
-#include "transactions/TransRecord.h"
+#include "transactions/engine/TransQueries.h"
+#include "transactions/engine/TransRecord.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

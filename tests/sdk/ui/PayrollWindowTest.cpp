@@ -4,17 +4,17 @@
 // logs out of the service. The window prints a page through the print panel, follows its downloads (a
 // large one in a progress sheet) and zooms clear of the company toolbar.
 
-#include "app/CompanyFiles.h"
-#include "app/DocActions.h"
-#include "app/MenuCommands.h"
-#include "app/MenuModel.h"
-#include "app/TFCompanyFileDoc.h"
-#include "core/UserDefaults.h"
+#include "app/base/MenuModel.h"
+#include "app/document/CompanyFiles.h"
+#include "app/document/DocActions.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/UserDefaults.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/WindowZoom.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListName.h"
-#include "lists/EdListTypes.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/kinds/EdListName.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "sdk/PayrollTransfer.h"
@@ -23,7 +23,7 @@
 #include "support/PayrollServiceServer.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
-#include "transactions/TransQueries.h"
+#include "transactions/engine/TransQueries.h"
 
 #include <QDesktopServices>
 #include <QDir>

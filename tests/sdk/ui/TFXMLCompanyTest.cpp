@@ -2,13 +2,13 @@
 // customers added with their opening balances, changed and queried, invoices added through the invoice
 // logic; every response checked against the schema and the company file read back with sqlite3.
 
-#include "core/AmountText.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/DateType.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListItems.h"
-#include "lists/EdListMerge.h"
-#include "lists/EdListName.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/DateType.h"
+#include "core/values/AmountText.h"
+#include "lists/engine/EdListMerge.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListItems.h"
+#include "lists/kinds/EdListName.h"
 #include "platform/LocalLink.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
@@ -17,7 +17,7 @@
 #include "sdk/TFXMLHandlers.h"
 #include "sdk/TFXMLRequestProcessor.h"
 #include "support/ProgramCompany.h"
-#include "transactions/TransServices.h"
+#include "transactions/engine/TransServices.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 

@@ -9,10 +9,10 @@
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 
-#include "app/SavedDesktop.h"
+#include "app/document/SavedDesktop.h"
 #include "controls/FOList.h"
 #include "controls/FOSubForm.h"
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "forms/FormMgr.h"
 #include "forms/SubForm.h"
 #include "records/ByteOrder.h"
@@ -21,7 +21,7 @@
 #include "search/ui/SearchWindowController.h"
 #include "store/Store.h"
 #include "support/FormEngineUI.h"
-#include "transactions/TransRecord.h"
+#include "transactions/engine/TransRecord.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 

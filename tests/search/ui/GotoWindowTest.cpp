@@ -7,20 +7,20 @@
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 
-#include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/listwindows/ui/ChartOfAccountsWindow.h"
 #include "forms/FormMgr.h"
-#include "lists/EdListName.h"
+#include "lists/kinds/EdListName.h"
 #include "registers/FOReg.h"
 #include "registers/RegKeys.h"
 #include "registers/RegObj.h"
 #include "registers/RegWindows.h"
 #include "search/GotoForm.h"
 #include "support/FormEngineUI.h"
-#include "transactions/TransEdit.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransServices.h"
-#include "transactions/TxList.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/txlist/TxList.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -2,20 +2,20 @@
 
 #include "support/ProgramCompany.h"
 
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
-#include "lists/EdListAccnt.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListName.h"
-#include "lists/EdListTypes.h"
+#include "core/base/NotificationBus.h"
+#include "core/base/NotifyNames.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListName.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "timejobs/TEJCompany.h"
-#include "timejobs/TEJModule.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransServices.h"
-#include "transactions/TransType.h"
+#include "timejobs/module/TEJCompany.h"
+#include "timejobs/module/TEJModule.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 

@@ -1,0 +1,323 @@
+// The delegate as the program's document controller: every way of opening a file ends here, is classified
+// and routed; and the start-window check that keeps a window up while no company is open.
+
+#include "app/document/AppDelegate.h"
+#include "app/document/CompanyFiles.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/ErrorPresentation.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "core/base/AppServices.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Exceptions.h"
+#include "core/base/RunLoop.h"
+#include "store/CoreDataSimpleDocument.h"
+#include "store/Model.h"
+#include "store/Store.h"
+#include "users/UserLogin.h"
+#include "users/UsersMgr.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+QString loc(const char* key) {
+    return AppServices::localizedString(QString::fromLatin1(key));
+}
+
+void setError(TFError* out, const TFError& error) {
+    if (out)
+        *out = error;
+}
+
+bool hasSuffix(const QString& path, const char* suffix) {
+    return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
+bool isCancelled(const TFError& error) {
+    return error.domain == ErrorDomains::cocoa() && error.code == kUserCancelledErrorCode;
+}
+
+} // namespace
+
+int TFAppDelegate::classifyDocument(const QString& path) {
+    if (const auto& classify = documentKindHooks().classifyDocument)
+        return classify(path);
+    QVariantMap metadata;
+    store::Error error;
+    if (QFileInfo(path).isFile() && store::Store::readMetadata(path, &metadata, &error) &&
+        store::CoreDataSimpleDocument::currentModel()->isCompatible(
+            metadata, QString::fromLatin1(TFCompanyFileDoc::kPersistentEntitiesConfiguration)))
+        return kCurrentCompanyStore;
+    if (QFileInfo(path).isFile() &&
+        (hasSuffix(path, kCacheExtension) || TFCompanyFileDoc::isTallyfoldMacFile(path)))
+        return kOlderCompanyFile;
+    return kNotACompanyFile;
+}
+
+QString TFAppDelegate::typeForContentsOfURL(const QString& path, TFError* error) {
+    if (hasSuffix(path, kCacheExtension) || TFCompanyFileDoc::isTallyfoldMacFile(path))
+        return QString::fromLatin1(kCompanyFileType);
+    if (hasSuffix(path, kInterchangeExtension))
+        return QStringLiteral("com.norvane.tallyfold.lxf");
+    if (TFCompanyFileDoc::isBackupFile(path) || TFCompanyFileDoc::isEncryptedBackupFile(path))
+        return QStringLiteral("com.norvane.tallyfold.backup");
+    if (documentKindHooks().openStatementFile && (hasSuffix(path, "tfo") || hasSuffix(path, "ofx")))
+        return QStringLiteral("com.norvane.tallyfold.tfo");
+    setError(error,
+             TFError::errorWithDescription(QStringLiteral("\"%1\" is not a kind of file Tallyfold can open.")
+                                               .arg(QFileInfo(path).fileName())));
+    return QString();
+}
+
+namespace {
+
+// A file named as today's company files that the store cannot read is a bad file, not an old one: the
+// store's own checks say what is wrong with it. False when the store reads it.
+bool unreadableStoreError(const QString& path, TFError* error) {
+    if (QFileInfo(path).suffix().compare(QLatin1String("tf2012"), Qt::CaseInsensitive) != 0)
+        return false;
+    QVariantMap metadata;
+    store::Error storeError;
+    if (store::Store::readMetadata(path, &metadata, &storeError))
+        return false;
+    setError(error, ErrorFromStoreError(storeError.domain, storeError.code, storeError.userInfo));
+    return true;
+}
+
+// Why an older company file, or a bad file named as a company file, does not open.
+void olderFileError(const QString& path, TFError* error) {
+    if (unreadableStoreError(path, error))
+        return;
+    // Older and foreign company files need the conversion, which this version does not have: nothing is
+    // written to them.
+    if (TFAppDelegate::typeForContentsOfURL(path, error).isEmpty())
+        return;
+    setError(error,
+             TFError::errorWithDescription(loc("CannotConvertYetError").arg(QFileInfo(path).fileName()),
+                                           loc("CannotConvertYetRecovery")));
+}
+
+} // namespace
+
+bool TFAppDelegate::runLoginWithFileMetaData(const QVariantList& users, TFError* error) {
+    if (users.isEmpty())
+        return true;
+    // Without a login window (a headless run) a file with users is refused rather than opened unchecked.
+    if (!hooks_.runUserLogin) {
+        setError(error, TFError::errorWithDescription(loc("FileHasUsersError"), loc("FileHasUsersRecovery")));
+        return false;
+    }
+    UserLoginClient client(users);
+    if (hooks_.runUserLogin(client) != 0 && client.user()) {
+        UsersMgr::sharedInstance().setLoggedInUser(client.user());
+        return true;
+    }
+    if (client.error())
+        setError(error, *client.error());
+    return false;
+}
+
+bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool display, TFError* error) {
+    Q_UNUSED(display);
+    setError(error, TFError());
+    if (!QFileInfo::exists(path)) {
+        setError(error,
+                 TFError::errorWithDescription(loc("FileNotFoundError").arg(QFileInfo(path).fileName())));
+        return false;
+    }
+    const int kind = classifyDocument(path);
+    if (kind == kNotACompanyFile || kind == kBackupArchiveFile) {
+        if (hasSuffix(path, kInterchangeExtension))
+            return TFLXFDoc::openDocument(path, error);
+        // A statement file that did not open has said why already.
+        if (kind == kNotACompanyFile && documentKindHooks().openStatementFile &&
+            (hasSuffix(path, "tfo") || hasSuffix(path, "ofx")))
+            return documentKindHooks().openStatementFile(path);
+        if (kind == kBackupArchiveFile || TFCompanyFileDoc::isBackupFile(path) ||
+            TFCompanyFileDoc::isEncryptedBackupFile(path))
+            return TFBackupDoc::openDocument(path, error);
+        // A file named as a store says what the store's checks found; a file of no company kind says so;
+        // any other is a company file the classifier does not recognise.
+        if (documentKindHooks().classifyDocument && unreadableStoreError(path, error))
+            return false;
+        if (typeForContentsOfURL(path, error).isEmpty() || !documentKindHooks().classifyDocument)
+            return false;
+        setError(error, TFError::errorWithDescription(loc("FileUnrecognizableError"),
+                                                      loc("FileUnrecognizableDescription")));
+        return false;
+    }
+    if (kind == kCurrentCompanyStore) {
+        if (loginUserID_.isEmpty()) {
+            QVariantMap metadata;
+            store::Error storeError;
+            if (!store::Store::readMetadata(path, &metadata, &storeError)) {
+                setError(error, ErrorFromStoreError(storeError.domain, storeError.code, storeError.userInfo));
+                return false;
+            }
+            if (!runLoginWithFileMetaData(metadata.value(QString::fromLatin1(kUsersMetaData)).toList(),
+                                          error))
+                return false;
+        }
+        TFError openError;
+        const bool opened = hooks_.openCompanyStore ? hooks_.openCompanyStore(path, &openError)
+                                                    : TFCompanyFileDoc::readFromURL(path, &openError);
+        loginUserID_.clear();
+        UsersMgr::sharedInstance().takeLoggedInUser(); // a login serves the one open it was made for
+        if (!opened)
+            setError(error, openError);
+        return opened;
+    }
+    if (const auto& convert = documentKindHooks().readLegacyDocument)
+        return convert(path, error);
+    olderFileError(path, error);
+    return false;
+}
+
+bool TFAppDelegate::applicationOpenFile(const QString& path) {
+    if (working_) {
+        beep();
+        return true;
+    }
+    const CompanyDocumentState state =
+        hooks_.companyDocumentState ? hooks_.companyDocumentState()
+        : !TFCompanyFileDoc::currentCompanyDoc()
+            ? CompanyDocumentState::None
+            : (TFCompanyFileDoc::currentCompanyDoc()->finishedOpenSystem() ? CompanyDocumentState::Open
+                                                                           : CompanyDocumentState::Opening);
+    const int kind = classifyDocument(path);
+    if (state == CompanyDocumentState::Open && isOlderCompanyKind(kind) &&
+        !documentKindHooks().readLegacyDocument) {
+        // This version opens no older file: the open company stays open and the user hears why.
+        TFError error;
+        olderFileError(path, &error);
+        PresentError(error);
+        return true;
+    }
+    if (state == CompanyDocumentState::Open && kind != kNotACompanyFile) {
+        const bool closed = hooks_.queryCloseSystemAndBackup
+                                ? hooks_.queryCloseSystemAndBackup(true, true, false)
+                                : QueryCloseSystemAndBackup(true, true, false);
+        if (!closed) {
+            beep();
+            return true;
+        }
+    } else if (state == CompanyDocumentState::Opening) {
+        beep();
+        return true;
+    }
+    working_ = true;
+    TFError error;
+    if (!openDocumentWithContentsOfURL(path, true, &error) &&
+        (error.code != 0 || !error.userInfo.isEmpty()) && !isCancelled(error))
+        PresentError(error);
+    working_ = false;
+    // A failed open leaves no company: the start window comes back.
+    if (!(hooks_.systemIsOpen ? hooks_.systemIsOpen() : TFCompanyFileDoc::currentDoc() != nullptr)) {
+        if (hooks_.noCompanyOpenChecker)
+            hooks_.noCompanyOpenChecker();
+        else
+            noCompanyOpenChecker();
+    }
+    return true;
+}
+
+void TFAppDelegate::noteNewRecentDocumentURL(const QString& path) {
+    if (path.isEmpty() || hasSuffix(path, kCacheExtension) || !QFileInfo::exists(path))
+        return;
+    NoteRecentCompanyFile(path);
+}
+
+void TFAppDelegate::noCompanyOpenChecker(int pass) {
+    if (pass == 0)
+        ++checkerGeneration_;
+    if (TFScripting::isExecuting() || (hooks_.applicationIsHidden && hooks_.applicationIsHidden()) ||
+        (hooks_.newCompanyInterviewOpen && hooks_.newCompanyInterviewOpen()))
+        return;
+    if (pass > 3) {
+        const bool companyOpen =
+            hooks_.systemIsOpen ? hooks_.systemIsOpen() : TFCompanyFileDoc::currentDoc() != nullptr;
+        if (companyOpen)
+            return;
+        // A modal window (an alert about the failed open) is up: look again once it is gone, so that the
+        // program never runs on with no window.
+        if (someWindowIsVisible()) {
+            const int generation = checkerGeneration_;
+            auto again = [this, generation] {
+                if (generation == checkerGeneration_)
+                    noCompanyOpenChecker(4);
+            };
+            if (hooks_.performLater)
+                hooks_.performLater(250, again);
+            else
+                QTimer::singleShot(250, this, again);
+            return;
+        }
+        if (hooks_.showDispatcherOrOtherWindow)
+            hooks_.showDispatcherOrOtherWindow();
+        return;
+    }
+    // Once closing or deactivating windows has settled.
+    const int generation = checkerGeneration_;
+    auto next = [this, generation, pass] {
+        if (generation == checkerGeneration_)
+            noCompanyOpenChecker(pass + 1);
+    };
+    if (hooks_.performLater)
+        hooks_.performLater(0, next);
+    else
+        QTimer::singleShot(0, this, next);
+}
+
+void TFAppDelegate::loadCompany(const QString& url, bool startup) {
+    const bool companyOpen =
+        hooks_.systemIsOpen ? hooks_.systemIsOpen() : TFCompanyFileDoc::currentDoc() != nullptr;
+    if (companyOpen)
+        return;
+    if (someWindowIsVisible()) {
+        auto retry = [this, url] { loadCompany(url, false); };
+        if (hooks_.performLater)
+            hooks_.performLater(1000, retry);
+        else
+            QTimer::singleShot(1000, this, retry);
+        return;
+    }
+    const QUrl address = url.contains(QLatin1String("://")) ? QUrl(url) : QUrl::fromLocalFile(url);
+    if (address.scheme() == QLatin1String(TFMacScheme)) {
+        const TFError error = TFError::errorWithDescription(loc("SharedFilesUnavailableError"));
+        if (startup)
+            TF_LOG_ERROR(&error);
+        else
+            PresentError(error);
+    } else if (address.isLocalFile() && classifyDocument(address.toLocalFile()) != kCurrentCompanyStore &&
+               !TFCompanyFiles::fileIsInInAppPackageSampleDir(address.toLocalFile())) {
+        // The same checks and messages as every other way of opening a file.
+        TFError error;
+        openDocumentWithContentsOfURL(address.toLocalFile(), true, &error);
+        if (startup)
+            TF_LOG_ERROR(&error);
+        else if (error.code != 0 || !error.userInfo.isEmpty())
+            PresentError(error);
+    } else if (address.isLocalFile() && QFileInfo::exists(address.toLocalFile())) {
+        // A bundled sample is no file on disk to classify: it opens here as its copy.
+        TFError error;
+        TFCompanyFiles::openRegularOrSampleFile(address, nullptr, startup ? &error : nullptr);
+        if (!startup || (error.code == 0 && error.userInfo.isEmpty()))
+            return;
+        // At launch a company that does not open leads to the start window; the reason goes to the log.
+        TF_LOG_ERROR(&error);
+    }
+    if (hooks_.noCompanyOpenChecker)
+        hooks_.noCompanyOpenChecker();
+    else
+        noCompanyOpenChecker();
+}
+
+void TFAppDelegate::closeNCOWindow() {
+    if (hooks_.closeNCOWindow)
+        hooks_.closeNCOWindow();
+}
+
+bool TFAppDelegate::someWindowIsVisible() const {
+    return RunLoop::modalDepth() > 0 || (hooks_.modalWindowIsUp && hooks_.modalWindowIsUp());
+}

@@ -1,0 +1,274 @@
+#include "sales/salesforms/InvoicePrint.h"
+
+#include "core/base/CarbonResourceMgr.h"
+#include "core/values/AmountText.h"
+#include "forms/FormWin.h"
+#include "lists/engine/EdList.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListTypes.h"
+#include "lists/kinds/EmpList.h"
+#include "prefs/Prefs.h"
+#include "printing/checks/PrintModule.h"
+#include "printing/engine/PrintEngineView.h"
+#include "printing/engine/PrintJob.h"
+#include "printing/engine/PrintMgr.h"
+#include "printing/layouts/EmailForms.h"
+#include "sales/salesforms/InvoiceCommands.h"
+#include "sales/salesforms/SalesTax.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
+
+namespace {
+
+constexpr qsizetype kHeaderPool = 1000;
+constexpr qsizetype kLinePool = 500;
+constexpr int16_t kFormTitles = 4500;
+
+enum : int16_t {
+    kViewInvoice = 4,
+    kViewSalesReceipt = 5,
+    kViewCreditMemo = 6,
+    kViewBill = 9,
+    kViewPurchaseOrder = 17,
+    kViewEstimate = 24,
+};
+
+QString listName(int16_t listId, int16_t recNum) {
+    EdListType* list = recNum > 0 ? EdListTypeToList(listId) : nullptr;
+    return list ? EdListOwnName(list, recNum) : QString();
+}
+
+uint16_t titleIndex(int16_t view) {
+    switch (view) {
+    case kViewInvoice:
+        return 3;
+    case kViewSalesReceipt:
+        return 4;
+    case kViewCreditMemo:
+        return 5;
+    case kViewPurchaseOrder:
+        return 6;
+    case kViewEstimate:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+StatusStampKind stampOf(const TEditType& edit) {
+    const Target& source = edit.newT->targs[0];
+    switch (edit.view) {
+    case kViewInvoice:
+        return source.noPost ? kStampPending : source.paid ? kStampPaid : kStampNone;
+    case kViewSalesReceipt:
+    case kViewCreditMemo:
+        return source.noPost ? kStampPending : kStampNone;
+    case kViewBill:
+        return source.memo.isEmpty() ? kStampItemReceiptOnly : kStampNone;
+    case kViewPurchaseOrder:
+        return edit.formShort == 2 ? kStampClosed : edit.formShort == 1 ? kStampReceivedInFull : kStampNone;
+    default:
+        return kStampNone;
+    }
+}
+
+PR_VAL emptyQuantity() {
+    PR_VAL v;
+    v.empty = true;
+    return v;
+}
+
+bool printable(const Target& line) {
+    return !line.dontPrintTarg;
+}
+
+// The group line above an end-of-group line, or -1.
+int16_t groupAbove(TFConnection& connection, const TransType& t, int16_t m) {
+    for (int16_t k = int16_t(m - 1); k >= 0; --k)
+        if (TransItemType(connection, t.targs[size_t(k)].item) == kItemTypeGroup)
+            return k;
+    return -1;
+}
+
+} // namespace
+
+std::unique_ptr<INVOICE1_INFO> MakeInvoiceRecord(TFConnection& connection, const TEditType& edit,
+                                                 StatusStampKind* stamp) {
+    if (!edit.newT || edit.newT->lastTarg < 0)
+        return nullptr;
+    const TransType& t = *edit.newT;
+    const Target& source = t.targs[0];
+    auto r = std::make_unique<INVOICE1_INFO>();
+    r->tag = kTagInvoice;
+    r->data = std::make_shared<PrintTextBuffer>(kHeaderPool);
+    PrintTextBuffer& pool = *r->data;
+    uint16_t offset = 0;
+    r->date = PrintDateFromWord(PeloraDateToPrintDate(t.date));
+    r->total =
+        PeloraBalToPrintBal(edit.view == kViewPurchaseOrder ? BalNegate(source.amount) : source.amount, true);
+    r->InvNum = AddAt(source.document, pool, &offset);
+    for (size_t i = 0; i < 5; ++i) {
+        r->billTo[i] = AddAt(t.addr[i], pool, &offset);
+        r->shipTo[i] = AddAt(t.shipTo[i], pool, &offset);
+    }
+    const uint16_t title = titleIndex(edit.view);
+    r->titleLocation = AddAt(!t.invTitle.isEmpty() ? t.invTitle
+                             : title               ? GetIndNSString(kFormTitles, title)
+                                                   : QString(),
+                             pool, &offset);
+    r->POnum = AddAt(t.refDoc, pool, &offset);
+    r->terms = AddAt(edit.view == kViewSalesReceipt ? listName(kPayMethodsListID, source.payMeth)
+                                                    : listName(kTermsListID, t.terms),
+                     pool, &offset);
+    r->rep = AddAt(t.rep ? listName(kEmployeesListID, EmpFindPos(t.rep)) : QString(), pool, &offset);
+    r->ship = PrintDateFromWord(PeloraDateToPrintDate(t.shipDate));
+    r->FOB = AddAt(t.fob, pool, &offset);
+    r->via = AddAt(listName(kShipListID, t.via), pool, &offset);
+    r->usr = AddAt(listName(kMemosListID, t.dunningMemo), pool, &offset);
+    const Name* name = source.name ? TransName(connection, source.name) : nullptr;
+    r->job = name && name->parent != 0 ? AddAt(name->name, pool, &offset) : kNoText;
+    int16_t lines = 0;
+    for (int16_t m = 1; m <= t.lastTarg; ++m)
+        lines += printable(t.targs[size_t(m)]) ? 1 : 0;
+    r->numLineItems = lines;
+    if (stamp)
+        *stamp = stampOf(edit);
+    return r;
+}
+
+void MakeInvoiceLine(TFConnection& connection, const TEditType& edit, int16_t m, LINE_ITEM& line) {
+    const TransType& t = *edit.newT;
+    const Target& l = t.targs[size_t(m)];
+    line.tag = kTagLineItem;
+    line.verNum = 0;
+    line.data = std::make_shared<PrintTextBuffer>(kLinePool);
+    PrintTextBuffer& pool = *line.data;
+    uint16_t offset = 0;
+    line.qty = PeloraBalToPrintBal(BalNegate(l.quantity), false);
+    line.lineTotal = PeloraBalToPrintBal(BalNegate(l.amount), false);
+    line.lineTotal.taxable = InvoiceShowTaxIndicator(edit, m, 0);
+    line.unitPrice = PeloraBalToPrintBal(l.unitPrice, false);
+    line.tax = emptyQuantity();
+    line.desc = AddAt(l.memo, pool, &offset);
+    const int16_t type = TransItemType(connection, l.item);
+    const Item* item = l.item ? TransItem(connection, l.item) : nullptr;
+    const QString itemName = item ? item->name : QString();
+    line.code = kNoText;
+    switch (type) {
+    case kItemTypeService:
+    case kItemTypeInventory:
+    case kItemTypeNonInventory:
+    case kItemTypeOtherCharge:
+    case kItemTypeDiscount:
+    case kItemTypePayment:
+        line.code = AddAt(itemName, pool, &offset);
+        break;
+    case kItemTypeGroup:
+        line.qty = emptyQuantity();
+        line.code = AddAt(itemName, pool, &offset);
+        break;
+    case kItemTypeEndOfGroup: {
+        const int16_t g = groupAbove(connection, t, m);
+        const Target* group = g >= 0 ? &t.targs[size_t(g)] : nullptr;
+        if (group && group->dontPrintTarg) {
+            // The group printed as one line: its quantity, and the price each from the group's total.
+            line.qty = PeloraBalToPrintBal(BalNegate(group->quantity), false);
+            BalType divisor = group->quantity;
+            if (divisor.IsEmpty()) {
+                // One, negative as stored quantities are unless the transaction keeps them positive.
+                divisor = NSString2Qnty(QStringLiteral("1"), false);
+                if (!t.plusQtys)
+                    divisor = BalNegate(divisor);
+            }
+            line.unitPrice = PeloraBalToPrintBal(BalDivide(l.amount, divisor), false);
+            const Item* groupItem = TransItem(connection, group->item);
+            line.code = AddAt(groupItem ? groupItem->name : QString(), pool, &offset);
+        } else {
+            line.qty = emptyQuantity();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool PrintInvoice(TEditType& edit) {
+    if (!edit.connection)
+        return false;
+    TFConnection& connection = *edit.connection;
+    StatusStampKind stamp = kStampNone;
+    std::unique_ptr<INVOICE1_INFO> header = MakeInvoiceRecord(connection, edit, &stamp);
+    if (!header)
+        return false;
+    bool ok = PR_PrintForm(header.get(), stamp) == 1;
+    header->data.reset();
+    LINE_ITEM line;
+    const TransType& t = *edit.newT;
+    for (int16_t m = 1; m <= t.lastTarg && ok; ++m) {
+        if (!printable(t.targs[size_t(m)]))
+            continue;
+        MakeInvoiceLine(connection, edit, m, line);
+        ok = PR_PrintForm(&line, kStampNone) == 1;
+    }
+    return ok;
+}
+
+bool PrintOneInvoiceLikeForm(TEditType& edit) {
+    if (!edit.newT || edit.newT->lastTarg < 0)
+        return false;
+    Target& source = edit.newT->targs[0];
+    const bool toPrint = source.toPrint;
+    const bool toEmail = source.toEmail;
+    NAMED_FORM_INFO info;
+    info.tag = kTagInvoice;
+    info.seqno = 1001;
+    const Prefs* prefs = PrefGetPref();
+    uint16_t layout = 0;
+    if (edit.view == kViewInvoice && prefs) {
+        layout = prefs->invType();
+    } else if (edit.view == kViewSalesReceipt) {
+        info.tag = kTagSalesReceipt;
+        layout = prefs ? prefs->csType() : 0;
+    } else if (edit.view == kViewCreditMemo) {
+        info.tag = kTagCreditMemo;
+        layout = prefs ? prefs->cmType() : 0;
+    }
+    info.subDoc = MapTFInvTypeToWPR(layout);
+    const uint16_t formName = edit.view == kViewInvoice         ? 35
+                              : edit.view == kViewCreditMemo    ? 36
+                              : edit.view == kViewPurchaseOrder ? 45
+                                                                : 37;
+    PrintSetupJobInfo(&info, formName);
+    if (gPrintMgr && gPrintMgr->printDestination == 1)
+        SetupEmailFieldNames(edit, false, 0);
+    if (PR_StartPrintJob(kPrinterNumInvoices, &info, true) >= 0xFFFD)
+        return false;
+    const bool ok = PrintInvoice(edit);
+    if (PR_EndPrintJob(ok, nullptr) != 1 || !ok) {
+        source.toPrint = toPrint;
+        source.toEmail = toEmail;
+    }
+    info.data.reset();
+    return ok;
+}
+
+void InstallInvoicePrinting() {
+    salesFormHooks().printWithoutStyle = [](FormWinType* form, TEditType& edit, int destination) {
+        // A form on its built-in layout prints as the form without a style.
+        constexpr int32_t kFormWithoutStyleMode = 2;
+        std::unique_ptr<PrintEngineView> view = PrintEngineView::create(
+            kFormWithoutStyleMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
+        if (!view)
+            return false;
+        PrintJobNames names;
+        names.formKind = edit.newT ? GetIndNSString(kFormTitles, titleIndex(edit.view)) : QString();
+        names.docNumber = edit.newT && edit.newT->lastTarg >= 0 ? edit.newT->targs[0].document : QString();
+        view->setNames(names);
+        if (edit.newT)
+            view->setFormTemplate(edit.newT->template_);
+        view->setWork([&edit] { PrintOneInvoiceLikeForm(edit); });
+        const PrintDisposition done = view->run(form ? FormWinGetWindow(form) : nullptr);
+        return done == PrintDisposition::Spooled || done == PrintDisposition::SavedPdf;
+    };
+}

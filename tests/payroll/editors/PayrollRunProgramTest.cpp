@@ -1,0 +1,624 @@
+// A small business's first payroll through the program's own start-up, its clock held on a Friday in
+// 2027: a company made through the new-company interview in Connecticut, the tax agencies and the
+// company's unemployment rate given in the payroll item editor, a salaried employee paid biweekly and an
+// hourly one paid weekly from a weekly timesheet of 40 hours (time tracking turned on in the
+// preferences), both paid through Pay Employees with each paycheck previewed, the liabilities paid, and
+// the payroll summary. Every tax is checked against the sample table's figures worked out by hand below.
+
+#include "../PayrollProgramSteps.h"
+
+#include "../../program/ProgramWalk.h"
+#include "../../support/ModalRun.h"
+#include "../../support/ProgramCompany.h"
+
+#include "app/document/CompanyFiles.h"
+#include "app/document/CompanyOpenClose.h"
+#include "app/document/MenuCommands.h"
+#include "app/document/TFCompanyFileDoc.h"
+#include "app/document/WinGlue.h"
+#include "app/ui/CompanyUI.h"
+#include "app/ui/StartWindow.h"
+#include "centers/listwindows/ui/ListWindowOpeners.h"
+#include "centers/listwindows/ui/NameListWindows.h"
+#include "centers/listwindows/ui/PayItemListWindow.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/base/CarbonResourceMgr.h"
+#include "core/base/UserDefaults.h"
+#include "core/base/WindowGlue.h"
+#include "core/values/AmountText.h"
+#include "entries/ui/NameEditWindow.h"
+#include "forms/FormWin.h"
+#include "kit/CompanyWindowArea.h"
+#include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/kinds/EdListName.h"
+#include "lists/kinds/NameHooks.h"
+#include "payroll/editors/PayEmployeesForm.h"
+#include "payroll/editors/PayItemEditor.h"
+#include "payroll/editors/PayrollReports.h"
+#include "payroll/items/EmpData.h"
+#include "payroll/items/PayItem.h"
+#include "payroll/items/PayItemGrids.h"
+#include "payroll/items/PayItemList.h"
+#include "payroll/paychecks/PaidEmployee.h"
+#include "payroll/paychecks/PayLiabilities.h"
+#include "payroll/paychecks/ReviewPaycheck.h"
+#include "payroll/tax/PayMath.h"
+#include "payroll/w2/ProcessW2.h"
+#include "payroll/w2/ReviewW2.h"
+#include "prefs/Prefs.h"
+#include "reports/engine/AxisTree.h"
+#include "reports/engine/ReportCells.h"
+#include "reports/engine/ReportDef.h"
+#include "setup/PrefsWindowModel.h"
+#include "setup/ui/NewCompanyInterview.h"
+#include "setup/ui/PreferencesWindow.h"
+#include "store/StoreEnvironment.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/time/TimecardData.h"
+#include "timejobs/time/TimecardForm.h"
+#include "transactions/engine/TransRead.h"
+#include "transactions/engine/TransType.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+using programtest::turn;
+
+constexpr int16_t kConnecticut = 7;
+constexpr uint32_t kFromTimesheets = 1u << 4, kTimesheetBits = 3u << 4;
+constexpr int16_t kAgencyField = 29687;
+
+int64_t centsOf(const BalType& b) {
+    return b.IsEmpty() ? 0 : PayCents(b);
+}
+
+class PayrollRunProgramTest : public payrolltest::PayrollProgramSteps {
+protected:
+    void TearDown() override { stopProgram({ReviewPaycheckWindow(), PayEmployeeWindow(), PayLiabWindow()}); }
+
+    store::TFCoreDataAccess& connection() { return TFCompanyFileDoc::currentCompanyDoc()->connection(); }
+    // The names list's entry of the name and kind; 0 when there is none.
+    static int16_t nameOf(const QString& name, int16_t kind) {
+        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+                n && n->type == kind && n->name == name)
+                return rec;
+        return 0;
+    }
+    // Lists > Payroll Item List, the item's row double-clicked, `fill` on its editor, then OK.
+    void editPayItem(int16_t item, const std::function<void(FormWinType*)>& fill) {
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payrollItemList:"));
+        ASSERT_TRUE(command && command->isEnabled());
+        command->trigger();
+        turn();
+        auto* w = centers::FindListWindow<centers::PayItemListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+        ASSERT_TRUE(w);
+        const QString name = gpPayItemList()->Entry(item)->name;
+        QAbstractItemModel* model = w->outline()->model();
+        QModelIndex row;
+        for (int r = 0; r < model->rowCount() && !row.isValid(); ++r)
+            if (model->index(r, 0).data().toString() == name)
+                row = model->index(r, 0);
+        ASSERT_TRUE(row.isValid()) << name.toStdString();
+        w->widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->widget()));
+        w->outline()->scrollTo(row);
+        const QPoint at = w->outline()->visualRect(row).center();
+        QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->outline()->viewport(), Qt::LeftButton, {}, at);
+        turn();
+        FormWinType* form = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr)
+                if (FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f))
+                    form = f;
+        ASSERT_TRUE(form) << name.toStdString() << "'s editor";
+        fill(form);
+        click(form, kOKButtonID);
+        failShown();
+    }
+    // The item's agency typed in its editor, and its rate when one is given; an agency the vendors lack
+    // is added there by Quick Add.
+    void giveAgency(int16_t item, const QString& agency, const QString& rate = QString()) {
+        editPayItem(item, [&](FormWinType* form) {
+            const bool known = nameOf(agency, kNameVendor) > 0;
+            if (!known)
+                alerts.answer(1); // Quick Add
+            typeItemField(form, kAgencyField, agency);
+            if (!known) {
+                ASSERT_EQ(alerts.shown.size(), 1) << "the typed agency is offered for adding";
+                EXPECT_TRUE(alerts.shown[0].buttons.contains(QStringLiteral("Quick Add")));
+                alerts.shown.clear();
+            }
+            if (!rate.isEmpty())
+                typeItemField(form, payobj::kAmount, rate);
+        });
+    }
+    // Edit > Preferences, the Time Tracking pane's Track time box clicked, the window closed.
+    void trackTime() {
+        QAction* open = walk::menuAction(program.mainWindow(), QStringLiteral("companySettings:"));
+        ASSERT_TRUE(open && open->isEnabled());
+        open->trigger();
+        turn();
+        setup::PreferencesWindowController* controller = setup::PreferencesWindowController::openController();
+        ASSERT_TRUE(controller);
+        QWidget& window = *controller->widget();
+        auto* panes = window.findChild<QStackedWidget*>(QStringLiteral("panes"));
+        auto* button = window.findChild<QToolButton*>(QStringLiteral("pane%1").arg(setup::prefpane::kTime));
+        ASSERT_TRUE(panes && button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                QWidget* shown = panes->currentWidget();
+                return shown && shown->isVisible() &&
+                       shown->property("pane").toInt() == setup::prefpane::kTime &&
+                       !window.findChild<QWidget*>(QStringLiteral("incomingPane"));
+            },
+            10000));
+        auto* track = window.findChild<QCheckBox*>(QStringLiteral("isTimeTrackingActive"));
+        ASSERT_TRUE(track && track->isVisible());
+        if (!track->isChecked())
+            QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(8, track->height() / 2));
+        turn();
+        ASSERT_TRUE(controller->performClose());
+        turn();
+    }
+    static void typeItemField(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* line = testsupport::LineEditOf(PayItemWindowObj(form, id));
+        ASSERT_NE(line, nullptr) << id;
+        PayItemSelectObj(form, id);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // A click on the paid mark of the grid's row.
+    static void clickMark(PeloraTable* grid, int32_t row) {
+        ASSERT_TRUE(grid);
+        std::optional<QPointF> at;
+        for (double y = grid->bodyRect.top() + 1; !at && y < grid->bodyRect.bottom(); y += 2)
+            for (double x = grid->bodyRect.left() + 1; !at && x < grid->bodyRect.right(); x += 2)
+                if (TablePoint2Column(grid, {x, y}) == kPayLiabPaidCol &&
+                    ListPointToItem(*grid, {x, y}) == row)
+                    at = QPointF(x + 3, y + 3);
+        ASSERT_TRUE(at) << "row " << row;
+        FormEvent click;
+        click.location = *at;
+        TableClick(grid, &click);
+        turn();
+    }
+    // Runs `answer` on the first modal form that comes up while `run` runs; false when none came up.
+    bool withModalForm(const std::function<void()>& run, const std::function<void(FormWinType*)>& answer) {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (FormWinType* f = FormWinFromWindow(w);
+                    f && !seen && w->isVisible() && w->windowModality() != Qt::NonModal) {
+                    seen = true;
+                    poll.stop();
+                    answer(f);
+                    return;
+                }
+        });
+        poll.start();
+        run();
+        poll.stop();
+        turn();
+        return seen;
+    }
+    // The amounts of the paycheck's lines by payroll item, the company's liability lines apart.
+    std::map<int16_t, int64_t> linesOf(int32_t paycheck, bool companyLiability) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TransType t;
+        EXPECT_EQ(ReadTrans(*fresh, uint32_t(paycheck), t, false), 1);
+        std::map<int16_t, int64_t> out;
+        for (int16_t k = 1; k <= t.lastTarg; ++k) {
+            const Target& l = t.targs[size_t(k)];
+            if (l.minorPayItem == companyLiability)
+                out[l.payItem] += centsOf(l.amount);
+        }
+        out[0] = centsOf(t.targs[0].amount);
+        return out;
+    }
+};
+
+// A new company's state tax items take their agency in the payroll item editor, the agency added as a
+// vendor from the typed name; the unemployment item its rate. Each editor's OK saves the item.
+TEST_F(PayrollRunProgramTest, ANewCompanysStateItemsTakeTheirAgencyInTheEditor) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t swh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3),
+                  sdiEe = FindStatePayItem(kPayKindSDI, kConnecticut, 2),
+                  sdiCo = FindStatePayItem(kPayKindSDI, kConnecticut, 1),
+                  sui = FindStatePayItem(kPayKindSUI, kConnecticut, 1);
+    ASSERT_TRUE(swh > 0 && sdiEe > 0 && sdiCo > 0 && sui > 0);
+    const QString agency = QStringLiteral("Connecticut Department of Revenue");
+    giveAgency(swh, agency);
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t vendor = nameOf(agency, kNameVendor);
+    ASSERT_GT(vendor, 0) << "the agency is a vendor";
+    EXPECT_EQ(gpPayItemList()->Entry(swh)->taxAuthority, vendor);
+    giveAgency(sdiEe, agency);
+    giveAgency(sui, agency, QStringLiteral("3%"));
+    ASSERT_FALSE(HasFatalFailure());
+    for (int16_t item : {swh, sdiEe, sdiCo, sui})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, vendor) << item;
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->defaultAmount, QntyCreate(kBalPositive, 3, 0, true));
+}
+
+TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+
+    // The company's payroll items, bound to the sample table's laws.
+    const int16_t salary = FindSpecialPayItem(7), fwh = FindSpecialPayItem(5), ssCo = FindSpecialPayItem(2),
+                  ssEe = FindSpecialPayItem(4), mcCo = FindSpecialPayItem(1), mcEe = FindSpecialPayItem(3),
+                  futa = FindSpecialPayItem(6), hourly = FindHourlyPayItem(1);
+    const int16_t swh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3),
+                  sdiEe = FindStatePayItem(kPayKindSDI, kConnecticut, 2),
+                  sdiCo = FindStatePayItem(kPayKindSDI, kConnecticut, 1),
+                  sui = FindStatePayItem(kPayKindSUI, kConnecticut, 1);
+    int which = 0;
+    for (int16_t item : {salary, fwh, ssCo, ssEe, mcCo, mcEe, futa, hourly, swh, sdiEe, sdiCo, sui})
+        ASSERT_GT(item, 0) << "item " << which++ << " of the new company";
+    // The agencies the taxes are paid to, each given in its payroll item's editor and added there from
+    // the typed name; the company's own unemployment rate, 3%.
+    const QString irsName = QStringLiteral("Internal Revenue Service"),
+                  ctName = QStringLiteral("Connecticut Department of Revenue");
+    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa}) {
+        const int16_t given = gpPayItemList()->Entry(item)->taxAuthority;
+        if (given != 0 && given == nameOf(irsName, kNameVendor))
+            continue; // given with its pair's other part
+        giveAgency(item, irsName);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    giveAgency(swh, ctName);
+    giveAgency(sdiEe, ctName);
+    // The unemployment item's agency is left for Pay Liabilities to ask about.
+    editPayItem(sui, [](FormWinType* form) { typeItemField(form, payobj::kAmount, QStringLiteral("3%")); });
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
+    ASSERT_TRUE(irs > 0 && ct > 0) << "the agencies are vendors";
+    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, irs) << item;
+    for (int16_t item : {swh, sdiEe, sdiCo})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, ct) << item;
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->taxAuthority, 0);
+    const TFPEmpType& defaults = PrefGetPref()->empTemplate();
+    ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
+
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
+        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+    });
+    const int16_t bob = employee("Bob", "Diaz", "123-45-6789", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Married"));
+        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("2"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+        auto* timesheets = control<QCheckBox>(w, "timeCardEmployee");
+        ASSERT_TRUE(timesheets);
+        QTest::mouseClick(timesheets, Qt::LeftButton, {}, QPoint(8, timesheets->height() / 2));
+        turn();
+    });
+    ASSERT_TRUE(ann > 0 && bob > 0);
+    {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TFPEmpType r;
+        ASSERT_EQ(TFPReadEmpData(*fresh, r, bob), kEmpDataFound);
+        EXPECT_EQ(r.numHourlyPayItems, 1);
+        EXPECT_EQ(r.hourlyPayItems[0].payItem, hourly) << "the hourly wage typed in the earnings grid";
+        EXPECT_EQ(r.taxes & kTimesheetBits, kFromTimesheets) << "paid from timesheets";
+    }
+    failShown();
+
+    // Bob's week on the weekly timesheet: 8 hours Monday to Friday.
+    trackTime();
+    ASSERT_FALSE(HasFatalFailure());
+    QAction* weekly = walk::menuAction(program.mainWindow(), QStringLiteral("command806"));
+    ASSERT_TRUE(weekly && weekly->isEnabled()) << "Employees > Use Weekly Timesheet";
+    weekly->trigger();
+    turn();
+    FormWinType* sheet = TimecardOpenForm();
+    ASSERT_TRUE(sheet);
+    FormObj* person = FormWinGetObj(sheet, kTimecardNameObj);
+    QLineEdit* personLine = person ? testsupport::LineEditOf(person) : nullptr;
+    ASSERT_TRUE(personLine);
+    FormWinSelectObj(sheet, kTimecardNameObj, kFocusTypeMove);
+    QTest::keyClicks(personLine, QStringLiteral("Bob Diaz"));
+    QTest::keyClick(personLine, Qt::Key_Tab);
+    turn();
+    failShown();
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_TRUE(data && data->header().employee == bob);
+    PeloraTable* grid = gridOf(sheet, kTimecardGridID);
+    for (int d = 0; d < data->dayCount(); ++d) {
+        const int weekday = DateToQDate(data->dayDate(d)).dayOfWeek();
+        if (weekday <= 5)
+            typeCell(grid, 0, int16_t(kTimecardFirstDayColumn + d), QStringLiteral("8"));
+    }
+    failShown();
+    EXPECT_EQ(Bal2Double(data->header().periodTotalHrs), 40.0);
+    click(sheet, kOKButtonID);
+    failShown();
+    ASSERT_EQ(TimecardOpenForm(), nullptr) << "the timesheet saved and closed";
+
+    // Employees > Pay Employees: the first payroll goes on; both are listed with their schedules.
+    QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payEmployees:"));
+    ASSERT_TRUE(command && command->isEnabled());
+    QString notice;
+    ASSERT_TRUE(withModalForm([&] { command->trigger(); },
+                              [&](FormWinType* f) {
+                                  notice = FormWinGetObjTitle(f, 53);
+                                  click(f, kOKButtonID);
+                              }));
+    EXPECT_NE(notice, GetIndNSString(10100, 11)) << "never that there is nobody to pay";
+    FormWinType* pay = PayEmployeeWindow();
+    ASSERT_TRUE(pay);
+    PayEmployee* run = PayEmployeeCurrent();
+    ASSERT_EQ(run->rows.size(), 2u);
+    EXPECT_GT(run->accnt, 0) << "the bank account";
+    EXPECT_EQ(run->payPeriodEndDate, DateType(15, 1, 127));
+    for (const PayEmployeeTable& row : run->rows) {
+        if (row.emp == ann) {
+            EXPECT_EQ(centsOf(row.rate), 200000) << "52,000.00 over 26 periods";
+            EXPECT_EQ(row.payPeriod, GetIndNSString(10120, 3));
+        } else {
+            EXPECT_EQ(row.emp, bob);
+            EXPECT_EQ(centsOf(row.rate), 2000);
+            EXPECT_EQ(Bal2Double(row.lastHours), 40.0) << "the timesheet's hours";
+            EXPECT_EQ(row.payPeriod, GetIndNSString(10120, 2));
+        }
+    }
+
+    // Each paycheck previewed, then created.
+    click(pay, kPayEmpReviewObj);
+    click(pay, kPayEmpMarkAllObj);
+    std::map<int16_t, int64_t> previewNet;
+    const int previewed = answering([&] { click(pay, kPayEmpCreateObj); }, ReviewPaycheckWindow,
+                                    [&](FormWinType* review) {
+                                        ReviewPaycheck& r = *ReviewPaycheckCurrent();
+                                        previewNet[r.pPaidEmp->CurEmp()] = centsOf(r.netCheck);
+                                        click(review, kOKButtonID);
+                                    });
+    failShown();
+    EXPECT_EQ(previewed, 2);
+    ASSERT_EQ(run->numChecked, 0);
+
+    // The taxes worked out by hand from the sample table's 2027 figures.
+    //   Ann, 2,000.00 biweekly, single, 1 allowance: 52,000.00 a year less 4,200.00 is 47,800.00; 0% of
+    //   10,500.00, 10% of 31,500.00 (3,150.00) and 20% of 5,800.00 (1,160.00) make 4,310.00, 165.77 a
+    //   paycheck, rounded to 166.00. Connecticut code A: 52,000.00 less 12,500.00 is 39,500.00; 3% of
+    //   20,000.00 (600.00), 5% of 19,500.00 (975.00) and 100.00 make 1,675.00, 64.42 a paycheck.
+    //   Bob, 40 hours at 20.00 weekly, married, 2 allowances: 41,600.00 a year less 8,400.00 is
+    //   33,200.00; 10% of the 12,200.00 above 21,000.00 is 1,220.00, 23.46 a paycheck, rounded to 23.00.
+    //   Connecticut code C: 41,600.00 less 18,500.00 is 23,100.00 at 3%, 693.00, 13.33 a paycheck.
+    //   Social security 6%, Medicare 1.5%, FUTA 5%, disability 0.5% (employee) and 0.3% (company), the
+    //   company's unemployment rate 3%.
+    struct Expected {
+        int16_t employee;
+        int64_t gross, fwh, ss, medicare, swh, sdiEe, futa, sdiCo, sui;
+    };
+    const Expected expected[] = {{ann, 200000, -16600, -12000, -3000, -6442, -1000, 10000, 600, 6000},
+                                 {bob, 80000, -2300, -4800, -1200, -1333, -400, 4000, 240, 2400}};
+    int64_t grossTotal = 0, withheldTotal = 0, companyTotal = 0;
+    for (const Expected& e : expected) {
+        const PayEmployeeTable* row = nullptr;
+        for (const PayEmployeeTable& r : run->rows)
+            if (r.emp == e.employee)
+                row = &r;
+        ASSERT_TRUE(row && row->lastCheck > 0) << e.employee;
+        std::map<int16_t, int64_t> lines = linesOf(row->lastCheck, false);
+        const std::map<int16_t, int64_t> liabilities = linesOf(row->lastCheck, true);
+        const int16_t wage = e.employee == ann ? salary : hourly;
+        EXPECT_EQ(lines[wage], e.gross) << e.employee;
+        EXPECT_EQ(lines[fwh], e.fwh) << e.employee << " federal withholding";
+        EXPECT_EQ(lines[ssEe], e.ss) << e.employee << " social security";
+        EXPECT_EQ(lines[mcEe], e.medicare) << e.employee << " Medicare";
+        EXPECT_EQ(lines[swh], e.swh) << e.employee << " state withholding";
+        EXPECT_EQ(lines[sdiEe], e.sdiEe) << e.employee << " disability";
+        EXPECT_EQ(lines[ssCo], -e.ss) << e.employee << " company social security";
+        EXPECT_EQ(lines[mcCo], -e.medicare) << e.employee << " company Medicare";
+        EXPECT_EQ(lines[futa], e.futa) << e.employee << " FUTA";
+        EXPECT_EQ(lines[sdiCo], e.sdiCo) << e.employee << " company disability";
+        EXPECT_EQ(lines[sui], e.sui) << e.employee << " unemployment";
+        const int64_t withheld = e.fwh + e.ss + e.medicare + e.swh + e.sdiEe;
+        EXPECT_EQ(lines[0], -(e.gross + withheld)) << e.employee << " the check pays the net";
+        EXPECT_EQ(previewNet[e.employee], e.gross + withheld) << e.employee << " the preview's net";
+        // Each company tax owed on the payroll liability account.
+        for (const auto& [item, owed] :
+             {std::pair{ssCo, e.ss}, {mcCo, e.medicare}, {futa, -e.futa}, {sdiCo, -e.sdiCo}, {sui, -e.sui}})
+            EXPECT_EQ(liabilities.count(item) ? liabilities.at(item) : 0, owed) << e.employee << " " << item;
+        grossTotal += e.gross;
+        withheldTotal += withheld;
+        companyTotal += -e.ss - e.medicare + e.futa + e.sdiCo + e.sui;
+    }
+    FormWinAbort(pay);
+    turn();
+
+    // Reports > Employees & Payroll > Payroll Liabilities: what the paychecks left owing, and after the
+    // payment nothing.
+    const auto liabilityReportTotal = [&] {
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("command507"));
+        if (!command || !command->isEnabled())
+            return int64_t(-1);
+        command->trigger();
+        turn();
+        TFWindowRef window = nullptr;
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+                window = w;
+        auto* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+        const int64_t cents = report ? std::abs(centsOf(GetBalFromArray(report, 0, 0, 0))) : int64_t(-1);
+        if (window)
+            WinClose(window);
+        turn();
+        return cents;
+    };
+    const int64_t owed = -withheldTotal + companyTotal;
+    EXPECT_EQ(liabilityReportTotal(), std::abs(owed)) << "the liabilities report before paying";
+
+    // Employees > Pay Payroll Liabilities: every tax of the month is due; Pay All writes the checks.
+    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
+    ASSERT_TRUE(liabilities && liabilities->isEnabled());
+    liabilities->trigger();
+    turn();
+    FormWinType* due = PayLiabWindow();
+    ASSERT_TRUE(due);
+    PayLiab& l = *PayLiabCurrent();
+    EXPECT_EQ(l.thruDate, DateType(31, 1, 127));
+    EXPECT_EQ(centsOf(l.totAmtDue), owed) << "the withheld taxes and the company's";
+    // Pay All refuses while the unemployment item has no agency; the mark of its row offers its editor,
+    // where the agency is given, and the rows follow.
+    click(due, kPayLiabPayAllObj);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(GetIndNSString(10200, 213)));
+    alerts.shown.clear();
+    EXPECT_EQ(centsOf(l.totAmtPaid), 0);
+    const auto suiRow =
+        std::find_if(l.rows.begin(), l.rows.end(), [&](const PayLiabItem& r) { return r.payItem == sui; });
+    ASSERT_NE(suiRow, l.rows.end());
+    alerts.answer(1); // edit the item now
+    bool edited = false;
+    QTimer editorPoll;
+    editorPoll.setInterval(20);
+    QObject::connect(&editorPoll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr;
+                f && !edited && FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f)) {
+                edited = true;
+                editorPoll.stop();
+                typeItemField(f, kAgencyField, ctName);
+                click(f, kOKButtonID);
+                return;
+            }
+    });
+    editorPoll.start();
+    clickMark(gridOf(due, kPayLiabGridObj), int32_t(suiRow - l.rows.begin()));
+    editorPoll.stop();
+    turn();
+    ASSERT_TRUE(edited) << "the item's editor";
+    ASSERT_EQ(alerts.shown.size(), 1) << "the question to edit the item";
+    alerts.shown.clear();
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->taxAuthority, ct);
+    click(due, kPayLiabPayAllObj);
+    failShown();
+    EXPECT_EQ(centsOf(l.totAmtPaid), owed);
+    click(due, kOKButtonID);
+    failShown();
+    EXPECT_EQ(PayLiabWindow(), nullptr);
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) || ' ' || printf('%.2f', TOTAL(ZAMOUNT)) "
+                              "FROM ZTARGS WHERE ZVIEW = 21 AND ZISSOURCE = 0;")),
+        QStringLiteral("2 ") + QString::number(double(owed) / 100, 'f', 2))
+        << "one check per agency, paying what was owed";
+
+    EXPECT_EQ(liabilityReportTotal(), 0) << "the liabilities report once paid";
+
+    // Reports > Employees & Payroll > Payroll Summary: gross, net and the company's taxes.
+    QAction* payrollSummary = walk::menuAction(program.mainWindow(), QStringLiteral("command506"));
+    ASSERT_TRUE(payrollSummary && payrollSummary->isEnabled());
+    payrollSummary->trigger();
+    turn();
+    TFWindowRef report = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            report = w;
+    auto* summary = report ? static_cast<ReportDefType*>(WinGetRefCon(report)) : nullptr;
+    ASSERT_TRUE(summary);
+    const NodeTreeType& rows = *summary->rowTree;
+    const auto total = [&](int16_t kind) {
+        const int32_t node = FindNodeInAxis(&rows, kind);
+        return node < 0 ? -1 : centsOf(GetBalFromArray(summary, node, 0, 2));
+    };
+    EXPECT_EQ(total(kPayNodeGross), grossTotal);
+    EXPECT_EQ(total(kPayNodeNetPay), grossTotal + withheldTotal);
+    EXPECT_LT(total(kPayNodeNetPay), total(kPayNodeGross));
+    EXPECT_EQ(total(kPayNodeCompany), companyTotal);
+    WinClose(report);
+    turn();
+
+    // Employees > Process W-2s: the year's W-2s, each reviewed; boxes 1 to 6 carry the wages and taxes.
+    // A W-2 counts as reviewed once its review warns of nothing: the employer's number was given in the
+    // interview.
+    EXPECT_EQ(PrefGetPref()->empID(), QStringLiteral("06-1234567"));
+    QAction* w2s = walk::menuAction(program.mainWindow(), QStringLiteral("processW2s:"));
+    ASSERT_TRUE(w2s && w2s->isEnabled());
+    w2s->trigger();
+    turn();
+    alerts.shown.clear();
+    FormWinType* process = ProcessW2Window();
+    ASSERT_TRUE(process);
+    SProcessW2& rowsW2 = *ProcessW2Current();
+    EXPECT_EQ(rowsW2.year, 2027);
+    ASSERT_EQ(rowsW2.rows.size(), 2u);
+    click(process, kProcessW2MarkAllObj);
+    std::map<int16_t, std::vector<QString>> boxes;
+    bool reviewed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        FormWinType* r = ReviewW2Window();
+        auto* widget = r ? qobject_cast<QWidget*>(FormWinGetWindow(r)) : nullptr;
+        if (reviewed || !widget || !widget->isVisible())
+            return;
+        reviewed = true;
+        poll.stop();
+        for (int n = 0; n < 2; ++n) {
+            std::vector<QString>& shown = boxes[ReviewW2Current()->Employee()];
+            for (int16_t box = 0; box < 6; ++box)
+                shown.push_back(FormWinGetObjTitle(r, int16_t(kReviewW2Box0 + box)));
+            click(r, n == 0 ? kReviewW2Next : kOKButtonID);
+        }
+    });
+    poll.start();
+    click(process, kProcessW2ReviewObj);
+    poll.stop();
+    turn();
+    failShown();
+    ASSERT_TRUE(reviewed);
+    const auto money = [](int64_t cents) { return Money2NSString(PayFromCents(cents), 0); };
+    for (const Expected& e : expected)
+        EXPECT_EQ(boxes[e.employee], (std::vector<QString>{money(e.gross), money(-e.fwh), money(e.gross),
+                                                           money(-e.ss), money(e.gross), money(-e.medicare)}))
+            << e.employee;
+    for (const ProcessW2Table& row : rowsW2.rows)
+        EXPECT_TRUE(row.isReviewed) << row.emp << " shows in the Reviewed column";
+    FormWinAbort(process);
+    turn();
+}
+
+} // namespace
