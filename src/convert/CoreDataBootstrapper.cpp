@@ -4,6 +4,7 @@
 #include "convert/ConverterRegistry.h"
 #include "convert/FileClassification.h"
 #include "core/AppServices.h"
+#include "core/DateType.h"
 #include "core/DebugLog.h"
 #include "core/Progress.h"
 #include "core/UserDefaults.h"
@@ -583,8 +584,14 @@ bool bindDirect(sqlite3_stmt* from, int col, Direct how, sqlite3_stmt* to, int i
         return true;
     }
     case Direct::Date: {
-        const std::optional<QDate> d =
-            SQLite::plainDate(sqlite3_column_text(from, col), sqlite3_column_bytes(from, col));
+        const unsigned char* t = sqlite3_column_text(from, col);
+        const int n = sqlite3_column_bytes(from, col);
+        if (SQLite::noDate(t, n)) {
+            static const double none = store::dates::toStoreSeconds(DistantPast());
+            sqlite3_bind_double(to, i, none);
+            return true;
+        }
+        const std::optional<QDate> d = SQLite::plainDate(t, n);
         if (!d)
             return false;
         sqlite3_bind_double(to, i,

@@ -67,6 +67,8 @@ public:
     // The date of a column's text in the common form, four, two and two digits making a valid date
     // after 1901; none for anything else, which columnNSDate reads the general way.
     static std::optional<QDate> plainDate(const unsigned char* text, int bytes);
+    // Whether a column's text stands for no date: empty, "NULL..." or one of the three days that meant none.
+    static bool noDate(const unsigned char* text, int bytes);
 
     bool addFunction(const QString& name, int numArguments, ScalarFunction function);
     bool addCollation(const QString& name, Comparer comparer);
