@@ -4,6 +4,7 @@
 #include "convert/ConverterRegistry.h"
 #include "convert/FileClassification.h"
 #include "core/base/AppServices.h"
+#include "core/base/DateType.h"
 #include "core/base/DebugLog.h"
 #include "core/base/Progress.h"
 #include "core/base/UserDefaults.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cstring>
@@ -434,22 +436,27 @@ struct PourKeys {
     }
     // One row as a save writes a new object: key, entity, version 1, then every stored column; refs holds
     // the target key of each to-one by property (0: none).
+    // `bound` marks the properties whose columns the caller bound already, after it started the row's
+    // texts.
     bool write(const store::EntityDesc& e, qint64 pk, const std::vector<QVariant>& values,
-               const std::vector<qint64>& refs, QString* why) {
+               const std::vector<qint64>& refs, QString* why, const std::vector<char>* bound = nullptr) {
         store::Error error;
         sqlite3_stmt* s = insert(e, &error);
         if (!s) {
             *why = error.description();
             return false;
         }
-        texts.startRow();
+        if (!bound)
+            texts.startRow();
         sqlite3_bind_int64(s, 1, pk);
         sqlite3_bind_int(s, 2, e.number);
         sqlite3_bind_int(s, 3, 1);
         int i = 4;
         for (int pi : e.storedProps) {
             const store::PropertyDesc& p = e.properties[size_t(pi)];
-            if (!p.isToOne())
+            if (bound && (*bound)[size_t(pi)])
+                ++i;
+            else if (!p.isToOne())
                 store::sql::bindAttribute(s, i++, p.type, values[size_t(pi)], &texts);
             else if (refs[size_t(pi)] > 0)
                 sqlite3_bind_int64(s, i++, refs[size_t(pi)]);
@@ -470,11 +477,10 @@ namespace {
 
 // Sets a converted value as a primitive value would: normalised for its type, left out when it is none.
 // The forms the readers give that normalising keeps as they are go in at once; the rest are normalised.
-void setValue(std::vector<QVariant>& values, const store::PropertyDesc& p, QVariant v) {
+void setValue(QVariant& into, const store::PropertyDesc& p, QVariant v) {
     if (!v.isValid())
         return;
     const int t = v.typeId();
-    QVariant& into = values[size_t(p.index)];
     switch (p.type) {
     case store::AttrType::String:
         if (t == QMetaType::QString) {
@@ -509,6 +515,114 @@ void setValue(std::vector<QVariant>& values, const store::PropertyDesc& p, QVari
     QVariant normal = store::valuerules::normalize(p.type, v, &ok);
     if (ok)
         into = std::move(normal);
+}
+
+void setValue(std::vector<QVariant>& values, const store::PropertyDesc& p, QVariant v) {
+    setValue(values[size_t(p.index)], p, std::move(v));
+}
+
+// How a column goes from the source's row to the insert without a QVariant: the forms whose stored value
+// is plainly that of the reader and the normalising after it. Anything else takes that way.
+enum class Direct : quint8 { No, Int16, Int32, Bool, Text, Date, Decimal };
+
+Direct directFor(store::AttrType type) {
+    switch (type) {
+    case store::AttrType::Int16:
+        return Direct::Int16;
+    case store::AttrType::Int32:
+        return Direct::Int32;
+    case store::AttrType::Bool:
+        return Direct::Bool;
+    case store::AttrType::String:
+        return Direct::Text;
+    case store::AttrType::Date:
+        return Direct::Date;
+    case store::AttrType::Decimal:
+        return Direct::Decimal;
+    default:
+        return Direct::No;
+    }
+}
+
+// Binds column `col` of the source's row as parameter `i` of the insert; false when its value needs the
+// reader's way (text with other than ASCII, a date or amount in another form, an empty amount).
+bool bindDirect(sqlite3_stmt* from, int col, Direct how, sqlite3_stmt* to, int i, const QVariant& initial,
+                store::sql::RowBytes& texts) {
+    switch (how) {
+    case Direct::Int16: {
+        // A number out of range leaves the attribute's default, as normalising refuses it.
+        const int n = sqlite3_column_int(from, col);
+        if (n >= -32768 && n <= 32767)
+            sqlite3_bind_int64(to, i, n);
+        else
+            store::sql::bindAttribute(to, i, store::AttrType::Int16, initial, &texts);
+        return true;
+    }
+    case Direct::Int32:
+        sqlite3_bind_int64(to, i, sqlite3_column_int(from, col));
+        return true;
+    case Direct::Bool:
+        sqlite3_bind_int(to, i, sqlite3_column_int(from, col) != 0 ? 1 : 0);
+        return true;
+    case Direct::Text: {
+        const unsigned char* t = sqlite3_column_text(from, col);
+        const int n = sqlite3_column_bytes(from, col);
+        if (!t || n == 0) {
+            sqlite3_bind_text(to, i, "", 0, SQLITE_STATIC);
+            return true;
+        }
+        for (int k = 0; k < n; ++k)
+            if (t[k] >= 0x80)
+                return false;
+        if (char* kept = texts.room(n)) {
+            std::memcpy(kept, t, size_t(n));
+            texts.keep(n);
+            sqlite3_bind_text(to, i, kept, n, SQLITE_STATIC);
+        } else {
+            sqlite3_bind_text(to, i, reinterpret_cast<const char*>(t), n, SQLITE_TRANSIENT);
+        }
+        return true;
+    }
+    case Direct::Date: {
+        const unsigned char* t = sqlite3_column_text(from, col);
+        const int n = sqlite3_column_bytes(from, col);
+        if (SQLite::noDate(t, n)) {
+            static const double none = store::dates::toStoreSeconds(DistantPast());
+            sqlite3_bind_double(to, i, none);
+            return true;
+        }
+        const std::optional<QDate> d = SQLite::plainDate(t, n);
+        if (!d)
+            return false;
+        sqlite3_bind_double(to, i,
+                            store::dates::toStoreSeconds(QDateTime(*d, QTime(0, 0), QTimeZone::utc())));
+        return true;
+    }
+    case Direct::Decimal: {
+        const unsigned char* t = sqlite3_column_text(from, col);
+        const int n = sqlite3_column_bytes(from, col);
+        if (!t || n == 0)
+            return false;
+        const std::optional<store::Decimal> d =
+            store::Decimal::fromStoreText(QByteArrayView(reinterpret_cast<const char*>(t), n));
+        if (!d)
+            return false;
+        constexpr qsizetype kMost = 48; // what toChars() may write
+        if (char* kept = texts.room(kMost)) {
+            const int written = d->toChars(kept);
+            texts.keep(written);
+            sqlite3_bind_text(to, i, kept, written, SQLITE_STATIC);
+        } else {
+            char buf[kMost];
+            const int written = d->toChars(buf);
+            sqlite3_bind_text(to, i, buf, written, SQLITE_TRANSIENT);
+        }
+        return true;
+    }
+    case Direct::No:
+        break;
+    }
+    return false;
 }
 
 int propertyIndex(const store::EntityDesc& e, QStringView name) {
@@ -678,6 +792,31 @@ bool CoreDataBootstrapper::pourEntity(const store::EntityDesc& entity, PourKeys&
         targets.push_back(it == keys.byRecNum.end() ? nullptr : &it->second);
     }
     qint64& last = keys.last(entity);
+    store::Error error;
+    sqlite3_stmt* insert = keys.insert(entity, &error);
+    if (!insert) {
+        TF_CONVERT_ERROR(*this,
+                         QStringLiteral("The new file could not be saved: %1").arg(error.description()));
+        return false;
+    }
+    // The columns bound straight from the source, with their parameters in the insert: each attribute
+    // read by one column only, other than the record number and the settings' key the rows are keyed by.
+    std::vector<int> parameter(entity.properties.size(), 0);
+    for (int i = 4; int pi : entity.storedProps)
+        parameter[size_t(pi)] = i++;
+    std::vector<int> columnsOf(entity.properties.size(), 0);
+    for (const store::PropertyDesc* attribute : attributes)
+        ++columnsOf[size_t(attribute->index)];
+    std::vector<Direct> direct(attributes.size(), Direct::No);
+    std::vector<char> bound(entity.properties.size(), 0);
+    for (size_t a = 0; a < attributes.size(); ++a) {
+        const store::PropertyDesc& p = *attributes[a];
+        if (p.name == kRecNum || int(p.index) == keyProp || columnsOf[size_t(p.index)] != 1 ||
+            parameter[size_t(p.index)] == 0)
+            continue;
+        direct[a] = directFor(p.type);
+        bound[size_t(p.index)] = direct[a] != Direct::No;
+    }
     std::vector<QVariant> values;
     std::vector<qint64> refs(entity.properties.size(), 0);
     QString why;
@@ -687,10 +826,26 @@ bool CoreDataBootstrapper::pourEntity(const store::EntityDesc& entity, PourKeys&
         if (values.empty())
             values = entity.insertValues;
         else
-            for (const store::PropertyDesc* attribute : attributes)
-                values[size_t(attribute->index)] = entity.insertValues[size_t(attribute->index)];
+            for (size_t a = 0; a < attributes.size(); ++a)
+                if (direct[a] == Direct::No)
+                    values[size_t(attributes[a]->index)] = entity.insertValues[size_t(attributes[a]->index)];
+        keys.texts.startRow();
         qint64 recNum = 0;
-        for (const store::PropertyDesc* attribute : attributes) {
+        for (size_t a = 0; a < attributes.size(); ++a) {
+            const store::PropertyDesc* attribute = attributes[a];
+            if (direct[a] != Direct::No) {
+                const size_t pi = size_t(attribute->index);
+                if (bindDirect(db.statement(), int(a), direct[a], insert, parameter[pi],
+                               entity.insertValues[pi], keys.texts)) {
+                    db.skipColumn();
+                    continue;
+                }
+                // The reader's way for this value, bound as the write would bind it.
+                QVariant value = entity.insertValues[pi];
+                setValue(value, *attribute, readValue(*attribute, entity.name, 0));
+                store::sql::bindAttribute(insert, parameter[pi], attribute->type, value, &keys.texts);
+                continue;
+            }
             // A binary value of the preferences reads the record number filled before it.
             const int soFar = attribute->type != store::AttrType::Value || recNumProp < 0
                                   ? 0
@@ -722,7 +877,7 @@ bool CoreDataBootstrapper::pourEntity(const store::EntityDesc& entity, PourKeys&
                     key = found->second;
             refs[size_t(relationships[r]->index)] = key;
         }
-        if (pk <= 0 || !keys.write(entity, pk, values, refs, &why)) {
+        if (pk <= 0 || !keys.write(entity, pk, values, refs, &why, &bound)) {
             TF_CONVERT_ERROR(*this, QStringLiteral("The new file could not be saved: %1").arg(why));
             return false;
         }

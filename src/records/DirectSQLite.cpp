@@ -197,16 +197,7 @@ QString SQLite::columnNSString() {
     return QString::fromUtf8(reinterpret_cast<const char*>(t), n);
 }
 
-QDateTime SQLite::columnNSDate() {
-    const int i = m_columnNumber++;
-    if (!m_statement)
-        return DistantPast();
-    const unsigned char* t = sqlite3_column_text(m_statement, i);
-    const int n = sqlite3_column_bytes(m_statement, i);
-    if (!t || n == 0)
-        return DistantPast();
-    // The common form read without a text: four, two and two digits making a valid date other than the
-    // two that stand for none. Anything else takes the general reading below.
+std::optional<QDate> SQLite::plainDate(const unsigned char* t, int n) {
     const auto digits = [t](int from, int count) {
         int v = 0;
         for (int k = from; k < from + count; ++k) {
@@ -216,15 +207,35 @@ QDateTime SQLite::columnNSDate() {
         }
         return v;
     };
-    if (n >= 10 && t[4] == '-' && t[7] == '-') {
-        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-        if (y > 1901 && m > 0 && d > 0 && QDate::isValid(y, m, d))
-            return QDateTime(QDate(y, m, d), QTime(0, 0), QTimeZone::utc());
-    }
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(t), std::min(n, 10));
-    if (text.startsWith(QLatin1String("NULL")) || text == QLatin1String("1900-00-00") ||
-        text == QLatin1String("1900-01-01") || text == QLatin1String("1901-01-01"))
+    if (!t || n < 10 || t[4] != '-' || t[7] != '-')
+        return std::nullopt;
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y > 1901 && m > 0 && d > 0 && QDate::isValid(y, m, d))
+        return QDate(y, m, d);
+    return std::nullopt;
+}
+
+bool SQLite::noDate(const unsigned char* t, int n) {
+    if (!t || n <= 0)
+        return true;
+    const auto is = [t, n](const char* text, int length) {
+        return n >= length && std::memcmp(t, text, size_t(length)) == 0;
+    };
+    // A day is read from the first ten bytes, whatever follows them.
+    return is("NULL", 4) || is("1900-00-00", 10) || is("1900-01-01", 10) || is("1901-01-01", 10);
+}
+
+QDateTime SQLite::columnNSDate() {
+    const int i = m_columnNumber++;
+    if (!m_statement)
         return DistantPast();
+    const unsigned char* t = sqlite3_column_text(m_statement, i);
+    const int n = sqlite3_column_bytes(m_statement, i);
+    if (noDate(t, n))
+        return DistantPast();
+    if (const std::optional<QDate> plain = plainDate(t, n))
+        return QDateTime(*plain, QTime(0, 0), QTimeZone::utc());
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(t), std::min(n, 10));
     QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid()) {
         QString fixed = text;

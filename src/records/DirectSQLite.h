@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -59,6 +60,15 @@ public:
     bool columnBool();
     BLOB columnBLOB(); // the column's bytes as encoded text of a binary value
     int columnNumber() const { return m_columnNumber; }
+    // For a reader that takes a row's columns straight from the statement: the statement (none before
+    // the first step), and the next column passed over once it has been taken.
+    sqlite3_stmt* statement() const { return m_statement; }
+    void skipColumn() { ++m_columnNumber; }
+    // The date of a column's text in the common form, four, two and two digits making a valid date
+    // after 1901; none for anything else, which columnNSDate reads the general way.
+    static std::optional<QDate> plainDate(const unsigned char* text, int bytes);
+    // Whether a column's text stands for no date: empty, "NULL..." or one of the three days that meant none.
+    static bool noDate(const unsigned char* text, int bytes);
 
     bool addFunction(const QString& name, int numArguments, ScalarFunction function);
     bool addCollation(const QString& name, Comparer comparer);
