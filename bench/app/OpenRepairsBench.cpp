@@ -13,12 +13,14 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/Exceptions.h"
 #include "core/UserDefaults.h"
+#include "lists/EdListDocument.h"
 #include "prefs/PrefGroups.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/BenchCompany.h"
 #include "support/PeakRss.h"
+#include "transactions/ListServices.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransView.h"
@@ -230,8 +232,12 @@ int main(int argc, char** argv) {
         return 1;
     UserDefaults::standardUserDefaults().setStorageFile(folder().filePath(QStringLiteral("defaults.ini")));
     PrefsInit();
+    // The engine, the program's lists and its services, as the program starts them.
     TransioInitMod();
     TEditInitMod();
+    EdListInitMod();
+    InstallCompanyListServices();
+    benchsupport::SetAdminUser();
     TFAppDelegate delegate;
     companyShellHooks().physicalMemory = [] { return int64_t(512) << 20; }; // no background loader
     benchmark::Initialize(&argc, argv);

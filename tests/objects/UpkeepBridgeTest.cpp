@@ -173,7 +173,7 @@ TEST_F(UpkeepBridgeTest, ACashBasisListShowsAnInvoiceByItsPayments) {
 namespace {
 
 // The attributes a header shares with its source line, as a fresh connection reads them.
-void expectHeadersInStepWithTheirLines(TFCompanyFileDoc& doc) {
+void expectHeadersInStepWithTheirLines(TFCompanyFileDoc& doc, bool newOnly) {
     store::Context fresh(doc.store());
     const auto headers = fresh.fetch(store::FetchRequest(QStringLiteral("masters")));
     ASSERT_FALSE(headers.empty());
@@ -188,7 +188,12 @@ void expectHeadersInStepWithTheirLines(TFCompanyFileDoc& doc) {
                 << QString::fromUtf16(key).toStdString();
         EXPECT_EQ(header->toOne(u"lastEditByMO"), line->toOne(u"lastEditByMO"));
     }
-    // The open's repair of every pair finds nothing to change.
+    // A new transaction is marked for no check of the open. (An edit writes its line and its header one
+    // after the other, so it may be.) The check of every pair finds nothing to change.
+    const std::optional<std::vector<qint64>> marks = HeaderSyncMarks(*doc.store());
+    ASSERT_TRUE(marks);
+    if (newOnly)
+        EXPECT_TRUE(marks->empty()) << marks->size();
     HeaderSyncChanges changed;
     ASSERT_TRUE(SyncHeadersAndSourceLines(*doc.store(), &changed, nullptr, true));
     EXPECT_TRUE(changed.headers.empty());
@@ -198,6 +203,7 @@ void expectHeadersInStepWithTheirLines(TFCompanyFileDoc& doc) {
 } // namespace
 
 TEST_F(UpkeepBridgeTest, ARecordedTransactionIsStoredWithItsHeaderInStepWithItsSourceLine) {
+    ASSERT_TRUE(EnsureHeaderSyncMarks(*doc->store()));
     auto toPrint = buffer(3, {{1, -1500, 3}, {5, 1500, 3}});
     toPrint->newT->targs[0].toPrint = true;
     const int32_t printed = RecordTrans(*edit, *toPrint, false);
@@ -206,11 +212,11 @@ TEST_F(UpkeepBridgeTest, ARecordedTransactionIsStoredWithItsHeaderInStepWithItsS
     toEmail->newT->targs[0].toEmail = true;
     ASSERT_GT(RecordTrans(*edit, *toEmail, false), 0);
     ASSERT_GT(check(12, 700), 0);
-    expectHeadersInStepWithTheirLines(*doc);
+    expectHeadersInStepWithTheirLines(*doc, true);
 
     // Printed since: the edit clears the line's mark, and the header's with it.
     auto again = opened(uint32_t(printed));
     again->newT->targs[0].toPrint = false;
     ASSERT_EQ(RecordTrans(*edit, *again, false), printed);
-    expectHeadersInStepWithTheirLines(*doc);
+    expectHeadersInStepWithTheirLines(*doc, false);
 }
