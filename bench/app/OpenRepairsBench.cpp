@@ -1,8 +1,9 @@
-// The first open of a freshly copied company file of 10,000 and 100,000 transactions (a header and two
-// lines each) whose every header is out of step with its source line and marked, as a file is after
-// that many transactions were written since its last open: the whole open, with its repair of headers
-// and source lines (aim: at most 0.5 s at 100,000), against the next open of the same file; then that
-// repair alone (its peak resident size) and again on the file in step, the pass every open pays.
+// The first open of a freshly copied company file of 10,000 and 100,000 transactions recorded through the
+// transaction engine, as a user's file holds them (a check of two lines each, every other one to be
+// printed): the whole open, with its repair of headers and source lines (aim: at most 0.5 s at 100,000),
+// against the next open of the same file. Then the repair alone on a file of as many transactions whose
+// every header is out of step with its source line and marked, as an older writer left them (aim: at most
+// 0.5 s at 100,000; its peak resident size), and again on that file in step, the pass every open pays.
 //
 // Usage: app_repairs_bench [--benchmark_filter=/100000]   (a Release build; read the ratio on a busy machine)
 
@@ -12,11 +13,17 @@
 #include "app/document/TFCompanyFileDoc.h"
 #include "core/base/Exceptions.h"
 #include "core/base/UserDefaults.h"
+#include "lists/engine/EdListDocument.h"
 #include "prefs/PrefGroups.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/BenchCompany.h"
 #include "support/PeakRss.h"
+#include "transactions/engine/ListServices.h"
+#include "transactions/engine/TransIO.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransView.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,17 +46,71 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-// A company file with n transactions out of step, made once per size: headers without creation date,
-// the odd source lines dated a day after their header, the even ones to be printed.
-QString companyFile(int n) {
-    static std::map<int, QString> made;
-    if (auto it = made.find(n); it != made.end())
-        return it->second;
-    const QString path = folder().filePath(QStringLiteral("Sync%1.tf2012").arg(n));
+void newCompany(const QString& path) {
     TFError error;
     if (TFCompanyFileDoc::openDocumentWithContentsOfURL(path, true, false, QStringLiteral("Bench"), false,
                                                         nullptr, &error) != 1)
         qFatal("no company: %s", qPrintable(error.localizedDescription()));
+}
+
+// A company file with n checks recorded through the engine in the open company, a thousand to a store
+// transaction, made once per size: a bank account 1 and an expense account 5.
+QString recordedFile(int n) {
+    static std::map<int, QString> made;
+    if (auto it = made.find(n); it != made.end())
+        return it->second;
+    const QString path = folder().filePath(QStringLiteral("Recorded%1.tf2012").arg(n));
+    newCompany(path);
+    {
+        store::Context& context = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        for (auto [recNum, type] : {std::pair{1, 0}, {5, 13}}) {
+            store::ObjectPtr o = context.insert(QStringLiteral("accounts"));
+            o->setValue(u"recNum", recNum);
+            o->setValue(u"type", type);
+            o->setValue(u"name", QStringLiteral("A%1").arg(recNum));
+        }
+        if (!context.save())
+            qFatal("save failed");
+    }
+    QueryCloseSystem(false, true, false);
+    if (!TFCompanyFileDoc::readFromURL(path, nullptr))
+        qFatal("no open");
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    for (int done = 0; done < n;) {
+        store::BeginTransaction(*connection);
+        for (int k = 0; k < 1000 && done < n; ++k, ++done) {
+            std::unique_ptr<TEditType> e = NewTEditType();
+            e->view = 3;
+            e->oldView = 3;
+            TransType& t = *e->newT;
+            t.date = DateType(1 + done % 28, 1 + (done / 28) % 12, 112);
+            t.SetTotTargets(1);
+            t.targs[0].accnt = 1;
+            t.targs[0].amount = benchsupport::money(-10000 - done % 100);
+            t.targs[0].toPrint = done % 2 == 0;
+            t.targs[1].accnt = 5;
+            t.targs[1].amount = benchsupport::money(10000 + done % 100);
+            t.numAccntTargs = 1;
+            if (RecordTrans(*connection, *e, false) <= 0)
+                qFatal("recording failed");
+        }
+        if (store::EndTransaction(*connection, true).isSet())
+            qFatal("commit failed");
+    }
+    connection.reset();
+    QueryCloseSystem(false, true, false);
+    made[n] = path;
+    return path;
+}
+
+// A company file with n transactions out of step, made once per size: headers without creation date,
+// the odd source lines dated a day after their header, the even ones to be printed.
+QString outOfStepFile(int n) {
+    static std::map<int, QString> made;
+    if (auto it = made.find(n); it != made.end())
+        return it->second;
+    const QString path = folder().filePath(QStringLiteral("Sync%1.tf2012").arg(n));
+    newCompany(path);
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     store::Context context(doc->store());
     const QDateTime day(QDate(2012, 1, 1), QTime(0, 0), QTimeZone::utc());
@@ -92,9 +153,9 @@ QString companyFile(int n) {
 
 void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
     const int n = int(state.range(0));
-    const QString made = companyFile(n);
+    const QString recorded = recordedFile(n), outOfStep = outOfStepFile(n);
     const QString path = folder().filePath(QStringLiteral("Work%1.tf2012").arg(n));
-    qint64 firstOpen = 0, laterOpen = 0, outOfStep = 0, inStep = 0;
+    qint64 firstOpen = 0, laterOpen = 0, repairOutOfStep = 0, inStep = 0;
     double peak = 0;
     const auto open = [&] {
         QElapsedTimer timer;
@@ -105,7 +166,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
         QCoreApplication::processEvents();
         return took;
     };
-    const auto freshCopy = [&] {
+    const auto freshCopy = [&](const QString& made) {
         QFile::remove(path);
         if (!QFile::copy(made, path))
             state.SkipWithError("no copy");
@@ -113,7 +174,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
     for (auto _ : state) {
         // The first open of a fresh copy, its repairs committed, and the next open of the same file.
         state.PauseTiming();
-        freshCopy();
+        freshCopy(recorded);
         state.ResumeTiming();
         firstOpen += open();
         state.PauseTiming();
@@ -121,8 +182,9 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
         laterOpen += open();
         QueryCloseSystem(false, true, false);
 
-        // The repair alone: a fresh copy opened without letting the open's own repair commit.
-        freshCopy();
+        // The repair alone: a fresh copy of the file out of step, opened without letting the open's own
+        // repair commit.
+        freshCopy(outOfStep);
         OpenRepairCommitCheck() = [](const QString& name) { return name != kHeaderSyncRepairName; };
         open();
         OpenRepairCommitCheck() = {};
@@ -132,7 +194,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
         timer.start();
         if (!SyncHeadersOnItsOwn(doc->store(), &doc->connection()))
             state.SkipWithError("sync failed");
-        outOfStep += timer.nsecsElapsed();
+        repairOutOfStep += timer.nsecsElapsed();
         peak = std::max(peak, benchsupport::PeakRssMB());
         timer.restart();
         if (!SyncHeadersOnItsOwn(doc->store(), &doc->connection()))
@@ -145,14 +207,15 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
     const double first = double(firstOpen) / iterations / 1e6, later = double(laterOpen) / iterations / 1e6;
     state.counters["first_open_ms"] = first;
     state.counters["later_open_ms"] = later;
-    state.counters["out_of_step_ms"] = double(outOfStep) / iterations / 1e6;
+    const double repair = double(repairOutOfStep) / iterations / 1e6;
+    state.counters["out_of_step_ms"] = repair;
     state.counters["in_step_ms"] = double(inStep) / iterations / 1e6;
     state.counters["peak_rss_mb"] = peak;
-    std::printf(
-        "%7d transactions: first open of a fresh copy %7.1f ms (aim: at most 500 ms), later open %6.1f "
-        "ms (%.1fx); the repair alone %7.1f ms, in step %5.1f ms\n",
-        n, first, later, later > 0 ? first / later : 0.0, double(outOfStep) / iterations / 1e6,
-        double(inStep) / iterations / 1e6);
+    std::printf("%7d transactions: first open of a fresh copy of the recorded file %7.1f ms (aim: at most "
+                "500 ms), later open %6.1f ms (%.1fx); the repair alone on a file out of step %7.1f ms (aim: "
+                "at most 500 ms), %.0f MB peak, in step %5.1f ms\n",
+                n, first, later, later > 0 ? first / later : 0.0, repair, peak,
+                double(inStep) / iterations / 1e6);
 }
 BENCHMARK(BM_SyncHeadersAndSourceLines)
     ->Arg(10000)
@@ -169,11 +232,18 @@ int main(int argc, char** argv) {
         return 1;
     UserDefaults::standardUserDefaults().setStorageFile(folder().filePath(QStringLiteral("defaults.ini")));
     PrefsInit();
+    // The engine, the program's lists and its services, as the program starts them.
+    TransioInitMod();
+    TEditInitMod();
+    EdListInitMod();
+    InstallCompanyListServices();
+    benchsupport::SetAdminUser();
     TFAppDelegate delegate;
     companyShellHooks().physicalMemory = [] { return int64_t(512) << 20; }; // no background loader
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    TEditTermMod();
     store::setStoreEnvironment(nullptr);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "objects/EdListProxyUpdate.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
+#include "store/StoreValues.h"
 #include "transactions/engine/TransGuessView.h"
 #include "transactions/engine/TransView.h"
 #include "transactions/txlist/TxListNotices.h"
@@ -394,9 +395,15 @@ void StoreSaveBridge::handleContextWillSave(Context& c) {
     for (const ObjectPtr& o : inserted) {
         if (o->objectId().entity != ent.targs || !o->value(u"isSource").toBool())
             continue;
-        if (ObjectPtr master = o->toOne(kMasterMO))
-            o->setValue(u"creationDate", QDateTime::fromSecsSinceEpoch(
-                                             master->value(u"timeStamp").toLongLong(), QTimeZone::utc()));
+        if (ObjectPtr master = o->toOne(kMasterMO)) {
+            const QDateTime created =
+                QDateTime::fromSecsSinceEpoch(master->value(u"timeStamp").toLongLong(), QTimeZone::utc());
+            o->setValue(u"creationDate", created);
+            // The header is created with its first source line: both keep the same instant.
+            const QDateTime had = master->value(u"creationDate").toDateTime();
+            if (!had.isValid() || store::dates::isDistantPast(had))
+                master->setValue(u"creationDate", created);
+        }
     }
     if (!m_document.isMultiUser() && m_modOnWrite) {
         const QDateTime now = AppServices::now().toUTC();

@@ -1,14 +1,17 @@
 // Open transaction lists kept current by the saves of another connection, through the store-save bridge,
 // on a company file: a bank register hears checks recorded, re-dated and removed, and a cash-basis list
-// shows an invoice by its payments.
+// shows an invoice by its payments. A recorded transaction's header is stored in step with its source line.
 
 #include "../support/BridgeDocument.h"
 #include "../transactions/RecordingFixture.h"
 
+#include "app/document/OpenRepairs.h"
 #include "core/base/NotificationBus.h"
 #include "core/base/RunLoop.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"
+#include "store/Context.h"
+#include "store/StoreValues.h"
 #include "transactions/engine/LinkTrans.h"
 #include "transactions/engine/TransRecord.h"
 #include "transactions/txlist/CashBasis.h"
@@ -166,3 +169,54 @@ TEST_F(UpkeepBridgeTest, ACashBasisListShowsAnInvoiceByItsPayments) {
 }
 
 } // namespace
+
+namespace {
+
+// The attributes a header shares with its source line, as a fresh connection reads them.
+void expectHeadersInStepWithTheirLines(TFCompanyFileDoc& doc, bool newOnly) {
+    store::Context fresh(doc.store());
+    const auto headers = fresh.fetch(store::FetchRequest(QStringLiteral("masters")));
+    ASSERT_FALSE(headers.empty());
+    for (const store::ObjectPtr& header : headers) {
+        const store::ObjectPtr line = header->toOne(u"firstTargMO");
+        ASSERT_TRUE(line);
+        SCOPED_TRACE(header->value(u"recNum").toInt());
+        const QDateTime created = header->value(u"creationDate").toDateTime();
+        EXPECT_TRUE(created.isValid() && !store::dates::isDistantPast(created));
+        for (const char16_t* key : {u"date", u"creationDate", u"toPrint", u"toEmail", u"isActive"})
+            EXPECT_EQ(header->value(key).toString(), line->value(key).toString())
+                << QString::fromUtf16(key).toStdString();
+        EXPECT_EQ(header->toOne(u"lastEditByMO"), line->toOne(u"lastEditByMO"));
+    }
+    // A new transaction is marked for no check of the open. (An edit writes its line and its header one
+    // after the other, so it may be.) The check of every pair finds nothing to change.
+    const std::optional<std::vector<qint64>> marks = HeaderSyncMarks(*doc.store());
+    ASSERT_TRUE(marks);
+    if (newOnly)
+        EXPECT_TRUE(marks->empty()) << marks->size();
+    HeaderSyncChanges changed;
+    ASSERT_TRUE(SyncHeadersAndSourceLines(*doc.store(), &changed, nullptr, true));
+    EXPECT_TRUE(changed.headers.empty());
+    EXPECT_TRUE(changed.lines.empty());
+}
+
+} // namespace
+
+TEST_F(UpkeepBridgeTest, ARecordedTransactionIsStoredWithItsHeaderInStepWithItsSourceLine) {
+    ASSERT_TRUE(EnsureHeaderSyncMarks(*doc->store()));
+    auto toPrint = buffer(3, {{1, -1500, 3}, {5, 1500, 3}});
+    toPrint->newT->targs[0].toPrint = true;
+    const int32_t printed = RecordTrans(*edit, *toPrint, false);
+    ASSERT_GT(printed, 0);
+    auto toEmail = buffer(4, {{2, 4000, 1}, {3, -4000}});
+    toEmail->newT->targs[0].toEmail = true;
+    ASSERT_GT(RecordTrans(*edit, *toEmail, false), 0);
+    ASSERT_GT(check(12, 700), 0);
+    expectHeadersInStepWithTheirLines(*doc, true);
+
+    // Printed since: the edit clears the line's mark, and the header's with it.
+    auto again = opened(uint32_t(printed));
+    again->newT->targs[0].toPrint = false;
+    ASSERT_EQ(RecordTrans(*edit, *again, false), printed);
+    expectHeadersInStepWithTheirLines(*doc, false);
+}

@@ -10,6 +10,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -128,10 +129,15 @@ bool MASManager::fixUpTFCCTransInfoData(store::Context& context, store::Error* e
 namespace {
 
 constexpr char kSyncMarks[] = "TFHEADERSYNC";
-constexpr const char* kSyncTriggers[] = {"TFHEADERSYNC_HEADER_INS", "TFHEADERSYNC_HEADER_UPD_2",
-                                         "TFHEADERSYNC_LINE_INS", "TFHEADERSYNC_LINE_UPD_2"};
-// The update triggers of the form before, which ran at every update whatever it changed.
-constexpr const char* kEarlierSyncUpdates[] = {"TFHEADERSYNC_HEADER_UPD", "TFHEADERSYNC_LINE_UPD"};
+constexpr const char* kSyncTriggers[] = {"TFHEADERSYNC_HEADER_INS_3", "TFHEADERSYNC_HEADER_UPD_3",
+                                         "TFHEADERSYNC_LINE_INS_3", "TFHEADERSYNC_LINE_UPD_3"};
+// The triggers of the forms before, which marked every pair written, in step or not: a file that kept
+// all of one form has every pair out of step marked.
+constexpr const char* kEarlierSyncForms[][4] = {
+    {"TFHEADERSYNC_HEADER_INS", "TFHEADERSYNC_HEADER_UPD_2", "TFHEADERSYNC_LINE_INS",
+     "TFHEADERSYNC_LINE_UPD_2"},
+    {"TFHEADERSYNC_HEADER_INS", "TFHEADERSYNC_HEADER_UPD", "TFHEADERSYNC_LINE_INS", "TFHEADERSYNC_LINE_UPD"},
+};
 
 // The columns the check compares, of headers and of source lines.
 constexpr const char* kHeaderSyncColumns[] = {"Z_PK",          "ZFIRSTTARGMO", "ZDATE",
@@ -140,10 +146,23 @@ constexpr const char* kHeaderSyncColumns[] = {"Z_PK",          "ZFIRSTTARGMO", "
 constexpr const char* kLineSyncColumns[] = {"Z_PK",     "ZISSOURCE", "ZDATE",     "ZCREATIONDATE",
                                             "ZTOPRINT", "ZTOEMAIL",  "ZISACTIVE", "ZLASTEDITBYMO"};
 
-const QByteArray kMarkHeader =
-    QByteArray(" BEGIN INSERT OR IGNORE INTO ") + kSyncMarks + " (PK) VALUES (NEW.Z_PK); END;";
-const QByteArray kMarkHeaders = QByteArray(" BEGIN INSERT OR IGNORE INTO ") + kSyncMarks +
-                                " (PK) SELECT Z_PK FROM ZMASTERS WHERE ZFIRSTTARGMO = NEW.Z_PK; END;";
+QByteArray pairOutOfStep();
+
+// A write marks the pair it leaves out of step (the header `h` and its source line `l`): a pair the
+// program writes in step is left for no check to read. Every write that can put a pair out of step runs
+// one of the triggers, so every pair out of step is marked.
+QByteArray markHeader() {
+    return QByteArray(" BEGIN INSERT OR IGNORE INTO ") + kSyncMarks +
+           " (PK) SELECT h.Z_PK FROM ZMASTERS AS h JOIN ZTARGS AS l ON l.Z_PK = h.ZFIRSTTARGMO AND "
+           "l.ZISSOURCE = 1 WHERE h.Z_PK = NEW.Z_PK AND (" +
+           pairOutOfStep() + "); END;";
+}
+QByteArray markHeaders() {
+    return QByteArray(" BEGIN INSERT OR IGNORE INTO ") + kSyncMarks +
+           " (PK) SELECT h.Z_PK FROM ZTARGS AS l JOIN ZMASTERS AS h ON h.ZFIRSTTARGMO = l.Z_PK WHERE l.Z_PK "
+           "= NEW.Z_PK AND l.ZISSOURCE = 1 AND (" +
+           pairOutOfStep() + "); END;";
+}
 
 // An update trigger that runs only when the update writes one of `columns` and changes one of them. The
 // store writes only the columns a save changed, so most saves pass it by without running it.
@@ -159,22 +178,18 @@ QByteArray updateTrigger(const char* name, const char* table, const char* when,
            when + " AND (" + changed + ")" + body;
 }
 
-QByteArray syncUpdateTriggersSql() {
-    return updateTrigger(kSyncTriggers[1], "ZMASTERS", "NEW.ZFIRSTTARGMO IS NOT NULL", kHeaderSyncColumns,
-                         kMarkHeader) +
-           updateTrigger(kSyncTriggers[3], "ZTARGS", "NEW.ZISSOURCE = 1", kLineSyncColumns, kMarkHeaders);
-}
-
-// The marks' table and triggers. A header is marked when it comes with a first line or changes one of
-// the attributes the check compares; a source line, when it comes or changes one of them, marks the
-// headers it is the first line of.
-QByteArray syncMarksSql() {
-    QByteArray sql = QByteArray("CREATE TABLE IF NOT EXISTS ") + kSyncMarks + " (PK INTEGER PRIMARY KEY);";
-    sql += QByteArray("CREATE TRIGGER ") + kSyncTriggers[0] +
-           " AFTER INSERT ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS NOT NULL" + kMarkHeader;
+// The triggers: a header is checked when it comes with a first line or changes one of the attributes
+// the check compares; a source line, when it comes or changes one of them, for the headers it is the
+// first line of.
+QByteArray syncTriggersSql() {
+    QByteArray sql = QByteArray("CREATE TRIGGER ") + kSyncTriggers[0] +
+                     " AFTER INSERT ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS NOT NULL" + markHeader();
     sql += QByteArray("CREATE TRIGGER ") + kSyncTriggers[2] +
-           " AFTER INSERT ON ZTARGS WHEN NEW.ZISSOURCE = 1" + kMarkHeaders;
-    return sql + syncUpdateTriggersSql();
+           " AFTER INSERT ON ZTARGS WHEN NEW.ZISSOURCE = 1" + markHeaders();
+    sql += updateTrigger(kSyncTriggers[1], "ZMASTERS", "NEW.ZFIRSTTARGMO IS NOT NULL", kHeaderSyncColumns,
+                         markHeader());
+    return sql +
+           updateTrigger(kSyncTriggers[3], "ZTARGS", "NEW.ZISSOURCE = 1", kLineSyncColumns, markHeaders());
 }
 
 // The newest cash sale's and finance charge's source lines, by creation date and record number. Their
@@ -190,38 +205,42 @@ bool hasHeadersAndLines(store::Store& store) {
     return store.model().entity(QStringLiteral("masters")) && store.model().entity(QStringLiteral("targs"));
 }
 
-// Which of the marks' table and triggers the file has.
+// The marks' table and the triggers of its name the file has; none when they could not be read.
 struct SyncParts {
-    int current = 0; // of the table and the four triggers
-    int updates = 0; // of the two update triggers among them
-    int earlier = 0; // update triggers of the form before
+    bool table = false;
+    QSet<QByteArray> triggers;
+
+    bool hasAll(const char* const (&names)[4]) const {
+        return std::all_of(std::begin(names), std::end(names),
+                           [&](const char* n) { return triggers.contains(QByteArray(n)); });
+    }
+    // The marks hold every pair out of step.
+    bool current() const { return table && hasAll(kSyncTriggers); }
+    bool onlyCurrent() const { return current() && triggers.size() == int(std::size(kSyncTriggers)); }
+    bool earlier() const {
+        return table && std::any_of(std::begin(kEarlierSyncForms), std::end(kEarlierSyncForms),
+                                    [&](const auto& form) { return hasAll(form); });
+    }
 };
 
 SyncParts syncMarkParts(store::Store& store) {
     store::Error error;
-    store::Store::Stmt s = store.prepare(
-        "SELECT coalesce(sum(name IN (?1, ?2, ?3, ?4, ?5)), 0), coalesce(sum(name IN (?3, ?5)), 0), "
-        "coalesce(sum(name IN (?6, ?7)), 0) FROM sqlite_master WHERE (type = 'table' AND name = ?1) OR "
-        "(type = 'trigger' AND name IN (?2, ?3, ?4, ?5, ?6, ?7))",
-        &error);
+    store::Store::Stmt s = store.prepare("SELECT type, name FROM sqlite_master WHERE (type = 'table' AND "
+                                         "name = ?1) OR (type = 'trigger' AND tbl_name IN ('ZMASTERS', "
+                                         "'ZTARGS') AND substr(name, 1, length(?1) + 1) = ?1 || '_')",
+                                         &error);
     if (!s)
         return {};
     sqlite3_bind_text(s.get(), 1, kSyncMarks, -1, SQLITE_STATIC);
-    for (int i = 0; i < 4; ++i)
-        sqlite3_bind_text(s.get(), i + 2, kSyncTriggers[i], -1, SQLITE_STATIC);
-    for (int i = 0; i < 2; ++i)
-        sqlite3_bind_text(s.get(), i + 6, kEarlierSyncUpdates[i], -1, SQLITE_STATIC);
-    if (sqlite3_step(s.get()) != SQLITE_ROW)
-        return {};
-    return {sqlite3_column_int(s.get(), 0), sqlite3_column_int(s.get(), 1), sqlite3_column_int(s.get(), 2)};
-}
-
-constexpr int kSyncMarkParts = 5;
-
-// The table, the insert triggers and both update triggers of the form before: those kept the same marks
-// the new ones keep, so the update triggers are replaced alone.
-bool earlierSyncForm(const SyncParts& parts) {
-    return parts.current == kSyncMarkParts - 2 && parts.updates == 0 && parts.earlier == 2;
+    SyncParts parts;
+    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
+        if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)), "table") == 0)
+            parts.table = true;
+        else
+            parts.triggers.insert(name);
+    }
+    return parts;
 }
 
 } // namespace
@@ -232,19 +251,16 @@ bool EnsureHeaderSyncMarks(store::Store& store) {
     QByteArray sql = "SAVEPOINT tf_header_sync;";
     sql += kNewestIndexes;
     const SyncParts parts = syncMarkParts(store);
-    if (earlierSyncForm(parts)) {
-        for (const char* t : kEarlierSyncUpdates)
-            sql += QByteArray("DROP TRIGGER ") + t + ";";
-        sql += syncUpdateTriggersSql();
-    } else if (parts.current != kSyncMarkParts) {
-        // Whatever was written while a trigger was missing may be out of step: every header is marked.
-        for (const char* t : kSyncTriggers)
-            sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";
-        for (const char* t : kEarlierSyncUpdates)
-            sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";
-        sql += syncMarksSql();
-        sql += QByteArray("INSERT OR IGNORE INTO ") + kSyncMarks +
-               " (PK) SELECT Z_PK FROM ZMASTERS WHERE ZFIRSTTARGMO IS NOT NULL;";
+    if (!parts.onlyCurrent()) {
+        for (const QByteArray& t : parts.triggers)
+            sql += "DROP TRIGGER " + t + ";";
+        sql += QByteArray("CREATE TABLE IF NOT EXISTS ") + kSyncMarks + " (PK INTEGER PRIMARY KEY);";
+        sql += syncTriggersSql();
+        // Whatever was written while no complete form of the triggers was there may be out of step: every
+        // header is marked. The forms before marked more than this one, so their marks stand.
+        if (!parts.current() && !parts.earlier())
+            sql += QByteArray("INSERT OR IGNORE INTO ") + kSyncMarks +
+                   " (PK) SELECT Z_PK FROM ZMASTERS WHERE ZFIRSTTARGMO IS NOT NULL;";
     }
     sql += "RELEASE tf_header_sync;";
     store::Error error;
@@ -258,7 +274,7 @@ bool EnsureHeaderSyncMarks(store::Store& store) {
 }
 
 std::optional<std::vector<qint64>> HeaderSyncMarks(store::Store& store) {
-    if (!store.isOpen() || !hasHeadersAndLines(store) || syncMarkParts(store).current != kSyncMarkParts)
+    if (!store.isOpen() || !hasHeadersAndLines(store) || !syncMarkParts(store).current())
         return std::nullopt;
     store::Error error;
     store::Store::Stmt s = store.prepare(QByteArray("SELECT PK FROM ") + kSyncMarks + " ORDER BY PK", &error);
@@ -307,10 +323,17 @@ QByteArray pairUpdateSql(bool headers, const QByteArray& set, const QByteArray& 
     return sql + " AND (" + when + ") RETURNING Z_PK, ZLASTEDITBYMO";
 }
 
+// One update of the pairs: of the headers or of the lines, the columns it sets and when it sets them.
+struct PairChange {
+    bool headers;
+    QByteArray set;
+    QByteArray when;
+};
+
 // The updates, in their order: the headers first, then the lines from the headers as they are then.
 // Reading the pair as the earlier updates left it gives what reading it as it was would give: a header
 // takes only what it lacks, and the line then finds it equal.
-std::vector<QByteArray> pairUpdates(const QByteArray& marked) {
+std::vector<PairChange> pairChanges() {
     // The line's creation date, else the header's time stamp; for the line, the header's, else its stamp.
     const QByteArray lineCreated =
         "(CASE WHEN " + hasDate("l.ZCREATIONDATE") + " THEN l.ZCREATIONDATE ELSE " + kStampDate + " END)";
@@ -331,18 +354,32 @@ std::vector<QByteArray> pairUpdates(const QByteArray& marked) {
         when += " OR " + header + " <> " + line;
     }
     return {
-        pairUpdateSql(true, set, when, marked),
-        pairUpdateSql(true, "ZLASTEDITBYMO = l.ZLASTEDITBYMO",
-                      hasRef("l.ZLASTEDITBYMO") + " AND NOT " + hasRef("h.ZLASTEDITBYMO"), marked),
+        {true, set, when},
+        {true, "ZLASTEDITBYMO = l.ZLASTEDITBYMO",
+         hasRef("l.ZLASTEDITBYMO") + " AND NOT " + hasRef("h.ZLASTEDITBYMO")},
         // The line: the header's date, and its creation date and editor when it has none.
-        pairUpdateSql(false, "ZDATE = h.ZDATE",
-                      hasDate("h.ZDATE") + " AND NOT (" + hasDate("l.ZDATE") + " AND l.ZDATE = h.ZDATE)",
-                      marked),
-        pairUpdateSql(false, "ZCREATIONDATE = " + headerCreated,
-                      "NOT " + hasDate("l.ZCREATIONDATE") + " AND " + headerCreated + " IS NOT NULL", marked),
-        pairUpdateSql(false, "ZLASTEDITBYMO = h.ZLASTEDITBYMO",
-                      hasRef("h.ZLASTEDITBYMO") + " AND NOT " + hasRef("l.ZLASTEDITBYMO"), marked),
+        {false, "ZDATE = h.ZDATE",
+         hasDate("h.ZDATE") + " AND NOT (" + hasDate("l.ZDATE") + " AND l.ZDATE = h.ZDATE)"},
+        {false, "ZCREATIONDATE = " + headerCreated,
+         "NOT " + hasDate("l.ZCREATIONDATE") + " AND " + headerCreated + " IS NOT NULL"},
+        {false, "ZLASTEDITBYMO = h.ZLASTEDITBYMO",
+         hasRef("h.ZLASTEDITBYMO") + " AND NOT " + hasRef("l.ZLASTEDITBYMO")},
     };
+}
+
+std::vector<QByteArray> pairUpdates(const QByteArray& marked) {
+    std::vector<QByteArray> out;
+    for (const PairChange& c : pairChanges())
+        out.push_back(pairUpdateSql(c.headers, c.set, c.when, marked));
+    return out;
+}
+
+// Whether any of the updates would change the pair `h`, `l`.
+QByteArray pairOutOfStep() {
+    QByteArray any;
+    for (const PairChange& c : pairChanges())
+        any += (any.isEmpty() ? "(" : " OR (") + c.when + ")";
+    return any;
 }
 
 // Runs an update and keeps the keys and editors of the rows it changed.
@@ -370,7 +407,7 @@ bool SyncHeadersAndSourceLines(store::Store& store, HeaderSyncChanges* changed, 
             *changed = found;
         return true;
     }
-    const bool keepsMarks = syncMarkParts(store).current == kSyncMarkParts;
+    const bool keepsMarks = syncMarkParts(store).current();
     // %1: the header's alias.
     const QByteArray marked = keepsMarks && !everyPair
                                   ? QByteArray(" AND %1.Z_PK IN (SELECT PK FROM ") + kSyncMarks + ")"

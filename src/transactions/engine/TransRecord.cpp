@@ -651,6 +651,10 @@ bool Recording::writeMaster() {
         m_t.sourceDoc = m_t.targs[0].document;
     }
     m_t.lastEditByMO = m_editor;
+    // The header keeps the marks of its source line, so that the two are stored in step.
+    m_t.toPrint = m_t.targs[0].toPrint;
+    m_t.toEmail = m_t.targs[0].toEmail;
+    m_t.isActive = m_t.targs[0].isActive;
     // A new transaction's header is the object inserted for its fresh number.
     const bool written = m_isNew
                              ? MasterWriteNew(m_connection, m_master, m_t, m_t.targs[0].name, m_edit.masterMO)

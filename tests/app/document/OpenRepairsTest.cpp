@@ -200,8 +200,11 @@ void seedTransactions(const std::shared_ptr<store::Store>& st) {
         o->setToOne(u"lastEditByMO", editor);
     }
     ASSERT_TRUE(ctx.save());
-    // A new source line is given a creation date when first saved; these are set afterwards.
+    // A new source line and its header are given a creation date when first saved; these are set
+    // afterwards.
+    h1->setValue(u"creationDate", QVariant());
     l1->setValue(u"creationDate", QVariant());
+    h2->setValue(u"creationDate", QVariant());
     l2->setValue(u"creationDate", kMay1);
     h3->setValue(u"creationDate", kMay9);
     l3->setValue(u"creationDate", kMay9);
@@ -273,7 +276,7 @@ TEST_F(OpenRepairsTest, TheRepairCommitsWholeAndTheDocumentReadsItsValues) {
         EXPECT_FALSE(h[100]->value(u"toPrint").toBool());
         EXPECT_NE(h[200]->value(u"date").toDateTime(), kMay9);
         EXPECT_EQ(read(fresh, QStringLiteral("targs"))[101]->value(u"date").toDateTime(), kMay9);
-        EXPECT_EQ(HeaderSyncMarks(*fileStore())->size(), 3u);
+        EXPECT_EQ(HeaderSyncMarks(*fileStore())->size(), 2u); // the pairs out of step
     }
 
     EXPECT_TRUE(SyncHeadersOnItsOwn(fileStore(), &doc->connection()));
@@ -325,7 +328,7 @@ TEST_F(OpenRepairsTest, TheMarkedPairsAreWhatACheckOfEveryPairFinds) {
     EXPECT_EQ(marks->front(), read(fresh, QStringLiteral("masters"))[200]->objectId().pk);
 
     // A file without the marks' triggers: what was written meanwhile is found at the next open.
-    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFHEADERSYNC_LINE_UPD_2; UPDATE ZTARGS SET ZTOPRINT = 1 "
+    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFHEADERSYNC_LINE_UPD_3; UPDATE ZTARGS SET ZTOPRINT = 1 "
                                   "WHERE ZRECNUM = 301",
                                   nullptr));
     EXPECT_FALSE(HeaderSyncMarks(*fileStore()));
@@ -338,10 +341,10 @@ TEST_F(OpenRepairsTest, TheMarkedPairsAreWhatACheckOfEveryPairFinds) {
     EXPECT_TRUE(headers[200]->value(u"toEmail").toBool());
 }
 
-// A file whose update triggers ran at every update gets them replaced alone at its next open: the marks
-// those kept stand and no header is marked for it; the new ones mark what the old ones marked and pass by
-// an update of columns the check does not compare.
-TEST_F(OpenRepairsTest, UpdateTriggersOfTheFormBeforeAreReplacedWithoutMarkingEveryHeader) {
+// A file whose triggers marked every pair written gets them replaced at its next open: the marks those
+// kept stand and no header is marked for it; the new ones mark a pair a write leaves out of step, and pass
+// by a write that leaves it in step or changes a column the check does not compare.
+TEST_F(OpenRepairsTest, TriggersOfTheFormBeforeAreReplacedWithoutMarkingEveryHeader) {
     seedTransactions(fileStore());
     reopen();
     ASSERT_TRUE(HeaderSyncMarks(*fileStore())->empty());
@@ -351,11 +354,18 @@ TEST_F(OpenRepairsTest, UpdateTriggersOfTheFormBeforeAreReplacedWithoutMarkingEv
         "NOT NEW.ZTOEMAIL OR OLD.ZISACTIVE IS NOT NEW.ZISACTIVE OR OLD.ZLASTEDITBYMO IS NOT "
         "NEW.ZLASTEDITBYMO";
     const QByteArray before =
-        QByteArray("DROP TRIGGER TFHEADERSYNC_HEADER_UPD_2; DROP TRIGGER TFHEADERSYNC_LINE_UPD_2; "
-                   "CREATE TRIGGER TFHEADERSYNC_HEADER_UPD AFTER UPDATE ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS "
-                   "NOT NULL AND (OLD.ZDATE IS NOT NEW.ZDATE) BEGIN INSERT OR IGNORE INTO TFHEADERSYNC (PK) "
-                   "VALUES (NEW.Z_PK); END; CREATE TRIGGER TFHEADERSYNC_LINE_UPD AFTER UPDATE ON ZTARGS WHEN "
-                   "NEW.ZISSOURCE = 1 AND (") +
+        QByteArray(
+            "DROP TRIGGER TFHEADERSYNC_HEADER_INS_3; DROP TRIGGER TFHEADERSYNC_HEADER_UPD_3; DROP TRIGGER "
+            "TFHEADERSYNC_LINE_INS_3; DROP TRIGGER TFHEADERSYNC_LINE_UPD_3; "
+            "CREATE TRIGGER TFHEADERSYNC_HEADER_INS AFTER INSERT ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS NOT "
+            "NULL BEGIN INSERT OR IGNORE INTO TFHEADERSYNC (PK) VALUES (NEW.Z_PK); END; "
+            "CREATE TRIGGER TFHEADERSYNC_LINE_INS AFTER INSERT ON ZTARGS WHEN NEW.ZISSOURCE = 1 BEGIN "
+            "INSERT OR IGNORE INTO TFHEADERSYNC (PK) SELECT Z_PK FROM ZMASTERS WHERE ZFIRSTTARGMO = "
+            "NEW.Z_PK; END; "
+            "CREATE TRIGGER TFHEADERSYNC_HEADER_UPD_2 AFTER UPDATE ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS "
+            "NOT NULL AND (OLD.ZDATE IS NOT NEW.ZDATE) BEGIN INSERT OR IGNORE INTO TFHEADERSYNC (PK) "
+            "VALUES (NEW.Z_PK); END; CREATE TRIGGER TFHEADERSYNC_LINE_UPD_2 AFTER UPDATE ON ZTARGS WHEN "
+            "NEW.ZISSOURCE = 1 AND (") +
         lineChanged +
         ") BEGIN INSERT OR IGNORE INTO TFHEADERSYNC (PK) SELECT Z_PK FROM ZMASTERS WHERE ZFIRSTTARGMO = "
         "NEW.Z_PK; END; UPDATE ZTARGS SET ZTOPRINT = 1 WHERE ZRECNUM = 301";
@@ -370,9 +380,12 @@ TEST_F(OpenRepairsTest, UpdateTriggersOfTheFormBeforeAreReplacedWithoutMarkingEv
                    ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
                    : QByteArray();
     };
-    EXPECT_TRUE(triggerSql("TFHEADERSYNC_LINE_UPD").isEmpty());
-    EXPECT_TRUE(triggerSql("TFHEADERSYNC_LINE_UPD_2").contains("AFTER UPDATE OF "));
-    EXPECT_TRUE(triggerSql("TFHEADERSYNC_HEADER_UPD_2").contains("AFTER UPDATE OF "));
+    for (const char* gone : {"TFHEADERSYNC_HEADER_INS", "TFHEADERSYNC_LINE_INS", "TFHEADERSYNC_HEADER_UPD_2",
+                             "TFHEADERSYNC_LINE_UPD_2"})
+        EXPECT_TRUE(triggerSql(gone).isEmpty()) << gone;
+    EXPECT_FALSE(triggerSql("TFHEADERSYNC_LINE_INS_3").isEmpty());
+    EXPECT_TRUE(triggerSql("TFHEADERSYNC_LINE_UPD_3").contains("AFTER UPDATE OF "));
+    EXPECT_TRUE(triggerSql("TFHEADERSYNC_HEADER_UPD_3").contains("AFTER UPDATE OF "));
     // The old trigger's mark was read and cleared by the open's check; nothing else was marked.
     ASSERT_TRUE(HeaderSyncMarks(*fileStore()));
     EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
@@ -380,12 +393,14 @@ TEST_F(OpenRepairsTest, UpdateTriggersOfTheFormBeforeAreReplacedWithoutMarkingEv
     store::Context fresh(fileStore());
     EXPECT_TRUE(read(fresh, QStringLiteral("masters"))[300]->value(u"toPrint").toBool());
 
-    // An update of a column the check does not compare marks nothing; one of a compared column, of any
-    // writer, marks the header of the line, and a header's own compared change marks it.
-    ASSERT_TRUE(fileStore()->exec("UPDATE ZTARGS SET ZCLEARED = 1 WHERE ZRECNUM = 101", nullptr));
+    // Neither a column the check does not compare nor a compared one left in step marks anything; a
+    // change of any writer that leaves a pair out of step marks its header, from the line or the header.
+    ASSERT_TRUE(fileStore()->exec("UPDATE ZTARGS SET ZCLEARED = 1 WHERE ZRECNUM = 101; UPDATE ZMASTERS SET "
+                                  "ZTIMESTAMP = 7 WHERE ZRECNUM = 100",
+                                  nullptr));
     EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
     ASSERT_TRUE(fileStore()->exec("UPDATE ZTARGS SET ZTOEMAIL = 1 WHERE ZRECNUM = 201; UPDATE ZMASTERS SET "
-                                  "ZTIMESTAMP = 7 WHERE ZRECNUM = 100",
+                                  "ZTOPRINT = 0 WHERE ZRECNUM = 100",
                                   nullptr));
     const std::vector<qint64> marks = *HeaderSyncMarks(*fileStore());
     auto headers = read(fresh, QStringLiteral("masters"));
