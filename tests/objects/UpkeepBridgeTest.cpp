@@ -192,8 +192,9 @@ void expectHeadersInStepWithTheirLines(TFCompanyFileDoc& doc, bool newOnly) {
     // after the other, so it may be.) The check of every pair finds nothing to change.
     const std::optional<std::vector<qint64>> marks = HeaderSyncMarks(*doc.store());
     ASSERT_TRUE(marks);
-    if (newOnly)
+    if (newOnly) {
         EXPECT_TRUE(marks->empty()) << marks->size();
+    }
     HeaderSyncChanges changed;
     ASSERT_TRUE(SyncHeadersAndSourceLines(*doc.store(), &changed, nullptr, true));
     EXPECT_TRUE(changed.headers.empty());
