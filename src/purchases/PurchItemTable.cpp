@@ -463,14 +463,21 @@ bool itemChosen(PeloraTable* table, FormWord row, TEditTable& r, PurchTblForm& f
     return true;
 }
 
+// The line of a row whose figures were typed, its VAT no longer set by hand; 0 for none.
+int16_t typedLine(TransType& t, FormWord row) {
+    const int16_t line = lineOfRow(t, row);
+    if (line != 0)
+        t.targs[size_t(line)].manualVat = false;
+    return line;
+}
+
 // A typed quantity or unit price; a group's quantity rescales its members.
 void figuresChanged(FormWord row, TEditTable& r, TEditType& edit, PeloraTable* table) {
     TransType& t = *edit.newT;
-    const int16_t line = lineOfRow(t, row);
+    const int16_t line = typedLine(t, row);
     if (line == 0)
         return;
     Target& l = t.targs[size_t(line)];
-    l.manualVat = false;
     if (typeOf(r.item) != kItemTypeGroup) {
         UpdateItemCalcFields(edit, r);
         l.amount = r.debit;
@@ -504,11 +511,10 @@ void figuresChanged(FormWord row, TEditTable& r, TEditType& edit, PeloraTable* t
 // A typed amount: the unit price (or quantity) follows.
 void amountChanged(FormWord row, TEditTable& r, TEditType& edit, PeloraTable* table) {
     TransType& t = *edit.newT;
-    const int16_t line = lineOfRow(t, row);
+    const int16_t line = typedLine(t, row);
     if (line == 0)
         return;
     Target& l = t.targs[size_t(line)];
-    l.manualVat = false;
     const int16_t type = typeOf(r.item);
     if (type == kItemTypeService || type == kItemTypeInventory || type == kItemTypeNonInventory ||
         type == kItemTypeOtherCharge) {

@@ -51,19 +51,6 @@ uint16_t get16(const uint8_t* p) {
     return uint16_t(p[0] | (p[1] << 8));
 }
 
-int64_t centsOf(BalType b) {
-    if (b.IsEmpty() || b.IsError()) {
-        return 0;
-    }
-    const int64_t c = int64_t(b.AsPennies());
-    return b.IsNegative() ? -c : c;
-}
-
-BalType money(int64_t cents) {
-    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
-    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
-}
-
 // One record of ready bytes.
 class BytesRecord : public DBBuf {
 public:
@@ -191,7 +178,7 @@ bool T1099Manager::m_ReadCategoryResourceFrom(std::span<const unsigned char> b, 
             }
             T1099Category copy = *c;
             copy.name = name;
-            copy.threshold = money(int64_t(dollars) * 100);
+            copy.threshold = BalFromSignedPennies(int64_t(dollars) * 100);
             m_SetCategory(copy, index);
         }
     }
@@ -213,7 +200,7 @@ bool T1099Manager::m_AddCategory(int16_t id, const QString& name, uint16_t dolla
     T1099Category c;
     c.id = id;
     c.name = name;
-    c.threshold = money(int64_t(dollars) * 100);
+    c.threshold = BalFromSignedPennies(int64_t(dollars) * 100);
     c.flags = (inactive ? k1099Inactive : 0) | (excluded ? k1099ExcludedFrom1096 : 0);
     c.printTag = printTag;
     (inactive ? inactive_ : active_).push_back(std::move(c));
@@ -293,7 +280,7 @@ bool T1099Manager::m_ReadCategoriesFrom(const uint8_t* bytes, size_t length) {
             continue; // a box this edition no longer has
         }
         T1099Category updated = *c;
-        updated.threshold = sameEdition ? money(cents) : c->threshold;
+        updated.threshold = sameEdition ? BalFromSignedPennies(cents) : c->threshold;
         updated.flags = (bits & ~(k1099Inactive | k1099ExcludedFrom1096)) |
                         (c->flags & (k1099Inactive | k1099ExcludedFrom1096));
         std::vector<int16_t> list;
@@ -327,7 +314,7 @@ std::vector<uint8_t> T1099Manager::m_CategoryBytes() const {
     for (const T1099Category& c : active_) {
         std::vector<uint8_t> rec;
         put16(rec, uint16_t(c.id));
-        const int64_t cents = centsOf(c.threshold);
+        const int64_t cents = BalSignedPennies(c.threshold);
         for (int i = 0; i < 6; ++i) {
             rec.push_back(uint8_t((uint64_t(cents) >> (8 * i)) & 0xFF));
         }
@@ -506,7 +493,7 @@ void Install1099Categories() {
 
 bool CreateVendorArray(Print1099Fancy& record, bool warn) {
     record.vendors.clear();
-    record.totalForSelected = money(0);
+    record.totalForSelected = BalFromSignedPennies(0);
     const int count = record.report ? std::max(record.report->vendorsToPrint(), 0) : 0;
     record.numVendors = int16_t(count);
     if (count == 0) {
@@ -534,11 +521,11 @@ bool CreateVendorArray(Print1099Fancy& record, bool warn) {
                 return true;
             }
             v.vendor = figure->first;
-            total += centsOf(figure->second);
+            total += BalSignedPennies(figure->second);
         }
-        v.total = money(total);
+        v.total = BalFromSignedPennies(total);
         all += total;
-        record.totalForSelected = money(all);
+        record.totalForSelected = BalFromSignedPennies(all);
         if (const Name* name = ListName(v.vendor)) {
             QString id = name->taxID;
             v.taxIDValid = !id.isEmpty() && FederalIDOrSSNType(&id).m_Verify(true);
@@ -560,11 +547,11 @@ void RecomputeSelectedVendorInfo(Print1099Fancy& record) {
     for (const Vendor1099& v : record.vendors) {
         if (v.selected) {
             ++n;
-            total += centsOf(v.total);
+            total += BalSignedPennies(v.total);
         }
     }
     record.numVendorsSelected = n;
-    record.totalForSelected = money(total);
+    record.totalForSelected = BalFromSignedPennies(total);
 }
 
 void Select1099Vendors(Print1099Fancy& record, bool all) {

@@ -5,6 +5,7 @@
 #include "lists/engine/EdListDocument.h"
 #include "lists/engine/EdListEdit.h"
 #include "lists/engine/EdListPopup.h"
+#include "records/AccountRecords.h"
 #include "store/KeyValuePredicate.h"
 
 #include <QJsonDocument>
@@ -1196,6 +1197,10 @@ QString OneLineRowText(const QString& text) {
     for (QString& line : lines)
         line = line.trimmed();
     return lines.join(QStringLiteral("  "));
+}
+
+const Name* ListEntryName(const EdListItem& entry) {
+    return dynamic_cast<const Name*>(entry.getEdListItemPtr());
 }
 
 } // namespace centers

@@ -26,6 +26,7 @@
 #include <vector>
 
 class EdListConnection;
+class Name;
 class PopUpList;
 class QMimeData;
 
@@ -111,6 +112,9 @@ struct ListWindowContext {
     ListWindowEngine* engine = nullptr;
     ListWindowServices services;
 };
+
+// The name record behind a list entry; null for an entry of another list.
+const Name* ListEntryName(const EdListItem& entry);
 
 // The saved settings of a list window.
 namespace ListWindowSettings {

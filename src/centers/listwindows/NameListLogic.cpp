@@ -31,10 +31,6 @@ QString loc(const char* text) {
     return AppServices::localizedString(QString::fromUtf8(text));
 }
 
-const Name* nameOf(const EdListItem& entry) {
-    return dynamic_cast<const Name*>(entry.getEdListItemPtr());
-}
-
 struct KindValues {
     objects::ProxyClass cls;
     const char* menuName;
@@ -72,7 +68,7 @@ bool CurrentUserIsAdmin() {
 }
 
 QString NameTypeText(const EdListItem& entry) {
-    const Name* n = nameOf(entry);
+    const Name* n = ListEntryName(entry);
     if (!n)
         return {};
     const int16_t kind = n->type == 0 && n->parent > 0 ? kJobKind : n->type;
@@ -249,7 +245,7 @@ QString NameListLogic::cellText(const EdListItem& entry, const QString& column) 
         return m_kind == NameListKind::Names && flatMode() ? entry.pathName() : entry.name();
     if (column == u"Type")
         return NameTypeText(entry);
-    const Name* n = nameOf(entry);
+    const Name* n = ListEntryName(entry);
     if (!n)
         return {};
     if (column == u"Balance") {

@@ -47,7 +47,6 @@ constexpr int16_t kPurchaseOrderListName = 17;
 constexpr int kNameChars = 209;
 constexpr int kNumberChars = 11;
 // The view that opens a stored line's transaction in the window of its own kind.
-constexpr int16_t kGoToView = 10;
 constexpr int16_t kPoListErrNoCriteria = 199;
 constexpr int16_t kPoListErrNoList = 200;
 
@@ -262,7 +261,7 @@ void NewPurchaseOrder() {
 
 void EditPurchaseOrder(int32_t lineRecNum) {
     if (lineRecNum > 0)
-        EditTrans(0, uint32_t(lineRecNum), kGoToView, nullptr, kOpenMode, 0, nullptr);
+        EditTransOfLine(uint32_t(lineRecNum));
 }
 
 bool PoListDeleteTrans(int32_t masterRecNum, TFWindowRef window) {

@@ -24,12 +24,8 @@ QString loc(const char* text) {
     return AppServices::localizedString(QString::fromUtf8(text));
 }
 
-const Name* nameOf(const EdListItem& entry) {
-    return dynamic_cast<const Name*>(entry.getEdListItemPtr());
-}
-
 store::Decimal balanceOf(const EdListItem& entry) {
-    const Name* n = nameOf(entry);
+    const Name* n = ListEntryName(entry);
     if (!n || !n->endingBal)
         return store::Decimal::fromInt(0);
     const BalType b = n->endingBal->bal();
@@ -127,7 +123,7 @@ QString CustomerCenterLogic::cellText(const EdListItem& entry, const QString& co
             return QString();
         return AmountText(hierarchicalBalance(entry));
     }
-    const Name* n = nameOf(entry);
+    const Name* n = ListEntryName(entry);
     if (!n)
         return QString();
     if (column == u"Notes")
@@ -283,7 +279,7 @@ CustomerCenterLogic::SyncItem CustomerCenterLogic::syncItem() const {
         if (!isCustomer(*e))
             continue;
         anyCustomer = true;
-        const Name* n = nameOf(*e);
+        const Name* n = ListEntryName(*e);
         if (n && !n->shouldSync) {
             s.enabled = true;
             s.title = loc("Sync Customer(s) With Address Book");
@@ -304,7 +300,7 @@ void CustomerCenterLogic::toggleSync() {
         if (!isCustomer(*e))
             continue;
         customers.push_back(e->itemID());
-        const Name* n = nameOf(*e);
+        const Name* n = ListEntryName(*e);
         anyUnsynced = anyUnsynced || (n && !n->shouldSync);
     }
     markNames(customers, anyUnsynced);

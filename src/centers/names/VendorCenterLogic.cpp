@@ -22,10 +22,6 @@ QString loc(const char* text) {
     return AppServices::localizedString(QString::fromUtf8(text));
 }
 
-const Name* nameOf(const EdListItem& entry) {
-    return dynamic_cast<const Name*>(entry.getEdListItemPtr());
-}
-
 bool mayUse(const EdListItem& entry) {
     AccessSubject subject;
     subject.kind = AccessSubject::Kind::Other;
@@ -34,12 +30,12 @@ bool mayUse(const EdListItem& entry) {
 }
 
 bool hasNotes(const EdListItem& entry) {
-    const Name* n = nameOf(entry);
+    const Name* n = ListEntryName(entry);
     return n && !n->notes.trimmed().isEmpty();
 }
 
 bool shouldSync(const EdListItem& entry) {
-    const Name* n = nameOf(entry);
+    const Name* n = ListEntryName(entry);
     return n && n->shouldSync;
 }
 
@@ -126,7 +122,7 @@ bool VendorCenterLogic::passesViewFilter(const EdListItem& entry, unsigned index
 }
 
 store::Decimal VendorCenterLogic::balance(const EdListItem& entry) {
-    const Name* n = nameOf(entry);
+    const Name* n = ListEntryName(entry);
     if (!n || !n->endingBal || !mayUse(entry))
         return store::Decimal::fromInt(0);
     // Payables are held as credits: what the company owes reads positive.

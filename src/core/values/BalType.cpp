@@ -268,6 +268,18 @@ BalType BalCreate(BalSign sign, uint32_t units, unsigned int cents) {
     return Raw(static_cast<uint16_t>((cents << 8) | (sign != kBalPositive ? kBalNegativeBit : 0)), units);
 }
 
+int64_t BalSignedPennies(BalType b) {
+    if (b.IsEmpty() || b.IsError())
+        return 0;
+    const int64_t c = int64_t(b.AsPennies());
+    return b.IsNegative() ? -c : c;
+}
+
+BalType BalFromSignedPennies(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
 BalType QntyCreate(BalSign sign, uint32_t whole, uint32_t fraction, bool percent) {
     if (whole > kBalMaxQtyWhole || fraction > kBalMaxQtyFraction)
         return ErrorQty();

@@ -224,6 +224,9 @@ void BalSetSign(BalType* b, int16_t sign);
 void ExtractBal(const BalType* b, uint32_t* whole, uint32_t* fraction, uint32_t* limit, BalKind* kind);
 BalType BalAbs(BalType b);
 BalType BalCreate(BalSign sign, uint32_t units, unsigned int cents);
+// An amount as signed cents and back; the empty and the error value count as zero cents.
+int64_t BalSignedPennies(BalType b);
+BalType BalFromSignedPennies(int64_t cents);
 // Error quantity for a whole part above 16,777,215 or a fraction above 99,999.
 BalType QntyCreate(BalSign sign, uint32_t whole, uint32_t fraction, bool percent);
 // The nearest amount of the kind: a remainder of 0.495 of the last unit or more rounds up. NaN gives

@@ -30,15 +30,6 @@ bool draw(const D_RECT& rect, std::string_view text, uint16_t just, uint16_t fon
     return p && p->DrawRect(kCellClip, rect, text.data(), int32_t(text.size()), just, font, kBorderNone);
 }
 
-std::optional<int32_t> textWidth(const std::string& text, uint16_t font) {
-    if (text.empty())
-        return 0;
-    if (!gPrintMgr || !gPrintMgr->fontManager)
-        return std::nullopt;
-    const auto e = gPrintMgr->fontManager->GetTextExtentDim(text.data(), int32_t(text.size()), font);
-    return e ? std::optional<int32_t>(e->x) : std::nullopt;
-}
-
 bool isContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -185,7 +176,7 @@ bool PR_PrintAmt(const PR_VAL& value, const Fld* fld, const Fmt& format, uint16_
             gPrintMgr && gPrintMgr->fontManager ? gPrintMgr->fontManager->GetColor(font) : PR_BLACK;
         return PR_PrintDecimalTabStr(text, r, format, font, color, false);
     }
-    const std::optional<int32_t> width = textWidth(text, font);
+    const std::optional<int32_t> width = PrintTextWidthDim(text, font);
     if (width && *width > r.w) {
         const std::string stars(size_t(std::min(55, characterCount(text))), '*');
         return draw(r, stars, kJustLeft, font);

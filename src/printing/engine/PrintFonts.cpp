@@ -759,3 +759,12 @@ bool FontManager::HFontToLogFont(const FONT& font, PRLOGFONT* out, bool) {
     out->lfExtended = (font.fStyle & kPrExtended) ? 1 : 0;
     return true;
 }
+
+std::optional<int32_t> PrintTextWidthDim(std::string_view text, uint16_t font) {
+    if (text.empty())
+        return 0;
+    if (!gPrintMgr || !gPrintMgr->fontManager)
+        return std::nullopt;
+    const auto e = gPrintMgr->fontManager->GetTextExtentDim(text.data(), int32_t(text.size()), font);
+    return e ? std::optional<int32_t>(e->x) : std::nullopt;
+}

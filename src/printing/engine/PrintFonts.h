@@ -193,3 +193,6 @@ private:
 
 // The measured width of a string in a font, in elements, as drawn (italic gets its overhang).
 double PrintTextWidth(const FONT& font, const QString& text);
+// Width in DIM of the text in the job's font by id, through the print manager's font manager: 0 for no
+// text, none when nothing can measure it.
+std::optional<int32_t> PrintTextWidthDim(std::string_view text, uint16_t font);

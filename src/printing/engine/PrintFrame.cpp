@@ -12,16 +12,6 @@ Printer* printer() {
     return gPrintMgr ? gPrintMgr->thePrinter.get() : nullptr;
 }
 
-// Width in DIM of the text in the font; none when it cannot be measured.
-std::optional<int32_t> measure(const std::string& text, uint16_t font) {
-    if (text.empty())
-        return 0;
-    if (!gPrintMgr || !gPrintMgr->fontManager)
-        return std::nullopt;
-    const auto e = gPrintMgr->fontManager->GetTextExtentDim(text.data(), int32_t(text.size()), font);
-    return e ? std::optional<int32_t>(e->x) : std::nullopt;
-}
-
 int32_t characters(const std::string& text) {
     return int32_t(QString::fromUtf8(text.data(), qsizetype(text.size())).size());
 }
@@ -110,11 +100,11 @@ bool PR_PrintDecimalTabStr(const std::string& text, D_RECT rect, const Fmt& form
         }
     }
     if (starFill) {
-        const int32_t used = measure(whole, font).value_or(0);
+        const int32_t used = PrintTextWidthDim(whole, font).value_or(0);
         const int32_t free = wholeRect.w - used;
         if (free > 0) {
-            const int32_t fill = std::min(free, measure("**", font).value_or(0));
-            const int32_t star = measure("*", font).value_or(0);
+            const int32_t fill = std::min(free, PrintTextWidthDim("**", font).value_or(0));
+            const int32_t star = PrintTextWidthDim("*", font).value_or(0);
             const std::string stars(size_t(star > 0 ? fill / star : 0), '*');
             const D_RECT starRect{rect.x, rect.y, fill, rect.h};
             if (!stars.empty() && !p->DrawRect(kCellClip | kCellDecimalPart, starRect, stars.data(),

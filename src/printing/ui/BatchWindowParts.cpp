@@ -1,14 +1,18 @@
 #include "printing/ui/BatchWindowParts.h"
 
 #include "app/document/WinGlue.h"
+#include "core/base/DateType.h"
 #include "core/base/UserDefaults.h"
+#include "core/values/DateText.h"
 #include "kit/ToolbarWindow.h"
 #include "records/SettingsRecords.h"
 #include "users/UsersMgr.h"
 
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -32,6 +36,13 @@ QTableWidgetItem* markCell(bool on) {
     return item;
 }
 
+QLabel* addFormsText(QWidget* owner, QVBoxLayout* layout) {
+    auto* text = new QLabel(owner);
+    text->setObjectName(QStringLiteral("formsText"));
+    layout->addWidget(text);
+    return text;
+}
+
 SelectionButtons addSelectionButtons(QWidget* owner, QVBoxLayout* layout) {
     auto* buttons = new QHBoxLayout;
     SelectionButtons b{new QPushButton(QStringLiteral("Select All"), owner),
@@ -47,6 +58,30 @@ SelectionButtons addSelectionButtons(QWidget* owner, QVBoxLayout* layout) {
     buttons->addWidget(b.ok);
     layout->addLayout(buttons);
     return b;
+}
+
+OkCancelButtons addOkCancelButtons(QWidget* owner, QVBoxLayout* layout) {
+    auto* buttons = new QHBoxLayout;
+    OkCancelButtons b{new QPushButton(QStringLiteral("Cancel"), owner),
+                      new QPushButton(QStringLiteral("OK"), owner)};
+    b.ok->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(b.cancel);
+    buttons->addWidget(b.ok);
+    layout->addLayout(buttons);
+    return b;
+}
+
+DateRangeEdits makeDateRangeEdits(QWidget* owner) {
+    DateRangeEdits d{new QDateEdit(owner), new QDateEdit(owner)};
+    d.from->setObjectName(QStringLiteral("fromDate"));
+    d.to->setObjectName(QStringLiteral("toDate"));
+    for (QDateEdit* e : {d.from, d.to}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(DateEditDisplayFormat());
+        e->setDateRange(DateToQDate(LowDate()), DateToQDate(HighDate()));
+    }
+    return d;
 }
 
 QTableWidget* makeTable(QWidget* owner, const QStringList& columns) {

@@ -7,7 +7,9 @@
 
 #include <functional>
 
+class QDateEdit;
 class QEvent;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -21,6 +23,9 @@ QTableWidgetItem* markCell(bool on);
 // Rows selected whole, one at a time, not edited; the third column takes the spare width.
 QTableWidget* makeTable(QWidget* owner, const QStringList& columns);
 
+// The line under the table that tells how many forms are chosen (formsText).
+QLabel* addFormsText(QWidget* owner, QVBoxLayout* layout);
+
 struct SelectionButtons {
     QPushButton* all;
     QPushButton* none;
@@ -28,6 +33,19 @@ struct SelectionButtons {
     QPushButton* ok;
 };
 SelectionButtons addSelectionButtons(QWidget* owner, QVBoxLayout* layout);
+// Cancel and the default OK on the right of a new row at the foot of the layout.
+struct OkCancelButtons {
+    QPushButton* cancel;
+    QPushButton* ok;
+};
+OkCancelButtons addOkCancelButtons(QWidget* owner, QVBoxLayout* layout);
+// The From and To date fields of a dialog (fromDate, toDate): a calendar, the program's date format and
+// the dates the store can hold.
+struct DateRangeEdits {
+    QDateEdit* from;
+    QDateEdit* to;
+};
+DateRangeEdits makeDateRangeEdits(QWidget* owner);
 
 // The table's keys: Space ticks the current row, Delete and Backspace remove the chosen rows. True when
 // the event was one of them (handled).

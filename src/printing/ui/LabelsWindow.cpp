@@ -9,6 +9,7 @@
 #include "lists/engine/EdListSelect.h"
 #include "lists/engine/EdListTypes.h"
 #include "printing/layouts/LabelForm.h"
+#include "printing/ui/BatchWindowParts.h"
 #include "printing/ui/MultipleFormsWindow.h"
 #include "printing/ui/PrintableViews.h"
 
@@ -114,14 +115,8 @@ PrintLabelsWindowController::PrintLabelsWindowController(QWidget* parent) : QDia
     zipRow->addWidget(withZip_);
     zipRow->addWidget(zip_);
     layout->addLayout(zipRow);
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok_);
-    layout->addLayout(buttons);
+    const auto [cancel, ok] = batchwindow::addOkCancelButtons(this, layout);
+    ok_ = ok;
     connect(whose_, &QButtonGroup::idClicked, this, &PrintLabelsWindowController::printLabelsFor);
     connect(withZip_, &QCheckBox::toggled, zip_, &QLineEdit::setEnabled);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);

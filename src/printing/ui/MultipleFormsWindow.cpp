@@ -136,9 +136,7 @@ PrintMultipleFormTypesWindow::PrintMultipleFormTypesWindow(std::shared_ptr<TFCon
     if (email)
         table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     layout->addWidget(table_);
-    text_ = new QLabel(this);
-    text_->setObjectName(QStringLiteral("formsText"));
-    layout->addWidget(text_);
+    text_ = addFormsText(this, layout);
     auto [all, none, cancel, ok] = addSelectionButtons(this, layout);
     ok_ = ok;
     if (email) {

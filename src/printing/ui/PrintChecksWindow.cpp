@@ -101,9 +101,7 @@ PrintChecksWindow::PrintChecksWindow(std::shared_ptr<TFConnection> connection, Q
     table_->setToolTip(kToolTip);
     table_->installEventFilter(this);
     layout->addWidget(table_);
-    text_ = new QLabel(this);
-    text_->setObjectName(QStringLiteral("formsText"));
-    layout->addWidget(text_);
+    text_ = addFormsText(this, layout);
     auto [all, none, cancel, ok] = addSelectionButtons(this, layout);
     ok_ = ok;
     connect(all, &QPushButton::clicked, this, [this] {

@@ -10,6 +10,7 @@
 #include "printing/listprint/ListPrinter.h"
 #include "printing/listprint/RecordPrinters.h"
 #include "printing/ui/AlignAccessoryWidget.h"
+#include "printing/ui/BatchWindowParts.h"
 #include "printing/ui/CheckAccessoryWidget.h"
 #include "printing/ui/LabelsWindow.h"
 
@@ -192,15 +193,9 @@ RegisterAccessoryWidget::RegisterAccessoryWidget(RegisterAccessoryModel& model, 
     setObjectName(QStringLiteral("registerAccessory"));
     setWindowTitle(QStringLiteral("Register"));
     auto* form = new QFormLayout(this);
-    from_ = new QDateEdit(this);
-    to_ = new QDateEdit(this);
-    from_->setObjectName(QStringLiteral("fromDate"));
-    to_->setObjectName(QStringLiteral("toDate"));
-    for (QDateEdit* d : {from_, to_}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(DateEditDisplayFormat());
-        d->setDateRange(DateToQDate(LowDate()), DateToQDate(HighDate()));
-    }
+    const auto [from, to] = batchwindow::makeDateRangeEdits(this);
+    from_ = from;
+    to_ = to;
     from_->setDate(calendarDate(model.fromDate()));
     to_->setDate(calendarDate(model.toDate()));
     form->addRow(QStringLiteral("From:"), from_);

@@ -94,15 +94,9 @@ Print1099Window::Print1099Window(QWidget* parent) : QDialog(parent) {
                                                       {"Custom", kDTCritCustom}};
     for (const auto& [title, code] : ranges)
         range_->addItem(QString::fromLatin1(title), int(code));
-    from_ = new QDateEdit(this);
-    to_ = new QDateEdit(this);
-    from_->setObjectName(QStringLiteral("fromDate"));
-    to_->setObjectName(QStringLiteral("toDate"));
-    for (QDateEdit* d : {from_, to_}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(DateEditDisplayFormat());
-        d->setDateRange(DateToQDate(LowDate()), DateToQDate(HighDate()));
-    }
+    const auto [from, to] = batchwindow::makeDateRangeEdits(this);
+    from_ = from;
+    to_ = to;
     dates->addWidget(new QLabel(QStringLiteral("Dates:"), this));
     dates->addWidget(range_);
     dates->addWidget(new QLabel(QStringLiteral("From"), this));
@@ -270,14 +264,8 @@ Contact1096Dialog::Contact1096Dialog(QWidget* parent) : QDialog(parent), contact
     finalReturn_->setChecked(contact_.finalReturn);
     form->addRow(finalReturn_);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok_);
-    layout->addLayout(buttons);
+    const auto [cancel, ok] = batchwindow::addOkCancelButtons(this, layout);
+    ok_ = ok;
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &Contact1096Dialog::okAction);
 }

@@ -36,6 +36,15 @@ int32_t accountCount() {
 const Accnt* accountAt(int32_t position) {
     return ListAccnt(SortedIndexEntry(kAccntsListID, position));
 }
+// Sizes the tree's account index for the highest account record, every entry unset; that record.
+int32_t resetAccountIndex(NodeTreeType& tree) {
+    int32_t highest = 0;
+    const int32_t n = accountCount();
+    for (int32_t p = 1; p <= n; ++p)
+        highest = std::max<int32_t>(highest, SortedIndexEntry(kAccntsListID, p));
+    tree.index.assign(size_t(highest) + 1, -1);
+    return highest;
+}
 bool flatList(const NodeTreeType* tree) {
     return tree->report && tree->report->flatList;
 }
@@ -260,11 +269,7 @@ bool AddSingleAccntNode(NodeTreeType* tree, int32_t parent, int16_t indent, int1
 bool AllocAccntAxisIndex(NodeTreeType* tree) {
     if (!tree)
         return false;
-    int32_t highest = 0;
-    const int32_t n = accountCount();
-    for (int32_t p = 1; p <= n; ++p)
-        highest = std::max<int32_t>(highest, SortedIndexEntry(kAccntsListID, p));
-    tree->index.assign(size_t(highest) + 1, -1);
+    const int32_t highest = resetAccountIndex(*tree);
     for (const Node& node : tree->nodes) {
         if (node.firstChild != -1)
             continue;
@@ -522,11 +527,8 @@ bool CreateCashFlowAxis(NodeTreeType* tree, AxisDef* def) {
 bool AllocCashFlowAxisIndex(NodeTreeType* tree) {
     if (!tree)
         return false;
-    int32_t highest = 0;
     const int32_t n = accountCount();
-    for (int32_t p = 1; p <= n; ++p)
-        highest = std::max<int32_t>(highest, SortedIndexEntry(kAccntsListID, p));
-    tree->index.assign(size_t(highest) + 1, -1);
+    const int32_t highest = resetAccountIndex(*tree);
     for (const Node& node : tree->nodes) {
         if (node.type == kNodeNoAccnt)
             tree->index[0] = node.index;

@@ -216,9 +216,9 @@ void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t 
     const bool portion = list && list->cashPortion;
     if (list)
         list->cashPortion = false;
-    const auto complete = [](DateType d) { return d.GetDay() && d.GetMonth() && d.GetYear(); };
     const DateType from = report->dateCrit.from, to = report->dateCrit.to;
-    const bool inRange = (!complete(from) || !(line.date < from)) && (!complete(to) || !(to < line.date));
+    const bool inRange =
+        (!RptDateComplete(from) || !(line.date < from)) && (!RptDateComplete(to) || !(to < line.date));
     if (item && item->type == kItemSalesTax && (inRange || zeroCash) && line.view != kSalesTaxPaymentView) {
         const Accnt* a = line.accnt > 0 ? ListAccnt(line.accnt) : nullptr;
         const bool arAp = a && (a->type == kAccntTypeAR || a->type == kAccntTypeAP);

@@ -5,6 +5,7 @@
 #include "reports/engine/AxisTree.h"
 #include "reports/engine/ReportPeriods.h"
 #include "reports/engine/ReportUtil.h"
+#include "transactions/engine/TransIO.h"
 #include "transactions/txlist/TCrit.h"
 
 // ---- Cells
@@ -215,8 +216,7 @@ std::unique_ptr<TxList> RptCreateTxList(ReportDefType* report, TCritType& criter
 bool ReportShouldRegen(ReportDefType* report) {
     if (!report || report->reportClass == 5)
         return false;
-    const auto complete = [](DateType d) { return d.GetDay() && d.GetMonth() && d.GetYear(); };
-    if (complete(report->dateCrit.from) && complete(report->dateCrit.to))
+    if (RptDateComplete(report->dateCrit.from) && RptDateComplete(report->dateCrit.to))
         return false;
     const NodeTreeType* axis = nullptr;
     if (AxisIsDateFunc(report->rowAxis) || report->rowAxis == 59)
@@ -234,6 +234,19 @@ bool ReportShouldRegen(ReportDefType* report) {
     return earliest != axis->firstDate || latest != axis->lastDate;
 }
 
+bool RptLineChangeRegens(ReportDefType* report, int16_t message, const TxUpdate* notice) {
+    if (report->needsRegen)
+        return true;
+    const bool flagged = (message == kTxListMsgAdd && report->regenOnTxAdd) ||
+                         (message == kTxListMsgRemove && report->regenOnTxDelete) ||
+                         (message == kTxListMsgUpdate && report->regenOnTxChange);
+    if (flagged || !notice || ReportShouldRegen(report)) {
+        PostRegenReport(report, true, false);
+        return true;
+    }
+    return false;
+}
+
 int32_t RptListNotice(ReportDefType* report, TxList& list, int16_t message, const TxUpdate* notice,
                       int32_t value, const ReportLineProc& lineProc, bool addsOnRead) {
     if (!report)
@@ -246,15 +259,9 @@ int32_t RptListNotice(ReportDefType* report, TxList& list, int16_t message, cons
     case kTxListMsgAdd:
     case kTxListMsgRemove:
     case kTxListMsgUpdate: {
-        if (report->needsRegen)
+        // Without a line procedure the report cannot follow the change in place.
+        if (RptLineChangeRegens(report, message, lineProc ? notice : nullptr))
             break;
-        const bool flagged = (message == kTxListMsgAdd && report->regenOnTxAdd) ||
-                             (message == kTxListMsgRemove && report->regenOnTxDelete) ||
-                             (message == kTxListMsgUpdate && report->regenOnTxChange);
-        if (flagged || !lineProc || !notice || ReportShouldRegen(report)) {
-            PostRegenReport(report, true, false);
-            break;
-        }
         if (message != kTxListMsgAdd && notice->oldTarg)
             lineProc(report, list, *notice->oldTarg, notice->master, recNum, 2);
         if (message != kTxListMsgRemove && notice->newTarg)
@@ -270,6 +277,15 @@ int32_t RptListNotice(ReportDefType* report, TxList& list, int16_t message, cons
         break;
     }
     return 0;
+}
+
+const Master* RptLineHeader::get() {
+    if (!read_) {
+        read_ = true;
+        if (TFConnection* c = ReportLists().connection ? ReportLists().connection() : nullptr)
+            have_ = MasterForRecNum(*c, uint32_t(master_), header_, true);
+    }
+    return have_ ? &header_ : nullptr;
 }
 
 BalType RptTxRunningBal(RptRunningBal& balance, int16_t op, BalType amount) {

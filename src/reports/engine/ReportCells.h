@@ -74,6 +74,11 @@ std::unique_ptr<TxList> RptCreateTxList(ReportDefType* report, TCritType& criter
 // Whether a new earliest or latest transaction date has made the report's period axis wrong.
 bool ReportShouldRegen(ReportDefType* report);
 
+// What every report list does first with a line added, removed or changed (notices 41-43): true when the
+// report is already due for a regeneration or the change needs one (then asked for here), false when the
+// report may follow the change in place.
+bool RptLineChangeRegens(ReportDefType* report, int16_t message, const TxUpdate* notice);
+
 // What a report kind does with one line of a notice: 0 a line found while the list is read, 1 a line
 // added, 2 a line removed.
 using ReportLineProc = std::function<void(ReportDefType* report, TxList& list, const Target& line,
@@ -82,6 +87,19 @@ using ReportLineProc = std::function<void(ReportDefType* report, TxList& list, c
 // read with (notice 45) pass addsOnRead; lists read in order afterwards pass false. Always 0.
 int32_t RptListNotice(ReportDefType* report, TxList& list, int16_t message, const TxUpdate* notice,
                       int32_t value, const ReportLineProc& lineProc, bool addsOnRead);
+
+// A line's transaction header, read from the store at most once and only when first asked for.
+class RptLineHeader {
+public:
+    explicit RptLineHeader(int32_t master) : master_(master) {}
+    // Null when the store has no such transaction or no connection is open.
+    const Master* get();
+
+private:
+    int32_t master_;
+    bool read_ = false, have_ = false;
+    Master header_;
+};
 
 // The running balance of one list read: the read holds it and its builder resets it, so that a report
 // message delivered during another report's read cannot touch it. Op 1 sets it to the amount, op 2 adds

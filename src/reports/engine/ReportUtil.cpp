@@ -293,3 +293,28 @@ bool RptStabalize(ReportDefType* report) {
     report->regenOnFocusExit = false;
     return RptReGen(report);
 }
+
+ReportDefType* RptLiveReport(Tree* tree) {
+    return tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+}
+
+int32_t AnswerTransDict(Tree* tree, ReportDefType* report, intptr_t a,
+                        void (*addTitles)(Tree* tree, ReportDefType* report)) {
+    if (!report)
+        return 0;
+    RecallTxDict(report);
+    addTitles(tree, report);
+    if (auto** out = reinterpret_cast<TransDict**>(a))
+        *out = report->transDict.get();
+    return 0;
+}
+
+void RptClearShiftedPeriods(ReportDefType* report) {
+    for (NodeTreeType* t : {report->rowTree.get(), report->colTree.get(), report->subColTree.get()})
+        if (t)
+            t->shiftedPeriods = 0;
+}
+
+bool RptDateComplete(DateType d) {
+    return d.GetDay() && d.GetMonth() && d.GetYear();
+}

@@ -33,5 +33,15 @@ void RptPrevPeriod(const ReportDefType* report, DateType* from, DateType* to);
 void PostRegenReport(ReportDefType* report, bool full, bool now);
 ViewerFocus SetViewerFocus(ReportDefType* report, ViewerFocus focus);
 bool RptStabalize(ReportDefType* report);
+// Clears the period shift of the report's row, column and sub-column trees.
+void RptClearShiftedPeriods(ReportDefType* report);
+// Whether the date has a day, a month and a year (an open end of a range has none).
+bool RptDateComplete(DateType d);
+// The tree's report while it lives, else null: a render callback answers nothing for a closing report.
+ReportDefType* RptLiveReport(Tree* tree);
+// The render callback's answer to the column-dictionary message: the stored dictionary recalled, its
+// titles into the tree by addTitles, and the dictionary passed back through a (a TransDict**).
+int32_t AnswerTransDict(Tree* tree, ReportDefType* report, intptr_t a,
+                        void (*addTitles)(Tree* tree, ReportDefType* report));
 
 inline constexpr int16_t kNotAPeriodAxis = 154;

@@ -45,12 +45,6 @@ int32_t undepositedFunds() {
     return cached;
 }
 
-void clearShifted(ReportDefType* report) {
-    for (NodeTreeType* t : {report->rowTree.get(), report->colTree.get(), report->subColTree.get()})
-        if (t)
-            t->shiftedPeriods = 0;
-}
-
 } // namespace
 
 // ---- Columns ----
@@ -130,9 +124,8 @@ bool CreateCFFDateFuncAxis(NodeTreeType* tree, AxisDef* def) {
         dates.earliest(earliest);
     if (dates.latest)
         dates.latest(latest);
-    const auto complete = [](DateType d) { return d.GetDay() && d.GetMonth() && d.GetYear(); };
-    DateType e = complete(def->toDate) ? def->toDate : latest;
-    DateType s = complete(def->fromDate) ? def->fromDate : std::min(earliest, e);
+    DateType e = RptDateComplete(def->toDate) ? def->toDate : latest;
+    DateType s = RptDateComplete(def->fromDate) ? def->fromDate : std::min(earliest, e);
     tree->cumulative = tree->makesOtherCumulative = tree->needsPriorBalances = 0;
     tree->budgetKey = tree->listId = 0;
     tree->firstDate = s;
@@ -283,7 +276,7 @@ bool makeList(ReportDefType* report, int32_t which) {
 bool BuildCFFTxList(ReportDefType* report) {
     if (!report || !report->critEdit)
         return false;
-    clearShifted(report);
+    RptClearShiftedPeriods(report);
     for (int32_t which = 0; which < 3; ++which)
         if (!makeList(report, which))
             return false;
@@ -378,7 +371,7 @@ bool BuildAuditTrailTxList(ReportDefType* report) {
 bool ReadAuditTrailTxList(ReportDefType* report) {
     if (!report || !report->txLists[1])
         return false;
-    clearShifted(report);
+    RptClearShiftedPeriods(report);
     return TransReportReadInOrder(report, report->txLists[1].get());
 }
 

@@ -93,16 +93,6 @@ void addAmount(ReportDefType* report, int32_t node, BalType amount, bool add) {
             SubBalFromArray(report, amount, node, kInvSlotDetailAmount, 0);
 }
 
-void clearShifted(ReportDefType* report) {
-    for (NodeTreeType* t : {report->rowTree.get(), report->colTree.get(), report->subColTree.get()})
-        if (t)
-            t->shiftedPeriods = 0;
-}
-
-bool completeDate(DateType d) {
-    return d.GetDay() && d.GetMonth() && d.GetYear();
-}
-
 // ---- Beginning balances ----
 
 void begBalLine(ReportDefType* report, TxList&, const Target& line, const Master* header, uint32_t recNum,
@@ -131,10 +121,10 @@ void begBalLine(ReportDefType* report, TxList&, const Target& line, const Master
 }
 
 std::unique_ptr<TxList> makeBegBalList(ReportDefType* report, const TCritType& base) {
-    if ((report->balanceReport && report->allHistory) || !completeDate(report->dateCrit.from) ||
+    if ((report->balanceReport && report->allHistory) || !RptDateComplete(report->dateCrit.from) ||
         report->dateCrit.from == LowDate())
         return nullptr;
-    clearShifted(report);
+    RptClearShiftedPeriods(report);
     TCritType crit;
     TCritCopy(crit, base);
     if (!SetCritDates(report, kCritDatesInvBegBal, &crit))
@@ -158,15 +148,8 @@ int32_t mainNotice(ReportDefType* report, TxList& list, int16_t message, const T
     }
     if (message != kTxListMsgAdd && message != kTxListMsgRemove && message != kTxListMsgUpdate)
         return 0; // lines found by the search are read in order afterwards
-    if (report->needsRegen)
+    if (RptLineChangeRegens(report, message, notice))
         return 0;
-    const bool flagged = (message == kTxListMsgAdd && report->regenOnTxAdd) ||
-                         (message == kTxListMsgRemove && report->regenOnTxDelete) ||
-                         (message == kTxListMsgUpdate && report->regenOnTxChange);
-    if (flagged || !notice || ReportShouldRegen(report)) {
-        PostRegenReport(report, true, false);
-        return 0;
-    }
     const uint32_t recNum = uint32_t(notice->targRecNum ? notice->targRecNum : value);
     const Target* oldLine = message == kTxListMsgAdd ? nullptr : notice->oldTarg;
     const Target* newLine = message == kTxListMsgRemove ? nullptr : notice->newTarg;
@@ -260,7 +243,7 @@ BalType shownQuantity(const Target& line) {
 class DetailLine {
 public:
     DetailLine(ReportDefType& report, const Target& line, const Running& running, TransLine& out)
-        : report_(report), line_(line), running_(running), out_(out) {}
+        : report_(report), line_(line), running_(running), out_(out), header_(line.master) {}
     void fill(int16_t id);
 
 private:
@@ -277,14 +260,7 @@ private:
         cell(id).kind = 1;
         cell(id).date = d;
     }
-    const Master* header() {
-        if (!headerRead_) {
-            headerRead_ = true;
-            if (TFConnection* c = connection())
-                haveHeader_ = MasterForRecNum(*c, uint32_t(line_.master), header_, true);
-        }
-        return haveHeader_ ? &header_ : nullptr;
-    }
+    const Master* header() { return header_.get(); }
     QString listText(EdListType* list, int16_t rec) const {
         return list && rec > 0 ? EdListItemToNSString(list, rec) : QString();
     }
@@ -293,8 +269,7 @@ private:
     const Target& line_;
     const Running& running_;
     TransLine& out_;
-    bool headerRead_ = false, haveHeader_ = false;
-    Master header_;
+    RptLineHeader header_;
 };
 
 void DetailLine::fill(int16_t id) {
@@ -434,7 +409,7 @@ bool BuildInvTransTxList(ReportDefType* report) {
         return false;
     SetTCritForAllAxis(report, crit.get());
     report->txLists[kBegBalList] = makeBegBalList(report, *crit);
-    clearShifted(report);
+    RptClearShiftedPeriods(report);
     SetCritDates(report, kCritDatesTxLines, crit.get());
     SetSortBy(report, crit.get());
     report->rowTree->asOfDate = report->dateCrit.to;

@@ -269,21 +269,6 @@ void fillPercentages(ReportDefType* report, const std::vector<int32_t>& partRows
 
 // ---- Lines ----
 
-const Node* requestNode(Tree* tree, const TransFill& request) {
-    ReportDefType* report = tree ? tree->report : nullptr;
-    const NodeTreeType* rows = report ? report->rowTree.get() : nullptr;
-    return rows && rows->valid(request.nodeId) ? &rows->nodes[size_t(request.nodeId)] : nullptr;
-}
-
-bool visible(const ReportDefType& report, int16_t id) {
-    if (!report.transDict)
-        return false;
-    for (const TransDictEntry& e : report.transDict->entries)
-        if (e.colID == id)
-            return e.visible;
-    return false;
-}
-
 QString firstLine(const QString& text) {
     return text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
 }
@@ -300,14 +285,11 @@ void moneyCell(TransCell& c, BalType v) {
     c.bal = v;
 }
 
+// The render messages Report.h does not name.
 enum : int16_t {
-    kMsgTransDict = 1,
-    kMsgLine = 2,
-    kMsgPopulate = 3,
     kMsgHeader = 4,
     kMsgFooter = 5,
     kMsgUnsettled = 9,
-    kMsgAfterRecalc = 12,
     kMsgFormulaLine = 14,
     kMsgFormulaFooter = 15,
 };
@@ -316,27 +298,22 @@ enum class InvKind : uint8_t { Totals, NoTotals, Detail };
 
 bool fillRow(Tree* tree, int16_t message, const TransFill& fill, TransLine& line, InvKind kind) {
     if (kind == InvKind::Detail)
-        return message == kMsgLine     ? FillInInvTransLine(tree, fill, line)
-               : message == kMsgHeader ? FillInInvTransHeader(tree, fill, line)
-                                       : FillInInvTransFooter(tree, fill, line);
-    return message == kMsgLine ? FillInInvSmryLine(tree, fill, line) : FillInInvSmryFooter(tree, fill, line);
+        return message == kRenderLineCells ? FillInInvTransLine(tree, fill, line)
+               : message == kMsgHeader     ? FillInInvTransHeader(tree, fill, line)
+                                           : FillInInvTransFooter(tree, fill, line);
+    return message == kRenderLineCells ? FillInInvSmryLine(tree, fill, line)
+                                       : FillInInvSmryFooter(tree, fill, line);
 }
 
 int32_t invProc(Tree* tree, int16_t message, intptr_t a, intptr_t b, InvKind kind) {
     const bool totals = kind != InvKind::NoTotals;
-    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    ReportDefType* report = RptLiveReport(tree);
     static TransLine line; // kept until the next request
     auto* request = reinterpret_cast<RenderRowRequest*>(a);
     switch (message) {
-    case kMsgTransDict:
-        if (!report)
-            return 0;
-        RecallTxDict(report);
-        AddTxDictStringsToTree(tree, report);
-        if (auto** out = reinterpret_cast<TransDict**>(a))
-            *out = report->transDict.get();
-        return 0;
-    case kMsgLine:
+    case kRenderTransDict:
+        return AnswerTransDict(tree, report, a, AddTxDictStringsToTree);
+    case kRenderLineCells:
     case kMsgFooter: {
         if (!report || !request || !request->fill || (message == kMsgFooter && !totals))
             return 0;
@@ -356,7 +333,7 @@ int32_t invProc(Tree* tree, int16_t message, intptr_t a, intptr_t b, InvKind kin
         request->line = made ? &line : nullptr;
         return made ? 1 : 0;
     }
-    case kMsgPopulate:
+    case kRenderPopulate:
         if (!report)
             return 1;
         if (kind == InvKind::Detail)
@@ -366,7 +343,7 @@ int32_t invProc(Tree* tree, int16_t message, intptr_t a, intptr_t b, InvKind kin
         if (!report)
             return tree && tree->report ? 1 : 0;
         return report->needsRegen || report->needsRecalc ? 1 : 0;
-    case kMsgAfterRecalc:
+    case kRenderAfterRecalc:
         if (kind != InvKind::Detail)
             FixupRowParents(report);
         return 0;
@@ -547,10 +524,19 @@ bool BuildInvSummaryTxList(ReportDefType* report) {
     return true;
 }
 
-bool FillInInvSmryLine(Tree* tree, const TransFill& request, TransLine& out) {
+namespace {
+
+// An empty line of cells for the request; the request's row node, null when it has none.
+const Node* clearedLine(Tree* tree, const TransFill& request, TransLine& out) {
     out = TransLine();
     out.cells.resize(kTransLineCells);
-    const Node* node = requestNode(tree, request);
+    return TxRequestNode(tree, request);
+}
+
+} // namespace
+
+bool FillInInvSmryLine(Tree* tree, const TransFill& request, TransLine& out) {
+    const Node* node = clearedLine(tree, request, out);
     if (!node)
         return false;
     ReportDefType& report = *tree->report;
@@ -562,7 +548,7 @@ bool FillInInvSmryLine(Tree* tree, const TransFill& request, TransLine& out) {
     const BalType onHand = slot(&report, node->index, kInvSlotOnHand);
     const BalType onOrder = slot(&report, node->index, kInvSlotOnOrder);
     const auto cell = [&](int16_t id) -> TransCell* {
-        return visible(report, id) ? &out.cells[size_t(id)] : nullptr;
+        return TxColumnVisible(report, id) ? &out.cells[size_t(id)] : nullptr;
     };
     if (TransCell* c = cell(14)) {
         const QString name = EdListGetNSString(gpItemList(), rec);
@@ -607,15 +593,13 @@ bool FillInInvSmryLine(Tree* tree, const TransFill& request, TransLine& out) {
 }
 
 bool FillInInvSmryFooter(Tree* tree, const TransFill& request, TransLine& out) {
-    out = TransLine();
-    out.cells.resize(kTransLineCells);
-    const Node* node = requestNode(tree, request);
+    const Node* node = clearedLine(tree, request, out);
     if (!node)
         return false;
     ReportDefType& report = *tree->report;
     const bool none = node->noFooterAmounts;
     const auto put = [&](int16_t id, int32_t s, bool quantity, bool money) {
-        if (!visible(report, id))
+        if (!TxColumnVisible(report, id))
             return;
         TransCell& c = out.cells[size_t(id)];
         if (none) {

@@ -313,15 +313,8 @@ int32_t TransRptTxListProc(ReportDefType* report, TxList& list, int16_t message,
     default:
         return 0;
     }
-    if (report->needsRegen)
+    if (RptLineChangeRegens(report, message, notice))
         return 0;
-    const bool flagged = (message == kTxListMsgAdd && report->regenOnTxAdd) ||
-                         (message == kTxListMsgRemove && report->regenOnTxDelete) ||
-                         (message == kTxListMsgUpdate && report->regenOnTxChange);
-    if (flagged || !notice || ReportShouldRegen(report)) {
-        PostRegenReport(report, true, false);
-        return 0;
-    }
     const Target* oldLine = message == kTxListMsgAdd ? nullptr : notice->oldTarg;
     const Target* newLine = message == kTxListMsgRemove ? nullptr : notice->newTarg;
     const int16_t mode = message == kTxListMsgAdd      ? kTxActAdd
@@ -361,25 +354,15 @@ void begBalLine(ReportDefType* report, TxList&, const Target& line, const Master
         IncBegBalRefCount(rows, node);
 }
 
-void clearShifted(ReportDefType* report) {
-    for (NodeTreeType* t : {report->rowTree.get(), report->colTree.get(), report->subColTree.get()})
-        if (t)
-            t->shiftedPeriods = 0;
-}
-
-bool completeDate(DateType d) {
-    return d.GetDay() && d.GetMonth() && d.GetYear();
-}
-
 } // namespace
 
 std::unique_ptr<TxList> CreateBegBalTxList(ReportDefType* report, TCritType& criteria) {
     if (!report || (report->balanceReport && report->allHistory))
         return nullptr;
     const DateType low = report->dateCrit.from;
-    if (!completeDate(low) || low == LowDate())
+    if (!RptDateComplete(low) || low == LowDate())
         return nullptr;
-    clearShifted(report);
+    RptClearShiftedPeriods(report);
     if (!SetCritDates(report, kCritDatesBegBal, &criteria))
         return nullptr;
     TxListProc notify = [report](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
@@ -459,7 +442,7 @@ bool BuildTransReportTxList(ReportDefType* report) {
         TCritCopy(*begCrit, *crit);
     if (begCrit && report->reportDefType != kInvItemGlance)
         report->txLists[kBegBalList] = CreateBegBalTxList(report, *begCrit);
-    clearShifted(report);
+    RptClearShiftedPeriods(report);
     SetCritDates(report, kCritDatesTxLines, crit.get());
     SetSortBy(report, crit.get());
     TxListProc notify = [report](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
@@ -587,7 +570,7 @@ public:
     LineFiller(Tree* tree, const TransFill& request, const Target& line, const TargExtra* extra,
                BalType runningBal, int32_t show, TransLine& out)
         : report_(*tree->report), request_(request), line_(line), extra_(extra), running_(runningBal),
-          show_(show), out_(out) {
+          show_(show), out_(out), header_(line.master) {
         out_ = TransLine();
         out_.cells.resize(kTransLineCells);
         const Node* node = nodeOf();
@@ -621,14 +604,7 @@ private:
     }
     bool continuation() const { return show_ == kShowContinuation; }
     BalType signed_(BalType v) const { return nodeSign_ ? BalNegate(v) : v; }
-    const Master* header() {
-        if (!headerRead_) {
-            headerRead_ = true;
-            if (TFConnection* c = connection())
-                haveHeader_ = MasterForRecNum(*c, uint32_t(line_.master), header_, true);
-        }
-        return haveHeader_ ? &header_ : nullptr;
-    }
+    const Master* header() { return header_.get(); }
     BalType openBal() {
         if (!openRead_) {
             openRead_ = true;
@@ -685,8 +661,8 @@ private:
     int32_t show_;
     TransLine& out_;
     bool nodeSign_ = false, amountSign_ = false;
-    bool headerRead_ = false, haveHeader_ = false, openRead_ = false;
-    Master header_;
+    RptLineHeader header_;
+    bool openRead_ = false;
     BalType open_;
 };
 
@@ -1084,18 +1060,12 @@ void addTxDictStringsToTree(Tree* tree, ReportDefType* report) {
 }
 
 int32_t transProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    ReportDefType* report = RptLiveReport(tree);
     static TransLine line; // kept until the next request
     auto* request = reinterpret_cast<RenderRowRequest*>(a);
     switch (message) {
     case kMsgTransDict:
-        if (!report)
-            return 0;
-        RecallTxDict(report);
-        addTxDictStringsToTree(tree, report);
-        if (auto** out = reinterpret_cast<TransDict**>(a))
-            *out = report->transDict.get();
-        return 0;
+        return AnswerTransDict(tree, report, a, addTxDictStringsToTree);
     case kMsgLine:
     case kMsgHeader:
     case kMsgFooter: {

@@ -94,7 +94,7 @@ ZoomTargets& ZoomOpens() {
         [](int16_t id, const DateCritType* dates, const TCritEditType* crit, ReportDefType* parent) {
             return CreateStdReport(id, dates, crit, false, parent, false);
         },
-        [](uint32_t recNum) { EditTrans(0, recNum, 10, nullptr, 2, 0, nullptr); }};
+        [](uint32_t recNum) { EditTransOfLine(recNum); }};
     return targets;
 }
 

@@ -42,19 +42,6 @@ constexpr uint8_t kSortByName = 3;
 constexpr uint8_t kSortByDate = 0;
 const QString kTemplateDefault = QStringLiteral("TFMostRecentlyUsedInvoiceTemplate");
 
-int64_t centsOf(BalType b) {
-    if (b.IsEmpty() || b.IsError()) {
-        return 0;
-    }
-    const int64_t c = int64_t(b.AsPennies());
-    return b.IsNegative() ? -c : c;
-}
-
-BalType money(int64_t cents) {
-    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
-    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
-}
-
 // n / d rounded half away from zero (d positive).
 int64_t divRound(int64_t n, int64_t d) {
     const int64_t q = (n < 0 ? -n : n) * 2 / d;
@@ -260,8 +247,8 @@ void FinChrgModel::leaveOverdue(int32_t recNum) {
     if (!row) {
         return;
     }
-    modCustCharge(m_rows[*row], money(-centsOf(line.open)), line.ageDate);
-    if (centsOf(m_rows[*row].overdue) == 0) {
+    modCustCharge(m_rows[*row], BalFromSignedPennies(-BalSignedPennies(line.open)), line.ageDate);
+    if (BalSignedPennies(m_rows[*row].overdue) == 0) {
         RemoveParents(*row);
     }
 }
@@ -282,7 +269,8 @@ void FinChrgModel::RemoveParents(size_t d) {
     }
     m_rows.erase(m_rows.begin() + std::ptrdiff_t(d));
     const int16_t parent = name ? name->parent : int16_t(0);
-    if (parent > 0 && d > 0 && m_rows[d - 1].customer == parent && centsOf(m_rows[d - 1].overdue) == 0) {
+    if (parent > 0 && d > 0 && m_rows[d - 1].customer == parent &&
+        BalSignedPennies(m_rows[d - 1].overdue) == 0) {
         RemoveParents(d - 1);
     }
 }
@@ -460,18 +448,18 @@ std::optional<size_t> FinChrgModel::Row(int16_t customer) const {
 }
 
 void FinChrgModel::modCustCharge(FinChrgRow& row, BalType amount, DateType age) {
-    row.overdue = money(centsOf(row.overdue) + centsOf(amount));
+    row.overdue = BalFromSignedPennies(BalSignedPennies(row.overdue) + BalSignedPennies(amount));
     const DateType from = isNone(row.lastCharge) || age > row.lastCharge ? age : row.lastCharge;
     const std::optional<int64_t> piece =
-        FinChrgPieceCents(centsOf(amount), DateMinusDate(m_date, from), m_terms);
+        FinChrgPieceCents(BalSignedPennies(amount), DateMinusDate(m_date, from), m_terms);
     if (!piece) {
         row.noCharge = true;
         row.assess = false;
         return;
     }
-    row.charge = money(centsOf(row.charge) + *piece);
+    row.charge = BalFromSignedPennies(BalSignedPennies(row.charge) + *piece);
     row.assess = !row.noCharge;
-    if (centsOf(row.charge) <= centsOf(m_terms.minimum)) {
+    if (BalSignedPennies(row.charge) <= BalSignedPennies(m_terms.minimum)) {
         row.enteredByHand = false;
     }
 }
@@ -484,7 +472,9 @@ BalType FinChrgModel::Shown(size_t row) const {
     if (r.enteredByHand) {
         return r.entered;
     }
-    return centsOf(r.charge) > centsOf(m_terms.minimum) ? r.charge : money(centsOf(m_terms.minimum));
+    return BalSignedPennies(r.charge) > BalSignedPennies(m_terms.minimum)
+               ? r.charge
+               : BalFromSignedPennies(BalSignedPennies(m_terms.minimum));
 }
 
 bool FinChrgModel::RowsInNameOrder() {
@@ -534,12 +524,12 @@ void FinChrgModel::SetEnteredCharge(size_t row, std::optional<BalType> charge) {
     const bool has = charge && !charge->IsEmpty() && !r.noCharge;
     r.assess = has;
     r.enteredByHand = has;
-    r.entered = has ? money(centsOf(*charge)) : DollarType(0, 0, true);
+    r.entered = has ? BalFromSignedPennies(BalSignedPennies(*charge)) : DollarType(0, 0, true);
 }
 
 void FinChrgModel::MarkAll(bool on) {
     for (FinChrgRow& r : m_rows) {
-        r.assess = on && !r.noCharge && centsOf(r.overdue) != 0;
+        r.assess = on && !r.noCharge && BalSignedPennies(r.overdue) != 0;
         if (!on) {
             r.enteredByHand = false;
         }
@@ -643,10 +633,10 @@ std::shared_ptr<FormStyle> invoiceStyle() {
 bool FinChrgModel::recordCustomer(size_t row, const std::vector<const FinChrgOverdue*>& lines,
                                   const std::shared_ptr<FormStyle>& style) {
     const FinChrgRow& r = m_rows[row];
-    int64_t cents = r.enteredByHand ? centsOf(r.entered) : centsOf(r.charge);
-    cents = std::max(cents, centsOf(m_terms.minimum));
+    int64_t cents = r.enteredByHand ? BalSignedPennies(r.entered) : BalSignedPennies(r.charge);
+    cents = std::max(cents, BalSignedPennies(m_terms.minimum));
     std::unique_ptr<TEditType> edit = NewTEditType();
-    if (!fillInvoice(m_connection, *edit, *this, r.customer, money(cents), lines, style)) {
+    if (!fillInvoice(m_connection, *edit, *this, r.customer, BalFromSignedPennies(cents), lines, style)) {
         return false;
     }
     if (!ValidateTrans(m_connection, *edit, true)) {

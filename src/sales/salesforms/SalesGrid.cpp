@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kMaxGroupMembers = 20;
 // Account types a sales item should not post to (expense, other expense) and a purchase item (income,
 // other income).
 constexpr int16_t kAccntTypeExpense = 12;
@@ -170,15 +169,11 @@ bool expandGroup(store::TFCoreDataAccess* connection, TEditType& edit, int16_t l
     if (grid) {
         grid->linesChanged();
     }
-    const int16_t clas = trans.targs[0].clas;
     BalType total = zeroMoney();
     for (int i = 0; i < members; ++i) {
         const int16_t at = int16_t(line + 1 + i);
         Target& t = trans.targs[size_t(at)];
-        t.item = group.subItems[size_t(i)];
-        t.clas = clas;
-        t.dontPrintTarg = !group.printSubs;
-        const Item* member = SalesLists().item(t.item);
+        const Item* member = SalesStartGroupMember(trans, at, group, i);
         if (member && member->type == kItemTypeSalesTax) {
             t.name = member->taxAgency;
         }

@@ -7,6 +7,7 @@
 #include "transactions/engine/AccntTypeGroups.h"
 #include "transactions/engine/DueDates.h"
 #include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
 
 namespace {
 SalesListReader* gReader = nullptr;
@@ -83,4 +84,12 @@ int16_t SalesRootName(int16_t recNum) {
 int16_t SalesItemType(int16_t recNum) {
     const Item* i = SalesLists().item(recNum);
     return i ? i->type : int16_t(kItemTypeNonInventory);
+}
+
+const Item* SalesStartGroupMember(TransType& trans, int16_t at, const Item& group, int i) {
+    Target& t = trans.targs[size_t(at)];
+    t.item = group.subItems[size_t(i)];
+    t.clas = trans.targs[0].clas;
+    t.dontPrintTarg = !group.printSubs;
+    return SalesLists().item(t.item);
 }

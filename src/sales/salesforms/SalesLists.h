@@ -62,3 +62,9 @@ void SetSalesLists(SalesListReader* reader);
 int16_t SalesRootName(int16_t recNum);
 // The item's type: 3 for no item or a missing one, 12 for the built-in end-of-group item.
 int16_t SalesItemType(int16_t recNum);
+
+// A group item lists at most this many member items.
+inline constexpr int kMaxGroupMembers = 20;
+// Line at of an expanded group as member i of the group: its member item, the class of the
+// transaction's first line and the group's print choice. The member's item, null when it cannot be read.
+const Item* SalesStartGroupMember(TransType& trans, int16_t at, const Item& group, int i);

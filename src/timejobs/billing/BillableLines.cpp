@@ -165,51 +165,38 @@ public:
         }
     }
     void time(const TeTimeRow& r, bool dontPrint) {
-        if (Target* same = combineInto(timeLines_, r.item)) {
-            same->amount = BalAdd(same->amount, BalNegate(r.amount));
-            same->quantity = BalAdd(same->quantity, BalNegate(r.duration));
-            same->billedTimeLinks.push_back({r.recNum, r.date});
-            moveDate(*same, r.date);
-            return;
-        }
-        Target* l = append();
-        if (!l) {
-            return;
-        }
-        l->amount = BalNegate(r.amount);
-        l->unitPrice = r.rate;
-        l->quantity = BalNegate(r.duration);
-        l->name = r.job;
-        l->clas = clasOf(r.clas);
-        l->memo = r.text;
-        serviceLine(*l, r.item, r.date, dontPrint);
-        l->billedTimeLinks.push_back({r.recNum, r.date});
-        timeLines_.push_back(t_.lastTarg);
+        billed(r, r.duration, &Target::billedTimeLinks, timeLines_, dontPrint);
     }
     void trip(const TeMileageRow& r, bool dontPrint) {
-        if (Target* same = combineInto(tripLines_, r.item)) {
-            same->amount = BalAdd(same->amount, BalNegate(r.amount));
-            same->quantity = BalAdd(same->quantity, BalNegate(r.miles));
-            same->billedMileageLinks.push_back({r.recNum, r.date});
-            moveDate(*same, r.date);
-            return;
-        }
-        Target* l = append();
-        if (!l) {
-            return;
-        }
-        l->amount = BalNegate(r.amount);
-        l->quantity = BalNegate(r.miles);
-        l->unitPrice = r.rate;
-        l->name = r.job;
-        l->clas = clasOf(r.clas);
-        l->memo = r.text;
-        serviceLine(*l, r.item, r.date, dontPrint);
-        l->billedMileageLinks.push_back({r.recNum, r.date});
-        tripLines_.push_back(t_.lastTarg);
+        billed(r, r.miles, &Target::billedMileageLinks, tripLines_, dontPrint);
     }
 
 private:
+    // A billed time or mileage row: added into the line already made for its item, or a new line.
+    template <class Row>
+    void billed(const Row& r, BalType quantity, std::vector<BilledLink> Target::*links,
+                std::vector<int16_t>& lines, bool dontPrint) {
+        if (Target* same = combineInto(lines, r.item)) {
+            same->amount = BalAdd(same->amount, BalNegate(r.amount));
+            same->quantity = BalAdd(same->quantity, BalNegate(quantity));
+            (same->*links).push_back({r.recNum, r.date});
+            moveDate(*same, r.date);
+            return;
+        }
+        Target* l = append();
+        if (!l) {
+            return;
+        }
+        l->amount = BalNegate(r.amount);
+        l->unitPrice = r.rate;
+        l->quantity = BalNegate(quantity);
+        l->name = r.job;
+        l->clas = clasOf(r.clas);
+        l->memo = r.text;
+        serviceLine(*l, r.item, r.date, dontPrint);
+        (l->*links).push_back({r.recNum, r.date});
+        lines.push_back(t_.lastTarg);
+    }
     Target* append() {
         if (!grew_) {
             return nullptr;

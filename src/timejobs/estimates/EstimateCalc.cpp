@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kMaxGroupMembers = 20;
 constexpr int16_t kWarnGroup = 1501;
 constexpr int16_t kMarkupTooLarge = 41;
 constexpr int16_t kTaxTotalTyped = 15;
@@ -134,15 +133,11 @@ void expandGroup(TEditType& edit, int16_t line, const Item& group, EstimateGridV
         return;
     if (grid)
         grid->linesChanged();
-    const int16_t clas = trans.targs[0].clas;
     BalType total = zeroMoney();
     for (int i = 0; i < members; ++i) {
         const int16_t at = int16_t(line + 1 + i);
         Target& t = trans.targs[size_t(at)];
-        t.item = group.subItems[size_t(i)];
-        t.clas = clas;
-        t.dontPrintTarg = !group.printSubs;
-        const Item* member = SalesLists().item(t.item);
+        const Item* member = SalesStartGroupMember(trans, at, group, i);
         if (member && member->type == kItemTypePayment) {
             fillPaymentMember(trans, t, *member);
         } else if (member) {

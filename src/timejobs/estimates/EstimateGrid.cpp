@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kMaxGroupMembers = 20;
 constexpr int16_t kWarnGroup = 1501;
 constexpr int16_t kGroupQuestions = 2200;
 constexpr int16_t kAccntTypeExpense = 12;

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace timejobs {
 
@@ -227,15 +228,6 @@ void defineTripColumns(ReportDefType* report, std::initializer_list<int16_t> vis
     dict->titleList = kColumnTitles;
     report->transDict = std::move(dict);
     report->memTxDict = std::move(mem);
-}
-
-bool columnVisible(const ReportDefType& report, int16_t id) {
-    if (!report.transDict)
-        return false;
-    for (const TransDictEntry& e : report.transDict->entries)
-        if (e.colID == id)
-            return e.visible;
-    return false;
 }
 
 void detailSettings(ReportDefType* report, ReportDefType* source, int16_t rowAxis) {
@@ -927,13 +919,7 @@ int32_t detailMessage(Tree* tree, ReportDefType* report, int16_t message, intptr
     auto* request = reinterpret_cast<RenderRowRequest*>(a);
     switch (message) {
     case kMsgTransDict:
-        if (!report)
-            return 0;
-        RecallTxDict(report);
-        addColumnTitles(tree, report);
-        if (auto** out = reinterpret_cast<TransDict**>(a))
-            *out = report->transDict.get();
-        return 0;
+        return AnswerTransDict(tree, report, a, addColumnTitles);
     case kMsgLine:
     case kMsgFooter: {
         if (!report || !request || !request->fill)
@@ -979,21 +965,33 @@ bool FillInVehicleTripFooter(ReportDefType* report, const TransFill& fill, Trans
     const int16_t ids[] = {7, 14, 16};
     const uint8_t kinds[] = {3, 2, 2};
     for (size_t i = 0; i < 3; ++i)
-        if (columnVisible(*report, ids[i]))
+        if (TxColumnVisible(*report, ids[i]))
             amountCell(out.cells[size_t(ids[i])], kinds[i], t[i]);
     return true;
 }
 
+namespace {
+
+// The messages both mileage reports answer alike: building the mileage lists and the zoom; none for the
+// others.
+std::optional<int32_t> vehicleMessage(ReportDefType* report, int16_t message, intptr_t a) {
+    if (message == kPopulate)
+        return report && BuildVehicleRptMileageLists(report) ? 0 : 1;
+    if (message == kMsgZoom) {
+        if (report && a)
+            drillDown(report, *reinterpret_cast<const ZoomthroughRecord*>(a));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int32_t RTVehicleTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    ReportDefType* report = RptLiveReport(tree);
     try {
-        if (message == kPopulate)
-            return report && BuildVehicleRptMileageLists(report) ? 0 : 1;
-        if (message == kMsgZoom) {
-            if (report && a)
-                drillDown(report, *reinterpret_cast<const ZoomthroughRecord*>(a));
-            return 0;
-        }
+        if (const std::optional<int32_t> answer = vehicleMessage(report, message, a))
+            return *answer;
         return detailMessage(tree, report, message, a, b);
     } catch (const std::exception&) {
         return ReportCallbackFailed(tree, message);
@@ -1001,15 +999,9 @@ int32_t RTVehicleTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intp
 }
 
 int32_t RTVehicleSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
     try {
-        if (message == kPopulate)
-            return report && BuildVehicleRptMileageLists(report) ? 0 : 1;
-        if (message == kMsgZoom) {
-            if (report && a)
-                drillDown(report, *reinterpret_cast<const ZoomthroughRecord*>(a));
-            return 0;
-        }
+        if (const std::optional<int32_t> answer = vehicleMessage(RptLiveReport(tree), message, a))
+            return *answer;
     } catch (const std::exception&) {
         return ReportCallbackFailed(tree, message);
     }

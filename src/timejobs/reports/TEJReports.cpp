@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -481,24 +482,11 @@ void TEJRptMsgProc(ReportDefType* report, int16_t message, long, long) {
     }
 }
 
-int32_t TMSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+namespace {
+
+// Messages 1 and 2 of a time report's procedure: its settings memorized and restored.
+int32_t settingsMessage(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
     switch (message) {
-    case 0: {
-        if (!report)
-            return 0;
-        const bool allDates = report->dateCrit.code == kDTCritAll;
-        if (allDates)
-            TMRptSetDateCritAll(report);
-        TEJSetSubColAxis(report);
-        const bool made = CreateSmryRpt(reinterpret_cast<Tree*>(a), report);
-        setMessageProc(report);
-        if (allDates) {
-            report->dateCrit.from = report->dateCrit.to = DateType();
-            if (report->tree)
-                report->tree->dates = report->dateCrit;
-        }
-        return made ? 1 : 0;
-    }
     case 1:
         return memorize(report, a, b);
     case 2:
@@ -508,15 +496,42 @@ int32_t TMSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr
     }
 }
 
+// Creates the report with an all-dates filter spanning the activity's dates while it builds, the dates
+// left open again afterwards (on tree, or on the report's tree without one); 1 when it was made.
+int32_t createOverAllDates(ReportDefType* report, Tree* tree, const std::function<bool()>& create) {
+    const bool allDates = report->dateCrit.code == kDTCritAll;
+    if (allDates)
+        TMRptSetDateCritAll(report);
+    const bool made = create();
+    setMessageProc(report);
+    if (allDates) {
+        report->dateCrit.from = report->dateCrit.to = DateType();
+        if (Tree* shown = tree ? tree : report->tree.get())
+            shown->dates = report->dateCrit;
+    }
+    return made ? 1 : 0;
+}
+
+} // namespace
+
+int32_t TMSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    if (message != 0)
+        return settingsMessage(report, message, a, b);
+    if (!report)
+        return 0;
+    return createOverAllDates(report, nullptr, [&] {
+        TEJSetSubColAxis(report);
+        return CreateSmryRpt(reinterpret_cast<Tree*>(a), report);
+    });
+}
+
 int32_t TMTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
-    switch (message) {
-    case 0: {
-        auto* tree = reinterpret_cast<Tree*>(a);
-        if (!report || !tree)
-            return 0;
-        const bool allDates = report->dateCrit.code == kDTCritAll;
-        if (allDates)
-            TMRptSetDateCritAll(report);
+    if (message != 0)
+        return settingsMessage(report, message, a, b);
+    auto* tree = reinterpret_cast<Tree*>(a);
+    if (!report || !tree)
+        return 0;
+    return createOverAllDates(report, tree, [&] {
         // The job and item details' rows are a plain transaction report's.
         const uint8_t style = report->reportClass;
         if (style == kTEJProfitDetailStyle)
@@ -526,20 +541,8 @@ int32_t TMTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intpt
         // Rows of lines keep their totals as a transaction report's rows do.
         if (made)
             tree->colCount = 9;
-        setMessageProc(report);
-        if (allDates) {
-            report->dateCrit.from = report->dateCrit.to = DateType();
-            tree->dates = report->dateCrit;
-        }
-        return made ? 1 : 0;
-    }
-    case 1:
-        return memorize(report, a, b);
-    case 2:
-        return restore(report, a, b);
-    default:
-        return 0;
-    }
+        return made;
+    });
 }
 
 // ---- Memorized settings

@@ -107,6 +107,19 @@ bool classesUsed() {
     return prefs && prefs->useClasses();
 }
 
+// A picker of one view of a list; the source it reads from goes to source.
+entries::TFComboBox* listCombo(QWidget* parent, const char* name,
+                               std::unique_ptr<entries::TFEdListComboBoxDataSource>& source, int16_t listId,
+                               int8_t view) {
+    auto* box = new entries::TFComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    source = std::make_unique<entries::TFEdListComboBoxDataSource>();
+    source->setEdList(EdListTypeToList(listId), view);
+    box->setDataSource(source.get());
+    source->registerForNotifications();
+    return box;
+}
+
 } // namespace
 
 // ---- Opening ---------------------------------------------------------------------------------------------
@@ -183,15 +196,8 @@ void VehicleTripWindowController::build() {
     window->setObjectName(QStringLiteral("vehicleTripWindow"));
     auto label = [window](const char* text) { return new QLabel(loc(text), window); };
     auto combo = [window](const char* name, std::unique_ptr<entries::TFEdListComboBoxDataSource>& source,
-                          int16_t listId, int8_t view) {
-        auto* box = new entries::TFComboBox(window);
-        box->setObjectName(QLatin1String(name));
-        source = std::make_unique<entries::TFEdListComboBoxDataSource>();
-        source->setEdList(EdListTypeToList(listId), view);
-        box->setDataSource(source.get());
-        source->registerForNotifications();
-        return box;
-    };
+                          int16_t listId,
+                          int8_t view) { return listCombo(window, name, source, listId, view); };
     auto reading = [window](const char* name) {
         auto* field = new QLineEdit(window);
         field->setObjectName(QLatin1String(name));
@@ -291,15 +297,8 @@ QWidget* VehicleTripWindowController::buildBillingBox(QWidget* window) {
     m_extraBox->setObjectName(QStringLiteral("extraBox"));
     m_extraBox->setFrameShape(QFrame::StyledPanel);
     auto combo = [this](const char* name, std::unique_ptr<entries::TFEdListComboBoxDataSource>& source,
-                        int16_t listId, int8_t view) {
-        auto* box = new entries::TFComboBox(m_extraBox);
-        box->setObjectName(QLatin1String(name));
-        source = std::make_unique<entries::TFEdListComboBoxDataSource>();
-        source->setEdList(EdListTypeToList(listId), view);
-        box->setDataSource(source.get());
-        source->registerForNotifications();
-        return box;
-    };
+                        int16_t listId,
+                        int8_t view) { return listCombo(m_extraBox, name, source, listId, view); };
     m_customerBox = combo("customerComboBox", m_customerSource, kNamesListID, 1);
     m_itemBox = combo("itemComboBox", m_itemSource, kItemsListID, 0);
     // Service and other-charge items price the miles.

@@ -22,15 +22,6 @@ namespace {
 
 constexpr int16_t kItemAdjustmentView = 18;
 
-TFConnection* accessOf(EdListConnection* c) {
-    if (!c) {
-        EdListDocumentStore* current = EdListCurrentStore();
-        c = current ? &current->utilityConnection() : nullptr;
-    }
-    auto* company = dynamic_cast<EdListCompanyConnection*>(c);
-    return company ? &company->access() : nullptr;
-}
-
 // Adds the second line of `to` into the first one; true when the adjustment changed.
 bool combineLines(TransType& t, int16_t to) {
     int16_t first = -1;
@@ -179,7 +170,7 @@ void TransRegisterItemHooks() {
     ItemHookTable& hooks = ItemHooks();
     hooks.updateItemAccnt = [](EdListConnection* c, int16_t item, int16_t newAccnt, int16_t oldAccnt,
                                int16_t which) {
-        TFConnection* access = accessOf(c);
+        TFConnection* access = EdListStoreAccess(c);
         if (!access) {
             return false;
         }
@@ -189,7 +180,7 @@ void TransRegisterItemHooks() {
         return ok;
     };
     hooks.updateItemVendor = [](EdListConnection* c, int16_t item, int16_t vendor) {
-        TFConnection* access = accessOf(c);
+        TFConnection* access = EdListStoreAccess(c);
         if (!access) {
             return false;
         }
@@ -198,13 +189,13 @@ void TransRegisterItemHooks() {
         return ok;
     };
     hooks.mergeItemLines = [](EdListConnection* c, int16_t from, int16_t to) {
-        TFConnection* access = accessOf(c);
+        TFConnection* access = EdListStoreAccess(c);
         return access && ItemMoveLines(*access, from, to);
     };
     hooks.totalLines = [](EdListConnection*) { return GetTotalTargets(); };
     hooks.adjustQuantity = [](EdListConnection* c, DateType date, int16_t equity, int16_t asset, int16_t item,
                               const BalType& qty, const BalType& value, const QString& memo) {
-        TFConnection* access = accessOf(c);
+        TFConnection* access = EdListStoreAccess(c);
         if (!access) {
             return false;
         }
@@ -215,7 +206,7 @@ void TransRegisterItemHooks() {
     };
     hooks.convertToInventory = [](EdListConnection* c, int16_t item, int16_t asset, int16_t equity,
                                   const QString& memo) {
-        TFConnection* access = accessOf(c);
+        TFConnection* access = EdListStoreAccess(c);
         if (!access) {
             return false;
         }

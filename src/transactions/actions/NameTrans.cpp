@@ -40,15 +40,6 @@ int32_t simpleInvoiceTemplate(TFConnection& connection) {
     return found.empty() || error.isSet() ? 0 : found.front()->value(u"recNum").toInt();
 }
 
-TFConnection* accessOf(EdListConnection* c) {
-    if (!c) {
-        EdListDocumentStore* current = EdListCurrentStore();
-        c = current ? &current->utilityConnection() : nullptr;
-    }
-    auto* company = dynamic_cast<EdListCompanyConnection*>(c);
-    return company ? &company->access() : nullptr;
-}
-
 // The other lines of the transaction get `to` as their sibling name. The source line is the first of its
 // chain, so its stored next line starts the walk over the later ones.
 bool pointSiblings(TFConnection& connection, const LoadedLines& loaded, const Target& line,
@@ -164,15 +155,15 @@ bool NameMoveLines(TFConnection& connection, int16_t from, int16_t to) {
 void TransRegisterNameHooks() {
     NameHookTable& hooks = NameHooks();
     hooks.recordOpeningBalance = [](EdListConnection* c, const NEdit& edit, int16_t recNum) {
-        TFConnection* access = accessOf(c);
+        TFConnection* access = EdListStoreAccess(c);
         return access && NameRecordOpeningBalance(*access, edit, recNum);
     };
     hooks.moveNameLines = [](EdListConnection* c, int16_t from, int16_t to) {
-        TFConnection* access = accessOf(c);
+        TFConnection* access = EdListStoreAccess(c);
         return access && NameMoveLines(*access, from, to);
     };
     hooks.moveRep = [](EdListConnection* c, int16_t from, int16_t to) {
-        TFConnection* access = accessOf(c);
+        TFConnection* access = EdListStoreAccess(c);
         return access && MasterUpdateRep(*access, from, to);
     };
 }

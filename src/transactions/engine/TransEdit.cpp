@@ -189,6 +189,11 @@ bool EditTransFromMenuOpens(int16_t view) {
     }
 }
 
+TFWindowRef EditTransOfLine(uint32_t target) {
+    // View 10 finds the line's own view; mode 2 opens the stored transaction.
+    return EditTrans(0, target, 10, nullptr, 2, 0, nullptr);
+}
+
 TFWindowRef EditTransFromMenu(int16_t view, int32_t menuCommand) {
     if (view == 17 && !PrefGetPref()->inventory()) {
         TFWarnMsg(AppServices::localizedString(QStringLiteral("PurchaseOrderInactiveMessageText")));

@@ -11,6 +11,8 @@
 TFWindowRef EditTrans(uint32_t master, uint32_t target, int16_t view, const TEditType* edit, int16_t openMode,
                       int32_t menuCommand, std::shared_ptr<TFConnection> connection);
 TFWindowRef EditTransFromMenu(int16_t view, int32_t menuCommand);
+// The transaction of a line (its record number) in the window of its kind, as a list opens it.
+TFWindowRef EditTransOfLine(uint32_t target);
 // Whether the view opens in a transaction window (rather than a legacy form or a register).
 bool TViewHasTransWindow(int16_t view);
 // True when a new transaction of the view has a form to open in.

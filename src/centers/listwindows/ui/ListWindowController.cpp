@@ -145,25 +145,33 @@ void ListWindowController::build() {
     setFrameAutosaveName(m_logic->layoutName());
 }
 
+ListSearchRow AddListSearchRow(QWidget* window) {
+    ListSearchRow row;
+    row.layout = new QVBoxLayout(window);
+    row.layout->setContentsMargins(0, 0, 0, 0);
+    row.layout->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(8, 6, 8, 6);
+    row.search = new QLineEdit(window);
+    row.search->setObjectName(QStringLiteral("searchField"));
+    row.search->setPlaceholderText(loc("Search"));
+    row.search->setClearButtonEnabled(true);
+    row.filter = new QComboBox(window);
+    row.filter->setObjectName(QStringLiteral("viewFilter"));
+    top->addWidget(row.search, 1);
+    top->addWidget(row.filter);
+    row.layout->addLayout(top);
+    return row;
+}
+
 void ListWindowController::buildControls() {
     QWidget* window = widget();
     window->setWindowTitle(m_logic->windowTitle());
     window->setMinimumSize(minimumWindowSize());
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(8, 6, 8, 6);
-    m_search = new QLineEdit(window);
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(loc("Search"));
-    m_search->setClearButtonEnabled(true);
-    m_filter = new QComboBox(window);
-    m_filter->setObjectName(QStringLiteral("viewFilter"));
-    top->addWidget(m_search, 1);
-    top->addWidget(m_filter);
-    layout->addLayout(top);
+    const ListSearchRow row = AddListSearchRow(window);
+    QVBoxLayout* layout = row.layout;
+    m_search = row.search;
+    m_filter = row.filter;
 
     m_outline = new ListOutlineView(window);
     m_outline->setObjectName(QStringLiteral("outline"));

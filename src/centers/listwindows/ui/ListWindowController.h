@@ -28,8 +28,18 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 class QTreeView;
+class QVBoxLayout;
+class QWidget;
 
 namespace centers {
+
+// The top of a list window: its column layout and the row with the search field and the view filter.
+struct ListSearchRow {
+    QVBoxLayout* layout = nullptr;
+    QLineEdit* search = nullptr;
+    QComboBox* filter = nullptr;
+};
+ListSearchRow AddListSearchRow(QWidget* window);
 
 class ListWindowController : public TFRegisteredWindowController,
                              public ListWindowView,

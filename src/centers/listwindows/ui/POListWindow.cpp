@@ -9,6 +9,7 @@
 #include "centers/listwindows/ListWindowCompany.h"
 #include "centers/listwindows/ListWindowLogic.h"
 #include "centers/listwindows/MemTxListLogic.h"
+#include "centers/listwindows/ui/ListWindowController.h"
 #include "core/base/AppServices.h"
 #include "core/base/NotifyNames.h"
 #include "core/base/StoredArchive.h"
@@ -78,22 +79,12 @@ void PurchaseOrderListWindowController::build() {
     window->setWindowTitle(loc("Purchase Orders"));
     window->setMinimumSize(275, 300);
     window->resize(560, 420);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(8, 6, 8, 6);
-    m_search = new QLineEdit(window);
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(loc("Search"));
-    m_search->setClearButtonEnabled(true);
-    m_view = new QComboBox(window);
-    m_view->setObjectName(QStringLiteral("viewFilter"));
+    const ListSearchRow row = AddListSearchRow(window);
+    QVBoxLayout* layout = row.layout;
+    m_search = row.search;
+    m_view = row.filter;
     for (const Filter& f : m_filters)
         m_view->addItem(f.name);
-    top->addWidget(m_search, 1);
-    top->addWidget(m_view);
-    layout->addLayout(top);
 
     m_model = new QStandardItemModel(0, 4, this);
     m_model->setHorizontalHeaderLabels({loc("Date"), loc("Number"), loc("Vendor"), loc("Amount")});

@@ -23,9 +23,6 @@ namespace centers {
 
 namespace {
 
-constexpr int kGoToView = 10;
-constexpr int kOpenMode = 2;
-
 QString loc(const char* text) {
     return AppServices::localizedString(QString::fromUtf8(text));
 }
@@ -282,7 +279,7 @@ void CenterPaneView::doubleClickTransaction(int row) {
     // The line's own record number opens its transaction.
     const objects::TransactionTargetProxyPtr line = m_model->lineAt(row);
     if (line)
-        EditTrans(0, uint32_t(line->thisTarg()), kGoToView, nullptr, kOpenMode, 0, nullptr);
+        EditTransOfLine(uint32_t(line->thisTarg()));
 }
 
 } // namespace centers

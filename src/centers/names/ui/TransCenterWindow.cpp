@@ -46,7 +46,6 @@ namespace {
 const QString kNibName = QStringLiteral("TransactionCenter");
 const QString kSelectionKey = QStringLiteral("TransactionCenterSourceSelection");
 const QString kStoredCommandClass = QStringLiteral("TransactionCenterDisplayWindowStoredCommand");
-constexpr int kGoToView = 10;
 constexpr int kOpenMode = 2;
 constexpr int kSourceRole = Qt::UserRole + 1;
 
@@ -705,7 +704,7 @@ void TransactionCenterWindowController::updateCreditCardFilter() {
 void TransactionCenterWindowController::doubleClickRow(int row) {
     // Only a transaction's row opens anything; the view comes from the stored line.
     if (const objects::TransactionTargetProxyPtr line = m_model->lineAt(row))
-        EditTrans(0, line->recNum(), kGoToView, nullptr, kOpenMode, 0, nullptr);
+        EditTransOfLine(line->recNum());
 }
 
 void TransactionCenterWindowController::creditCardCredit() {

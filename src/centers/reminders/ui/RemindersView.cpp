@@ -18,9 +18,6 @@ namespace centers {
 
 namespace {
 
-constexpr int kGoToView = 10;
-constexpr int kOpenMode = 2;
-
 QString loc(const char* text) {
     return AppServices::localizedString(QString::fromUtf8(text));
 }
@@ -207,7 +204,7 @@ void RemindersViewController::doubleClick(int groupRow, int itemRow) {
         return;
     const ReminderSubject& s = g->rows[size_t(itemRow)].subject;
     if (const objects::TransactionTargetProxyPtr line = s.line()) {
-        EditTrans(0, line->recNum(), kGoToView, nullptr, kOpenMode, 0, nullptr);
+        EditTransOfLine(line->recNum());
         return;
     }
     if (const objects::EdListItemPtr entry = s.entry())

@@ -147,7 +147,7 @@ TransWindowController* TransWindowController::showWindowWithTEdit(const TransKin
 }
 
 void TransWindowController::editTransWithTarget(uint32_t lineRecNum) {
-    EditTrans(0, lineRecNum, 10, nullptr, 2, 0, nullptr);
+    EditTransOfLine(lineRecNum);
 }
 
 TransWindowController::TransWindowController(const TransKindInfo& kind, uint32_t)
