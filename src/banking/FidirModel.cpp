@@ -1,6 +1,7 @@
 #include "banking/FidirModel.h"
 
 #include "banking/FIDownloadController.h"
+#include "banking/OFXModel.h"
 #include "banking/OFXRootController.h"
 #include "core/base/AppServices.h"
 #include "core/base/DebugLog.h"
@@ -15,26 +16,9 @@
 
 #include <unicode/ucnv.h>
 
-#include <climits>
-
 namespace {
 
-// Leading blanks, a sign, digits; 0 when there are none.
-int32_t intValue(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    long long value = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text[i].unicode() - '0');
-        if (value > INT_MAX)
-            return negative ? INT_MIN : INT_MAX;
-    }
-    return int32_t(negative ? -value : value);
-}
+using OFXText::intValue;
 
 QString numberText(const QString& text) {
     return QString::number(intValue(text));

@@ -2,6 +2,7 @@
 
 #include "core/base/ErrorHandler.h"
 #include "core/base/SystemMetrics.h"
+#include "printing/engine/DrawContext.h"
 
 #include <QHash>
 #include <QTimer>
@@ -190,6 +191,21 @@ QRectF FOControlCommon::controlRect() const {
     QRectF r = viewer_->frame();
     r.setHeight(r.height() - fudge_);
     return r;
+}
+
+void FOControlCommon::drawInFormCoordinates(const std::function<void(const QRectF& update)>& draw) {
+    DrawContext* context = CurrentDrawContext();
+    // The object's own view paints in its own coordinates; the grid draws in the form view's.
+    const bool ownView = context && context->painter && context->view && context->view == viewer();
+    QRectF update = updateBounds();
+    if (ownView) {
+        context->painter->save();
+        context->painter->translate(-rect().topLeft());
+        update = update.translated(rect().topLeft());
+    }
+    draw(update);
+    if (ownView)
+        context->painter->restore();
 }
 
 void FOControlCommon::setRect(const QRectF& r) {

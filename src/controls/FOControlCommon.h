@@ -107,6 +107,9 @@ public:
 protected:
     // Adjusts a new control's request (a subclass widens its text field); the base passes it on.
     virtual void prepareViewerRequest(FormViewerRequest&) {}
+    // Runs a grid's draw over the rectangle to update, in the form view's coordinates also when the object
+    // paints in its own view.
+    void drawInFormCoordinates(const std::function<void(const QRectF& update)>& draw);
 
 private:
     int32_t fudge_ = 0;

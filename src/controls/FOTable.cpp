@@ -345,18 +345,7 @@ FormWord FOTable::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3
 void FOTable::drawTable() {
     if (isUnstable() || FormObj::isHidden() || !table_)
         return;
-    DrawContext* context = CurrentDrawContext();
-    // The object's own view paints in its own coordinates; the grid draws in the form view's.
-    const bool ownView = context && context->painter && context->view && context->view == viewer();
-    QRectF update = updateBounds();
-    if (ownView) {
-        context->painter->save();
-        context->painter->translate(-rect().topLeft());
-        update = update.translated(rect().topLeft());
-    }
-    TableDraw(table_.get(), update);
-    if (ownView)
-        context->painter->restore();
+    drawInFormCoordinates([this](const QRectF& update) { TableDraw(table_.get(), update); });
 }
 
 // ---- The grid's messages

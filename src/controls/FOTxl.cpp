@@ -68,14 +68,9 @@ void drawCheck(const QRectF& box, int style, const QColor& color) {
     if (!context || !context->painter)
         return;
     QPainter& painter = *context->painter;
-    const double side = std::min(box.width(), box.height()) - 6;
-    if (side <= 2)
+    const QPainterPath tick = FOTxlTickPath(box, 6);
+    if (tick.isEmpty())
         return;
-    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-    QPainterPath tick;
-    tick.moveTo(square.left(), square.top() + side * 0.55);
-    tick.lineTo(square.left() + side * 0.38, square.bottom());
-    tick.lineTo(square.right(), square.top());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     QColor ink = color;
@@ -224,6 +219,18 @@ void redrawRenamed(FOTxl* object, const FormNotify* notice) {
 }
 
 } // namespace
+
+QPainterPath FOTxlTickPath(const QRectF& box, double margin) {
+    QPainterPath tick;
+    const double side = std::min(box.width(), box.height()) - margin;
+    if (side <= 2)
+        return tick;
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    tick.moveTo(square.left(), square.top() + side * 0.55);
+    tick.lineTo(square.left() + side * 0.38, square.bottom());
+    tick.lineTo(square.right(), square.top());
+    return tick;
+}
 
 FOTxlListMaker SetFOTxlListMaker(FOTxlListMaker maker) {
     FOTxlListMaker previous = std::move(listMaker());

@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 
@@ -208,3 +209,6 @@ void FOTxlTxListProc(FOTxl* object, FOTxlTxList* list, int16_t notice, int32_t r
                      int32_t index2);
 // The text the column shows for the line; empty for the check-mark columns.
 QString FOTxlColumnText(const FOTxl* object, int16_t column, const FOTxlLine& line);
+// The tick of a check mark in the square centred in the box, margin smaller than its shorter side; empty
+// when that leaves no more than 2 points.
+QPainterPath FOTxlTickPath(const QRectF& box, double margin);

@@ -279,8 +279,7 @@ bool TFFileConverter::saveContext(store::Context& context, store::Error* error) 
     return context.save(error);
 }
 
-bool TFFileConverter::processChunk(store::Context& context) {
-    const std::vector<store::ObjectPtr> inserted = context.insertedObjects();
+bool TFFileConverter::saveOrReport(store::Context& context) {
     store::Error error;
     bool saved = false;
     {
@@ -291,8 +290,14 @@ bool TFFileConverter::processChunk(store::Context& context) {
         // A failed write is an error, not the user's cancel: the alert gives the store's reason.
         TF_CONVERT_ERROR(*this,
                          QStringLiteral("The new file could not be saved: %1").arg(error.description()));
-        return false;
     }
+    return saved;
+}
+
+bool TFFileConverter::processChunk(store::Context& context) {
+    const std::vector<store::ObjectPtr> inserted = context.insertedObjects();
+    if (!saveOrReport(context))
+        return false;
     for (const store::ObjectPtr& object : inserted) {
         auto it = m_perEntityInfo.find(object->entityName());
         if (it == m_perEntityInfo.end() || !it->second->hasRecNumMap())
@@ -308,19 +313,11 @@ void TFFileConverter::saveAndCloseDocument() {
     if (!m_document || !m_document->managedObjectContext())
         return;
     store::Context& context = *m_document->managedObjectContext();
-    store::Error error;
-    bool saved = false;
-    {
-        ValidationDefaultOff off;
-        saved = saveContext(context, &error);
-    }
-    if (!saved) {
-        TF_CONVERT_ERROR(*this,
-                         QStringLiteral("The new file could not be saved: %1").arg(error.description()));
+    if (!saveOrReport(context))
         return;
-    }
     context.processPendingChanges();
     // A file that may not be whole on disk is no result.
+    store::Error error;
     if (!m_document->close(&error)) {
         TF_CONVERT_ERROR(*this, error.description());
         return;
@@ -328,15 +325,20 @@ void TFFileConverter::saveAndCloseDocument() {
     m_document.reset();
 }
 
+std::vector<TFEntityInfo*> TFFileConverter::relationshipDestinations(const TFEntityInfo& info) const {
+    std::vector<TFEntityInfo*> destinations;
+    for (const store::PropertyDesc* r : info.tf2009relationships()) {
+        auto it = m_perEntityInfo.find(r->destination);
+        destinations.push_back(it == m_perEntityInfo.end() ? nullptr : it->second.get());
+    }
+    return destinations;
+}
+
 void TFFileConverter::wireInMemory(TFEntityInfo& info) {
     const auto& relationships = info.tf2009relationships();
     const size_t stride = 1 + relationships.size();
     const std::vector<quint32>& recNums = info.relationshipRecNums();
-    std::vector<TFEntityInfo*> destinations;
-    for (const store::PropertyDesc* r : relationships) {
-        auto it = m_perEntityInfo.find(r->destination);
-        destinations.push_back(it == m_perEntityInfo.end() ? nullptr : it->second.get());
-    }
+    const std::vector<TFEntityInfo*> destinations = relationshipDestinations(info);
     for (size_t k = 0; k * stride < recNums.size(); ++k) {
         const size_t row = k * stride;
         auto own = info.recNumMap().find(recNums[row]);
@@ -376,11 +378,7 @@ bool TFFileConverter::wireBySql(sqlite3* db, TFEntityInfo& info) {
     const auto& relationships = info.tf2009relationships();
     const size_t stride = 1 + relationships.size();
     const std::vector<quint32>& recNums = info.relationshipRecNums();
-    std::vector<TFEntityInfo*> destinations;
-    for (const store::PropertyDesc* r : relationships) {
-        auto it = m_perEntityInfo.find(r->destination);
-        destinations.push_back(it == m_perEntityInfo.end() ? nullptr : it->second.get());
-    }
+    const std::vector<TFEntityInfo*> destinations = relationshipDestinations(info);
     // One statement per set of columns written, each prepared once; names come from the model only.
     struct Finalize {
         void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }

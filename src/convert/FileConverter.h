@@ -173,6 +173,10 @@ protected:
     virtual bool saveContext(store::Context& context, store::Error* error);
 
 private:
+    // Saves with validation off; a failure is reported as the converter's error.
+    bool saveOrReport(store::Context& context);
+    // The entity infos the info's relationships lead to, in their order; nullptr for one not converted.
+    std::vector<TFEntityInfo*> relationshipDestinations(const TFEntityInfo& info) const;
     void wireInMemory(TFEntityInfo& info);
     bool wireBySql(struct sqlite3* db, TFEntityInfo& info);
 

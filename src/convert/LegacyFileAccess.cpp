@@ -1,6 +1,7 @@
 #include "convert/LegacyFileAccess.h"
 
 #include "convert/FileClassification.h"
+#include "convert/LegacyLibrary.h"
 #include "core/base/AppServices.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "core/base/DebugLog.h"
@@ -144,30 +145,6 @@ bool stateMarkAllows(const CFILE& file, bool silent) {
     default:
         return true;
     }
-}
-
-bool preadAll(int fd, uint8_t* out, size_t n, off_t at) {
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, out, n, at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        out += got, n -= size_t(got), at += got;
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, const uint8_t* in, size_t n, off_t at) {
-    while (n > 0) {
-        const ssize_t put = ::pwrite(fd, in, n, at);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        in += put, n -= size_t(put), at += put;
-    }
-    return true;
 }
 
 // Writes the changes out, closes and opens the file again, so that raw node writes are read back.

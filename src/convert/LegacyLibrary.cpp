@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,32 @@ void LegacyStore32(uint8_t* p, uint32_t v, int byteOrder) {
     byteOrder == 1 ? qToLittleEndian(v, p) : qToBigEndian(v, p);
 }
 
+bool preadAll(int fd, uint8_t* out, size_t n, off_t at) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, out, n, at);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+        out += got, n -= size_t(got), at += got;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const uint8_t* in, size_t n, off_t at) {
+    while (n > 0) {
+        const ssize_t put = ::pwrite(fd, in, n, at);
+        if (put <= 0) {
+            if (put < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+        in += put, n -= size_t(put), at += put;
+    }
+    return true;
+}
+
 namespace {
 
 constexpr uint32_t kNoNode = 0xFFFFFFFF;
@@ -125,32 +152,6 @@ int makeId(const CFILE& f, int index, const void* key, uint32_t recNum, LegacyEn
 
 bool sameKey(const LegacyEntryId& a, const LegacyEntryId& b) {
     return a.index == b.index && a.type == b.type && a.number == b.number && a.text == b.text;
-}
-
-bool preadAll(int fd, uint8_t* out, size_t n, off_t at) {
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, out, n, at);
-        if (got <= 0) {
-            if (got < 0 && errno == EINTR)
-                continue;
-            return false;
-        }
-        out += got, n -= size_t(got), at += got;
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, const uint8_t* in, size_t n, off_t at) {
-    while (n > 0) {
-        const ssize_t put = ::pwrite(fd, in, n, at);
-        if (put <= 0) {
-            if (put < 0 && errno == EINTR)
-                continue;
-            return false;
-        }
-        in += put, n -= size_t(put), at += put;
-    }
-    return true;
 }
 
 bool isSpilled(const CFILE& f, uint32_t n) {
@@ -758,6 +759,36 @@ int findImpl(CFILE& f, int index, const void* key, uint32_t recNum, void* buffer
     return reach(f, index, it->first, it->second, buffer, size, partial, code);
 }
 
+// The checks before a walk from an end of the index: kCiFound when it may start.
+int readyForWalk(CFILE& f, int index) {
+    if (!f.isOpen() || f.headerOnly)
+        return kCiBadCall;
+    if (IndexListKeyType(f.indexList, index) < 0)
+        return kCiBadIndex;
+    return wholeIndex(f);
+}
+
+// The checks before a step from the index's position: kCiFound with the position when it may start.
+int readyForStep(CFILE& f, int index, const LegacyEntryId** at) {
+    if (!f.isOpen() || f.headerOnly || index < 0 || index >= kLegacyIndexCount)
+        return kCiBadCall;
+    *at = f.position(index);
+    if (*at == nullptr)
+        return kCiBadCall;
+    return wholeIndex(f);
+}
+
+// Reaches the entry before the one at it when that is of the index; kCiNone when there is none.
+int reachBefore(CFILE& f, int index, std::map<LegacyEntryId, LegacyDataRef, LegacyEntryOrder>::iterator it,
+                void* buffer, int size) {
+    if (it == f.entries.begin())
+        return kCiNone;
+    --it;
+    if (it->first.index != index)
+        return kCiNone;
+    return reach(f, index, it->first, it->second, buffer, size, false, kCiFound);
+}
+
 int checkWrite(const CFILE& f) {
     if (!f.isOpen() || f.headerOnly)
         return kCiBadCall;
@@ -1045,11 +1076,7 @@ int cfindpart(CFILE& f, int index, const void* key, uint32_t recNum, void* buffe
 }
 
 int cfirst(CFILE& f, int index, void* buffer, int size) {
-    if (!f.isOpen() || f.headerOnly)
-        return kCiBadCall;
-    if (IndexListKeyType(f.indexList, index) < 0)
-        return kCiBadIndex;
-    if (const int rc = wholeIndex(f); rc != kCiFound)
+    if (const int rc = readyForWalk(f, index); rc != kCiFound)
         return rc;
     LegacyEntryId low;
     low.index = uint8_t(index);
@@ -1062,30 +1089,16 @@ int cfirst(CFILE& f, int index, void* buffer, int size) {
 }
 
 int clast(CFILE& f, int index, void* buffer, int size) {
-    if (!f.isOpen() || f.headerOnly)
-        return kCiBadCall;
-    if (IndexListKeyType(f.indexList, index) < 0)
-        return kCiBadIndex;
-    if (const int rc = wholeIndex(f); rc != kCiFound)
+    if (const int rc = readyForWalk(f, index); rc != kCiFound)
         return rc;
     LegacyEntryId high;
     high.index = uint8_t(index + 1);
-    auto it = f.entries.lower_bound(high);
-    if (it == f.entries.begin())
-        return kCiNone;
-    --it;
-    if (it->first.index != index)
-        return kCiNone;
-    return reach(f, index, it->first, it->second, buffer, size, false, kCiFound);
+    return reachBefore(f, index, f.entries.lower_bound(high), buffer, size);
 }
 
 int cnext(CFILE& f, int index, void* buffer, int size) {
-    if (!f.isOpen() || f.headerOnly || index < 0 || index >= kLegacyIndexCount)
-        return kCiBadCall;
-    const LegacyEntryId* at = f.position(index);
-    if (at == nullptr)
-        return kCiBadCall;
-    if (const int rc = wholeIndex(f); rc != kCiFound)
+    const LegacyEntryId* at = nullptr;
+    if (const int rc = readyForStep(f, index, &at); rc != kCiFound)
         return rc;
     auto it = f.entries.upper_bound(*at);
     if (it == f.entries.end() || it->first.index != index)
@@ -1094,20 +1107,10 @@ int cnext(CFILE& f, int index, void* buffer, int size) {
 }
 
 int cprev(CFILE& f, int index, void* buffer, int size) {
-    if (!f.isOpen() || f.headerOnly || index < 0 || index >= kLegacyIndexCount)
-        return kCiBadCall;
-    const LegacyEntryId* at = f.position(index);
-    if (at == nullptr)
-        return kCiBadCall;
-    if (const int rc = wholeIndex(f); rc != kCiFound)
+    const LegacyEntryId* at = nullptr;
+    if (const int rc = readyForStep(f, index, &at); rc != kCiFound)
         return rc;
-    auto it = f.entries.lower_bound(*at);
-    if (it == f.entries.begin())
-        return kCiNone;
-    --it;
-    if (it->first.index != index)
-        return kCiNone;
-    return reach(f, index, it->first, it->second, buffer, size, false, kCiFound);
+    return reachBefore(f, index, f.entries.lower_bound(*at), buffer, size);
 }
 
 int csave(CFILE& f, int index, const void* key, uint32_t recNum, const void* data, int length) {
@@ -1248,18 +1251,32 @@ int csetcnt(CFILE& f, uint32_t count) {
 
 // ---------------------------------------------------------------- packing
 
+namespace {
+
+// The list's fields before its end mark.
+std::span<const DataListItem> fieldsOf(const std::vector<DataListItem>& list) {
+    const auto end = std::find_if(list.begin(), list.end(),
+                                  [](const DataListItem& item) { return item.typeLetter == 'E'; });
+    return {list.data(), size_t(end - list.begin())};
+}
+
+// Whether the field has a size and lies within a record image of the size.
+bool inImage(const DataListItem& item, int imageSize) {
+    return item.size > 0 && int64_t(item.address) + item.size <= imageSize;
+}
+
+} // namespace
+
 // Texts are packed up to their NUL; every other field as its bytes. Key-only fields hold no bytes.
 int builddrec(CFILE*, uint8_t* out, const std::vector<DataListItem>& list, const uint8_t* image,
               int imageSize, int outSize) {
     if (out == nullptr || image == nullptr)
         return 0x8000;
     int at = 0;
-    for (const DataListItem& item : list) {
-        if (item.typeLetter == 'E')
-            break;
+    for (const DataListItem& item : fieldsOf(list)) {
         if (item.typeLetter == 'X')
             continue;
-        if (item.size <= 0 || int64_t(item.address) + item.size > imageSize)
+        if (!inImage(item, imageSize))
             return 0x8000;
         const uint8_t* field = image + item.address;
         const int n = item.typeLetter == 'S'
@@ -1289,12 +1306,10 @@ int putdrec(const uint8_t* in, const std::vector<DataListItem>& list, uint8_t* i
                 *out = at;
         }
     } report{consumed, at};
-    for (const DataListItem& item : list) {
-        if (item.typeLetter == 'E')
-            break;
+    for (const DataListItem& item : fieldsOf(list)) {
         if (item.typeLetter == 'X')
             continue;
-        if (item.size <= 0 || int64_t(item.address) + item.size > imageSize)
+        if (!inImage(item, imageSize))
             return kCiBadCall;
         uint8_t* field = image + item.address;
         if (at >= length)

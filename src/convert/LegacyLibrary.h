@@ -7,7 +7,10 @@
 
 #include "dict/DataDict.h"
 
+#include <sys/types.h>
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -278,5 +281,10 @@ uint16_t LegacyLoad16(const uint8_t* p, int byteOrder);
 uint32_t LegacyLoad32(const uint8_t* p, int byteOrder);
 void LegacyStore16(uint8_t* p, uint16_t v, int byteOrder);
 void LegacyStore32(uint8_t* p, uint32_t v, int byteOrder);
+
+// Reads or writes all n bytes at the offset, going on after an interruption; false on a failure or an
+// early end of the file.
+bool preadAll(int fd, uint8_t* out, size_t n, off_t at);
+bool pwriteAll(int fd, const uint8_t* in, size_t n, off_t at);
 
 } // namespace convert

@@ -88,19 +88,16 @@ bool PFResources::copyCurrentMap() {
 bool PFResources::load(const QString& path) {
     res_.clear();
     const int16_t before = crm::CurrentResFile();
-    const int16_t ref = crm::FSOpenResFile(path, 1);
-    if (ref <= 0)
-        return false;
-    copyCurrentMap();
-    crm::CloseResFile(ref);
-    crm::UseResFile(before);
-    return true;
+    return takeOpened(before, crm::FSOpenResFile(path, 1));
 }
 
 bool PFResources::loadBytes(std::vector<uint8_t> forkBytes) {
     res_.clear();
     const int16_t before = crm::CurrentResFile();
-    const int16_t ref = crm::OpenResFileFromBytes(std::move(forkBytes));
+    return takeOpened(before, crm::OpenResFileFromBytes(std::move(forkBytes)));
+}
+
+bool PFResources::takeOpened(int16_t before, int16_t ref) {
     if (ref <= 0)
         return false;
     copyCurrentMap();

@@ -137,6 +137,9 @@ public:
 
 private:
     bool copyCurrentMap();
+    // Copies the map of the just opened file ref (none when ref is not above 0), closes it and makes
+    // before current again.
+    bool takeOpened(int16_t before, int16_t ref);
     std::map<std::pair<uint32_t, int16_t>, std::vector<uint8_t>> res_;
 };
 

@@ -99,6 +99,10 @@ private:
 
     template <class M>
     static constexpr FormBindKind kindOf(int16_t textLimit);
+    // A binder of a field of type M in a record of the type, without its locator yet.
+    template <class M>
+    static std::shared_ptr<FODataBinder> typedBinder(const QString& fieldName, int16_t textLimit,
+                                                     const std::type_info& recordType);
 
     FormDataRef data_;
     int16_t dataSize_ = 0;
@@ -134,16 +138,23 @@ constexpr FormBindKind FODataBinder::kindOf(int16_t textLimit) {
         static_assert(sizeof(M) == 0, "a form field is an integer, flag, date, amount or text");
 }
 
-template <class Record, class M>
-std::shared_ptr<FODataBinder> FODataBinder::dataBinderWithData(M Record::*member, const QString& fieldName,
-                                                               int16_t textLimit, FormDataRef base) {
+template <class M>
+std::shared_ptr<FODataBinder> FODataBinder::typedBinder(const QString& fieldName, int16_t textLimit,
+                                                        const std::type_info& recordType) {
     std::shared_ptr<FODataBinder> b(new FODataBinder);
     b->kind_ = kindOf<M>(textLimit);
     b->isUnsigned_ = std::is_unsigned_v<M>;
     b->dataSize_ = std::is_same_v<M, QString> ? textLimit : static_cast<int16_t>(sizeof(M));
     b->textLimit_ = textLimit;
     b->fieldName_ = fieldName;
-    b->recordType_ = &typeid(Record);
+    b->recordType_ = &recordType;
+    return b;
+}
+
+template <class Record, class M>
+std::shared_ptr<FODataBinder> FODataBinder::dataBinderWithData(M Record::*member, const QString& fieldName,
+                                                               int16_t textLimit, FormDataRef base) {
+    std::shared_ptr<FODataBinder> b = typedBinder<M>(fieldName, textLimit, typeid(Record));
     b->locator_ = [member](void* record) -> void* { return &(static_cast<Record*>(record)->*member); };
     b->data_ = base;
     return b;
@@ -152,13 +163,7 @@ std::shared_ptr<FODataBinder> FODataBinder::dataBinderWithData(M Record::*member
 template <class Record, class M>
 std::shared_ptr<FODataBinder> FODataBinder::locatedBinder(std::function<M*(Record&)> locate,
                                                           const QString& fieldName, int16_t textLimit) {
-    std::shared_ptr<FODataBinder> b(new FODataBinder);
-    b->kind_ = kindOf<M>(textLimit);
-    b->isUnsigned_ = std::is_unsigned_v<M>;
-    b->dataSize_ = std::is_same_v<M, QString> ? textLimit : static_cast<int16_t>(sizeof(M));
-    b->textLimit_ = textLimit;
-    b->fieldName_ = fieldName;
-    b->recordType_ = &typeid(Record);
+    std::shared_ptr<FODataBinder> b = typedBinder<M>(fieldName, textLimit, typeid(Record));
     b->locator_ = [locate = std::move(locate)](void* record) -> void* {
         return locate ? locate(*static_cast<Record*>(record)) : nullptr;
     };
@@ -169,12 +174,7 @@ template <class Record, class Crit>
 std::shared_ptr<FODataBinder> FODataBinder::criterionBinder(Crit Record::*member, const QString& fieldName,
                                                             FormDataRef base) {
     using Kind = decltype(std::declval<Crit&>().crit);
-    std::shared_ptr<FODataBinder> b(new FODataBinder);
-    b->kind_ = kindOf<Kind>(0);
-    b->isUnsigned_ = std::is_unsigned_v<Kind>;
-    b->dataSize_ = static_cast<int16_t>(sizeof(Kind));
-    b->fieldName_ = fieldName;
-    b->recordType_ = &typeid(Record);
+    std::shared_ptr<FODataBinder> b = typedBinder<Kind>(fieldName, 0, typeid(Record));
     b->locator_ = [member](void* record) -> void* { return &(static_cast<Record*>(record)->*member).crit; };
     b->criterionLocator_ = [member](void* record) -> void* {
         return &(static_cast<Record*>(record)->*member);
@@ -186,14 +186,8 @@ std::shared_ptr<FODataBinder> FODataBinder::criterionBinder(Crit Record::*member
 template <class M>
 std::shared_ptr<FODataBinder> FODataBinder::sourceLineBinder(M TargetFields::*member,
                                                              const QString& fieldName, int16_t textLimit) {
-    std::shared_ptr<FODataBinder> b(new FODataBinder);
-    b->kind_ = kindOf<M>(textLimit);
-    b->isUnsigned_ = std::is_unsigned_v<M>;
-    b->dataSize_ = std::is_same_v<M, QString> ? textLimit : static_cast<int16_t>(sizeof(M));
-    b->textLimit_ = textLimit;
-    b->fieldName_ = fieldName;
+    std::shared_ptr<FODataBinder> b = typedBinder<M>(fieldName, textLimit, typeid(TransType));
     b->sourceLine_ = true;
-    b->recordType_ = &typeid(TransType);
     b->locator_ = [member](void* record) -> void* {
         auto* trans = static_cast<TransType*>(record);
         if (trans->lastTarg < 0 || trans->targs.empty())
@@ -208,13 +202,7 @@ template <class M>
 std::shared_ptr<FODataBinder> FODataBinder::lineBinder(M TargetFields::*member, const QString& fieldName,
                                                        int16_t textLimit,
                                                        std::function<int16_t()> lineIndex) {
-    std::shared_ptr<FODataBinder> b(new FODataBinder);
-    b->kind_ = kindOf<M>(textLimit);
-    b->isUnsigned_ = std::is_unsigned_v<M>;
-    b->dataSize_ = std::is_same_v<M, QString> ? textLimit : static_cast<int16_t>(sizeof(M));
-    b->textLimit_ = textLimit;
-    b->fieldName_ = fieldName;
-    b->recordType_ = &typeid(TransType);
+    std::shared_ptr<FODataBinder> b = typedBinder<M>(fieldName, textLimit, typeid(TransType));
     b->locator_ = [member, lineIndex = std::move(lineIndex)](void* record) -> void* {
         auto* trans = static_cast<TransType*>(record);
         const int16_t i = lineIndex ? lineIndex() : int16_t(0);

@@ -1,5 +1,6 @@
 #include "helpers/DirectoryUpdater.h"
 
+#include "app/base/FileTools.h"
 #include "app/base/LocalizedStrings.h"
 #include "banking/FidirModel.h"
 #include "core/base/DebugLog.h"
@@ -41,15 +42,6 @@ struct ZipCloser {
 struct ZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
-
-mode_t entryMode(zip_t* archive, zip_uint64_t index) {
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 ||
-        system != ZIP_OPSYS_UNIX)
-        return 0;
-    return mode_t(attributes >> 16);
-}
 
 bool fail(QString* error, const QString& text) {
     if (error)
@@ -97,7 +89,7 @@ bool checkEntry(zip_t* archive, zip_uint64_t index, zip_stat_t* st, QString* err
     const QString name = QString::fromUtf8(st->name);
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || !IsPlainFileName(name))
         return fail(error, QStringLiteral("the archive holds a folder or a path"));
-    const mode_t mode = entryMode(archive, index);
+    const mode_t mode = FileTools::zipEntryMode(archive, index);
     if (mode != 0 && !S_ISREG(mode))
         return fail(error, QStringLiteral("the archive holds a link or a special file"));
     if ((st->valid & ZIP_STAT_ENCRYPTION_METHOD) && st->encryption_method != ZIP_EM_NONE)

@@ -798,9 +798,9 @@ bool Engine::probe() {
     return r == kResultOK;
 }
 
-} // namespace
-
-int64_t Squash(SquashData& data, const SquashCallback& callback, int16_t fileHeaderVersion) {
+// One archive run at a time, told its start and its end; the engine is gone before the end is told.
+template <class Run>
+int64_t runEngine(SquashData& data, const SquashCallback& callback, Run run) {
     BusyGuard busy;
     if (!busy.taken())
         return kResultFailed;
@@ -808,24 +808,20 @@ int64_t Squash(SquashData& data, const SquashCallback& callback, int16_t fileHea
     int64_t r;
     {
         Engine engine(data, callback);
-        r = engine.squash(fileHeaderVersion);
+        r = run(engine);
     }
     callback(kSqEnd, data, 0, 0);
     return r;
 }
 
+} // namespace
+
+int64_t Squash(SquashData& data, const SquashCallback& callback, int16_t fileHeaderVersion) {
+    return runEngine(data, callback, [&](Engine& engine) { return engine.squash(fileHeaderVersion); });
+}
+
 int64_t Unsquash(SquashData& data, const SquashCallback& callback, bool headerOnly) {
-    BusyGuard busy;
-    if (!busy.taken())
-        return kResultFailed;
-    callback(kSqStart, data, 0, 0);
-    int64_t r;
-    {
-        Engine engine(data, callback);
-        r = engine.unsquash(headerOnly);
-    }
-    callback(kSqEnd, data, 0, 0);
-    return r;
+    return runEngine(data, callback, [&](Engine& engine) { return engine.unsquash(headerOnly); });
 }
 
 bool isSquashFile(SquashData& data, const SquashCallback& callback) {

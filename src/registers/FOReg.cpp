@@ -267,18 +267,7 @@ void FOReg::drawRegister() {
     RegObj* reg = regObj_.get();
     if (isUnstable() || FormObj::isHidden() || !reg)
         return;
-    DrawContext* context = CurrentDrawContext();
-    // The object's own view paints in its own coordinates; the grid draws in the form view's.
-    const bool ownView = context && context->painter && context->view && context->view == viewer();
-    QRectF update = updateBounds();
-    if (ownView) {
-        context->painter->save();
-        context->painter->translate(-rect().topLeft());
-        update = update.translated(rect().topLeft());
-    }
-    RegObjDraw(reg, update);
-    if (ownView)
-        context->painter->restore();
+    drawInFormCoordinates([reg](const QRectF& update) { RegObjDraw(reg, update); });
 }
 
 bool FOReg::scrollWheelWithEvent(const FormEvent* event) {

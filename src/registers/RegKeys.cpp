@@ -80,16 +80,6 @@ bool isSplitNonSource(RegObj* reg, TEditType& e) {
            e.newT->targs[size_t(reg->curLine)].isSplit;
 }
 
-// The form-engine validated item for a plain tag.
-class TagItem : public TFValidatedItem {
-public:
-    explicit TagItem(int tag) : tag_(tag) {}
-    int tag() const override { return tag_; }
-
-private:
-    int tag_;
-};
-
 void goToOtherRegister(RegObj* reg) {
     TEditType* e = RegObjGetTEdit(reg);
     if (!e || !e->newT)
@@ -459,7 +449,7 @@ bool RegObjValidateMenuItem(RegObj* reg, const FormMenuItem& item, QString*) {
     bool base = reg->formMgr && reg->objsReady && FormMgrGetCurObj(reg->formMgr.get()) &&
                 FormMgrValidateUserInterfaceItem(reg->formMgr.get(), item);
     if (e) {
-        TagItem tagged(item.tag);
+        TFTagItem tagged(item.tag);
         base = base || TEditNS::validateUserInterfaceItem(*e, item.item ? *item.item : tagged);
     }
     const bool owned = !(e && e->view == 25 && !reg->fsAccountReg);

@@ -1,6 +1,7 @@
 // Showing the register's transactions: the cell texts of a line, the header and the rows as drawn into the
 // context that has the drawing focus, and the list's messages.
 
+#include "controls/FOTxl.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "core/values/AmountText.h"
 #include "lists/engine/EdListDocument.h"
@@ -84,14 +85,9 @@ void drawCheck(const QRectF& box, int style) {
     QPainter* p = painter();
     if (!p)
         return;
-    const double side = std::min(box.width(), box.height()) - 4;
-    if (side <= 2)
+    const QPainterPath tick = FOTxlTickPath(box, 4);
+    if (tick.isEmpty())
         return;
-    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-    QPainterPath tick;
-    tick.moveTo(square.left(), square.top() + side * 0.55);
-    tick.lineTo(square.left() + side * 0.38, square.bottom());
-    tick.lineTo(square.right(), square.top());
     p->save();
     p->setRenderHint(QPainter::Antialiasing, true);
     QColor ink = Qt::black;

@@ -391,15 +391,8 @@ bool iCalManager::handleICalForToDo(const QVariantMap& item) {
 }
 
 bool iCalManager::deleteExistingICalTask(int kind, int recNum) {
-    const std::optional<Link> link = linkFor(kind, recNum);
-    if (!link)
-        return false;
-    QString error;
-    if (!store_.removeItem(mainCalendar_, link->uuid, &error)) {
-        showError(error);
-        return false;
-    }
-    return replaceLinks(link->uuid, std::nullopt);
+    // A task leaves the calendar and its link the way an event does.
+    return deleteExistingICalEvent(kind, recNum);
 }
 
 bool iCalManager::writeToDo(int recNum, const platform::CalendarItem& task, bool mark) {

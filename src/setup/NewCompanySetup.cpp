@@ -250,13 +250,8 @@ void CloseCompanyToolbar() {
 
 void ShowCompanyToolbar() {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    if (!doc)
-        return;
-    CompanyShellHooks& hooks = companyShellHooks();
-    if (hooks.showCompanyToolbar)
-        hooks.showCompanyToolbar();
-    if (hooks.companyToolbarSetName)
-        hooks.companyToolbarSetName(doc->displayName());
+    if (doc)
+        ShowCompanyToolbarOf(*doc);
 }
 
 DialogsSuppressed::DialogsSuppressed() : m_was(TFScripting::suppressAllDialogs()) {

@@ -74,8 +74,9 @@ bool safeEntryName(const QString& name) {
     return true;
 }
 
-// The mode of the entry as the archive keeps it for Unix; 0 when it keeps none.
-mode_t entryMode(zip_t* archive, zip_uint64_t index) {
+} // namespace
+
+mode_t zipEntryMode(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 ||
@@ -83,8 +84,6 @@ mode_t entryMode(zip_t* archive, zip_uint64_t index) {
         return 0;
     return mode_t(attributes >> 16);
 }
-
-} // namespace
 
 bool doCopy(const QString& source, const QString& dest, QString* error) {
     const QFileInfo root(source);
@@ -196,7 +195,7 @@ bool doUnZip(const QString& source, const QString& dest, QString* error, int64_t
                                 .arg(source, name));
             return false;
         }
-        if (S_ISLNK(entryMode(archive.get(), zip_uint64_t(i)))) {
+        if (S_ISLNK(zipEntryMode(archive.get(), zip_uint64_t(i)))) {
             setError(error,
                      QStringLiteral("\"%1\" holds a link (\"%2\"); nothing was unpacked.").arg(source, name));
             return false;
@@ -269,7 +268,7 @@ bool doUnZip(const QString& source, const QString& dest, QString* error, int64_t
                             : QStringLiteral("The entry \"%1\" could not be unpacked.").arg(name));
         }
         written << target;
-        if (const mode_t mode = entryMode(archive.get(), zip_uint64_t(i)) & 0777)
+        if (const mode_t mode = zipEntryMode(archive.get(), zip_uint64_t(i)) & 0777)
             ::chmod(QFile::encodeName(target).constData(), mode);
     }
     return true;

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <zip.h>
+
+#include <sys/types.h>
+
 #include <cstdint>
 
 namespace FileTools {
@@ -32,5 +36,8 @@ QString runCommand(const QString& tool, const QStringList& arguments, int* exitS
 // control characters go, and leading dots and spaces are dropped so that it names no hidden or parent
 // folder. Empty stays empty.
 QString cleanFileName(const QString& name);
+
+// The mode of the archive's entry as the archive keeps it for Unix; 0 when it keeps none.
+mode_t zipEntryMode(zip_t* archive, zip_uint64_t index);
 
 } // namespace FileTools

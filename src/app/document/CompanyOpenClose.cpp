@@ -289,6 +289,14 @@ CompanyShellHooks& companyShellHooks() {
     return hooks;
 }
 
+void ShowCompanyToolbarOf(const TFCompanyFileDoc& doc) {
+    CompanyShellHooks& hooks = companyShellHooks();
+    if (hooks.showCompanyToolbar)
+        hooks.showCompanyToolbar();
+    if (hooks.companyToolbarSetName)
+        hooks.companyToolbarSetName(doc.displayName());
+}
+
 TFCompanyFileDoc* OpenCompanyDocument() {
     return openDocumentHolder().get();
 }

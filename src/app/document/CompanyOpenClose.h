@@ -76,6 +76,8 @@ struct CompanyShellHooks {
     std::function<void()> autoImportStop;
 };
 CompanyShellHooks& companyShellHooks();
+// Shows the company toolbar with the company's name.
+void ShowCompanyToolbarOf(const TFCompanyFileDoc& doc);
 
 // The open company document, owned by the program; nullptr when none is open.
 TFCompanyFileDoc* OpenCompanyDocument();

@@ -320,11 +320,7 @@ int ReplayDesktopRecords(const QVariantMap& desktop) {
 void RestoreDesktop(TFCompanyFileDoc* doc) {
     if (!doc)
         return;
-    CompanyShellHooks& hooks = companyShellHooks();
-    if (hooks.showCompanyToolbar)
-        hooks.showCompanyToolbar();
-    if (hooks.companyToolbarSetName)
-        hooks.companyToolbarSetName(doc->displayName());
+    ShowCompanyToolbarOf(*doc);
     if (doc->dontRestoreDesktop() || PrefGetPref()->saveDesktop() == 1 || KeyboardOverride(1, true))
         return;
     ReopenDesktop(defaults().objectForKey(DesktopDictionaryKey()).toMap());

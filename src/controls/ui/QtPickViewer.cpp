@@ -22,14 +22,6 @@ FormWord word(const void* p) {
     return reinterpret_cast<FormWord>(p);
 }
 
-QWidget* formViewOf(QObject* window) {
-    auto* w = qobject_cast<QWidget*>(window);
-    if (!w)
-        return nullptr;
-    QWidget* base = formsBase(w);
-    return base ? base : w;
-}
-
 // The drawn list's scroll bar: a plain vertical bar over the list's right edge in the form view.
 class QtListScrollBar : public ListScrollBar {
 public:

@@ -5,18 +5,6 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
-namespace {
-
-QWidget* formViewOf(QObject* window) {
-    auto* w = qobject_cast<QWidget*>(window);
-    if (!w)
-        return nullptr;
-    QWidget* base = formsBase(w);
-    return base ? base : w;
-}
-
-} // namespace
-
 VetoingTabBar::VetoingTabBar(QWidget* parent, std::function<bool(int)> ask)
     : QTabBar(parent), ask_(std::move(ask)) {
     setDrawBase(true);

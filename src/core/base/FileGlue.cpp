@@ -569,15 +569,27 @@ namespace {
 bool byteCount(std::size_t size, std::size_t count, std::size_t* total) {
     return !__builtin_mul_overflow(size, count, total) && *total <= std::size_t(SSIZE_MAX);
 }
+
+// Keeps the count of the bytes a read or write moved: all done when it went through, none after a failure,
+// which is reported under the code.
+bool transferred(int error, std::size_t done, int16_t failureCode) {
+    if (!error) {
+        gBytesTransfered = int64_t(done);
+        return true;
+    }
+    gBytesTransfered = 0;
+    reportFailure(failureCode, error);
+    return false;
+}
 } // namespace
 
 bool GlueRead(void* buffer, std::size_t size, std::size_t count, int fd) {
     std::size_t total = 0;
+    std::size_t done = 0;
     int error = 0;
     if (!byteCount(size, count, &total) || (!buffer && total)) {
         error = EINVAL;
     } else {
-        std::size_t done = 0;
         while (done < total) {
             const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, total - done);
             if (n < 0 && errno == EINTR)
@@ -590,24 +602,20 @@ bool GlueRead(void* buffer, std::size_t size, std::size_t count, int fd) {
                 break;
             done += std::size_t(n);
         }
-        if (!error) {
-            gBytesTransfered = int64_t(done);
-            return true;
-        }
     }
-    gBytesTransfered = 0;
-    reportFailure(kGFileReadFailed, error);
+    if (transferred(error, done, kGFileReadFailed))
+        return true;
     TFWarnMsg(kReadWarning);
     return false;
 }
 
 bool GlueWrite(const void* bytes, std::size_t size, std::size_t count, int fd) {
     std::size_t total = 0;
+    std::size_t done = 0;
     int error = 0;
     if (!byteCount(size, count, &total) || (!bytes && total)) {
         error = EINVAL;
     } else {
-        std::size_t done = 0;
         while (done < total) {
             const ssize_t n = ::write(fd, static_cast<const char*>(bytes) + done, total - done);
             if (n < 0 && errno == EINTR)
@@ -618,14 +626,8 @@ bool GlueWrite(const void* bytes, std::size_t size, std::size_t count, int fd) {
             }
             done += std::size_t(n);
         }
-        if (!error) {
-            gBytesTransfered = int64_t(done);
-            return true;
-        }
     }
-    gBytesTransfered = 0;
-    reportFailure(kGFileWriteFailed, error);
-    return false;
+    return transferred(error, done, kGFileWriteFailed);
 }
 
 bool GlueSeek(int fd, int64_t offset) {

@@ -61,6 +61,16 @@ public:
     virtual void setTitle(const QString&) {}
 };
 
+// A validated item that is its tag alone (a tag asked about by the form engine).
+class TFTagItem : public TFValidatedItem {
+public:
+    explicit TFTagItem(int tag) : tag_(tag) {}
+    int tag() const override { return tag_; }
+
+private:
+    int tag_;
+};
+
 // A menu title from the title template `index` ('MTXT' resource) with %1 and %2 filled in; without the
 // template the texts are run together.
 QString MenuItemNSString(int16_t index, const QString& first = QString(), const QString& second = QString());

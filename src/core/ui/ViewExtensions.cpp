@@ -259,6 +259,14 @@ QWidget* formsBase(const QWidget* window) {
     return nullptr;
 }
 
+QWidget* formViewOf(QObject* window) {
+    auto* w = qobject_cast<QWidget*>(window);
+    if (!w)
+        return nullptr;
+    QWidget* base = formsBase(w);
+    return base ? base : w;
+}
+
 QRectF convertBaseRectToScreen(const QWidget* window, const QRectF& rect) {
     return QRectF(window->mapToGlobal(rect.topLeft()), rect.size());
 }

@@ -78,6 +78,8 @@ void LayOutWindowDownTo(QWidget* window, QWidget* view);
 void FORMS_makeFirstResponder(QWidget* window, QWidget* view);
 // The window's form view when the window (or its controller, the property "windowController") has one.
 QWidget* formsBase(const QWidget* window);
+// The form view of a window object: its forms base, else the window itself; nullptr for no widget.
+QWidget* formViewOf(QObject* window);
 // The rectangle's origin moved from window to screen coordinates or back; the size stays.
 QRectF convertBaseRectToScreen(const QWidget* window, const QRectF& rect);
 QRectF convertScreenRectToBase(const QWidget* window, const QRectF& rect);

@@ -384,17 +384,8 @@ bool SKTGraphicView::makeNewImageFromMimeData(const QMimeData& data, QPointF p) 
     const ImagePtr image = ImageFromMimeData(data);
     if (!image)
         return false;
-    auto graphic = std::make_shared<SKTImage>();
     const QSizeF size = image->size();
-    graphic->setImage(image);
-    graphic->setBounds(QRectF(p.x(), p.y() - size.height(), size.width(), size.height()));
-    {
-        UndoGroup step(m_document, QStringLiteral("Create Image"));
-        m_document.insertGraphic(graphic, 0);
-    }
-    clearSelection();
-    selectGraphic(graphic.get());
-    nameUndo(QStringLiteral("Create Image"));
+    insertImage(image, QRectF(p.x(), p.y() - size.height(), size.width(), size.height()));
     return true;
 }
 
@@ -414,9 +405,14 @@ bool SKTGraphicView::makeNewImageFromContentsOfFile(const QString& path, QPointF
     if (p == QPointF(0, 0))
         at = QPointF(std::max((view.width() - kCanvasMarginWidth) / 2 - size.width() / 2, 0.0),
                      std::max((view.height() - kCanvasMarginHeight) / 2 - size.height() / 2, 0.0));
+    insertImage(image, QRectF(at, size));
+    return true;
+}
+
+void SKTGraphicView::insertImage(std::shared_ptr<const DesignerImage> image, const QRectF& bounds) {
     auto graphic = std::make_shared<SKTImage>();
-    graphic->setImage(image);
-    graphic->setBounds(QRectF(at, size));
+    graphic->setImage(std::move(image));
+    graphic->setBounds(bounds);
     {
         UndoGroup step(m_document, QStringLiteral("Create Image"));
         m_document.insertGraphic(graphic, 0);
@@ -424,18 +420,13 @@ bool SKTGraphicView::makeNewImageFromContentsOfFile(const QString& path, QPointF
     clearSelection();
     selectGraphic(graphic.get());
     nameUndo(QStringLiteral("Create Image"));
-    return true;
 }
 
 // ---- Drops
 
 void SKTGraphicView::dragEnterEvent(QDragEnterEvent* event) {
-    const QMimeData* data = event->mimeData();
-    const QPointF p = canvasPoint(event->position());
-    if ((data->hasColor() && graphicUnderPoint(p)) || data->hasUrls() || !ImageFormats(*data).isEmpty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    // An enter is the first move: the same drops are taken.
+    dragMoveEvent(event);
 }
 
 void SKTGraphicView::dragMoveEvent(QDragMoveEvent* event) {

@@ -29,6 +29,8 @@ class QTextEdit;
 
 namespace designer {
 
+struct DesignerImage;
+
 class FWRuler;
 
 class SKTZoomingScrollView;
@@ -223,6 +225,8 @@ private:
     void finishTracking(QPointF point);
     // Commands.
     void nameUndo(const QString& key) { m_lastUndoName = key; }
+    // Adds a new image graphic over the bounds as one undoable step, then selects it alone.
+    void insertImage(std::shared_ptr<const DesignerImage> image, const QRectF& bounds);
     void stacking(const QString& action);
     void group();
     void unGroup();

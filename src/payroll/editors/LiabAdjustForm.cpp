@@ -314,23 +314,13 @@ FormWord menuCommand(FormWinType* form, LiabAdjust& a, FormWord command) {
     }
 }
 
-// A menu item asked for by its tag alone.
-class TaggedItem : public TFValidatedItem {
-public:
-    explicit TaggedItem(int tag) : tag_(tag) {}
-    int tag() const override { return tag_; }
-
-private:
-    int tag_;
-};
-
 // The transaction editor's answer, then the window's own: Save with changes, no New for carried-over
 // liabilities, Void only a stored adjustment not voided yet, never Memorize or the transfer.
 FormWord validateMenuItem(FormWinType* form, LiabAdjust& a, FormWord d1) {
     const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
     if (!item || !a.tedit)
         return 0;
-    TaggedItem tagged(int(item->tag));
+    TFTagItem tagged(int(item->tag));
     const bool editor = TEditNS::validateUserInterfaceItem(*a.tedit, item->item ? *item->item : tagged);
     a.tedit->view = kLiabAdjustView;
     FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());

@@ -18,6 +18,7 @@
 #include "core/base/CarbonResourceMgr.h"
 #include "core/base/Messages.h"
 #include "core/base/RunLoop.h"
+#include "core/base/Undo.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormTypes.h"
@@ -838,16 +839,6 @@ FormWord willResize(FormWinType* form, AdjustmentState& a, FormWord d1) {
 
 // Save (110) while changed, New (116) while the window is the summary's; Memorize and the transfer never;
 // nothing while another window is modal.
-// A menu item asked for by its tag alone.
-class TaggedItem : public TFValidatedItem {
-public:
-    explicit TaggedItem(int tag) : tag_(tag) {}
-    int tag() const override { return tag_; }
-
-private:
-    int tag_;
-};
-
 // What a view-22 transaction form answers, then the window's own: Save while changed, New while opened from
 // the summary, never Memorize or the transfer; while another window is modal the form's answer stands.
 FormWord validateMenuItem(FormWinType* form, const AdjustmentState& a, FormWord d1) {
@@ -855,7 +846,7 @@ FormWord validateMenuItem(FormWinType* form, const AdjustmentState& a, FormWord 
     if (!item) {
         return 0;
     }
-    TaggedItem tagged(int(item->tag));
+    TFTagItem tagged(int(item->tag));
     const bool editor =
         a.tedit && TEditNS::validateUserInterfaceItem(*a.tedit, item->item ? *item->item : tagged);
     FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());

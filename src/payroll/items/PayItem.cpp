@@ -7,25 +7,12 @@
 #include "lists/engine/EdListWrite.h"
 #include "lists/kinds/EdListAccnt.h"
 #include "payroll/items/PayItemCrit.h"
+#include "payroll/items/PayItemList.h"
 #include "payroll/tax/TaxTable.h"
 #include "transactions/engine/AccntTypeGroups.h"
 #include "transactions/engine/TransType.h"
 
 namespace {
-
-enum : int16_t {
-    kSalary = 0,
-    kHourly = 1,
-    kCommission = 2,
-    kAddition = 3,
-    kDeduction = 4,
-    kCompanyContribution = 5,
-    kFederalTax = 6,
-    kStateTax = 7,
-    kSDITax = 8,
-    kSUITax = 9,
-    kLocalTax = 10,
-};
 
 constexpr int16_t kSpecialWithholding = 5;
 constexpr int16_t kSpecialSalary = 7;
@@ -117,10 +104,10 @@ bool CPayItem::IsBasedOnQty() const {
     if (!e) {
         return false;
     }
-    if (e->payItemType == kCommission) {
+    if (e->payItemType == kPayKindCommission) {
         return true;
     }
-    return e->payItemType >= kAddition && e->payItemType <= kCompanyContribution && e->basedOnQuantity;
+    return e->payItemType >= kPayKindAddition && e->payItemType <= kPayKindCoContrib && e->basedOnQuantity;
 }
 
 bool CPayItem::IsLocalTax() const {
@@ -128,15 +115,15 @@ bool CPayItem::IsLocalTax() const {
     if (!e) {
         return false;
     }
-    if (e->payItemType == kLocalTax) {
+    if (e->payItemType == kPayKindLocal) {
         return true;
     }
-    return (e->payItemType == kDeduction || e->payItemType == kCompanyContribution) && e->isLocalTax;
+    return (e->payItemType == kPayKindDeduction || e->payItemType == kPayKindCoContrib) && e->isLocalTax;
 }
 
 int16_t CPayItem::GetLocality() const {
     const PayItemType* e = entryOf(cur_);
-    return e && e->payItemType == kLocalTax ? e->locality : int16_t(1);
+    return e && e->payItemType == kPayKindLocal ? e->locality : int16_t(1);
 }
 
 bool CPayItem::IsEmployeeItem() const {
@@ -168,7 +155,7 @@ BalType CPayItem::GetLimit(EdListConnection* connection) {
     if (cur_ == 0) {
         return zeroDollars();
     }
-    if (copy_.payItemType == kSUITax) {
+    if (copy_.payItemType == kPayKindSUI) {
         BalType limit = zeroDollars();
         GetPayItemLimitFromTable(copy_.payItemType, copy_.state, copy_.isEmployeeRec, &limit);
         return limit;
@@ -192,7 +179,7 @@ int16_t CPayItem::GetState(int16_t item) {
     if (e->state != 0) {
         return e->state;
     }
-    if (e->payItemType != kLocalTax) {
+    if (e->payItemType != kPayKindLocal) {
         return 0;
     }
     CTaxTable* table = CTaxTable::GetTaxTable(nullptr);
@@ -212,10 +199,10 @@ bool CPayItem::IsSameLiability(int16_t a, int16_t b) {
         return false;
     }
     switch (kind) {
-    case kSDITax:
-    case kSUITax:
+    case kPayKindSDI:
+    case kPayKindSUI:
         return GetState(a) == GetState(b);
-    case kFederalTax: {
+    case kPayKindFederal: {
         const int16_t ca = SpecialCode(a), cb = SpecialCode(b);
         return (inSocialSecurity(ca) && inSocialSecurity(cb)) || (inMedicare(ca) && inMedicare(cb));
     }
@@ -304,34 +291,34 @@ void CPaycheck::CalculateAllData(const TEditType& edit) {
         }
         const CPayItem item(line.payItem);
         switch (item.Get()) {
-        case kSalary:
-        case kHourly:
+        case kPayKindSalary:
+        case kPayKindHourly:
             add(kEarnings, line.amount);
             add(kHours, line.quantity);
             break;
-        case kCommission:
+        case kPayKindCommission:
             add(kEarnings, line.amount);
             break;
-        case kAddition:
+        case kPayKindAddition:
             add(kAdditions, line.amount);
             break;
-        case kDeduction:
+        case kPayKindDeduction:
             add(kDeductions, line.amount);
             break;
-        case kCompanyContribution:
+        case kPayKindCoContrib:
             add(kCoContrib, line.amount);
             break;
-        case kFederalTax:
+        case kPayKindFederal:
             // Withholding is the employee's whatever the item says.
             add(item.IsEmployeeItem() || item.SpecialCode() == kSpecialWithholding ? kEeTaxes : kCoTaxes,
                 line.amount);
             break;
-        case kStateTax:
-        case kLocalTax:
+        case kPayKindStateTax:
+        case kPayKindLocal:
             add(kEeTaxes, line.amount);
             break;
-        case kSDITax:
-        case kSUITax:
+        case kPayKindSDI:
+        case kPayKindSUI:
             add(item.IsEmployeeItem() ? kEeTaxes : kCoTaxes, line.amount);
             break;
         default:
@@ -385,10 +372,10 @@ int16_t DefaultWagePayrollItem() {
 
 bool GetPayItemLimitFromTable(int16_t kind, int16_t state, bool employeePaid, BalType* limit) {
     CTaxTable* table = CTaxTable::GetTaxTable(nullptr);
-    if (!table || (kind != kSUITax && kind != kSDITax)) {
+    if (!table || (kind != kPayKindSUI && kind != kPayKindSDI)) {
         return false;
     }
-    const int32_t lawType = kind == kSUITax ? 2 : 1;
+    const int32_t lawType = kind == kPayKindSUI ? 2 : 1;
     const int32_t jurisdiction = CTaxTable::JurisdictionOfState(state);
     // The first law of the state, or the second when the first is the other payer's.
     TaxBase::TaxInfo info;

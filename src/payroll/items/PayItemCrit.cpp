@@ -17,20 +17,6 @@ namespace {
 
 constexpr int16_t kPayrollWarningGroup = 10200;
 
-enum : int16_t {
-    kSalary = 0,
-    kHourly = 1,
-    kCommission = 2,
-    kAddition = 3,
-    kDeduction = 4,
-    kCompanyContribution = 5,
-    kFederalTax = 6,
-    kStateTax = 7,
-    kSDITax = 8,
-    kSUITax = 9,
-    kLocalTax = 10,
-};
-
 const PayItemType* listPayItem(int16_t recNum) {
     EdListType* list = EdListTypeToList(kPayItemsListID);
     if (!list || recNum <= 0 || recNum > list->HighestUsedRecNum()) {
@@ -54,12 +40,12 @@ bool PayItemIsEmployeeItem(const PayItemType* item) {
         return false;
     }
     switch (item->payItemType) {
-    case kCompanyContribution:
+    case kPayKindCoContrib:
         return false;
-    case kFederalTax:
+    case kPayKindFederal:
         return item->special != 1 && item->special != 2 && item->special != 6;
-    case kSDITax:
-    case kSUITax:
+    case kPayKindSDI:
+    case kPayKindSUI:
         return item->isEmployeeRec;
     default:
         return true;
@@ -72,54 +58,54 @@ bool TFPPayItemInCrit(const PayItemType* item, int16_t category) {
     const bool hasKind = t >= 0;
     const bool g = item && item->adjustGross;
     const bool e = PayItemIsEmployeeItem(item);
-    const bool wage = hasKind && t <= kCommission;
-    const bool tax = t >= kFederalTax && t <= kLocalTax;
+    const bool wage = hasKind && t <= kPayKindCommission;
+    const bool tax = t >= kPayKindFederal && t <= kPayKindLocal;
     switch (category) {
     case 0:
         return !e;
     case 1:
         return e;
     case 2:
-        return t == kFederalTax;
+        return t == kPayKindFederal;
     case 3:
-        return t == kStateTax || t == kSDITax || t == kSUITax;
+        return t == kPayKindStateTax || t == kPayKindSDI || t == kPayKindSUI;
     case 4:
     case 27:
-        return t == kLocalTax;
+        return t == kPayKindLocal;
     case 5:
         return e && tax;
     case 6:
-        return (hasKind && t <= kDeduction) || (e && tax);
+        return (hasKind && t <= kPayKindDeduction) || (e && tax);
     case 7:
-        return wage || ((t == kAddition || t == kDeduction) && g);
+        return wage || ((t == kPayKindAddition || t == kPayKindDeduction) && g);
     case 8:
-        return wage || (t == kAddition && g);
+        return wage || (t == kPayKindAddition && g);
     case 9:
-        return t == kAddition && g;
+        return t == kPayKindAddition && g;
     case 10:
-        return t == kDeduction && g;
+        return t == kPayKindDeduction && g;
     case 11:
-        return t == kAddition && !g;
+        return t == kPayKindAddition && !g;
     case 12:
-        return t == kDeduction && !g;
+        return t == kPayKindDeduction && !g;
     case 13:
-        return t == kSalary;
+        return t == kPayKindSalary;
     case 14:
-        return t == kHourly;
+        return t == kPayKindHourly;
     case 15:
-        return t == kCommission;
+        return t == kPayKindCommission;
     case 18:
-        return t == kCompanyContribution;
+        return t == kPayKindCoContrib;
     case 19:
     case 20:
     case 21:
     case 22:
-        return e && t == kFederalTax + (category - 19);
+        return e && t == kPayKindFederal + (category - 19);
     case 23:
     case 24:
     case 25:
     case 26:
-        return hasKind && !e && t == kFederalTax + (category - 23);
+        return hasKind && !e && t == kPayKindFederal + (category - 23);
     default:
         return false;
     }

@@ -250,6 +250,16 @@ std::pair<int16_t, bool> occurrenceOf(const E* entries, int count, int k) {
     return {n, later};
 }
 
+// Works the item out for the employee and, unless it is a company contribution, adds it to the net pay;
+// false when it could not be worked out.
+bool calcIntoNetPay(CPaidEmployee& employee, CCalcPayItem& item, bool& warn) {
+    const bool figured = item.Calculate(employee.itemConnection(), employee, warn);
+    if (item.Get() != kPayKindCoContrib) {
+        employee.netPay = BalAdd(employee.netPay, item.amount);
+    }
+    return figured;
+}
+
 } // namespace
 
 void CPaidEmployee::setupSalary(const TransType* last) {
@@ -594,10 +604,7 @@ bool CPaidEmployee::calcTaxPayItems() {
         if (item.CurItem() == 0 || !item.IsLocalTax() || !item.IsGross(itemConnection())) {
             return;
         }
-        ok = item.Calculate(itemConnection(), *this, warn) && ok;
-        if (item.Get() != kPayKindCoContrib) {
-            netPay = BalAdd(netPay, item.amount);
-        }
+        ok = calcIntoNetPay(*this, item, warn) && ok;
     });
     showErrors = warn;
     return ok;
@@ -610,10 +617,7 @@ bool CPaidEmployee::calcNetPayItems() {
         if (item.CurItem() == 0 || item.IsGross(itemConnection())) {
             return;
         }
-        ok = item.Calculate(itemConnection(), *this, warn) && ok;
-        if (item.Get() != kPayKindCoContrib) {
-            netPay = BalAdd(netPay, item.amount);
-        }
+        ok = calcIntoNetPay(*this, item, warn) && ok;
     });
     showErrors = warn;
     return ok;

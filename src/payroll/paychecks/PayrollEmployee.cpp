@@ -56,6 +56,24 @@ bool isVoid(const TransType* t) {
     return source && SourceTargIsVoid(*source);
 }
 
+// The record's item rows of a kind that keeps them there (hourly, or commission to company contribution);
+// no entries for the other kinds.
+struct ItemSlots {
+    TFEmpPayItem* entries = nullptr;
+    int16_t* count = nullptr;
+    int size = 0;
+};
+
+ItemSlots itemSlots(TFPEmpType& r, int16_t kind) {
+    if (kind == kPayKindHourly) {
+        return {r.hourlyPayItems, &r.numHourlyPayItems, kHourlySlots};
+    }
+    if (kind >= kPayKindCommission && kind <= kPayKindCoContrib) {
+        return {r.customPayItems, &r.numCustomPayItems, kCustomSlots};
+    }
+    return {};
+}
+
 void logStoreError(const store::Error& e, int line) {
     if (e.isSet()) {
         DebugPrint(QStringLiteral("%1:%2: %3").arg(QLatin1String(__FILE__)).arg(line).arg(e.description()));
@@ -406,41 +424,17 @@ bool CPayrollEmployee::MaxDiskItems(int16_t kind) {
 }
 
 bool CPayrollEmployee::AddDiskItem(int16_t kind, int16_t item, BalType rate, BalType limit) {
-    TFPEmpType& r = Record();
-    TFEmpPayItem* entries = nullptr;
-    int16_t* count = nullptr;
-    int slots = 0;
-    if (kind == kPayKindHourly) {
-        entries = r.hourlyPayItems;
-        count = &r.numHourlyPayItems;
-        slots = kHourlySlots;
-    } else if (kind >= kPayKindCommission && kind <= kPayKindCoContrib) {
-        entries = r.customPayItems;
-        count = &r.numCustomPayItems;
-        slots = kCustomSlots;
-    }
-    if (!entries || *count < 0 || *count >= slots) {
+    const ItemSlots slots = itemSlots(Record(), kind);
+    if (!slots.entries || *slots.count < 0 || *slots.count >= slots.size) {
         return false;
     }
-    entries[*count] = {item, rate, limit};
-    ++*count;
+    slots.entries[*slots.count] = {item, rate, limit};
+    ++*slots.count;
     return WritePayrollRecord();
 }
 
 bool CPayrollEmployee::DeleteDiskItem(int16_t kind, int16_t item) {
-    TFPEmpType& r = Record();
-    TFEmpPayItem* entries = nullptr;
-    int16_t* count = nullptr;
-    int slots = 0;
-    if (kind == kPayKindHourly) {
-        entries = r.hourlyPayItems;
-        count = &r.numHourlyPayItems;
-        slots = kHourlySlots;
-    } else if (kind >= kPayKindCommission && kind <= kPayKindCoContrib) {
-        entries = r.customPayItems;
-        count = &r.numCustomPayItems;
-        slots = kCustomSlots;
-    }
+    const auto [entries, count, slots] = itemSlots(Record(), kind);
     if (!entries) {
         return false;
     }

@@ -171,6 +171,25 @@ int32_t stateLaw(PayrollTaxTable& table, int32_t lawType, int16_t state, bool em
     return 0;
 }
 
+enum class TaxStart { kFailed, kNothingDue, kCalculate };
+
+// The item's wage base from the employee's income subject to the effect, with the tax table opened: the
+// table cannot be opened, or the income is below zero and the wage base and amount are zero, or the tax is
+// to be worked out.
+TaxStart startTax(CCalcPayItem& item, CPaidEmployee& employee, int16_t effect, PayrollTaxTable& table,
+                  bool& warn) {
+    item.wageBase = employee.IncomeSubjectToTax(effect);
+    if (!table.Open(warn)) {
+        return TaxStart::kFailed;
+    }
+    if (item.wageBase.IsNegative() && !IsZero(item.wageBase)) {
+        item.wageBase = PayZero();
+        item.amount = PayZero();
+        return TaxStart::kNothingDue;
+    }
+    return TaxStart::kCalculate;
+}
+
 } // namespace
 
 PayrollTaxTable& PayrollTaxes() {
@@ -273,15 +292,10 @@ bool CCalcPayItem::CalculateFICATax(CPaidEmployee& employee, int16_t effect, int
     if (!medicare && !social) {
         return true;
     }
-    wageBase = employee.IncomeSubjectToTax(effect);
     PayrollTaxTable& table = PayrollTaxes();
-    if (!table.Open(warn)) {
-        return false;
-    }
-    if (wageBase.IsNegative() && !IsZero(wageBase)) {
-        wageBase = PayZero();
-        amount = PayZero();
-        return true;
+    if (const TaxStart start = startTax(*this, employee, effect, table, warn);
+        start != TaxStart::kCalculate) {
+        return start == TaxStart::kNothingDue;
     }
     amount = BalNegate(PayZero());
     table.SetGiven(1, law);
@@ -303,15 +317,10 @@ bool CCalcPayItem::CalculateFICATax(CPaidEmployee& employee, int16_t effect, int
 }
 
 bool CCalcPayItem::CalculateWHTax(CPaidEmployee& employee, int16_t effect, int32_t law, bool& warn) {
-    wageBase = employee.IncomeSubjectToTax(effect);
     PayrollTaxTable& table = PayrollTaxes();
-    if (!table.Open(warn)) {
-        return false;
-    }
-    if (wageBase.IsNegative() && !IsZero(wageBase)) {
-        wageBase = PayZero();
-        amount = PayZero();
-        return true;
+    if (const TaxStart start = startTax(*this, employee, effect, table, warn);
+        start != TaxStart::kCalculate) {
+        return start == TaxStart::kNothingDue;
     }
     table.SetGiven(1, law);
     table.SetGiven(4, cents(wageBase));
@@ -334,15 +343,10 @@ bool CCalcPayItem::CalculateWHTax(CPaidEmployee& employee, int16_t effect, int32
 }
 
 bool CCalcPayItem::CalculateFUTATax(EdListConnection* connection, CPaidEmployee& employee, bool& warn) {
-    wageBase = employee.IncomeSubjectToTax(kEffectFUTA);
     PayrollTaxTable& table = PayrollTaxes();
-    if (!table.Open(warn)) {
-        return false;
-    }
-    if (wageBase.IsNegative() && !IsZero(wageBase)) {
-        wageBase = PayZero();
-        amount = PayZero();
-        return true;
+    if (const TaxStart start = startTax(*this, employee, kEffectFUTA, table, warn);
+        start != TaxStart::kCalculate) {
+        return start == TaxStart::kNothingDue;
     }
     table.SetGiven(1, HasFUTA_credit(connection) ? kLawFUTACredit : kLawFUTA);
     table.SetGiven(15, cents(wageBase));
@@ -494,15 +498,10 @@ bool CCalcPayItem::CalculateSUI(EdListConnection* connection, CPaidEmployee& emp
 }
 
 bool CCalcPayItem::CalculateLocalTax(CPaidEmployee& employee, bool& warn) {
-    wageBase = employee.IncomeSubjectToTax(kEffectLocal);
     PayrollTaxTable& table = PayrollTaxes();
-    if (!table.Open(warn)) {
-        return false;
-    }
-    if (wageBase.IsNegative() && !IsZero(wageBase)) {
-        wageBase = PayZero();
-        amount = PayZero();
-        return true;
+    if (const TaxStart start = startTax(*this, employee, kEffectLocal, table, warn);
+        start != TaxStart::kCalculate) {
+        return start == TaxStart::kNothingDue;
     }
     int16_t state = 0;
     table.SetGiven(1, GetLocality());

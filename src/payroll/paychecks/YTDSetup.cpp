@@ -11,6 +11,7 @@
 #include "payroll/items/PayItemList.h"
 #include "payroll/paychecks/CalcPayItem.h"
 #include "payroll/paychecks/PaidEmployee.h"
+#include "payroll/paychecks/PayEmployees.h"
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
@@ -33,7 +34,6 @@ constexpr int16_t kWarnings = 10200;
 constexpr int16_t kWarnIncompleteDate = 47;
 constexpr int16_t kWarnPositiveSource = 32;
 constexpr int16_t kEquityKind = 1;
-constexpr int16_t kEmployeesView = 3;
 constexpr int16_t kClosedPeriodAction = 6;
 constexpr int16_t kClearedBeginBal = 2;
 
@@ -266,14 +266,8 @@ YTDSummary YTDSummaryCreate(DateType asOf) {
     if (const Prefs* prefs = PrefGetPref()) {
         s.period = int16_t(std::min<int>(prefs->beginBalPeriod(), kYTDMonthly));
     }
-    EdListType* names = EdListTypeToList(kNamesListID);
-    for (int16_t p = 1; names && p <= names->count; ++p) {
-        const int16_t employee = EdListIndexToItem(names, p, kEdListMainIndex);
-        const auto* n = employee > 0 ? dynamic_cast<const Name*>(names->GetElement(employee)) : nullptr;
-        if (n && !n->deleted && n->type == kNameEmployee &&
-            EdListItemInView(names, kEmployeesView, employee, n->GetDelCount())) {
-            s.rows.push_back({employee});
-        }
+    for (const int16_t employee : PayrollEmployees()) {
+        s.rows.push_back({employee});
     }
     return s;
 }
