@@ -6,6 +6,7 @@
 #include "app/document/TFCompanyFileDoc.h"
 #include "lists/engine/EdListCompanyStore.h"
 #include "lists/engine/EdListDocument.h"
+#include "lists/kinds/ListKindHooks.h"
 #include "lists/engine/EdListStore.h"
 #include "transactions/engine/ListServices.h"
 #include "transactions/engine/TransIO.h"

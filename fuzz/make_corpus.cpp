@@ -27,6 +27,7 @@
 #include "exchange/support/PersonalFinanceBuilder.h"
 #include "lists/engine/EdListCompanyStore.h"
 #include "lists/engine/EdListDocument.h"
+#include "lists/kinds/ListKindHooks.h"
 #include "lists/engine/EdListStore.h"
 #include "platform/PropertyList.h"
 #include "platform/ResourceCatalogue.h"

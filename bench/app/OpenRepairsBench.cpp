@@ -14,6 +14,7 @@
 #include "core/base/Exceptions.h"
 #include "core/base/UserDefaults.h"
 #include "lists/engine/EdListDocument.h"
+#include "lists/kinds/ListKindHooks.h"
 #include "prefs/PrefGroups.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"

@@ -864,13 +864,14 @@ intptr_t AccntsEdList::CritProc(int16_t view, int16_t message, intptr_t p1, intp
             return EdListCritAndBits(this, view, *result, *first, *second) ? 0 : none;
         }
         auto pick =
-            [&](int16_t key,
+            [&, target = result](
+                int16_t key,
                 std::initializer_list<std::pair<std::initializer_list<int16_t>, int16_t>> rules) -> intptr_t {
             const int16_t other = f == key ? e : f;
             for (const auto& [set, to] : rules) {
                 if (isIn(other, set)) {
-                    result->crit = to;
-                    result->selection.reset();
+                    target->crit = to;
+                    target->selection.reset();
                     return 0;
                 }
             }
