@@ -184,10 +184,7 @@ void InvoiceCreateResources(FormWinType* form) {
 }
 
 void InvoiceSetProjectTrack(FormWinType* form) {
-    const Prefs* prefs = PrefGetPref();
-    const bool shown = prefs && prefs->useClasses();
-    showObj(form, Obj::kClassLabel, shown);
-    showObj(form, Obj::kClass, shown);
+    SalesFormShowClass(form, Obj::kClassLabel, Obj::kClass);
 }
 
 void InvoiceShowProgressColumns(FormWinType* form) {

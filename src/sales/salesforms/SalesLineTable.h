@@ -22,6 +22,7 @@
 //   buildFooter(edit, table, data, p)                       the footer's objects
 
 #include "controls/LineItemTable.h"
+#include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "sales/salesforms/SalesEditState.h"
 #include "sales/salesforms/SalesTax.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace saleslines {
 
@@ -208,6 +210,27 @@ FormWord TableProc(TEditType& edit, PeloraTable* table, int16_t message, FormWor
     default:
         return K::otherMessage(edit, table, *trans, message, p, q);
     }
+}
+
+// The row's five custom-field columns, the i-th of field type `kind(i)`.
+template <class Row, class Kind>
+void BindCustomFields(std::vector<TableBinding>& b, Kind kind) {
+    for (int i = 0; i < 5; ++i)
+        b.push_back({kind(i), FODataBinder::locatedBinder<Row, QString>(
+                                  [i](Row& r) { return &r.custFieldData[size_t(i)]; },
+                                  QStringLiteral("custFieldData[%1]").arg(i))});
+}
+
+// The footer fields both grids bind: the customer message, the tax item and the tax total.
+inline TableBinding FooterDunningMemo() {
+    return {26, FODataBinder::dataBinderWithData<TransType, int16_t>(&TransType::dunningMemo,
+                                                                     QStringLiteral("m.dunningMemo"))};
+}
+inline void BindFooterTax(std::vector<TableBinding>& b) {
+    b.push_back({16, FODataBinder::dataBinderWithData<TransType, int16_t>(&TransType::taxItem,
+                                                                          QStringLiteral("taxItem"))});
+    b.push_back({12, FODataBinder::dataBinderWithData<TransType, BalType>(&TransType::taxTotal,
+                                                                          QStringLiteral("taxTotal"))});
 }
 
 template <class K>

@@ -262,10 +262,7 @@ void setTitle(FormWinType* form, TEditType& edit) {
 }
 
 void setProjectTrack(FormWinType* form) {
-    const Prefs* prefs = PrefGetPref();
-    const bool shown = prefs && prefs->useClasses();
-    showObj(form, Obj::kClassLabel, shown);
-    showObj(form, Obj::kClass, shown);
+    SalesFormShowClass(form, Obj::kClassLabel, Obj::kClass);
 }
 
 // The form's objects are placed again and the grid set up afresh for the style; a row being typed is
