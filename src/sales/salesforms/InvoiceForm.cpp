@@ -32,6 +32,7 @@
 #include "sales/salesforms/Merchant.h"
 #include "sales/salesforms/SalesEditState.h"
 #include "sales/salesforms/SalesGrid.h"
+#include "sales/salesforms/SalesLineTable.h"
 #include "sales/salesforms/SalesLists.h"
 #include "sales/salesforms/SalesRules.h"
 #include "sales/salesforms/SalesSave.h"
@@ -380,18 +381,7 @@ FormBuildArgs buildArgs(TEditType& edit, int16_t formID) {
     TEditType* buffer = &edit;
     for (int16_t id : boundObjects(formID)) {
         if (id == Obj::kGrid) {
-            FOTableBody body;
-            body.proc = [buffer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-                return InvoiceTableProc(*buffer, table, message, p, q);
-            };
-            body.rowPrototype = std::make_shared<TableRow<InvoiceTableRow>>();
-            args.tag(9)
-                .word(int32_t(sizeof(InvoiceTableRow)))
-                .procedure(body)
-                .procedure(
-                    FOTableClientProc([buffer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-                        return InvTblFooterProc(*buffer, table, message, p, q);
-                    }));
+            saleslines::AddGrid<InvoiceTableRow>(args, buffer, &InvoiceTableProc, &InvTblFooterProc);
             continue;
         }
         const Bound& b = all.at(id);

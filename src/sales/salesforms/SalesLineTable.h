@@ -21,8 +21,10 @@
 //   otherMessage(edit, table, trans, message, p, q)         the messages only this grid knows
 //   buildFooter(edit, table, data, p)                       the footer's objects
 
+#include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "forms/FODataBinder.h"
+#include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "sales/salesforms/SalesEditState.h"
 #include "sales/salesforms/SalesTax.h"
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace saleslines {
@@ -210,6 +213,26 @@ FormWord TableProc(TEditType& edit, PeloraTable* table, int16_t message, FormWor
     default:
         return K::otherMessage(edit, table, *trans, message, p, q);
     }
+}
+
+// A grid's or its footer's procedure on the form's buffer.
+using GridProc = FormWord (*)(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q);
+
+// The grid object's build arguments: rows of type Row, the grid's and the footer's procedures on the buffer.
+template <class Row>
+void AddGrid(FormBuildArgs& args, TEditType* buffer, GridProc grid, GridProc footer) {
+    FOTableBody body;
+    body.proc = [buffer, grid](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+        return grid(*buffer, table, message, p, q);
+    };
+    body.rowPrototype = std::make_shared<TableRow<Row>>();
+    args.tag(9)
+        .word(int32_t(sizeof(Row)))
+        .procedure(body)
+        .procedure(
+            FOTableClientProc([buffer, footer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+                return footer(*buffer, table, message, p, q);
+            }));
 }
 
 // The row's five custom-field columns, the i-th of field type `kind(i)`.
