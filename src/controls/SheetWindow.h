@@ -20,6 +20,8 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace sheetwindow {
@@ -117,6 +119,30 @@ bool RowIn(const std::vector<Row>& rows, FormWord row) {
 template <class Row>
 Row* OpenRow(PeloraTable* table) {
     return table && table->hElementData ? table->hElementData->ref().as<Row>() : nullptr;
+}
+
+// The amount typed into column `column` of the open row (a choice to validate, its p and q); nullptr when the
+// choice is another column's or no row of `rows` is open.
+template <class Row>
+const BalType* ChoiceAmount(PeloraTable* table, const std::vector<Row>& rows, int16_t column, FormWord p,
+                            FormWord q) {
+    if (FormLo16(p) != column || !table || !RowIn(rows, table->textRow))
+        return nullptr;
+    const auto* value = reinterpret_cast<const FormFieldValue*>(q);
+    return value ? std::get_if<BalType>(value) : nullptr;
+}
+
+// The footer of totals, each a figure member of the window's state, in the footer's order.
+template <class State>
+FormWord TotalsFooter(PeloraTable* table, int16_t message, FormWord p, State* state,
+                      std::initializer_list<std::pair<BalType State::*, const char*>> totals) {
+    if (message != TableMsg::kBuild)
+        return 0;
+    const FormDataRef data = state ? FormDataRef::of(state) : FormDataRef();
+    std::vector<TableBinding> b;
+    for (const auto& [member, name] : totals)
+        b.push_back({12, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data)});
+    return TableInitFooter(table, data, int16_t(p), b);
 }
 
 // The grid's answers about its rows: the count, a row read, and no row added or taken away by hand (the

@@ -5,6 +5,7 @@
 // replays them when a company opens. Each kind has one handler, registered at start-up, that makes empty
 // commands of its kind.
 
+#include "records/ByteOrder.h"
 #include "records/DBBuf.h"
 
 #include <QByteArray>
@@ -69,6 +70,23 @@ public:
 private:
     int16_t m_kind;
     bool m_registered = false;
+};
+
+// The saved desktop's command that reopens a window (`open`), stored as version 1 of its kind, and the
+// handler of the kind that makes it.
+template <int16_t Kind, void (*Open)()>
+class WindowBatchCommand : public BatchCommand {
+public:
+    static constexpr int16_t kKind = Kind;
+    WindowBatchCommand() : BatchCommand(Kind, kHostByteOrder) { setDataVersion(1); }
+    void Execute() override { Open(); }
+};
+
+template <class Command>
+class WindowBatchHandler : public BatchHandler {
+public:
+    WindowBatchHandler() : BatchHandler(Command::kKind) {}
+    std::unique_ptr<BatchCommand> NewBatchCommand() override { return std::make_unique<Command>(); }
 };
 
 // A new empty command of the kind from its registered handler; null for a kind without one.

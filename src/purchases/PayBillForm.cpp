@@ -417,11 +417,7 @@ void release(FormWinType* form) {
 
 // The amount typed in the current row's amount-paid cell, in display sign; 0 takes it, 1 refuses it.
 FormWord validateAmountPaid(PeloraTable* table, PayBill& state, FormWord p, FormWord q) {
-    if (FormLo16(p) != kPayBillPayCol || !table || table->textRow < 0 ||
-        size_t(table->textRow) >= state.rows.size())
-        return 0;
-    const auto* value = reinterpret_cast<const FormFieldValue*>(q);
-    const BalType* amount = value ? std::get_if<BalType>(value) : nullptr;
+    const BalType* amount = sheetwindow::ChoiceAmount(table, state.rows, kPayBillPayCol, p, q);
     if (!amount)
         return 0;
     const bool ok = PayBillSetAmountPaid(state, size_t(table->textRow), *amount, FormHi16(p) != 0);
@@ -511,17 +507,10 @@ FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
 }
 
 FormWord PayBillTableFtrProc(PeloraTable* table, int16_t message, FormWord p, FormWord) {
-    if (message != TableMsg::kBuild)
-        return 0;
-    PayBill* state = PayBillCurrent();
-    const FormDataRef data = state ? FormDataRef::of(state) : FormDataRef();
-    std::vector<TableBinding> b;
-    b.push_back({12, FODataBinder::dataBinderWithData(&PayBill::totalAmount, QStringLiteral("totalAmount"), 0,
-                                                      data)});
-    b.push_back({12, FODataBinder::dataBinderWithData(&PayBill::amtDue, QStringLiteral("amtDue"), 0, data)});
-    b.push_back(
-        {12, FODataBinder::dataBinderWithData(&PayBill::amtPaid, QStringLiteral("amtPaid"), 0, data)});
-    return TableInitFooter(table, data, int16_t(p), b);
+    return sheetwindow::TotalsFooter<PayBill>(table, message, p, PayBillCurrent(),
+                                              {{&PayBill::totalAmount, "totalAmount"},
+                                               {&PayBill::amtDue, "amtDue"},
+                                               {&PayBill::amtPaid, "amtPaid"}});
 }
 
 namespace {

@@ -415,10 +415,6 @@ bool mayOpen() {
 
 } // namespace
 
-PayEmpBatchCommand::PayEmpBatchCommand() : BatchCommand(kPayEmployeeBatchKind, kHostByteOrder) {
-    setDataVersion(1);
-}
-
 FormWinType* PayEmployeeWindow() {
     return sheetwindow::FormOf(slot());
 }

@@ -49,19 +49,8 @@ FormWord PayEmployeeFormProc(FormWinType* form, int16_t message, FormObj* object
                              FormWord d2, FormWord d3);
 FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q);
 
-class PayEmpBatchCommand : public BatchCommand {
-public:
-    PayEmpBatchCommand();
-    void Execute() override { DoPayEmployee(); }
-};
-
-class PayEmpBatchHandler : public BatchHandler {
-public:
-    PayEmpBatchHandler() : BatchHandler(kPayEmployeeBatchKind) {}
-    std::unique_ptr<BatchCommand> NewBatchCommand() override {
-        return std::make_unique<PayEmpBatchCommand>();
-    }
-};
+using PayEmpBatchCommand = WindowBatchCommand<kPayEmployeeBatchKind, &DoPayEmployee>;
+using PayEmpBatchHandler = WindowBatchHandler<PayEmpBatchCommand>;
 
 // The batch handler of kind 21 and the menu command, made once by the payroll module's start.
 void PayEmpInitMod();

@@ -341,10 +341,6 @@ void afterRowChange(PeloraTable* table, PayLiab& s) {
 
 } // namespace
 
-PayLiabBatchCommand::PayLiabBatchCommand() : BatchCommand(kPayLiabBatchKind, kHostByteOrder) {
-    setDataVersion(1);
-}
-
 FormWinType* PayLiabWindow() {
     return sheetwindow::FormOf(slot());
 }

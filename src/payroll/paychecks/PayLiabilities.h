@@ -128,19 +128,8 @@ FormWord PayLiabFormProc(FormWinType* form, int16_t message, FormObj* object, in
                          FormWord d2, FormWord d3);
 FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q);
 
-class PayLiabBatchCommand : public BatchCommand {
-public:
-    PayLiabBatchCommand();
-    void Execute() override { DoPayLiabilities(); }
-};
-
-class PayLiabBatchHandler : public BatchHandler {
-public:
-    PayLiabBatchHandler() : BatchHandler(kPayLiabBatchKind) {}
-    std::unique_ptr<BatchCommand> NewBatchCommand() override {
-        return std::make_unique<PayLiabBatchCommand>();
-    }
-};
+using PayLiabBatchCommand = WindowBatchCommand<kPayLiabBatchKind, &DoPayLiabilities>;
+using PayLiabBatchHandler = WindowBatchHandler<PayLiabBatchCommand>;
 
 // The batch handler of kind 26 and the menu command, made once by the payroll module's start.
 void PayLiabInitMod();

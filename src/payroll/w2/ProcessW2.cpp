@@ -484,10 +484,6 @@ FormBuildArgs buildArgs(SProcessW2& s) {
 
 } // namespace
 
-W2BatchCommand::W2BatchCommand() : BatchCommand(kProcessW2BatchKind, kHostByteOrder) {
-    setDataVersion(1);
-}
-
 int SProcessW2::RowOfChecked(int n) const {
     int seen = 0;
     for (size_t r = 0; r < rows.size(); ++r)

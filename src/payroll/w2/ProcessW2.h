@@ -88,17 +88,8 @@ FormWord ProcessW2FormProc(FormWinType* form, int16_t message, FormObj* object, 
                            FormWord d2, FormWord d3);
 FormWord ProcessW2TableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q);
 
-class W2BatchCommand : public BatchCommand {
-public:
-    W2BatchCommand();
-    void Execute() override { ProcessW2(); }
-};
-
-class W2BatchHandler : public BatchHandler {
-public:
-    W2BatchHandler() : BatchHandler(kProcessW2BatchKind) {}
-    std::unique_ptr<BatchCommand> NewBatchCommand() override { return std::make_unique<W2BatchCommand>(); }
-};
+using W2BatchCommand = WindowBatchCommand<kProcessW2BatchKind, &ProcessW2>;
+using W2BatchHandler = WindowBatchHandler<W2BatchCommand>;
 
 // Tests: whether the Option key counts as held (empty: the keyboard's Alt key).
 void SetOptionKeyForTests(std::function<bool()> held);

@@ -241,10 +241,7 @@ FormWord PayTaxTableProc(PeloraTable* table, int16_t message, FormWord p, FormWo
         return 0;
     case TableMsg::kValidateChoice: {
         // 0 takes the value, 1 refuses it.
-        if (FormLo16(p) != kPayTaxPay || !table || !valid(table->textRow))
-            return 0;
-        const auto* value = reinterpret_cast<const FormFieldValue*>(q);
-        const BalType* amount = value ? std::get_if<BalType>(value) : nullptr;
+        const BalType* amount = sheetwindow::ChoiceAmount(table, state->rows, kPayTaxPay, p, q);
         if (!amount)
             return 0;
         const bool ok = PayTaxSetAmountPaid(*state, size_t(table->textRow), *amount, FormHi16(p) != 0);
@@ -278,14 +275,8 @@ FormWord PayTaxTableProc(PeloraTable* table, int16_t message, FormWord p, FormWo
 }
 
 FormWord PayTaxTableFtrProc(PeloraTable* table, int16_t message, FormWord p, FormWord) {
-    if (message != TableMsg::kBuild)
-        return 0;
-    PayTax* state = PayTaxCurrent();
-    const FormDataRef data = state ? FormDataRef::of(state) : FormDataRef();
-    std::vector<TableBinding> b;
-    b.push_back({12, FODataBinder::dataBinderWithData(&PayTax::amtDue, QStringLiteral("amtDue"), 0, data)});
-    b.push_back({12, FODataBinder::dataBinderWithData(&PayTax::amtPaid, QStringLiteral("amtPaid"), 0, data)});
-    return TableInitFooter(table, data, int16_t(p), b);
+    return sheetwindow::TotalsFooter<PayTax>(table, message, p, PayTaxCurrent(),
+                                             {{&PayTax::amtDue, "amtDue"}, {&PayTax::amtPaid, "amtPaid"}});
 }
 
 namespace {

@@ -188,6 +188,13 @@ void SalesFormShowObj(FormWinType* form, int16_t id, bool shown) {
         FormWinHideObj(form, id);
 }
 
+void SalesFormShowClass(FormWinType* form, int16_t labelID, int16_t classID) {
+    const Prefs* prefs = PrefGetPref();
+    const bool shown = prefs && prefs->useClasses();
+    SalesFormShowObj(form, labelID, shown);
+    SalesFormShowObj(form, classID, shown);
+}
+
 std::optional<FormWord> SalesFormMessage(FormWinType* form, TEditType& edit, int16_t message, FormWord d1,
                                          FormWord d2) {
     switch (message) {

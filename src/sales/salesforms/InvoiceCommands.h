@@ -54,6 +54,8 @@ FormWord InvoiceObjCommand(FormWinType* form, TEditType& edit, int16_t id);
 // Draws again those of the objects that the form has; shows or hides an object when the form has it.
 void SalesFormRefresh(FormWinType* form, std::initializer_list<int16_t> ids);
 void SalesFormShowObj(FormWinType* form, int16_t id, bool shown);
+// Shows the class field and its label when the company tracks classes.
+void SalesFormShowClass(FormWinType* form, int16_t labelID, int16_t classID);
 // The messages every sales form (the invoice-like forms and the estimate) answers alike: the form's
 // connection at set-up, whether it has changes, the restart that starts a new transaction, the save
 // question. None for the others.

@@ -32,6 +32,7 @@
 #include "sales/salesforms/Merchant.h"
 #include "sales/salesforms/SalesEditState.h"
 #include "sales/salesforms/SalesGrid.h"
+#include "sales/salesforms/SalesLineTable.h"
 #include "sales/salesforms/SalesLists.h"
 #include "sales/salesforms/SalesRules.h"
 #include "sales/salesforms/SalesSave.h"
@@ -184,10 +185,7 @@ void InvoiceCreateResources(FormWinType* form) {
 }
 
 void InvoiceSetProjectTrack(FormWinType* form) {
-    const Prefs* prefs = PrefGetPref();
-    const bool shown = prefs && prefs->useClasses();
-    showObj(form, Obj::kClassLabel, shown);
-    showObj(form, Obj::kClass, shown);
+    SalesFormShowClass(form, Obj::kClassLabel, Obj::kClass);
 }
 
 void InvoiceShowProgressColumns(FormWinType* form) {
@@ -383,18 +381,7 @@ FormBuildArgs buildArgs(TEditType& edit, int16_t formID) {
     TEditType* buffer = &edit;
     for (int16_t id : boundObjects(formID)) {
         if (id == Obj::kGrid) {
-            FOTableBody body;
-            body.proc = [buffer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-                return InvoiceTableProc(*buffer, table, message, p, q);
-            };
-            body.rowPrototype = std::make_shared<TableRow<InvoiceTableRow>>();
-            args.tag(9)
-                .word(int32_t(sizeof(InvoiceTableRow)))
-                .procedure(body)
-                .procedure(
-                    FOTableClientProc([buffer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-                        return InvTblFooterProc(*buffer, table, message, p, q);
-                    }));
+            saleslines::AddGrid<InvoiceTableRow>(args, buffer, &InvoiceTableProc, &InvTblFooterProc);
             continue;
         }
         const Bound& b = all.at(id);

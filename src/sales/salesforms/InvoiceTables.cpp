@@ -76,11 +76,7 @@ std::vector<TableBinding> columnBindings() {
     b.push_back(bind(kColumnKinds[0], &InvoiceTableRow::serviceDate, "serviceDate"));
     b.push_back(bind(kColumnKinds[1], &InvoiceTableRow::item, "item"));
     b.push_back(bind(kColumnKinds[2], &InvoiceTableRow::memo, "memo"));
-    for (int i = 0; i < 5; ++i) {
-        b.push_back({kColumnKinds[3 + i], FODataBinder::locatedBinder<InvoiceTableRow, QString>(
-                                              [i](InvoiceTableRow& r) { return &r.custFieldData[size_t(i)]; },
-                                              QStringLiteral("custFieldData[%1]").arg(i))});
-    }
+    saleslines::BindCustomFields<InvoiceTableRow>(b, [](int i) { return kColumnKinds[3 + i]; });
     b.push_back(bind(kColumnKinds[8], &InvoiceTableRow::clas, "clas"));
     b.push_back(bind(kColumnKinds[9], &InvoiceTableRow::other2, "other2"));
     b.push_back(bind(kColumnKinds[10], &InvoiceTableRow::qnty, "qnty"));
@@ -374,14 +370,10 @@ struct InvoiceLines {
     }
     static FormWord buildFooter(TEditType& edit, PeloraTable* table, FormDataRef data, FormWord p) {
         std::vector<TableBinding> b;
-        b.push_back({26, FODataBinder::dataBinderWithData<TransType, int16_t>(
-                             &TransType::dunningMemo, QStringLiteral("m.dunningMemo"))});
+        b.push_back(saleslines::FooterDunningMemo());
         b.push_back({79, FODataBinder::dataBinderWithData<TransType, QString>(
                              &TransType::oneTimeMsg, QStringLiteral("m.oneTimeMsg"), 99)});
-        b.push_back({16, FODataBinder::dataBinderWithData<TransType, int16_t>(&TransType::taxItem,
-                                                                              QStringLiteral("taxItem"))});
-        b.push_back({12, FODataBinder::dataBinderWithData<TransType, BalType>(&TransType::taxTotal,
-                                                                              QStringLiteral("taxTotal"))});
+        saleslines::BindFooterTax(b);
         b.push_back({12, FODataBinder::sourceLineBinder(&TargetFields::amount, QStringLiteral("amount"))});
         const int16_t failed = TableInitFooter(table, data, int16_t(p), b);
         if (failed == 0) {

@@ -21,7 +21,10 @@
 //   otherMessage(edit, table, trans, message, p, q)         the messages only this grid knows
 //   buildFooter(edit, table, data, p)                       the footer's objects
 
+#include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "forms/FODataBinder.h"
+#include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "sales/salesforms/SalesEditState.h"
 #include "sales/salesforms/SalesTax.h"
@@ -30,6 +33,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace saleslines {
 
@@ -208,6 +213,47 @@ FormWord TableProc(TEditType& edit, PeloraTable* table, int16_t message, FormWor
     default:
         return K::otherMessage(edit, table, *trans, message, p, q);
     }
+}
+
+// A grid's or its footer's procedure on the form's buffer.
+using GridProc = FormWord (*)(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q);
+
+// The grid object's build arguments: rows of type Row, the grid's and the footer's procedures on the buffer.
+template <class Row>
+void AddGrid(FormBuildArgs& args, TEditType* buffer, GridProc grid, GridProc footer) {
+    FOTableBody body;
+    body.proc = [buffer, grid](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+        return grid(*buffer, table, message, p, q);
+    };
+    body.rowPrototype = std::make_shared<TableRow<Row>>();
+    args.tag(9)
+        .word(int32_t(sizeof(Row)))
+        .procedure(body)
+        .procedure(
+            FOTableClientProc([buffer, footer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+                return footer(*buffer, table, message, p, q);
+            }));
+}
+
+// The row's five custom-field columns, the i-th of field type `kind(i)`.
+template <class Row, class Kind>
+void BindCustomFields(std::vector<TableBinding>& b, Kind kind) {
+    for (int i = 0; i < 5; ++i)
+        b.push_back({kind(i), FODataBinder::locatedBinder<Row, QString>(
+                                  [i](Row& r) { return &r.custFieldData[size_t(i)]; },
+                                  QStringLiteral("custFieldData[%1]").arg(i))});
+}
+
+// The footer fields both grids bind: the customer message, the tax item and the tax total.
+inline TableBinding FooterDunningMemo() {
+    return {26, FODataBinder::dataBinderWithData<TransType, int16_t>(&TransType::dunningMemo,
+                                                                     QStringLiteral("m.dunningMemo"))};
+}
+inline void BindFooterTax(std::vector<TableBinding>& b) {
+    b.push_back({16, FODataBinder::dataBinderWithData<TransType, int16_t>(&TransType::taxItem,
+                                                                          QStringLiteral("taxItem"))});
+    b.push_back({12, FODataBinder::dataBinderWithData<TransType, BalType>(&TransType::taxTotal,
+                                                                          QStringLiteral("taxTotal"))});
 }
 
 template <class K>

@@ -26,6 +26,7 @@
 #include "records/SpecialAccounts.h"
 #include "sales/salesforms/InvoiceCommands.h"
 #include "sales/salesforms/SalesEditState.h"
+#include "sales/salesforms/SalesLineTable.h"
 #include "sales/salesforms/SalesLists.h"
 #include "sales/salesforms/SalesRules.h"
 #include "sales/salesforms/SalesSave.h"
@@ -218,17 +219,7 @@ FormBuildArgs buildArgs(TEditType& edit, FormWinType* const* formSlot) {
         if (b.id == kTemplatePickObj)
             args.pickList(NewPickList());
     }
-    FOTableBody body;
-    body.proc = [buffer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-        return EstimateTableProc(*buffer, table, message, p, q);
-    };
-    body.rowPrototype = std::make_shared<TableRow<EstimateTableRow>>();
-    args.tag(9)
-        .word(int32_t(sizeof(EstimateTableRow)))
-        .procedure(body)
-        .procedure(FOTableClientProc([buffer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-            return EstTblFooterProc(*buffer, table, message, p, q);
-        }));
+    saleslines::AddGrid<EstimateTableRow>(args, buffer, &EstimateTableProc, &EstTblFooterProc);
     return args;
 }
 
@@ -262,10 +253,7 @@ void setTitle(FormWinType* form, TEditType& edit) {
 }
 
 void setProjectTrack(FormWinType* form) {
-    const Prefs* prefs = PrefGetPref();
-    const bool shown = prefs && prefs->useClasses();
-    showObj(form, Obj::kClassLabel, shown);
-    showObj(form, Obj::kClass, shown);
+    SalesFormShowClass(form, Obj::kClassLabel, Obj::kClass);
 }
 
 // The form's objects are placed again and the grid set up afresh for the style; a row being typed is

@@ -92,10 +92,7 @@ std::vector<TableBinding> columnBindings() {
     std::vector<TableBinding> b;
     b.push_back(bind(16, &EstimateTableRow::item, "item"));
     b.push_back(bind(79, &EstimateTableRow::memo, "memo"));
-    for (int i = 0; i < 5; ++i)
-        b.push_back({79, FODataBinder::locatedBinder<EstimateTableRow, QString>(
-                             [i](EstimateTableRow& r) { return &r.custFieldData[size_t(i)]; },
-                             QStringLiteral("custFieldData[%1]").arg(i))});
+    saleslines::BindCustomFields<EstimateTableRow>(b, [](int) { return 79; });
     b.push_back(bind(17, &EstimateTableRow::clas, "clas"));
     b.push_back(bind(79, &EstimateTableRow::other2, "other2"));
     b.push_back(bind(18, &EstimateTableRow::qnty, "qnty"));
@@ -269,12 +266,8 @@ struct EstimateLines {
     }
     static FormWord buildFooter(TEditType&, PeloraTable* table, FormDataRef data, FormWord p) {
         std::vector<TableBinding> b;
-        b.push_back({26, FODataBinder::dataBinderWithData<TransType, int16_t>(
-                             &TransType::dunningMemo, QStringLiteral("m.dunningMemo"))});
-        b.push_back({16, FODataBinder::dataBinderWithData<TransType, int16_t>(&TransType::taxItem,
-                                                                              QStringLiteral("taxItem"))});
-        b.push_back({12, FODataBinder::dataBinderWithData<TransType, BalType>(&TransType::taxTotal,
-                                                                              QStringLiteral("taxTotal"))});
+        b.push_back(saleslines::FooterDunningMemo());
+        saleslines::BindFooterTax(b);
         b.push_back(
             {12, FODataBinder::sourceLineBinder(&TargetFields::nomTotal, QStringLiteral("nomTotal"))});
         b.push_back({12, FODataBinder::sourceLineBinder(&TargetFields::markup, QStringLiteral("markup"))});
