@@ -73,7 +73,7 @@ std::optional<QString> CheckPrintAsText(const Name& payee) {
     if (payee.type == kNameTypeVendor) {
         if (payee.nameOnCheck.isEmpty() || payee.nameOnCheck == payee.name)
             return std::nullopt;
-        return EdListCutText(payee.nameOnCheck, kPurchAddrLineChars);
+        return EdListCutText(payee.nameOnCheck, kCheckAddrLineChars);
     }
     const QString name = withoutPeriods(payee.name);
     const QString first = withoutPeriods(payee.addr[0]);
@@ -81,7 +81,7 @@ std::optional<QString> CheckPrintAsText(const Name& payee) {
     if ((payee.type == kNameTypeEmployee && !second.isEmpty() && second == name) || first.isEmpty() ||
         first == name)
         return std::nullopt;
-    return EdListCutText(payee.addr[0], kPurchAddrLineChars);
+    return EdListCutText(payee.addr[0], kCheckAddrLineChars);
 }
 
 bool PaidStampShows(const TEditType& edit) {

@@ -19,7 +19,6 @@ class TFCoreDataAccess;
 }
 
 // The characters an address or print-as line holds.
-inline constexpr int kPurchAddrLineChars = kCheckAddrLineChars;
 
 // Copies the payee's five address lines into the header's address (with no payee given, the payee of the
 // source line as the names list has it); the address counts as not edited, and as empty exactly when all

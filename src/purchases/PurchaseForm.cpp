@@ -1226,7 +1226,7 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
     FormBuildArgs a;
     const auto addr = [&a](size_t i) {
         a.tag(2).binder(B::locatedBinder<TransType, QString>(
-            [i](TransType& t) { return &t.addr[i]; }, QStringLiteral("addr%1").arg(i), kPurchAddrLineChars));
+            [i](TransType& t) { return &t.addr[i]; }, QStringLiteral("addr%1").arg(i), kCheckAddrLineChars));
     };
     const auto source = [&a](int16_t tag, auto member, const char* name, int16_t limit = 0) {
         a.tag(tag).binder(B::sourceLineBinder(member, QString::fromLatin1(name), limit));

@@ -30,10 +30,6 @@ enum : int16_t {
     kMsgAfterRecalc = 12,
 };
 
-ReportDefType* reportOf(Tree* tree) {
-    return tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
-}
-
 void prevPeriod(ReportDefType* report, intptr_t a) {
     if (auto* range = reinterpret_cast<DateType*>(a))
         RptPrevPeriod(report, &range[0], &range[1]);
@@ -64,7 +60,7 @@ int32_t common(ReportDefType* report, int16_t message, intptr_t a) {
 // A step threw: the report closes on a later turn and the user hears that it could not be made.
 int32_t failed(Tree* tree, int16_t message, const char* what) {
     DebugNSPrint(QStringLiteral("Report callback %1 failed: %2\n").arg(message).arg(QLatin1String(what)));
-    RptFailedAtEntry(reportOf(tree));
+    RptFailedAtEntry(RptLiveReport(tree));
     return message == kMsgPopulate || message == kMsgUnsettled ? 1 : 0;
 }
 
@@ -80,7 +76,7 @@ int32_t guarded(Tree* tree, int16_t message, Body body) {
 }
 
 int32_t defaultProc(Tree* tree, int16_t message, intptr_t a) {
-    ReportDefType* report = reportOf(tree);
+    ReportDefType* report = RptLiveReport(tree);
     switch (message) {
     case kMsgPopulate:
         return 0;
@@ -97,7 +93,7 @@ int32_t defaultProc(Tree* tree, int16_t message, intptr_t a) {
 }
 
 int32_t summaryProc(Tree* tree, int16_t message, intptr_t a) {
-    ReportDefType* report = reportOf(tree);
+    ReportDefType* report = RptLiveReport(tree);
     switch (message) {
     case kMsgPopulate:
         if (!report)

@@ -10,6 +10,7 @@
 #include "reports/axes/RenderCallbacks.h"
 #include "reports/engine/AxisTree.h"
 #include "reports/engine/Report.h"
+#include "reports/engine/ReportUtil.h"
 #include "reports/kinds/CashFlowForecast.h"
 #include "reports/kinds/TransReports.h"
 #include "transactions/txlist/TxList.h"
@@ -294,7 +295,7 @@ bool FillInAuditHistoryLine(const ReportDefType& report, const Node& node, int32
 
 int32_t RTAuditCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
     enum : int16_t { kLine = 2, kPopulate = 3, kRecalcDone = 7, kRecalcStarts = 11 };
-    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    ReportDefType* report = RptLiveReport(tree);
     switch (message) {
     case kPopulate:
         // The axis made the list; a regeneration that dropped it makes it again.

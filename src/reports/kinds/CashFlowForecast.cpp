@@ -322,7 +322,7 @@ void CFFRecalcDone(ReportDefType* report) {
 }
 
 int32_t RTCFFCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    ReportDefType* report = RptLiveReport(tree);
     switch (message) {
     case 3:
         if (!report)

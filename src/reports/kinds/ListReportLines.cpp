@@ -599,7 +599,7 @@ bool lineAt(ListReportDefType* report, int32_t position, TransLine& out, EntryCe
 }
 
 ListReportDefType* reportOf(Tree* tree) {
-    return tree && tree->report && !tree->report->destroyed ? AsListReport(tree->report) : nullptr;
+    return AsListReport(RptLiveReport(tree));
 }
 
 using LineFill = bool (*)(Tree* tree, const TransFill& fill, TransLine& out);

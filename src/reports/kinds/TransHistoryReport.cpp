@@ -454,7 +454,7 @@ int32_t TransHistRptProc(ReportDefType* report, int16_t message, intptr_t a, int
 
 int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b,
                              const LinkedReportSteps& steps) {
-    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    ReportDefType* report = RptLiveReport(tree);
     static TransLine line; // kept until the next request
     auto* request = reinterpret_cast<RenderRowRequest*>(a);
     try {

@@ -7,6 +7,7 @@
 #include "lists/engine/EdListTypes.h"
 #include "reports/engine/ReportCells.h"
 #include "reports/engine/ReportCriteria.h"
+#include "reports/engine/ReportUtil.h"
 #include "reports/kinds/TransReports.h"
 #include "reports/kinds/TxColumns.h"
 #include "reports/kinds/Zoomthrough.h"
@@ -163,7 +164,7 @@ bool PopulatePETransReportTxList(ReportDefType* report) {
 }
 
 int32_t RTTEJProfDetailCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    ReportDefType* report = RptLiveReport(tree);
     switch (message) {
     case 3:
         return report && PopulatePETransReportTxList(report) ? 0 : 1;

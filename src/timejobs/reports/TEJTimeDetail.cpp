@@ -307,7 +307,7 @@ void detailZoom(TEJReportDef& r, const ZoomthroughRecord& cell) {
 }
 
 int32_t detailProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    TEJReportDef* r = tree && tree->report && !tree->report->destroyed ? TEJReportOf(tree->report) : nullptr;
+    TEJReportDef* r = TEJReportOf(RptLiveReport(tree));
     static TransLine line; // kept until the next request
     switch (message) {
     case 1:

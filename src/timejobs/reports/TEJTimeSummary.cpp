@@ -665,7 +665,7 @@ bool profEst(const ReportDefType& report) {
 } // namespace
 
 int32_t RTTEJSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    ReportDefType* report = RptLiveReport(tree);
     switch (message) {
     case 3:
         if (report && profEst(*report))
