@@ -16,6 +16,7 @@
 #include "core/values/DateExt.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
+#include "forms/FormResize.h"
 #include "forms/FormWin.h"
 #include "forms/LockedFormWindow.h"
 #include "lists/engine/EdListDocument.h"
@@ -316,9 +317,7 @@ FormWord willResize(FormWinType* form, FormWord d1) {
     if (!size || !fm)
         return 0;
     static QSizeF laidOut;
-    if (laidOut.isEmpty())
-        laidOut = CalcCurFormSize(fm);
-    const QSizeF wanted = size->expandedTo(laidOut);
+    const QSizeF wanted = FormKeepLaidOutSize(fm, laidOut, *size);
     const QSizeF current = FormMgrGetSize(fm);
     const double dx = wanted.width() - current.width();
     const double dy = wanted.height() - current.height();

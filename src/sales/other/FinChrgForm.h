@@ -83,6 +83,7 @@ public:
     void Execute() override;
 };
 
+// The saved desktop's handler of kind 20: it makes the empty commands a replay reads into.
 using FinChrgBatchHandler = WindowBatchHandler<FinChrgBatchCommand>;
 
 // The menu handler "AssessFinanceCharges" and the window's saved-desktop command (kind 20).
