@@ -2,17 +2,23 @@
 
 // What the windows over a list of rows the program makes share (Pay Bills, Pay Sales Tax, Assess Finance
 // Charges, Pay Employees, Pay Liabilities, Process W-2s, Adjust Liabilities): the window's slot, the form
-// procedure's guard, set-up and end, the grid's answers about its rows and its open row, and the layout
-// that lets the grid take the room of a larger window.
+// procedure's guard, set-up and end, the grid's answers about its rows and its open row, the layout that
+// lets the grid take the room of a larger window, and the saved desktop's command of the window.
 
+#include "app/document/MenuCommands.h"
+#include "app/document/SavedDesktop.h"
+#include "app/document/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "dict/BatchCommand.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormResize.h"
 #include "forms/FormWin.h"
+#include "forms/FormWindowHost.h"
 
 #include <QSizeF>
+#include <QString>
 
 #include <cmath>
 #include <initializer_list>
@@ -42,6 +48,13 @@ std::unique_ptr<T>& Held() {
     return held;
 }
 
+// Makes the program's one T (a saved-desktop handler) unless it is made already.
+template <class T>
+void MakeHeld() {
+    if (!Held<T>())
+        Held<T>() = std::make_unique<T>();
+}
+
 template <class S>
 FormWinType* FormOf(const std::unique_ptr<S>& slot) {
     return slot ? slot->form : nullptr;
@@ -50,6 +63,75 @@ FormWinType* FormOf(const std::unique_ptr<S>& slot) {
 template <class S>
 auto* StateOf(const std::unique_ptr<S>& slot) {
     return slot ? slot->state.get() : nullptr;
+}
+
+// Brings the window of `slot` forward when it is open: true then, false when none is.
+template <class S>
+bool BringForward(const std::unique_ptr<S>& slot) {
+    FormWinType* open = FormOf(slot);
+    if (!open)
+        return false;
+    if (open->window)
+        ChooseWindow(open->window);
+    return true;
+}
+
+// Keeps the new window `w` in `slot` and creates its form over its state; the slot is empty again when no
+// window came of it.
+template <class S, class State>
+void CreateForm(std::unique_ptr<S>& slot, std::unique_ptr<S> w, int16_t formID, FormWinProc proc,
+                FormBuildArgs (*args)(State&)) {
+    State& s = *w->state;
+    slot = std::move(w);
+    FormWinType* form = FormWinCreate(nullptr, formID, proc, FormDataRef::of(&s), 0, nullptr, 0, 0, &s, false,
+                                      nullptr, args(s));
+    if (!form || !form->window)
+        slot.reset();
+}
+
+// The window's saved-desktop handler (made once) and its menu command `name`, which opens the window with
+// `open` unless a modal window is in front.
+template <class Handler, void (*Open)()>
+void InstallWindowCommand(const QString& name) {
+    MakeHeld<Handler>();
+    MenuCommandHandlers::shared().setHandler(name, [](int32_t) {
+        FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
+        if (key && FormWinIsModal(key))
+            return;
+        Open();
+    });
+}
+
+// The saved desktop's two messages: kFWSaveDesktop keeps the window with a new command from `make`,
+// kFWBatchCommand answers one (kept until it is asked for again). Nothing for any other message.
+template <class Make>
+std::optional<FormWord> DesktopAnswer(FormWinType* form, int16_t message, Make&& make) {
+    if (message == kFWSaveDesktop) {
+        if (form->window) {
+            std::unique_ptr<BatchCommand> command = make();
+            SaveWindowRestoreInfo(form->window, command->kind(), command.get());
+        }
+        return 0;
+    }
+    if (message == kFWBatchCommand) {
+        static std::unique_ptr<BatchCommand> last;
+        last = make();
+        return FormWord(reinterpret_cast<intptr_t>(last.get()));
+    }
+    return std::nullopt;
+}
+
+// The grid, made hidden, shown with its footer's objects, its column `check` drawn as check marks.
+inline PeloraTable* ShowGrid(FormWinType* form, int16_t grid, int16_t check) {
+    constexpr uint32_t kCheckColumnFormat = 1;
+    FormWinShowObj(form, grid);
+    PeloraTable* table = FormTableGrid(form, grid);
+    if (!table)
+        return nullptr;
+    if (table->hFooterForm)
+        FormMgrShow(table->hFooterForm.get());
+    TableSetFieldFormat(table, check, kCheckColumnFormat);
+    return table;
 }
 
 // The form procedure of a window kept in `slot` (a `form` and its `state`): messages for another form or

@@ -31,13 +31,11 @@
 
 namespace {
 
-constexpr int32_t kPayBillCommand = 137;
 constexpr int32_t kOpenAPRegisterCommand = 142;
 constexpr int16_t kBillView = 9;
 constexpr int32_t kNewUndoSnapshotCommand = 110;
 // A click on a cell that takes no typing (parameter: the point; second: 1 for a double click).
 constexpr int16_t kTableMsgCellClicked = 42;
-constexpr uint32_t kCheckColumnFormat = 1;
 constexpr uint32_t kFormatNegated = 4;
 constexpr int16_t kTermsListID = 6;
 constexpr int16_t kAccntsList = 1;
@@ -47,8 +45,6 @@ constexpr int16_t kFooterFields = 3;
 using PayBillWindow = LockedFormWindow<PayBill>;
 
 constexpr auto hPayBill = sheetwindow::Held<PayBillWindow>;
-
-constexpr auto pgsPayBillBatchHandler = sheetwindow::Held<PayBillBatchHandler>;
 
 // The undo copy: every choice of the window but its rows, which undoing lists again.
 using PayBillUndo = sheetwindow::ChoicesUndo<PayBill, &PayBill::sortBy, &PayBill::accnt, &PayBill::apAccnt,
@@ -60,8 +56,7 @@ void PayBillSetupUndo(FormWinType* form, const PayBill& state) {
 }
 
 PeloraTable* gridOf(FormWinType* form) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayBillGridObj)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
+    return FormTableGrid(form, kPayBillGridObj);
 }
 
 constexpr TableColumns<PayBillRow> bind{};
@@ -191,12 +186,7 @@ FormWord open(FormWinType* form, PayBillWindow& w) {
     FormWinSetObjTitle(form, kPayBillSelectAllObj, PayBillSelectButtonTitle(state));
     state.rowsChanged = [form, &state] { redrawRows(form, state); };
     PayBillSetupUndo(form, state);
-    // The grid is made hidden; its footer's objects show with it.
-    FormWinShowObj(form, kPayBillGridObj);
-    if (PeloraTable* grid = gridOf(form)) {
-        if (grid->hFooterForm)
-            FormMgrShow(grid->hFooterForm.get());
-        TableSetFieldFormat(grid, kPayBillPaidCol, kCheckColumnFormat);
+    if (PeloraTable* grid = sheetwindow::ShowGrid(form, kPayBillGridObj, kPayBillPaidCol)) {
         for (int16_t c = kPayBillDueCol; c <= kPayBillDiscDateCol; ++c)
             TableDisableColumn(grid, c, false);
     }
@@ -319,12 +309,6 @@ FormWord notice(FormWinType* form, PayBill& state, FormWord number, const FormNo
     return 0;
 }
 
-BatchCommand* newBatchCommand() {
-    static std::unique_ptr<BatchCommand> last;
-    last = PayBillBatchHandler().NewBatchCommand();
-    return last.get();
-}
-
 FormWord validate(FormWinType* form, PayBill& state) {
     if (state.accnt == 0) {
         WarnMsg(2000, 168);
@@ -393,13 +377,9 @@ FormWord dispatch(FormWinType* form, PayBillWindow& w, int16_t message, int16_t 
         return item && item->tag == kOpenAPRegisterCommand && !modalUp ? 1 : 0;
     }
     case kFWSaveDesktop:
-        if (form->window) {
-            std::unique_ptr<BatchCommand> command = PayBillBatchHandler().NewBatchCommand();
-            SaveWindowRestoreInfo(form->window, kPayBillBatchKind, command.get());
-        }
-        return 0;
     case kFWBatchCommand:
-        return FormWord(reinterpret_cast<intptr_t>(newBatchCommand()));
+        return *sheetwindow::DesktopAnswer(form, message,
+                                           [] { return PayBillBatchHandler().NewBatchCommand(); });
     case kFMAskSave:
         return d2 == 0 ? 1 : YesNoCancelMsg(4900, 32, 33, true, FormWinGetWindow(form));
     case kFWJoinsDesktop:
@@ -548,13 +528,6 @@ void DoPayBill(bool showAll) {
         buildArgs);
 }
 
-std::unique_ptr<BatchCommand> PayBillBatchHandler::NewBatchCommand() {
-    auto command = std::make_unique<MenuItemBatchCommand>(kPayBillBatchKind, kPayBillCommand, kHostByteOrder);
-    command->setDataVersion(1);
-    return command;
-}
-
 void PayBillInitMod() {
-    if (!pgsPayBillBatchHandler())
-        pgsPayBillBatchHandler() = std::make_unique<PayBillBatchHandler>();
+    sheetwindow::MakeHeld<PayBillBatchHandler>();
 }

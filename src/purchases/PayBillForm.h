@@ -5,6 +5,7 @@
 // join, refresh or leave while it is open), its footer the totals. The window holds the pay-bills feature
 // lock while it is open, and the saved desktop reopens it through the menu command.
 
+#include "app/document/MenuCommands.h"
 #include "controls/LineItemTable.h"
 #include "dict/BatchCommand.h"
 #include "forms/FormTypes.h"
@@ -40,6 +41,7 @@ inline constexpr int16_t kPayBillDueOnObj = 3118;
 inline constexpr int16_t kPayBillShowAllObj = 3119;
 inline constexpr int16_t kPayBillPayAndStayObj = 54;
 inline constexpr int16_t kPayBillBatchKind = 19;
+inline constexpr int32_t kPayBillCommand = 137;
 
 // The grid's columns.
 enum PayBillColumn : int16_t {
@@ -72,11 +74,6 @@ FormWord PayBillFormProc(FormWinType* form, int16_t message, FormObj* object, in
 FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q);
 FormWord PayBillTableFtrProc(PeloraTable* table, int16_t message, FormWord p, FormWord q);
 
-// The saved desktop's handler of kind 19, made once at start-up.
-class PayBillBatchHandler : public BatchHandler {
-public:
-    PayBillBatchHandler() : BatchHandler(kPayBillBatchKind) {}
-    // A stored menu command of kind 19, version 1, whose command is 137.
-    std::unique_ptr<BatchCommand> NewBatchCommand() override;
-};
+// The saved desktop's handler of kind 19 (a stored menu command 137), made once at start-up.
+using PayBillBatchHandler = MenuItemBatchHandler<kPayBillBatchKind, kPayBillCommand>;
 void PayBillInitMod();

@@ -222,6 +222,19 @@ private:
     int32_t m_command;
 };
 
+// The saved desktop's handler of a window that reopens through menu command `Command`: its commands are
+// that menu command, stored as version 1 of kind `Kind`.
+template <int16_t Kind, int32_t Command>
+class MenuItemBatchHandler : public BatchHandler {
+public:
+    MenuItemBatchHandler() : BatchHandler(Kind) {}
+    std::unique_ptr<BatchCommand> NewBatchCommand() override {
+        auto command = std::make_unique<MenuItemBatchCommand>(Kind, Command, kHostByteOrder);
+        command->setDataVersion(1);
+        return command;
+    }
+};
+
 // Remembers which windows a command opened, so that the saved desktop reopens them by the command.
 class MenuItemWindowSaver {
 public:

@@ -62,8 +62,7 @@ int16_t kindTitle(int32_t kind) {
 }
 
 PeloraTable* gridOf(FormWinType* form) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kLiabAdjustGridObj)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
+    return FormTableGrid(form, kLiabAdjustGridObj);
 }
 
 void showAdjustment(FormWinType* form, [[maybe_unused]] LiabAdjust& a) {

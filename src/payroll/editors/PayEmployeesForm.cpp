@@ -56,16 +56,13 @@ using PayEmployeeWindowSlot = sheetwindow::Slot<PayEmployee>;
 
 constexpr auto slot = sheetwindow::Held<PayEmployeeWindowSlot>;
 
-constexpr auto pgsPayEmpBatchHandler = sheetwindow::Held<PayEmpBatchHandler>;
-
 // The record as the window opened, for undo changes: the choices, not the rows (undo lists them again).
 using PayEmployeeUndo =
     sheetwindow::ChoicesUndo<PayEmployee, &PayEmployee::accnt, &PayEmployee::checkDate,
                              &PayEmployee::payPeriodEndDate, &PayEmployee::printChecks, &PayEmployee::review>;
 
 PeloraTable* listOf(FormWinType* form) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayEmpListObj)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
+    return FormTableGrid(form, kPayEmpListObj);
 }
 
 void redrawList(FormWinType* form) {
@@ -266,12 +263,6 @@ FormWord notice(FormWinType* form, PayEmployee& s, FormWord number, const FormNo
     return 0;
 }
 
-BatchCommand* newBatchCommand() {
-    static std::unique_ptr<BatchCommand> last;
-    last = std::make_unique<PayEmpBatchCommand>();
-    return last.get();
-}
-
 FormWord validateMenuItem(FormWinType* form, const PayEmployee& s, FormWord d1) {
     const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
     FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
@@ -317,17 +308,13 @@ FormWord dispatch(FormWinType* form, PayEmployee& s, int16_t message, int16_t id
         }
         return 0;
     case kFWSaveDesktop:
-        if (form->window) {
-            PayEmpBatchCommand command;
-            SaveWindowRestoreInfo(form->window, kPayEmployeeBatchKind, &command);
-        }
-        return 0;
+    case kFWBatchCommand:
+        return *sheetwindow::DesktopAnswer(form, message,
+                                           [] { return std::make_unique<PayEmpBatchCommand>(); });
     case kFMAskSave:
         return askSave(form, s, d2);
     case kFWJoinsDesktop:
         return 1;
-    case kFWBatchCommand:
-        return FormWord(reinterpret_cast<intptr_t>(newBatchCommand()));
     case kFMValidateMenuItem:
         return validateMenuItem(form, s, d1);
     default:
@@ -444,7 +431,7 @@ FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, F
     PayEmployee* s = PayEmployeeCurrent();
     if (const std::optional<FormWord> answer = sheetwindow::StateRowsAnswer(s, message, p, q))
         return *answer;
-    const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
+    const auto valid = [s](FormWord row) { return sheetwindow::RowIn(s->rows, row); };
     switch (message) {
     case TableMsg::kStoreRow:
         if (const PayEmployeeTable* r = TableRowOf<PayEmployeeTable>(q); r && valid(p))
@@ -466,32 +453,17 @@ FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, F
 }
 
 void DoPayEmployee() {
-    if (FormWinType* open = PayEmployeeWindow()) {
-        if (open->window)
-            ChooseWindow(open->window);
+    if (sheetwindow::BringForward(slot()))
         return;
-    }
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     if (!doc || !doc->store() || !mayOpen())
         return;
     auto w = std::make_unique<PayEmployeeWindowSlot>();
     w->state = PayEmployeeNew();
     w->state->payAllShowing = true;
-    PayEmployee& s = *w->state;
-    slot() = std::move(w);
-    FormWinType* form = FormWinCreate(nullptr, kPayEmployeeFormID, &PayEmployeeFormProc, FormDataRef::of(&s),
-                                      0, nullptr, 0, 0, &s, false, nullptr, buildArgs(s));
-    if (!form || !form->window)
-        slot().reset();
+    sheetwindow::CreateForm(slot(), std::move(w), kPayEmployeeFormID, &PayEmployeeFormProc, &buildArgs);
 }
 
 void PayEmpInitMod() {
-    if (!pgsPayEmpBatchHandler())
-        pgsPayEmpBatchHandler() = std::make_unique<PayEmpBatchHandler>();
-    MenuCommandHandlers::shared().setHandler(QStringLiteral("payEmployees:"), [](int32_t) {
-        FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
-        if (key && FormWinIsModal(key))
-            return;
-        DoPayEmployee();
-    });
+    sheetwindow::InstallWindowCommand<PayEmpBatchHandler, &DoPayEmployee>(QStringLiteral("payEmployees:"));
 }

@@ -48,16 +48,13 @@ using PayLiabWindowSlot = sheetwindow::Slot<PayLiab>;
 
 constexpr auto slot = sheetwindow::Held<PayLiabWindowSlot>;
 
-constexpr auto pgsPayLiabBatchHandler = sheetwindow::Held<PayLiabBatchHandler>;
-
 // The choices as the window opened, for undo changes (which list the rows again).
 using PayLiabUndo =
     sheetwindow::ChoicesUndo<PayLiab, &PayLiab::sortBy, &PayLiab::bankAccnt, &PayLiab::thruDate,
                              &PayLiab::checkDate, &PayLiab::printChecks, &PayLiab::viewCheck>;
 
 PeloraTable* gridOf(FormWinType* form) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayLiabGridObj)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
+    return FormTableGrid(form, kPayLiabGridObj);
 }
 
 void refreshFooter(FormWinType* form) {
@@ -195,12 +192,6 @@ FormWord notice(FormWinType* form, PayLiab& s, FormWord number, const FormNotify
     return 0;
 }
 
-BatchCommand* newBatchCommand() {
-    static std::unique_ptr<BatchCommand> last;
-    last = std::make_unique<PayLiabBatchCommand>();
-    return last.get();
-}
-
 // The grid takes the room a larger window gives; the balance, the review choice and the buttons below it
 // follow the bottom edge, those on the right also the right edge.
 FormWord willResize(FormWinType* form, FormWord d1) {
@@ -270,11 +261,9 @@ FormWord dispatch(FormWinType* form, PayLiab& s, int16_t message, int16_t id, Fo
         }
         return 0;
     case kFWSaveDesktop:
-        if (form->window) {
-            PayLiabBatchCommand command;
-            SaveWindowRestoreInfo(form->window, kPayLiabBatchKind, &command);
-        }
-        return 0;
+    case kFWBatchCommand:
+        return *sheetwindow::DesktopAnswer(form, message,
+                                           [] { return std::make_unique<PayLiabBatchCommand>(); });
     case kFMWillRun:
         recalcBalance(form, s);
         return 0;
@@ -282,8 +271,6 @@ FormWord dispatch(FormWinType* form, PayLiab& s, int16_t message, int16_t id, Fo
         return askSave(form, d2);
     case kFWJoinsDesktop:
         return 1;
-    case kFWBatchCommand:
-        return FormWord(reinterpret_cast<intptr_t>(newBatchCommand()));
     case kFMWillResize:
         return willResize(form, d1);
     case kFMValidateMenuItem:
@@ -368,7 +355,7 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
     PayLiab* s = PayLiabCurrent();
     if (const std::optional<FormWord> answer = sheetwindow::StateRowsAnswer(s, message, p, q))
         return *answer;
-    const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
+    const auto valid = [s](FormWord row) { return sheetwindow::RowIn(s->rows, row); };
     switch (message) {
     case TableMsg::kStoreRow:
         if (const PayLiabItem* r = TableRowOf<PayLiabItem>(q); r && valid(p)) {
@@ -419,31 +406,17 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
 }
 
 void DoPayLiabilities() {
-    if (FormWinType* open = PayLiabWindow()) {
-        if (open->window)
-            ChooseWindow(open->window);
+    if (sheetwindow::BringForward(slot()))
         return;
-    }
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     if (!doc || !doc->store())
         return;
     auto w = std::make_unique<PayLiabWindowSlot>();
     w->state = PayLiabNew();
-    PayLiab& s = *w->state;
-    slot() = std::move(w);
-    FormWinType* form = FormWinCreate(nullptr, kPayLiabFormID, &PayLiabFormProc, FormDataRef::of(&s), 0,
-                                      nullptr, 0, 0, &s, false, nullptr, buildArgs(s));
-    if (!form || !form->window)
-        slot().reset();
+    sheetwindow::CreateForm(slot(), std::move(w), kPayLiabFormID, &PayLiabFormProc, &buildArgs);
 }
 
 void PayLiabInitMod() {
-    if (!pgsPayLiabBatchHandler())
-        pgsPayLiabBatchHandler() = std::make_unique<PayLiabBatchHandler>();
-    MenuCommandHandlers::shared().setHandler(QStringLiteral("payLiabilities:"), [](int32_t) {
-        FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
-        if (key && FormWinIsModal(key))
-            return;
-        DoPayLiabilities();
-    });
+    sheetwindow::InstallWindowCommand<PayLiabBatchHandler, &DoPayLiabilities>(
+        QStringLiteral("payLiabilities:"));
 }

@@ -76,8 +76,6 @@ bool optionKeyHeld() {
     return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
 }
 
-constexpr auto pgsW2BatchHandler = sheetwindow::Held<W2BatchHandler>;
-
 store::TFCoreDataAccess* connection() {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     return doc && doc->store() ? &doc->connection() : nullptr;
@@ -410,12 +408,6 @@ void resized(FormWinType* form, FormWord d1) {
     FormMgrSetSize(fm, QSizeF(current.width() + dx, size->height()));
 }
 
-BatchCommand* newBatchCommand() {
-    static std::unique_ptr<BatchCommand> last;
-    last = std::make_unique<W2BatchCommand>();
-    return last.get();
-}
-
 // File > Print prints the checked W-2s, as Print W-2s does; every other item is off.
 FormWord validateMenuItem(FormWinType* form, FormWord d1) {
     const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
@@ -441,11 +433,8 @@ FormWord dispatch(FormWinType* form, SProcessW2& s, int16_t message, int16_t id,
         resized(form, d1);
         return 1;
     case kFWSaveDesktop:
-        if (form->window) {
-            W2BatchCommand command;
-            SaveWindowRestoreInfo(form->window, kProcessW2BatchKind, &command);
-        }
-        return 0;
+    case kFWBatchCommand:
+        return *sheetwindow::DesktopAnswer(form, message, [] { return std::make_unique<W2BatchCommand>(); });
     case kFMAskSave:
     case kFWJoinsDesktop:
         return 1;
@@ -453,8 +442,6 @@ FormWord dispatch(FormWinType* form, SProcessW2& s, int16_t message, int16_t id,
         if (s.rows.empty())
             WarnMsg(kWarnings, kWarnNoRows, FormWinGetWindow(form));
         return 0;
-    case kFWBatchCommand:
-        return FormWord(reinterpret_cast<intptr_t>(newBatchCommand()));
     case kFMValidateMenuItem:
         return validateMenuItem(form, d1);
     case kFMMenuCommand:
@@ -701,7 +688,7 @@ FormWord ProcessW2TableProc(PeloraTable* table, int16_t message, FormWord p, For
     SProcessW2* s = ProcessW2Current();
     if (const std::optional<FormWord> answer = sheetwindow::StateRowsAnswer(s, message, p, q))
         return *answer;
-    const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
+    const auto valid = [s](FormWord row) { return sheetwindow::RowIn(s->rows, row); };
     switch (message) {
     case TableMsg::kStoreRow:
         if (const ProcessW2Table* r = TableRowOf<ProcessW2Table>(q); r && valid(p))
@@ -729,25 +716,17 @@ FormWord ProcessW2TableProc(PeloraTable* table, int16_t message, FormWord p, For
 
 void ProcessW2() {
     WarnMsg(kWarnings, kWarnFormOfTheYear);
-    if (FormWinType* open = ProcessW2Window()) {
-        if (open->window)
-            ChooseWindow(open->window);
+    if (sheetwindow::BringForward(slot()))
         return;
-    }
     if (!connection())
         return;
     auto w = std::make_unique<ProcessW2Slot>();
     w->state = std::make_unique<SProcessW2>();
-    SProcessW2& s = *w->state;
-    if (!TaxYearsSupported(s.minYear, s.maxYear)) {
+    if (!TaxYearsSupported(w->state->minYear, w->state->maxYear)) {
         WarnMsg(kWarnings, kWarnNoYears);
         return;
     }
-    slot() = std::move(w);
-    FormWinType* form = FormWinCreate(nullptr, kProcessW2FormID, &ProcessW2FormProc, FormDataRef::of(&s), 0,
-                                      nullptr, 0, 0, &s, false, nullptr, buildArgs(s));
-    if (!form || !form->window)
-        slot().reset();
+    sheetwindow::CreateForm(slot(), std::move(w), kProcessW2FormID, &ProcessW2FormProc, &buildArgs);
 }
 
 void SetOptionKeyForTests(std::function<bool()> held) {
@@ -755,12 +734,5 @@ void SetOptionKeyForTests(std::function<bool()> held) {
 }
 
 void ProcessW2InitMod() {
-    if (!pgsW2BatchHandler())
-        pgsW2BatchHandler() = std::make_unique<W2BatchHandler>();
-    MenuCommandHandlers::shared().setHandler(QStringLiteral("processW2s:"), [](int32_t) {
-        FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
-        if (key && FormWinIsModal(key))
-            return;
-        ProcessW2();
-    });
+    sheetwindow::InstallWindowCommand<W2BatchHandler, &ProcessW2>(QStringLiteral("processW2s:"));
 }

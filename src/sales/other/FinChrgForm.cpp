@@ -16,6 +16,7 @@
 #include "core/values/DateExt.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
+#include "forms/FormResize.h"
 #include "forms/FormWin.h"
 #include "forms/LockedFormWindow.h"
 #include "lists/engine/EdListDocument.h"
@@ -54,8 +55,7 @@ using FinChrgWindow = LockedFormWindow<FinChrg>;
 constexpr auto hFinChrg = sheetwindow::Held<FinChrgWindow>;
 
 PeloraTable* gridOf(FormWinType* form) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kFinChrgGridObj)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
+    return FormTableGrid(form, kFinChrgGridObj);
 }
 
 template <class M>
@@ -317,9 +317,7 @@ FormWord willResize(FormWinType* form, FormWord d1) {
     if (!size || !fm)
         return 0;
     static QSizeF laidOut;
-    if (laidOut.isEmpty())
-        laidOut = CalcCurFormSize(fm);
-    const QSizeF wanted = size->expandedTo(laidOut);
+    const QSizeF wanted = FormKeepLaidOutSize(fm, laidOut, *size);
     const QSizeF current = FormMgrGetSize(fm);
     const double dx = wanted.width() - current.width();
     const double dy = wanted.height() - current.height();
@@ -333,12 +331,6 @@ FormWord willResize(FormWinType* form, FormWord d1) {
     FormMgrInval(fm);
     FormMgrSetSize(fm, wanted);
     return 1;
-}
-
-BatchCommand* newBatchCommand(int16_t accnt) {
-    static std::unique_ptr<BatchCommand> last;
-    last = std::make_unique<FinChrgBatchCommand>(accnt);
-    return last.get();
 }
 
 FormWord dispatch(FormWinType* form, FinChrg& state, int16_t message, int16_t id, FormWord d1, FormWord d2) {
@@ -361,13 +353,9 @@ FormWord dispatch(FormWinType* form, FinChrg& state, int16_t message, int16_t id
     case kFMWillResize:
         return willResize(form, d1);
     case kFWSaveDesktop:
-        if (form->window) {
-            FinChrgBatchCommand command(state.acct);
-            SaveWindowRestoreInfo(form->window, kFinChrgWindowKind, &command);
-        }
-        return 0;
     case kFWBatchCommand:
-        return FormWord(reinterpret_cast<intptr_t>(newBatchCommand(state.acct)));
+        return *sheetwindow::DesktopAnswer(
+            form, message, [&state] { return std::make_unique<FinChrgBatchCommand>(state.acct); });
     case kFMAskSave:
         return d2 == 0 ? 1 : 0;
     case kFWJoinsDesktop:
@@ -539,14 +527,8 @@ void FinChrgBatchCommand::Execute() {
                       menuCommandServices().mainWindow ? menuCommandServices().mainWindow() : TFWindowRef());
 }
 
-std::unique_ptr<BatchCommand> FinChrgBatchHandler::NewBatchCommand() {
-    return std::make_unique<FinChrgBatchCommand>();
-}
-
 void InstallFinanceChargesWindow() {
-    static std::unique_ptr<FinChrgBatchHandler> handler;
-    if (!handler)
-        handler = std::make_unique<FinChrgBatchHandler>();
+    sheetwindow::MakeHeld<FinChrgBatchHandler>();
     MenuCommandHandlers::shared().setHandler(QStringLiteral("AssessFinanceCharges"),
                                              [](int32_t accnt) { AssessFinanceCharges(int16_t(accnt)); });
 }

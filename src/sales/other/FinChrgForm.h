@@ -76,17 +76,15 @@ FormWord FinChrgTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
 // reopens the window on the account only while it is still the same record.
 class FinChrgBatchCommand : public AccountBatchCommand {
 public:
+    static constexpr int16_t kKind = kFinChrgWindowKind;
     FinChrgBatchCommand() : AccountBatchCommand(kFinChrgWindowKind, 0) {}
     explicit FinChrgBatchCommand(int16_t accnt) : AccountBatchCommand(kFinChrgWindowKind, accnt) {}
     // The window on the stored account while it is the same record, else menu command 267.
     void Execute() override;
 };
 
-class FinChrgBatchHandler : public BatchHandler {
-public:
-    FinChrgBatchHandler() : BatchHandler(kFinChrgWindowKind) {}
-    std::unique_ptr<BatchCommand> NewBatchCommand() override;
-};
+// The saved desktop's handler of kind 20: it makes the empty commands a replay reads into.
+using FinChrgBatchHandler = WindowBatchHandler<FinChrgBatchCommand>;
 
 // The menu handler "AssessFinanceCharges" and the window's saved-desktop command (kind 20).
 void InstallFinanceChargesWindow();

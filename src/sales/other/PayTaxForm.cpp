@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int32_t kPayTaxCommand = 254;
-constexpr uint32_t kCheckColumnFormat = 1;
-
 using PayTaxWindow = LockedFormWindow<PayTax>;
 
 constexpr auto hPayTax = sheetwindow::Held<PayTaxWindow>;
@@ -34,11 +31,8 @@ PayTax& payTaxUndo() {
     return undo;
 }
 
-constexpr auto pgsPaySalesTaxBatchHandler = sheetwindow::Held<PaySalesTaxBatchHandler>;
-
 PeloraTable* gridOf(FormWinType* form) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayTaxGridObj)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
+    return FormTableGrid(form, kPayTaxGridObj);
 }
 
 constexpr TableColumns<PayTaxRow> bind{};
@@ -100,12 +94,7 @@ FormWord open(FormWinType* form, PayTaxWindow& w) {
     payTaxUndo() = state;
     FormWinSetUndoInfo(form, std::make_shared<FormUndoCopy<PayTax>>(payTaxUndo()), uint16_t(sizeof(PayTax)));
     refreshCheckBal(form, state);
-    // The grid is made hidden; its footer's objects show with it.
-    FormWinShowObj(form, kPayTaxGridObj);
-    if (PeloraTable* grid = gridOf(form)) {
-        if (grid->hFooterForm)
-            FormMgrShow(grid->hFooterForm.get());
-        TableSetFieldFormat(grid, kPayTaxPaid, kCheckColumnFormat);
+    if (PeloraTable* grid = sheetwindow::ShowGrid(form, kPayTaxGridObj, kPayTaxPaid)) {
         TableFtrDataChanged(grid, 1);
         TableFtrDataChanged(grid, 2);
     }
@@ -139,12 +128,6 @@ FormWord notice(FormWinType* form, PayTax& state, FormWord number, const FormNot
     if (number == kBalanceChanged)
         refreshCheckBal(form, state);
     return 0;
-}
-
-BatchCommand* newBatchCommand() {
-    static std::unique_ptr<BatchCommand> last;
-    last = PaySalesTaxBatchHandler().NewBatchCommand();
-    return last.get();
 }
 
 // A refused closing date or payment keeps the window with what was chosen.
@@ -187,13 +170,9 @@ FormWord dispatch(FormWinType* form, PayTaxWindow& w, int16_t message, int16_t i
     case kFWNotice:
         return notice(form, state, d1, reinterpret_cast<const FormNotify*>(d2));
     case kFWSaveDesktop:
-        if (form->window) {
-            std::unique_ptr<BatchCommand> command = PaySalesTaxBatchHandler().NewBatchCommand();
-            SaveWindowRestoreInfo(form->window, kPayTaxBatchKind, command.get());
-        }
-        return 0;
     case kFWBatchCommand:
-        return FormWord(reinterpret_cast<intptr_t>(newBatchCommand()));
+        return *sheetwindow::DesktopAnswer(form, message,
+                                           [] { return PaySalesTaxBatchHandler().NewBatchCommand(); });
     case kFMAskSave:
         return d2 == 0 ? 1 : 0;
     case kFWJoinsDesktop:
@@ -305,13 +284,6 @@ void DoPayTax() {
         [](std::shared_ptr<store::TFCoreDataAccess> c) { return PayTaxNew(std::move(c)); }, buildArgs);
 }
 
-std::unique_ptr<BatchCommand> PaySalesTaxBatchHandler::NewBatchCommand() {
-    auto command = std::make_unique<MenuItemBatchCommand>(kPayTaxBatchKind, kPayTaxCommand, kHostByteOrder);
-    command->setDataVersion(1);
-    return command;
-}
-
 void SalesTaxInitMod() {
-    if (!pgsPaySalesTaxBatchHandler())
-        pgsPaySalesTaxBatchHandler() = std::make_unique<PaySalesTaxBatchHandler>();
+    sheetwindow::MakeHeld<PaySalesTaxBatchHandler>();
 }

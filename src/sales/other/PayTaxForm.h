@@ -5,6 +5,7 @@
 // when the changes are undone), its footer the two totals. The window holds the pay-sales-tax feature lock
 // while it is open, and the saved desktop reopens it through the menu command.
 
+#include "app/document/MenuCommands.h"
 #include "dict/BatchCommand.h"
 #include "forms/FormTypes.h"
 
@@ -25,6 +26,7 @@ inline constexpr int16_t kPayTaxCheckBalObj = 9905;
 inline constexpr int16_t kPayTaxSelectAllObj = 9906;
 inline constexpr int16_t kPayTaxToPrintObj = 9907;
 inline constexpr int16_t kPayTaxBatchKind = 17;
+inline constexpr int32_t kPayTaxCommand = 254;
 
 // The grid's columns.
 enum PayTaxColumn : int16_t { kPayTaxPaid, kPayTaxItem, kPayTaxVendor, kPayTaxDue, kPayTaxPay };
@@ -40,11 +42,6 @@ FormWord PayTaxFormProc(FormWinType* form, int16_t message, FormObj* object, int
 FormWord PayTaxTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q);
 FormWord PayTaxTableFtrProc(PeloraTable* table, int16_t message, FormWord p, FormWord q);
 
-// The saved desktop's handler of kind 17, made once at start-up.
-class PaySalesTaxBatchHandler : public BatchHandler {
-public:
-    PaySalesTaxBatchHandler() : BatchHandler(kPayTaxBatchKind) {}
-    // A stored menu command of kind 17, version 1, whose command is 254.
-    std::unique_ptr<BatchCommand> NewBatchCommand() override;
-};
+// The saved desktop's handler of kind 17 (a stored menu command 254), made once at start-up.
+using PaySalesTaxBatchHandler = MenuItemBatchHandler<kPayTaxBatchKind, kPayTaxCommand>;
 void SalesTaxInitMod();

@@ -75,8 +75,7 @@ AppPayFormCtx* ctxOf(FormWinType* win) {
 }
 
 PeloraTable* gridOf(FormWinType* win) {
-    auto* object = win ? dynamic_cast<FOTable*>(FormWinGetObj(win, kAppPayGridObj)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
+    return FormTableGrid(win, kAppPayGridObj);
 }
 
 AppPayInvoiceRow* openRow(PeloraTable* table) {

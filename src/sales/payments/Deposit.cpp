@@ -15,6 +15,7 @@
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "records/TransactionRecords.h"
+#include "sales/salesforms/Merchant.h"
 #include "sales/salesforms/RowValues.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/actions/KeptEdit.h"
@@ -50,7 +51,6 @@ constexpr int16_t kReceivablesType = 1;
 constexpr uint8_t kNotDeposited = 1;
 constexpr uint8_t kSortPayToDep = 16;
 constexpr size_t kMemoBytes = 99;
-const QLatin1String kReservedMethod("Norvane Payment Solutions");
 
 BalType zero() {
     BalType z;
@@ -233,7 +233,7 @@ QString DepositPayMethodName(int16_t payMeth) {
 bool IsCCPayMethod(const QString& name) {
     if (name.isEmpty())
         return false;
-    if (name == kReservedMethod)
+    if (name == QStringView(kNMSPaymentMethodName))
         return true;
     for (int16_t i = kFirstCardEntry; i <= kLastCardEntry; ++i)
         if (name.compare(GetIndNSString(kPayMethNames, uint16_t(i)), Qt::CaseInsensitive) == 0)

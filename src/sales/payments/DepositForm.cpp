@@ -82,8 +82,7 @@ DepositWindow* windowOf(FormWinType* form) {
 }
 
 PeloraTable* gridOf(FormWinType* form) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kDepositGridObj)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
+    return FormTableGrid(form, kDepositGridObj);
 }
 
 DepositRow* openRow(PeloraTable* table) {

@@ -53,8 +53,7 @@ PayToDepCell cellOf(const PayToDepRow& row) {
 }
 
 PeloraTable* gridOf(FormWinType* form) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayToDepGridObj)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
+    return FormTableGrid(form, kPayToDepGridObj);
 }
 
 // The count, the total and whether OK may be pressed.

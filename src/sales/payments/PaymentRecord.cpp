@@ -28,7 +28,6 @@ constexpr int16_t kReceivablesType = 1;
 constexpr int16_t kDiscountLink = 5;
 constexpr int16_t kConfirmCreditTitle = 12;
 constexpr int16_t kConfirmCreditText = 77;
-const QLatin1String kReservedMethod("Norvane Payment Solutions");
 
 BalType zero() {
     BalType z;
@@ -141,7 +140,7 @@ AppPayProblem AppPayCheck(const AppPay& pay) {
     if (pay.depositType && pay.depositAccnt == 0)
         return {kWarnPayNoDepositAccnt, kAppPayDepositAccntObj};
     // Downloaded card transactions are not made on this form: the method kept for them is refused.
-    if (AppPayMethodName(pay.payMethod) == kReservedMethod)
+    if (AppPayMethodName(pay.payMethod) == QStringView(kNMSPaymentMethodName))
         return {0, 0, true};
     return {};
 }
@@ -152,7 +151,7 @@ bool AppPayValidate(const AppPay& pay) {
         WarnMsg(
             QStringLiteral("You can’t use the %1 payment method directly. This payment method is only used "
                            "to process %1 transactions.")
-                .arg(kReservedMethod));
+                .arg(QString::fromUtf16(kNMSPaymentMethodName)));
         return false;
     }
     if (problem.warning == 0)

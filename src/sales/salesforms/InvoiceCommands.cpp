@@ -15,6 +15,7 @@
 #include "prefs/Prefs.h"
 #include "purchases/PresetPurchase.h"
 #include "registers/RegWindows.h"
+#include "sales/salesforms/InvoiceForm.h"
 #include "sales/salesforms/InvoiceTables.h"
 #include "sales/salesforms/Merchant.h"
 #include "sales/salesforms/SalesEditState.h"
@@ -32,22 +33,7 @@
 
 namespace {
 
-namespace Obj {
-constexpr int16_t kNext = 54;
-constexpr int16_t kPrevious = 55;
-constexpr int16_t kHistory = 647;
-constexpr int16_t kTimeCosts = 648;
-constexpr int16_t kPrint = 650;
-constexpr int16_t kToPrint = 653;
-constexpr int16_t kCreateRefund = 655;
-constexpr int16_t kClosePO = 656;
-constexpr int16_t kToEmail = 665;
-constexpr int16_t kCardInfo = 667;
-constexpr int16_t kEditTemplate = 698;
-constexpr int16_t kTaxable = 659;
-constexpr int16_t kBalance = 645;
-constexpr int16_t kGrid = 641;
-} // namespace Obj
+namespace Obj = InvoiceObj;
 
 constexpr int16_t kCashSaleView = 5;
 constexpr int16_t kInvoiceView = 4;

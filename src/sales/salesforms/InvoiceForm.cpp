@@ -56,40 +56,7 @@
 
 namespace {
 
-// Objects of the form that the procedure addresses.
-namespace Obj {
-constexpr int16_t kName = 603;
-constexpr int16_t kAccnt = 605;
-constexpr int16_t kClassLabel = 606;
-constexpr int16_t kClass = 607;
-constexpr int16_t kTitle = 608;
-constexpr int16_t kDate = 610;
-constexpr int16_t kNumber = 612;
-constexpr int16_t kBillTo = 615;
-constexpr int16_t kShipTo = 622;
-constexpr int16_t kPONumber = 628;
-constexpr int16_t kTerms = 630;
-constexpr int16_t kRep = 632;
-constexpr int16_t kShipDate = 634;
-constexpr int16_t kVia = 635;
-constexpr int16_t kFOB = 637;
-constexpr int16_t kGrid = 641;
-constexpr int16_t kBalance = 645;
-constexpr int16_t kTimeCosts = 648;
-constexpr int16_t kPrint = 650;
-constexpr int16_t kToPrint = 653;
-constexpr int16_t kCreateRefund = 655;
-constexpr int16_t kClosePO = 656;
-constexpr int16_t kTaxable = 659;
-constexpr int16_t kDepositTo = 660;
-constexpr int16_t kUndeposited = 661;
-constexpr int16_t kDepositAccnt = 662;
-constexpr int16_t kPayMethod = 663;
-constexpr int16_t kToEmail = 665;
-constexpr int16_t kChargeOnSave = 666;
-constexpr int16_t kCardInfo = 667;
-constexpr int16_t kDueDate = 678;
-} // namespace Obj
+namespace Obj = InvoiceObj;
 
 constexpr uint16_t kShipToSameAsBillTo = 175;
 // The header's custom fields 682, 684 ... 694 and their labels 6831 ... 6837.

@@ -15,6 +15,45 @@ class FormWinType;
 class FormsDelegate;
 class TEditType;
 
+// The form's objects that its procedure and its commands address.
+namespace InvoiceObj {
+inline constexpr int16_t kNext = 54;
+inline constexpr int16_t kPrevious = 55;
+inline constexpr int16_t kName = 603;
+inline constexpr int16_t kAccnt = 605;
+inline constexpr int16_t kClassLabel = 606;
+inline constexpr int16_t kClass = 607;
+inline constexpr int16_t kTitle = 608;
+inline constexpr int16_t kDate = 610;
+inline constexpr int16_t kNumber = 612;
+inline constexpr int16_t kBillTo = 615;
+inline constexpr int16_t kShipTo = 622;
+inline constexpr int16_t kPONumber = 628;
+inline constexpr int16_t kTerms = 630;
+inline constexpr int16_t kRep = 632;
+inline constexpr int16_t kShipDate = 634;
+inline constexpr int16_t kVia = 635;
+inline constexpr int16_t kFOB = 637;
+inline constexpr int16_t kGrid = 641;
+inline constexpr int16_t kBalance = 645;
+inline constexpr int16_t kHistory = 647;
+inline constexpr int16_t kTimeCosts = 648;
+inline constexpr int16_t kPrint = 650;
+inline constexpr int16_t kToPrint = 653;
+inline constexpr int16_t kCreateRefund = 655;
+inline constexpr int16_t kClosePO = 656;
+inline constexpr int16_t kTaxable = 659;
+inline constexpr int16_t kDepositTo = 660;
+inline constexpr int16_t kUndeposited = 661;
+inline constexpr int16_t kDepositAccnt = 662;
+inline constexpr int16_t kPayMethod = 663;
+inline constexpr int16_t kToEmail = 665;
+inline constexpr int16_t kChargeOnSave = 666;
+inline constexpr int16_t kCardInfo = 667;
+inline constexpr int16_t kDueDate = 678;
+inline constexpr int16_t kEditTemplate = 698;
+} // namespace InvoiceObj
+
 // Builds the buffer's view's sales form inside the delegate's window, showing the transaction recNum (0:
 // a new one). The form keeps the buffer as its reference; nullptr when no form was made.
 FormWinType* SalesFormShow(TEditType& edit, uint32_t recNum, FormsDelegate* delegate);

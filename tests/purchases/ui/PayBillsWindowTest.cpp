@@ -598,6 +598,10 @@ TEST_F(PayBillsWindowTest, CancelsAndComesBackFromTheDesktop) {
     auto* replay = dynamic_cast<MenuItemBatchCommand*>(command.get());
     ASSERT_TRUE(replay);
     EXPECT_EQ(replay->command(), 137);
+    const StoredBatchCommand stored = BatchStoreCommand(*replay, kByteOrderBig);
+    EXPECT_EQ(stored.kind, kPayBillBatchKind);
+    EXPECT_EQ(stored.dataVersion, 1);
+    EXPECT_EQ(stored.data, QByteArray::fromHex("00000089")) << "the menu command, big-endian";
     EXPECT_EQ(form->send(kFWJoinsDesktop), 1);
     tick(form, 0);
     press(form, kCancelButtonID);
@@ -607,6 +611,14 @@ TEST_F(PayBillsWindowTest, CancelsAndComesBackFromTheDesktop) {
     turn();
     EXPECT_TRUE(PayBillFindWindow());
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 14;")), QStringLiteral("0"));
+}
+
+// The window open when the company closes opens again with the company's saved desktop.
+TEST_F(PayBillsWindowTest, ReopensWithTheSavedDesktop) {
+    bill(acme, 10000, "A-1");
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(reopenWithDesktop());
+    EXPECT_TRUE(PayBillFindWindow());
 }
 
 TEST_F(PayBillsWindowTest, Screenshot) {

@@ -382,6 +382,9 @@ TEST_F(MoneyMoveWindowsTest, PaySalesTaxCancelsAndComesBackFromTheDesktop) {
     ASSERT_TRUE(replay);
     EXPECT_EQ(replay->command(), 254);
     EXPECT_EQ(replay->dataVersion(), 1);
+    const StoredBatchCommand stored = BatchStoreCommand(*replay, kByteOrderBig);
+    EXPECT_EQ(stored.kind, kPayTaxBatchKind);
+    EXPECT_EQ(stored.data, QByteArray::fromHex("000000fe")) << "the menu command, big-endian";
     EXPECT_EQ(form->send(kFWJoinsDesktop), 1);
     click(form, kCancelButtonID);
     EXPECT_FALSE(PayTaxFindWindow());
