@@ -1,6 +1,6 @@
 // The table toolkit of the schema upgrades: rebuilds that keep rows and roll back whole, changes gathered
-// and written together as they would be one by one, the bit-field
-// split, breadcrumbs, docNum, and the checks that keep a crafted file's names and statements out.
+// and written together as they would be one by one, the bit-field split, breadcrumbs, docNum, and the
+// checks that keep a crafted file's names and statements out.
 
 #include "support/ConvertFixtures.h"
 
