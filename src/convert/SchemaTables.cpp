@@ -700,18 +700,27 @@ bool SchemaConnection::writeGathered() {
 }
 
 int SchemaConnection::prepare(const QByteArray& text, sqlite3_stmt** out, const char** tail) {
-    for (int attempt = 0;; ++attempt) {
+    // Each round writes at least one held table, so this ends.
+    for (;;) {
         m_touched.clear();
         m_collecting = !m_held.empty();
         const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), out, tail);
         m_collecting = false;
-        if (m_held.empty() || attempt > 0)
+        if (m_held.empty())
             return rc;
         // What the statement would see or change differently in the stored table is written first.
         std::vector<QString> due;
         const auto all = [&] { due = m_heldOrder; };
-        if (rc != SQLITE_OK)
-            all();
+        if (rc != SQLITE_OK) {
+            // A column only the held layout has: the tables the statement names first, then every one.
+            const QString sql = QString::fromUtf8(text);
+            for (const QString& t : m_heldOrder)
+                if (sql.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(t),
+                                                    QRegularExpression::CaseInsensitiveOption)))
+                    due.push_back(t);
+            if (due.empty())
+                all();
+        }
         for (const auto& [action, a, b] : m_touched) {
             if (action == SQLITE_READ || action == SQLITE_UPDATE) {
                 // The toolkit's own schema statements read the schema for themselves.
