@@ -519,6 +519,46 @@ bool SchemaConnection::resetTraits(const QString& table, const QString& column, 
     return rebuild(d, into, from);
 }
 
+bool SchemaConnection::setWhere(const QString& table, const QList<std::pair<QString, QString>>& values,
+                                const QString& column, const QString& equals) {
+    const QString recNum = QStringLiteral("recNum");
+    bool plain = isPlainIdentifier(table) && isPlainIdentifier(column) && isDefaultLiteral(equals);
+    QStringList sets;
+    for (const auto& [name, value] : values) {
+        plain = plain && isPlainIdentifier(name) && isDefaultLiteral(value);
+        sets << quoted(name) + QStringLiteral(" = ") + value;
+    }
+    if (!plain) {
+        m_error = QStringLiteral("Unexpected update of %1").arg(table);
+        return false;
+    }
+    // Held with a rebuild to come: the values are chosen as that rebuild copies the rows. The record
+    // number is the table's key, so picking rows by it picks the rows the condition picks.
+    if (Held* h = held(table);
+        h && h->rebuild && isUnchanged(*h, column) && isUnchanged(*h, recNum) &&
+        h->stored.columnTraits.value(recNum).contains(QLatin1String("PRIMARY"), Qt::CaseInsensitive)) {
+        bool fits = true;
+        for (const auto& [name, value] : values)
+            fits = fits && h->layout.columnNames.contains(name) &&
+                   h->sources.value(name).traits == h->layout.columnTraits.value(name);
+        if (fits) {
+            const QString when = quoted(column) + QStringLiteral(" = ") + equals;
+            QHash<QString, Source> next = h->sources;
+            for (const auto& [name, value] : values) {
+                Source& s = next[name];
+                s.expr = QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(when, value, s.expr);
+                s.reads.insert(column);
+                s.stored.clear();
+            }
+            h->sources = std::move(next);
+            return true;
+        }
+    }
+    return exec(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (SELECT %3 FROM %1 WHERE %4 = %5)")
+            .arg(quoted(table), sets.join(QStringLiteral(", ")), quoted(recNum), quoted(column), equals));
+}
+
 bool SchemaConnection::createTable(const QString& table, const QStringList& columns, bool dropFirst) {
     QStringList checked;
     for (const QString& column : columns) {
@@ -733,7 +773,8 @@ int SchemaConnection::prepare(const QByteArray& text, sqlite3_stmt** out, const 
                 const Held* h = held(a);
                 if (!h)
                     continue;
-                bool fine = isUnchanged(*h, b);
+                // No column: the table itself is named (its rows are the same held or not).
+                bool fine = (action == SQLITE_READ && b.isEmpty()) || isUnchanged(*h, b);
                 // A stored column that another column's values are still to be made from is not changed
                 // before they are.
                 if (fine && action == SQLITE_UPDATE)

@@ -93,6 +93,10 @@ public:
     // Replaces a column's traits by a rebuild; with documentNum set, an INTEGER column of that name goes
     // just before it, holding docNum of the column in every row.
     bool resetTraits(const QString& table, const QString& column, const QString& traits, bool addDocumentNum);
+    // Sets columns to literals in the rows whose `column` equals `equals` (a literal), as one UPDATE that
+    // picks the rows by their record numbers.
+    bool setWhere(const QString& table, const QList<std::pair<QString, QString>>& values,
+                  const QString& column, const QString& equals);
     // Creates a table of the given columns ("name traits" each) in one transaction, dropping one of the
     // name first when asked.
     bool createTable(const QString& table, const QStringList& columns, bool dropFirst);

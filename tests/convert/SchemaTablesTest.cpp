@@ -164,6 +164,13 @@ TEST(SchemaTablesGathered, GatheredChangesLeaveWhatTheChangesOneByOneLeave) {
                     c.createTable("plain", {"a TEXT", "z INTEGER"}, true) &&
                     c.exec("INSERT INTO plain VALUES ('n', 1)");
          }},
+        {"values set where a column holds a text, on a table held for a rebuild, then that column read",
+         [](SchemaConnection& c) {
+             return c.addColumn("lines", "flag", "BOOL", "0", "memo") &&
+                    c.setWhere("lines", {{"flag", "'1'"}, {"document", "''"}}, "document", "'INV-007'") &&
+                    c.addColumn("lines", "isActive", "BOOL", "1", "") &&
+                    c.exec("UPDATE lines SET memo = document || flag WHERE recNum < 3");
+         }},
         {"a bit field split from a packed column",
          [](SchemaConnection& c) {
              c.startBitfield();
