@@ -193,8 +193,9 @@ void CoreDataBootstrapper::createDestinationFile() {
 }
 
 bool CoreDataBootstrapper::openSource() {
-    // A large file is read without the big page cache, so that memory stays flat in the file's size.
-    std::unique_ptr<SQLite> db = SQLite::SQLiteWithFile(source(), true, largeFile());
+    // A large file is read without the big page cache, so that memory stays flat in the file's size. Only
+    // this thread reads the source.
+    std::unique_ptr<SQLite> db = SQLite::SQLiteWithFile(source(), true, largeFile(), true);
     if (!db) {
         TF_CONVERT_ERROR(*this, QStringLiteral("The company file cannot be opened."));
         return false;
@@ -594,8 +595,10 @@ bool bindDirect(sqlite3_stmt* from, int col, Direct how, sqlite3_stmt* to, int i
         const std::optional<QDate> d = SQLite::plainDate(t, n);
         if (!d)
             return false;
-        sqlite3_bind_double(to, i,
-                            store::dates::toStoreSeconds(QDateTime(*d, QTime(0, 0), QTimeZone::utc())));
+        // Midnight UTC of the day, counted from the day the calendar's day numbers start at.
+        static const double dayZero =
+            store::dates::toStoreSeconds(QDateTime(QDate::fromJulianDay(0), QTime(0, 0), QTimeZone::utc()));
+        sqlite3_bind_double(to, i, dayZero + double(d->toJulianDay()) * 86400.0);
         return true;
     }
     case Direct::Decimal: {
