@@ -404,6 +404,7 @@ struct PourKeys {
     std::map<int, std::pair<qint64, qint64>> keys; // entity number -> the last key before, the last given
     std::vector<std::pair<const store::EntityDesc*, store::Store::Stmt>> inserts;
     store::sql::RowBytes texts;
+    qint64 written = 0; // rows written so far
 
     qint64& last(const store::EntityDesc& e) {
         auto it = keys.find(e.number);
@@ -470,6 +471,7 @@ struct PourKeys {
             *why = QString::fromUtf8(sqlite3_errmsg(store->handle()));
             return false;
         }
+        ++written;
         return true;
     }
 };
@@ -694,11 +696,17 @@ bool CoreDataBootstrapper::pourAll() {
         if (const store::EntityDesc* items = model.entity(u"items"))
             if (auto it = keys.byRecNum.find(items->name); it != keys.byRecNum.end())
                 it->second[kBuiltInItem] = keys.last(*items) + 1;
+    constexpr qint64 kRowsBetweenTrims = 20000;
+    qint64 trimmedAt = 0;
     for (const store::EntityDesc& entity : model.entities()) {
         if (!ok)
             break;
         ok = !isCancelled() && pourEntity(entity, keys);
-        malloc_trim(0);
+        // Memory goes back after a large table, not after each of the many small ones.
+        if (keys.written - trimmedAt >= kRowsBetweenTrims) {
+            malloc_trim(0);
+            trimmedAt = keys.written;
+        }
     }
     ok = ok && !isCancelled() && pourExtras(keys);
     keys.inserts.clear();
