@@ -101,10 +101,10 @@ public:
     // name first when asked.
     bool createTable(const QString& table, const QStringList& columns, bool dropFirst);
 
-    // While gathering, the toolkit's changes to a table are held and written when a statement reads or
-    // writes what they changed, by writeGathered(), or by one rebuild of all of them: a chain of steps then
-    // copies a table once where each step alone would copy or update every row again. What the file
-    // holds in the end is what the changes made one by one would leave.
+    // While gathering, the toolkit's changes to a table are held back and written together (one rebuild, or
+    // the added columns alone) when a statement reads or writes what they changed, or at writeGathered():
+    // a chain of steps then copies a table once where each step alone would copy or update every row
+    // again. What the file holds in the end is what the changes made one by one would leave.
     void gatherChanges(bool on) { m_gathering = on; }
     // Writes every change held back; false with the connection's error.
     bool writeGathered();
