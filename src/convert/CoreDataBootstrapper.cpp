@@ -193,8 +193,9 @@ void CoreDataBootstrapper::createDestinationFile() {
 }
 
 bool CoreDataBootstrapper::openSource() {
-    // A large file is read without the big page cache, so that memory stays flat in the file's size.
-    std::unique_ptr<SQLite> db = SQLite::SQLiteWithFile(source(), true, largeFile());
+    // A large file is read without the big page cache, so that memory stays flat in the file's size. Only
+    // this thread reads the source.
+    std::unique_ptr<SQLite> db = SQLite::SQLiteWithFile(source(), true, largeFile(), true);
     if (!db) {
         TF_CONVERT_ERROR(*this, QStringLiteral("The company file cannot be opened."));
         return false;
@@ -403,6 +404,7 @@ struct PourKeys {
     std::map<int, std::pair<qint64, qint64>> keys; // entity number -> the last key before, the last given
     std::vector<std::pair<const store::EntityDesc*, store::Store::Stmt>> inserts;
     store::sql::RowBytes texts;
+    qint64 written = 0; // rows written so far
 
     qint64& last(const store::EntityDesc& e) {
         auto it = keys.find(e.number);
@@ -469,6 +471,7 @@ struct PourKeys {
             *why = QString::fromUtf8(sqlite3_errmsg(store->handle()));
             return false;
         }
+        ++written;
         return true;
     }
 };
@@ -594,8 +597,10 @@ bool bindDirect(sqlite3_stmt* from, int col, Direct how, sqlite3_stmt* to, int i
         const std::optional<QDate> d = SQLite::plainDate(t, n);
         if (!d)
             return false;
-        sqlite3_bind_double(to, i,
-                            store::dates::toStoreSeconds(QDateTime(*d, QTime(0, 0), QTimeZone::utc())));
+        // Midnight UTC of the day, counted from the day the calendar's day numbers start at.
+        static const double dayZero =
+            store::dates::toStoreSeconds(QDateTime(QDate::fromJulianDay(0), QTime(0, 0), QTimeZone::utc()));
+        sqlite3_bind_double(to, i, dayZero + double(d->toJulianDay()) * 86400.0);
         return true;
     }
     case Direct::Decimal: {
@@ -691,11 +696,17 @@ bool CoreDataBootstrapper::pourAll() {
         if (const store::EntityDesc* items = model.entity(u"items"))
             if (auto it = keys.byRecNum.find(items->name); it != keys.byRecNum.end())
                 it->second[kBuiltInItem] = keys.last(*items) + 1;
+    constexpr qint64 kRowsBetweenTrims = 20000;
+    qint64 trimmedAt = 0;
     for (const store::EntityDesc& entity : model.entities()) {
         if (!ok)
             break;
         ok = !isCancelled() && pourEntity(entity, keys);
-        malloc_trim(0);
+        // Memory goes back after a large table, not after each of the many small ones.
+        if (keys.written - trimmedAt >= kRowsBetweenTrims) {
+            malloc_trim(0);
+            trimmedAt = keys.written;
+        }
     }
     ok = ok && !isCancelled() && pourExtras(keys);
     keys.inserts.clear();

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace convert {
@@ -156,8 +159,11 @@ SchemaConnection::~SchemaConnection() {
     }
 }
 
-int SchemaConnection::authorize(void* self, int action, const char*, const char*, const char*, const char*) {
-    const auto* c = static_cast<const SchemaConnection*>(self);
+int SchemaConnection::authorize(void* self, int action, const char* a, const char* b, const char*,
+                                const char*) {
+    auto* c = static_cast<SchemaConnection*>(self);
+    if (c->m_collecting)
+        c->m_touched.emplace_back(action, QString::fromUtf8(a ? a : ""), QString::fromUtf8(b ? b : ""));
     switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
@@ -192,7 +198,11 @@ bool SchemaConnection::exec(const QString& sql) {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* s = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s, &tail);
+    int rc = prepare(text, &s, &tail);
+    if (failed()) {
+        sqlite3_finalize(s);
+        return false;
+    }
     // One statement per call: anything after it is refused, never run.
     if (rc == SQLITE_OK && tail && !QByteArray(tail).trimmed().isEmpty()) {
         sqlite3_finalize(s);
@@ -206,9 +216,10 @@ bool SchemaConnection::exec(const QString& sql) {
 }
 
 bool SchemaConnection::execSchema(const QString& sql) {
+    const bool was = m_schemaWrites;
     m_schemaWrites = true;
     const bool ok = exec(sql);
-    m_schemaWrites = false;
+    m_schemaWrites = was;
     return ok;
 }
 
@@ -231,6 +242,10 @@ bool SchemaConnection::tableDescription(const QString& table, TableDescription* 
     if (!isPlainIdentifier(table)) {
         m_error = QStringLiteral("Unexpected table name %1").arg(table);
         return false;
+    }
+    if (const Held* h = held(table)) {
+        *out = h->layout;
+        return true;
     }
     sqlite3_stmt* s = nullptr;
     const QByteArray name = table.toUtf8();
@@ -256,6 +271,10 @@ bool SchemaConnection::tableDescription(const QString& table, TableDescription* 
 bool SchemaConnection::rebuild(const TableDescription& to, const QStringList& into, const QStringList& from) {
     if (failed())
         return false;
+    if (m_gathering && holdRebuild(to, into, from))
+        return true;
+    if (failed() || !writeHeld(to.table))
+        return false;
     // The source side may hold an expression the toolkit itself wrote (docNum of a column).
     auto names = [](const QStringList& list) {
         QStringList q;
@@ -263,16 +282,36 @@ bool SchemaConnection::rebuild(const TableDescription& to, const QStringList& in
             q << (isPlainIdentifier(n) ? quoted(n) : n);
         return q.join(QLatin1Char(','));
     };
+    return rebuildNow(to, names(into), names(from));
+}
+
+bool SchemaConnection::rebuildNow(const TableDescription& to, const QString& into, const QString& from) {
+    bool nested = false;
+    if (!beginWork(&nested))
+        return false;
     const bool ok =
-        begin() &&
         execSchema(QStringLiteral("ALTER TABLE %1 RENAME TO tempTableCopy").arg(quoted(to.table))) &&
         execSchema(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(to.table), columnList(to))) &&
         exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM tempTableCopy")
-                 .arg(quoted(to.table), names(into), names(from))) &&
-        execSchema(QStringLiteral("DROP TABLE tempTableCopy")) && commit();
-    if (!ok)
+                 .arg(quoted(to.table), into, from)) &&
+        execSchema(QStringLiteral("DROP TABLE tempTableCopy"));
+    return endWork(nested, ok);
+}
+
+// A transaction of its own, or a savepoint inside one a step holds open.
+bool SchemaConnection::beginWork(bool* nested) {
+    *nested = !sqlite3_get_autocommit(m_db);
+    return *nested ? exec(QStringLiteral("SAVEPOINT toolkit")) : begin();
+}
+
+bool SchemaConnection::endWork(bool nested, bool ok) {
+    if (ok && (nested ? exec(QStringLiteral("RELEASE toolkit")) : commit()))
+        return true;
+    if (nested)
+        sqlite3_exec(m_db, "ROLLBACK TO toolkit; RELEASE toolkit", nullptr, nullptr, nullptr);
+    else
         rollback();
-    return ok;
+    return false;
 }
 
 bool SchemaConnection::addColumn(const QString& table, const QString& name, const QString& traits,
@@ -286,7 +325,12 @@ bool SchemaConnection::addColumn(const QString& table, const QString& name, cons
     TableDescription d;
     if (!tableDescription(table, &d))
         return false;
-    if (before.isEmpty() || !d.columnNames.contains(before)) {
+    const bool atEnd = before.isEmpty() || !d.columnNames.contains(before);
+    if (m_gathering && atEnd && holdColumn(d, name, traits, defaultValue))
+        return true;
+    if (atEnd) {
+        if (!writeHeld(table))
+            return false;
         if (!begin() ||
             !execSchema(
                 QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoted(table), quoted(name), traits)) ||
@@ -305,6 +349,11 @@ bool SchemaConnection::addColumn(const QString& table, const QString& name, cons
         return false;
     if (defaultValue.isEmpty())
         return true;
+    // Held: every row's value of the new column is the default.
+    if (Held* h = held(table); h && h->layout.columnNames.contains(name)) {
+        h->sources.insert(name, Source{defaultValue, {}, {}, traits, true});
+        return true;
+    }
     return exec(QStringLiteral("UPDATE %1 SET %2=%3").arg(quoted(table), quoted(name), defaultValue));
 }
 
@@ -320,7 +369,24 @@ bool SchemaConnection::addColumns(const QString& table, const QList<NewColumn>& 
             defaults << quoted(c.name) + QLatin1Char('=') + c.defaultValue;
     }
     TableDescription d;
-    if (!tableDescription(table, &d) || !begin())
+    if (!tableDescription(table, &d))
+        return false;
+    if (m_gathering) {
+        bool all = true;
+        TableDescription probe = d;
+        for (const NewColumn& c : columns) {
+            all = all && canHoldColumn(probe, c.name, c.traits);
+            probe.columnNames << c.name;
+        }
+        if (all) {
+            for (const NewColumn& c : columns) {
+                holdColumn(d, c.name, c.traits, c.defaultValue);
+                d = held(table)->layout;
+            }
+            return true;
+        }
+    }
+    if (!writeHeld(table) || !begin())
         return false;
     bool ok = true;
     for (const NewColumn& c : columns)
@@ -373,7 +439,7 @@ bool SchemaConnection::addBitColumn(const QString& table, const QString& name, i
 }
 
 bool SchemaConnection::dropBreadCrumb(const QString& key) {
-    if (failed())
+    if (failed() || !writeHeld(QStringLiteral("companySettings")))
         return false;
     const QByteArray k = key.toUtf8();
     sqlite3_stmt* s = nullptr;
@@ -407,7 +473,7 @@ bool SchemaConnection::selectIntegers(const QString& sql, QList<qint64>* out) {
         return false;
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK) {
+    if (prepare(text, &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
         return fail(sql);
     }
@@ -453,6 +519,46 @@ bool SchemaConnection::resetTraits(const QString& table, const QString& column, 
     return rebuild(d, into, from);
 }
 
+bool SchemaConnection::setWhere(const QString& table, const QList<std::pair<QString, QString>>& values,
+                                const QString& column, const QString& equals) {
+    const QString recNum = QStringLiteral("recNum");
+    bool plain = isPlainIdentifier(table) && isPlainIdentifier(column) && isDefaultLiteral(equals);
+    QStringList sets;
+    for (const auto& [name, value] : values) {
+        plain = plain && isPlainIdentifier(name) && isDefaultLiteral(value);
+        sets << quoted(name) + QStringLiteral(" = ") + value;
+    }
+    if (!plain) {
+        m_error = QStringLiteral("Unexpected update of %1").arg(table);
+        return false;
+    }
+    // Held with a rebuild to come: the values are chosen as that rebuild copies the rows. The record
+    // number is the table's key, so picking rows by it picks the rows the condition picks.
+    if (Held* h = held(table);
+        h && h->rebuild && isUnchanged(*h, column) && isUnchanged(*h, recNum) &&
+        h->stored.columnTraits.value(recNum).contains(QLatin1String("PRIMARY"), Qt::CaseInsensitive)) {
+        bool fits = true;
+        for (const auto& [name, value] : values)
+            fits = fits && h->layout.columnNames.contains(name) &&
+                   h->sources.value(name).traits == h->layout.columnTraits.value(name);
+        if (fits) {
+            const QString when = quoted(column) + QStringLiteral(" = ") + equals;
+            QHash<QString, Source> next = h->sources;
+            for (const auto& [name, value] : values) {
+                Source& s = next[name];
+                s.expr = QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(when, value, s.expr);
+                s.reads.insert(column);
+                s.stored.clear();
+            }
+            h->sources = std::move(next);
+            return true;
+        }
+    }
+    return exec(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (SELECT %3 FROM %1 WHERE %4 = %5)")
+            .arg(quoted(table), sets.join(QStringLiteral(", ")), quoted(recNum), quoted(column), equals));
+}
+
 bool SchemaConnection::createTable(const QString& table, const QStringList& columns, bool dropFirst) {
     QStringList checked;
     for (const QString& column : columns) {
@@ -464,7 +570,7 @@ bool SchemaConnection::createTable(const QString& table, const QStringList& colu
         checked << quoted(column.left(space)) + column.mid(space);
     }
     const bool ok =
-        isPlainIdentifier(table) && begin() &&
+        isPlainIdentifier(table) && writeHeld(table) && begin() &&
         (!dropFirst || execSchema(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(table)))) &&
         execSchema(
             QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table), checked.join(QLatin1Char(',')))) &&
@@ -472,6 +578,233 @@ bool SchemaConnection::createTable(const QString& table, const QStringList& colu
     if (!ok)
         rollback();
     return ok;
+}
+
+// ---- Changes held while gathering
+
+namespace {
+
+// Traits that refuse some values: a value the rows never held under them is not given them unchecked.
+bool constrains(const QString& traits) {
+    return traits.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive) ||
+           traits.contains(QLatin1String("PRIMARY"), Qt::CaseInsensitive);
+}
+
+// The value an empty new column reads: the default of its traits, else NULL.
+QString emptyValue(const QString& traits) {
+    static const QRegularExpression def(QStringLiteral("DEFAULT\\s+(-?[0-9]+(?:\\.[0-9]+)?|NULL|'[^']*')"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = def.match(traits);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("NULL");
+}
+
+} // namespace
+
+SchemaConnection::Held* SchemaConnection::held(const QString& table) {
+    const auto it = m_held.find(table.toLower());
+    return it == m_held.end() ? nullptr : &it->second;
+}
+
+SchemaConnection::Held& SchemaConnection::hold(const TableDescription& stored) {
+    Held h;
+    h.stored = stored;
+    h.layout = stored;
+    for (const QString& c : stored.columnNames)
+        h.sources.insert(c, Source{quoted(c), {c}, c, stored.columnTraits.value(c), false});
+    m_heldOrder.push_back(stored.table.toLower());
+    return m_held.emplace(stored.table.toLower(), std::move(h)).first->second;
+}
+
+bool SchemaConnection::isUnchanged(const Held& h, const QString& column) const {
+    const auto it = h.sources.constFind(column);
+    return it != h.sources.cend() && it->stored == column && h.layout.columnNames.contains(column) &&
+           h.layout.columnTraits.value(column) == h.stored.columnTraits.value(column);
+}
+
+bool SchemaConnection::canHoldColumn(const TableDescription& current, const QString& name,
+                                     const QString& traits) const {
+    for (const QString& c : current.columnNames)
+        if (c.compare(name, Qt::CaseInsensitive) == 0)
+            return false;
+    return !constrains(traits);
+}
+
+bool SchemaConnection::holdColumn(const TableDescription& current, const QString& name, const QString& traits,
+                                  const QString& defaultValue) {
+    if (!canHoldColumn(current, name, traits))
+        return false;
+    Held* h = held(current.table);
+    Held& into = h ? *h : hold(current);
+    into.layout.columnNames << name;
+    into.layout.columnTraits.insert(name, traits);
+    into.sources.insert(name, defaultValue.isEmpty() ? Source{emptyValue(traits), {}, {}, traits, false}
+                                                     : Source{defaultValue, {}, {}, traits, true});
+    return true;
+}
+
+// The rebuild as a change of the held layout and of where each column's values come from; false when
+// holding it could give other values than rebuilding now (a value given two affinities, a constraint).
+bool SchemaConnection::holdRebuild(const TableDescription& to, const QStringList& into,
+                                   const QStringList& from) {
+    static const QRegularExpression docNum(QStringLiteral("^docNum\\(\"([A-Za-z_][A-Za-z0-9_]*)\"\\)$"));
+    Held* h = held(to.table);
+    TableDescription current;
+    if (!h && !tableDescription(to.table, &current))
+        return false;
+    const Held& was = h ? *h : Held{current, current, {}, false};
+    const auto sourceOf = [&](const QString& column) -> std::optional<Source> {
+        if (!was.layout.columnNames.contains(column))
+            return std::nullopt;
+        if (h)
+            return h->sources.value(column);
+        return Source{quoted(column), {column}, column, current.columnTraits.value(column), false};
+    };
+    if (into.size() != from.size())
+        return false;
+    QHash<QString, Source> next;
+    for (qsizetype i = 0; i < into.size(); ++i) {
+        if (!to.columnNames.contains(into[i]) || next.contains(into[i]))
+            return false;
+        std::optional<Source> s = sourceOf(from[i]);
+        if (!s) {
+            const QRegularExpressionMatch m = docNum.match(from[i]);
+            const std::optional<Source> of = m.hasMatch() ? sourceOf(m.captured(1)) : std::nullopt;
+            if (!of)
+                return false;
+            s = Source{QStringLiteral("docNum(%1)").arg(of->expr), of->reads, {}, {}, true};
+        }
+        next.insert(into[i], *s);
+    }
+    for (const QString& c : to.columnNames) {
+        const QString traits = to.columnTraits.value(c);
+        if (!next.contains(c))
+            next.insert(c, Source{emptyValue(traits), {}, {}, {}, false});
+        Source& s = next[c];
+        const QString storedTraits = s.stored.isEmpty() ? QString() : was.stored.columnTraits.value(s.stored);
+        if (constrains(traits) && storedTraits != traits)
+            return false;
+        // A stored value takes new traits once; anything else keeps those it went in with.
+        if (s.traits.isEmpty() || (!s.stored.isEmpty() && s.traits == storedTraits))
+            s.traits = traits;
+        else if (s.traits != traits)
+            return false;
+    }
+    Held& kept = h ? *h : hold(current);
+    kept.layout = to;
+    kept.sources = std::move(next);
+    kept.rebuild = true;
+    return true;
+}
+
+bool SchemaConnection::writeHeld(const QString& table) {
+    if (failed())
+        return false;
+    const auto it = m_held.find(table.toLower());
+    if (it == m_held.end())
+        return true;
+    const Held h = std::move(it->second);
+    m_held.erase(it);
+    m_heldOrder.erase(std::find(m_heldOrder.begin(), m_heldOrder.end(), table.toLower()));
+    if (h.rebuild) {
+        QStringList into, from;
+        for (const QString& c : h.layout.columnNames) {
+            into << quoted(c);
+            from << h.sources.value(c).expr;
+        }
+        return rebuildNow(h.layout, into.join(QLatin1Char(',')), from.join(QLatin1Char(',')));
+    }
+    // Only columns added at the end: added as each step would add them, their defaults set by one update.
+    bool nested = false;
+    if (!beginWork(&nested))
+        return false;
+    bool ok = true;
+    QStringList defaults;
+    for (qsizetype i = h.stored.columnNames.size(); ok && i < h.layout.columnNames.size(); ++i) {
+        const QString& c = h.layout.columnNames[i];
+        ok = execSchema(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(quoted(h.layout.table), quoted(c), h.layout.columnTraits.value(c)));
+        if (h.sources.value(c).assigned)
+            defaults << quoted(c) + QLatin1Char('=') + h.sources.value(c).expr;
+    }
+    ok =
+        ok && (defaults.isEmpty() || exec(QStringLiteral("UPDATE %1 SET %2")
+                                              .arg(quoted(h.layout.table), defaults.join(QLatin1Char(',')))));
+    return endWork(nested, ok);
+}
+
+bool SchemaConnection::writeGathered() {
+    while (!m_heldOrder.empty())
+        if (!writeHeld(m_heldOrder.front()))
+            return false;
+    return !failed();
+}
+
+int SchemaConnection::prepare(const QByteArray& text, sqlite3_stmt** out, const char** tail) {
+    // Each round writes at least one held table, so this ends.
+    for (;;) {
+        m_touched.clear();
+        m_collecting = !m_held.empty();
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), out, tail);
+        m_collecting = false;
+        if (m_held.empty())
+            return rc;
+        // What the statement would see or change differently in the stored table is written first.
+        std::vector<QString> due;
+        const auto all = [&] { due = m_heldOrder; };
+        if (rc != SQLITE_OK) {
+            // A column only the held layout has: the tables the statement names first, then every one.
+            const QString sql = QString::fromUtf8(text);
+            for (const QString& t : m_heldOrder)
+                if (sql.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(t),
+                                                    QRegularExpression::CaseInsensitiveOption)))
+                    due.push_back(t);
+            if (due.empty())
+                all();
+        }
+        for (const auto& [action, a, b] : m_touched) {
+            if (action == SQLITE_READ || action == SQLITE_UPDATE) {
+                // The toolkit's own schema statements read the schema for themselves.
+                if (!m_schemaWrites &&
+                    (a.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0 ||
+                     a.compare(QLatin1String("sqlite_schema"), Qt::CaseInsensitive) == 0)) {
+                    all();
+                    continue;
+                }
+                const Held* h = held(a);
+                if (!h)
+                    continue;
+                // No column: the table itself is named (its rows are the same held or not).
+                bool fine = (action == SQLITE_READ && b.isEmpty()) || isUnchanged(*h, b);
+                // A stored column that another column's values are still to be made from is not changed
+                // before they are.
+                if (fine && action == SQLITE_UPDATE)
+                    for (auto s = h->sources.cbegin(); fine && s != h->sources.cend(); ++s)
+                        fine = s.key() == b || !s->reads.contains(b);
+                if (!fine)
+                    due.push_back(a.toLower());
+            } else if (action == SQLITE_ANALYZE) {
+                all();
+            } else if (action != SQLITE_SELECT && action != SQLITE_FUNCTION && action != SQLITE_TRANSACTION &&
+                       action != SQLITE_SAVEPOINT && action != SQLITE_RECURSIVE) {
+                if (held(a))
+                    due.push_back(a.toLower());
+                if (held(b))
+                    due.push_back(b.toLower());
+            }
+        }
+        if (due.empty())
+            return rc;
+        sqlite3_finalize(*out);
+        *out = nullptr;
+        const bool schemaWrites = m_schemaWrites;
+        m_schemaWrites = false;
+        bool written = true;
+        for (const QString& t : due)
+            written = written && writeHeld(t);
+        m_schemaWrites = schemaWrites;
+        if (!written)
+            return SQLITE_ERROR;
+    }
 }
 
 } // namespace convert

@@ -7,12 +7,17 @@
 // connection refuses attachments, triggers, views and schema changes other than the toolkit's own.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace convert {
 
@@ -88,9 +93,21 @@ public:
     // Replaces a column's traits by a rebuild; with documentNum set, an INTEGER column of that name goes
     // just before it, holding docNum of the column in every row.
     bool resetTraits(const QString& table, const QString& column, const QString& traits, bool addDocumentNum);
+    // Sets columns to literals in the rows whose `column` equals `equals` (a literal), as one UPDATE that
+    // picks the rows by their record numbers.
+    bool setWhere(const QString& table, const QList<std::pair<QString, QString>>& values,
+                  const QString& column, const QString& equals);
     // Creates a table of the given columns ("name traits" each) in one transaction, dropping one of the
     // name first when asked.
     bool createTable(const QString& table, const QStringList& columns, bool dropFirst);
+
+    // While gathering, the toolkit's changes to a table are held back and written together (one rebuild, or
+    // the added columns alone) when a statement reads or writes what they changed, or at writeGathered():
+    // a chain of steps then copies a table once where each step alone would copy or update every row
+    // again. What the file holds in the end is what the changes made one by one would leave.
+    void gatherChanges(bool on) { m_gathering = on; }
+    // Writes every change held back; false with the connection's error.
+    bool writeGathered();
 
     sqlite3* handle() const { return m_db; }
 
@@ -100,10 +117,46 @@ private:
                          const char* trigger);
     bool fail(const QString& what);
 
+    // Where a column of a held table takes its values from when the table is written: an expression over
+    // the columns of the table as stored, and the traits its value was last given (the affinity).
+    struct Source {
+        QString expr;
+        QSet<QString> reads;   // the stored columns the expression reads
+        QString stored;        // the stored column it is unchanged, or empty
+        QString traits;        // the traits the value went in with
+        bool assigned = false; // a value set for every row, not the new column's empty one
+    };
+    struct Held {
+        TableDescription stored;
+        TableDescription layout;
+        QHash<QString, Source> sources;
+        bool rebuild = false; // false: only columns added at the end
+    };
+    Held* held(const QString& table);
+    Held& hold(const TableDescription& stored);
+    bool writeHeld(const QString& table);
+    bool holdRebuild(const TableDescription& to, const QStringList& into, const QStringList& from);
+    bool canHoldColumn(const TableDescription& current, const QString& name, const QString& traits) const;
+    bool holdColumn(const TableDescription& current, const QString& name, const QString& traits,
+                    const QString& defaultValue);
+    bool isUnchanged(const Held& h, const QString& column) const;
+    // Prepares one statement; held tables it reads or writes in a way the stored table cannot answer are
+    // written first.
+    int prepare(const QByteArray& sql, sqlite3_stmt** out, const char** tail);
+    bool rebuildNow(const TableDescription& to, const QString& into, const QString& from);
+    bool beginWork(bool* nested);
+    bool endWork(bool nested, bool ok);
+
     sqlite3* m_db = nullptr;
     QString m_error;
     bool m_schemaWrites = false;
     int m_bitShifter = 0;
+    bool m_gathering = false;
+    std::map<QString, Held> m_held; // by table name in lower case
+    std::vector<QString> m_heldOrder;
+    // What a statement being prepared touches: (action, first and second argument).
+    bool m_collecting = false;
+    std::vector<std::tuple<int, QString, QString>> m_touched;
 };
 
 } // namespace convert

@@ -101,6 +101,8 @@ void SchemaUpdater::convertContents() {
         return;
     }
     m_database->exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    // The steps' changes to one table are written together where they can be: the rows are copied once.
+    m_database->gatherChanges(true);
     Percent(0, QStringLiteral("Updating"));
     std::map<int, Step> steps;
     for (auto& [n, step] : updateSteps())
@@ -116,7 +118,8 @@ void SchemaUpdater::convertContents() {
                 TF_CONVERT_ERROR(*this, m_database->error());
         });
     performUpdateSteps(steps, m_fromSchemaNumber + 1, toSchemaNumber());
-    if (!isCancelled() && (!updateSchemaVersion() || !m_database->execSchema(QStringLiteral("ANALYZE"))))
+    if (!isCancelled() && (!m_database->writeGathered() || !updateSchemaVersion() ||
+                           !m_database->execSchema(QStringLiteral("ANALYZE"))))
         TF_CONVERT_ERROR(*this, m_database->error());
     m_database->exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     m_database.reset();

@@ -196,8 +196,8 @@ std::map<int, TFFileConverter::Step> SchemaUpdater::updateSteps() {
                                           {s("fiBID2"), s("TEXT"), QString()},
                                           {s("fiTID2"), s("TEXT"), QString()}}))
             return;
-        db.exec(s("UPDATE masters SET doNotMatch = '1', fiAccountType = '' WHERE recNum IN "
-                  "(SELECT recNum FROM masters WHERE fiAccountType = 'DoNotMatch')"));
+        db.setWhere(s("masters"), {{s("doNotMatch"), s("'1'")}, {s("fiAccountType"), s("''")}},
+                    s("fiAccountType"), s("'DoNotMatch'"));
     };
     steps[91] = [this] { repairTxnNumbers(); };
     steps[92] = [&db] {

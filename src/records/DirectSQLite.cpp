@@ -54,9 +54,11 @@ int SQLite::retryWhileBusy(F&& call) {
     return rc;
 }
 
-std::unique_ptr<SQLite> SQLite::SQLiteWithFile(const QString& path, bool readOnly, bool noCache) {
+std::unique_ptr<SQLite> SQLite::SQLiteWithFile(const QString& path, bool readOnly, bool noCache,
+                                               bool oneThread) {
     std::unique_ptr<SQLite> s(new SQLite());
-    const int flags = SQLITE_OPEN_FULLMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    const int flags = (oneThread ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX) |
+                      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

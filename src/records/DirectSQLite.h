@@ -27,8 +27,10 @@ public:
     using ScalarFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
     using Comparer = int (*)(void*, int, const void*, int, const void*);
 
-    // Opens an existing file (never creates one); none when it cannot be opened.
-    static std::unique_ptr<SQLite> SQLiteWithFile(const QString& path, bool readOnly, bool noCache);
+    // Opens an existing file (never creates one); none when it cannot be opened. A connection that one
+    // thread alone uses can go without the library's lock around every call.
+    static std::unique_ptr<SQLite> SQLiteWithFile(const QString& path, bool readOnly, bool noCache,
+                                                  bool oneThread = false);
     ~SQLite();
     SQLite(const SQLite&) = delete;
     SQLite& operator=(const SQLite&) = delete;

@@ -297,4 +297,35 @@ TEST(SchemaChain, AFileOfSchema60RunsEveryStepTo199) {
     sqlite3_close(db);
 }
 
+// The chain writes the changes of several steps to one table together; every version's file must end as
+// the steps run one at a time leave it, row for row, with the same layout and indexes.
+TEST(SchemaChain, TheChainLeavesWhatTheStepsOneAtATimeLeave) {
+    QTemporaryDir dir;
+    for (const int version : schemafixture::versions()) {
+        if (version == schemafixture::kNoHistory || version == 199)
+            continue;
+        const QString source = dir.filePath(QStringLiteral("v%1.tf2009").arg(version));
+        schemafixture::Options options;
+        options.version = version;
+        options.extraNames = 3;
+        options.extraTransactions = 12;
+        QString error;
+        ASSERT_TRUE(schemafixture::write(source, options, &error)) << error.toStdString();
+        const QString chained = source + QStringLiteral(".chained");
+        SchemaUpdater updater(source, chained);
+        updater.run();
+        ASSERT_FALSE(updater.isCancelled()) << version;
+        const QString stepped = source + QStringLiteral(".stepped");
+        ASSERT_TRUE(QFile::copy(source, stepped));
+        for (int n = version + 1; n <= SchemaUpdater::toSchemaNumber(); ++n) {
+            SchemaUpdater one(stepped, stepped);
+            ASSERT_TRUE(one.runStepsInPlace(n, n, &error)) << n << ": " << error.toStdString();
+        }
+        auto got = fileContents(chained, {QStringLiteral("schemaHistory")});
+        got.erase(QStringLiteral("sqlite_stat1"));
+        EXPECT_EQ(got, fileContents(stepped, {QStringLiteral("schemaHistory")}))
+            << "from version " << version;
+    }
+}
+
 } // namespace

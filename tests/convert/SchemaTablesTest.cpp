@@ -1,11 +1,14 @@
-// The table toolkit of the schema upgrades: rebuilds that keep rows and roll back whole, the bit-field
-// split, breadcrumbs, docNum, and the checks that keep a crafted file's names and statements out.
+// The table toolkit of the schema upgrades: rebuilds that keep rows and roll back whole, changes gathered
+// and written together as they would be one by one, the bit-field split, breadcrumbs, docNum, and the
+// checks that keep a crafted file's names and statements out.
 
 #include "support/ConvertFixtures.h"
 
 #include "convert/SchemaTables.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,105 @@ TEST_F(SchemaTables, BitFieldsAndBreadcrumbs) {
     ASSERT_TRUE(c->dropBreadCrumb("cDidUpdatePreviousVersionSchemaKey"));
     EXPECT_EQ(column("SELECT key || '=' || value FROM companySettings"),
               QVariantList{"cDidUpdatePreviousVersionSchemaKey=1"});
+}
+
+// Changes gathered and written together against the same changes one by one, on tables with values that
+// show a skipped conversion, a value made from a column changed after it, rows renumbered by a rebuild, and
+// statements that read or write what is held.
+TEST(SchemaTablesGathered, GatheredChangesLeaveWhatTheChangesOneByOneLeave) {
+    using Changes = std::function<bool(SchemaConnection&)>;
+    const struct {
+        const char* what;
+        Changes changes;
+    } cases[] = {
+        {"a default, a rebuild filling documentNum, a read, and an update of what documentNum is made from",
+         [](SchemaConnection& c) {
+             QList<qint64> top;
+             return c.addColumn("lines", "isActive", "BOOL", "1", "") &&
+                    c.resetTraits("lines", "document", "TEXT", true) &&
+                    c.exec("UPDATE lines SET code = code + 1 WHERE recNum = 2") &&
+                    c.selectIntegers("SELECT recNum FROM lines WHERE code > 10", &top) && top.size() == 1 &&
+                    c.exec("UPDATE lines SET document = 'X9' WHERE recNum = 1");
+         }},
+        {"a text column given integer traits and then text ones again",
+         [](SchemaConnection& c) {
+             return c.resetTraits("lines", "memo", "INTEGER", false) &&
+                    c.resetTraits("lines", "memo", "TEXT", false);
+         }},
+        {"a column added before another with a default, renamed, another dropped, one added at the end",
+         [](SchemaConnection& c) {
+             return c.addColumn("lines", "flag", "INTEGER", "1", "memo") &&
+                    c.renameColumn("lines", "flag", "flag2") && c.dropColumns("lines", {"memo"}) &&
+                    c.addColumns("lines", {{"tail", "TEXT", "'x'"}, {"more", "BOOL", ""}}) &&
+                    c.exec("UPDATE lines SET flag2 = 5 WHERE recNum = 3");
+         }},
+        {"columns only added to a table whose rowids have a gap, then one dropped from another such table",
+         [](SchemaConnection& c) {
+             return c.addColumn("plain", "b", "INTEGER", "3", "") &&
+                    c.addColumn("plain", "c", "TEXT", "", "") &&
+                    c.addColumn("gaps", "b", "TEXT", "'y'", "") && c.dropColumns("gaps", {"a"});
+         }},
+        {"a column added with NOT NULL before another, which its empty rows refuse",
+         [](SchemaConnection& c) {
+             return c.addColumn("lines", "isActive", "BOOL", "1", "") &&
+                    c.addColumn("lines", "must", "INTEGER NOT NULL", "", "memo");
+         }},
+        {"a breadcrumb and a new table after columns were added to them",
+         [](SchemaConnection& c) {
+             return c.addColumn("companySettings", "extra", "TEXT", "'q'", "") &&
+                    c.dropBreadCrumb("cFormTemplatesNeedResaving") &&
+                    c.addColumn("plain", "b", "INTEGER", "3", "") &&
+                    c.createTable("plain", {"a TEXT", "z INTEGER"}, true) &&
+                    c.exec("INSERT INTO plain VALUES ('n', 1)");
+         }},
+        {"values set where a column holds a text, on a table held for a rebuild, then that column read",
+         [](SchemaConnection& c) {
+             return c.addColumn("lines", "flag", "BOOL", "0", "memo") &&
+                    c.setWhere("lines", {{"flag", "'1'"}, {"document", "''"}}, "document", "'INV-007'") &&
+                    c.addColumn("lines", "isActive", "BOOL", "1", "") &&
+                    c.exec("UPDATE lines SET memo = document || flag WHERE recNum < 3");
+         }},
+        {"a bit field split from a packed column",
+         [](SchemaConnection& c) {
+             c.startBitfield();
+             return c.addColumn("lines", "isActive", "BOOL", "1", "") &&
+                    c.addBitColumn("lines", "low", 2, "code") && c.addBitColumn("lines", "high", 3, "code") &&
+                    c.endBitfield("lines", "code");
+         }},
+    };
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("base.tf2009"));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(base).constData(), &db), SQLITE_OK);
+        sql(db, "CREATE TABLE lines (recNum INTEGER PRIMARY KEY, document TEXT, code INTEGER, memo TEXT)");
+        sql(db, "CREATE INDEX lines_code ON lines (code)");
+        sql(db, "INSERT INTO lines VALUES (1, 'INV-007', 6, '007'), (2, NULL, 13, 'x'), (3, '12A', NULL, 7)");
+        sql(db, "CREATE TABLE plain (a TEXT)");
+        sql(db, "INSERT INTO plain VALUES ('p'), ('q'), ('r'); DELETE FROM plain WHERE a = 'q'");
+        sql(db, "CREATE TABLE gaps (a TEXT, k INTEGER)");
+        sql(db, "INSERT INTO gaps VALUES ('p', 1), ('q', 2), ('r', 3); DELETE FROM gaps WHERE a = 'q'");
+        sql(db, "CREATE TABLE companySettings (key TEXT, value INTEGER)");
+        sql(db, "INSERT INTO companySettings VALUES ('kept', 0)");
+        sqlite3_close(db);
+    }
+    int n = 0;
+    for (const auto& c : cases) {
+        QString ways[2];
+        bool ok[2] = {};
+        for (int gathered = 0; gathered < 2; ++gathered) {
+            ways[gathered] = dir.filePath(QStringLiteral("case%1-%2").arg(n).arg(gathered));
+            ASSERT_TRUE(QFile::copy(base, ways[gathered]));
+            QString reason;
+            auto connection = SchemaConnection::open(ways[gathered], &reason);
+            ASSERT_TRUE(connection) << reason.toStdString();
+            connection->gatherChanges(gathered == 1);
+            ok[gathered] = c.changes(*connection) && connection->writeGathered();
+        }
+        ++n;
+        EXPECT_EQ(ok[1], ok[0]) << c.what;
+        EXPECT_EQ(fileContents(ways[1]), fileContents(ways[0])) << c.what;
+    }
 }
 
 TEST_F(SchemaTables, CraftedNamesAndStatementsAreRefused) {
