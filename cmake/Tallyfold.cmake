@@ -2,6 +2,18 @@
 
 set(TF_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
+# lld links the sanitizer build's core library in about a third of GNU ld's time; it is used when installed
+# (scripts/setup installs it) and TF_LLD=OFF keeps the system's linker. Its packed relative relocations are left
+# off: this C library refuses lld 14's form of them.
+option(TF_LLD "Link with lld when it is installed" ON)
+if(TF_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld TF_HAVE_LLD)
+    if(TF_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 # Source paths in logs and error reports are relative to the project, never the build machine's folders.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 # Collectable records are zero-filled by their allocator and keep those zeros for members their
