@@ -75,6 +75,13 @@ function(tf_precompile target kind)
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
+# tf_source_definitions(source definitions...): definitions that hold a folder or a program's path go to the
+# sources that read them, not to their whole target. The compiler cache keys on them, so a fresh clone in
+# another folder compiles only those sources again instead of every source of the target.
+function(tf_source_definitions source)
+    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${ARGN})
+endfunction()
+
 # Applies the project's warning set to a target of our own code.
 function(tf_target_defaults target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TF_WARNINGS}>)
