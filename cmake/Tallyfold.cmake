@@ -2,9 +2,9 @@
 
 set(TF_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
-# lld links the sanitizer build's core library in about a third of GNU ld's time; it is used when installed
-# (scripts/setup installs it) and TF_LLD=OFF keeps the system's linker. Its packed relative relocations are left
-# off: this C library refuses lld 14's form of them.
+# lld links the sanitizer build's core library in about a third of GNU ld's time; it is used when
+# installed (scripts/setup installs it), and TF_LLD=OFF keeps the system's linker. Its packed relative
+# relocations stay off: this C library refuses lld 14's form of them.
 option(TF_LLD "Link with lld when it is installed" ON)
 if(TF_LLD)
     include(CheckLinkerFlag)
