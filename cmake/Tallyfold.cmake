@@ -2,6 +2,18 @@
 
 set(TF_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
+# lld links the sanitizer build's core library in about a third of GNU ld's time; it is used when
+# installed (scripts/setup installs it), and TF_LLD=OFF keeps the system's linker. Its packed relative
+# relocations stay off: this C library refuses lld 14's form of them.
+option(TF_LLD "Link with lld when it is installed" ON)
+if(TF_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld TF_HAVE_LLD)
+    if(TF_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 # Source paths in logs and error reports are relative to the project, never the build machine's folders.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 # Collectable records are zero-filled by their allocator and keep those zeros for members their
@@ -61,6 +73,13 @@ function(tf_precompile target kind)
         set(headers ${TF_PCH_${base}_HEADERS} ${TF_PCH_TEST_HEADERS})
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# tf_source_definitions(source definitions...): definitions that hold a folder or a program's path go to the
+# sources that read them, not to their whole target. The compiler cache keys on them, so a fresh clone in
+# another folder compiles only those sources again instead of every source of the target.
+function(tf_source_definitions source)
+    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${ARGN})
 endfunction()
 
 # Applies the project's warning set to a target of our own code.
