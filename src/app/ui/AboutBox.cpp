@@ -39,9 +39,8 @@ QString writeComponentsDocument(const QString& source) {
     // In a folder of this run's own, made afresh and private, not under a name of the shared temporary
     // folder: another run or another user may be writing or holding a file of that name there, or have
     // put a link in its place. It goes when the program ends.
-    static QTemporaryDir folder(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(TFBundleName() +
-                                                                                      QStringLiteral("-XXXXXX")));
+    static QTemporaryDir folder(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                    .filePath(TFBundleName() + QStringLiteral("-XXXXXX")));
     if (!folder.isValid())
         return {};
     const QString path = folder.filePath(QStringLiteral("Third Party Components.pdf"));
