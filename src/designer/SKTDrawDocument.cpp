@@ -11,6 +11,8 @@
 #include <QUndoCommand>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <set>
 
 namespace designer {
@@ -55,19 +57,48 @@ private:
     bool m_first = true;
 };
 
-std::vector<DataFieldPtr> FieldsFromResource(int formType, SKTDrawDocument* doc) {
-    std::vector<DataFieldPtr> fields;
+// A field list file's entries, parsed again only when its bytes differ from the last read: every field of a
+// layout being read asks for its default text, and each ask would parse the whole list again.
+QVariantList ResourceEntries(int formType) {
     const QString name = FieldListResourceName(formType);
     if (name.isEmpty())
-        return fields;
+        return {};
     QFile file(FieldFolder() + QLatin1Char('/') + name + QStringLiteral(".plist"));
     if (!file.open(QIODevice::ReadOnly))
-        return fields;
-    const QVariant list = ReadAnyPropertyList(file.read(4 * 1024 * 1024));
-    for (const QVariant& entry : list.toList())
+        return {};
+    const QByteArray bytes = file.read(4 * 1024 * 1024);
+    struct Read {
+        QByteArray bytes;
+        QVariantList entries;
+    };
+    static std::mutex guard;
+    static std::map<QString, Read> read;
+    const std::lock_guard<std::mutex> lock(guard);
+    Read& last = read[file.fileName()];
+    if (last.bytes != bytes) {
+        last.entries = ReadAnyPropertyList(bytes).toList();
+        last.bytes = bytes;
+    }
+    return last.entries;
+}
+
+std::vector<DataFieldPtr> FieldsFromResource(int formType, SKTDrawDocument* doc) {
+    std::vector<DataFieldPtr> fields;
+    for (const QVariant& entry : ResourceEntries(formType))
         if (entry.typeId() == QMetaType::QVariantMap)
             fields.push_back(std::make_shared<DataField>(entry.toMap(), doc));
     return fields;
+}
+
+// The resource's own entry for a field number; an empty one when the list has none.
+QVariantMap ResourceEntry(int formType, int32_t fieldNumber) {
+    for (const QVariant& entry : ResourceEntries(formType))
+        if (entry.typeId() == QMetaType::QVariantMap) {
+            QVariantMap map = entry.toMap();
+            if (DataField(map, nullptr).printFieldNum() == fieldNumber)
+                return map;
+        }
+    return {};
 }
 
 } // namespace
@@ -303,17 +334,13 @@ void SKTDrawDocument::setLabelForFieldID(const QString& label, int32_t fieldNumb
 }
 
 QString SKTDrawDocument::defaultLabelForFieldID(int32_t fieldNumber) const {
-    for (const DataFieldPtr& f : FieldsFromResource(m_formType, nullptr))
-        if (f->printFieldNum() == fieldNumber)
-            return f->label();
-    return QString();
+    const QVariantMap entry = ResourceEntry(m_formType, fieldNumber);
+    return entry.isEmpty() ? QString() : DataField(entry, nullptr).label();
 }
 
 QString SKTDrawDocument::defaultSampleTextForFieldID(int32_t fieldNumber) const {
-    for (const DataFieldPtr& f : FieldsFromResource(m_formType, nullptr))
-        if (f->printFieldNum() == fieldNumber)
-            return f->getSampleText();
-    return QString();
+    const QVariantMap entry = ResourceEntry(m_formType, fieldNumber);
+    return entry.isEmpty() ? QString() : DataField(entry, nullptr).getSampleText();
 }
 
 // ---- The graphics list

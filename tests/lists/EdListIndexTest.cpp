@@ -369,12 +369,14 @@ TEST_F(ListCompany, RandomWritesGiveTheAnswersOfAFullSort) {
         CopyIndex(classes, 0);
         ASSERT_EQ(Order(classes), placed) << "step " << step;
         ASSERT_EQ(Order(classes, 2), byName) << "step " << step;
+        // Each number's first place in the sorted index, 0 for none: read in one walk from the end.
         const auto& main = classes->Index(kEdListMainIndex);
+        std::vector<int16_t> sortedAt(size_t(classes->fileCount) + 1, 0);
+        for (int16_t i = classes->count; i >= 1; --i)
+            if (const int16_t r = main[i]; r >= 1 && r <= classes->fileCount)
+                sortedAt[size_t(r)] = i;
         for (int16_t r = 1; r <= classes->fileCount; ++r) {
-            const auto at = std::find(main.begin() + 1, main.begin() + classes->count + 1, r);
-            const int16_t expected =
-                at == main.begin() + classes->count + 1 ? int16_t(0) : int16_t(at - main.begin());
-            ASSERT_EQ(positions[size_t(r - 1)], expected) << r << " at step " << step;
+            ASSERT_EQ(positions[size_t(r - 1)], sortedAt[size_t(r)]) << r << " at step " << step;
         }
         int16_t resortedLength = 0;
         EXPECT_EQ(EdListTypefillStringToItem(classes, 0, prefix, 0, &resortedLength), typed)

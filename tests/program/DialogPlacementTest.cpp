@@ -47,12 +47,18 @@ protected:
         main().move(120, 80);
         turn();
     }
+    // The window's frame as the window system has it. The widget's own frameGeometry() keeps the frame
+    // it read as the window showed until the window next moves or resizes: a manager that frames a window
+    // around where it stands leaves it with a frame of none, or of the manager's half-made one.
+    static QRect frameOf(const QWidget* w) {
+        return w->windowHandle() ? w->windowHandle()->frameGeometry() : w->frameGeometry();
+    }
     // The window's centre lies near the main window's (a window may grow after it opened).
     void expectOverMain(QWidget* w) {
         ASSERT_TRUE(w);
         ASSERT_TRUE(w->windowHandle());
         EXPECT_EQ(w->windowHandle()->transientParent(), main().windowHandle());
-        const QPoint offset = w->frameGeometry().center() - main().frameGeometry().center();
+        const QPoint offset = frameOf(w).center() - frameOf(&main()).center();
         EXPECT_LE(std::abs(offset.x()), 40) << offset.x();
         EXPECT_LE(std::abs(offset.y()), main().height() / 3) << offset.y();
     }
@@ -176,11 +182,11 @@ TEST_F(DialogPlacementTest, TheOpenPurchaseOrdersChooserOpensOverTheMainWindow) 
                           // Once a window manager (when there is one) has framed it.
                           QTest::qWait(500);
                           if (view)
-                              frame = view->window()->frameGeometry();
+                              frame = frameOf(view->window());
                           FormWinAbort(chooser);
                       });
     ASSERT_TRUE(seen) << alertTexts().toStdString();
-    const QRect m = main().frameGeometry();
+    const QRect m = frameOf(&main());
     EXPECT_LE(std::abs(frame.center().x() - m.center().x()), 40)
         << frame.x() << " in " << m.x() << "-" << m.right();
     EXPECT_TRUE(m.contains(frame.center())) << frame.x() << "," << frame.y();
@@ -285,7 +291,7 @@ protected:
         int still = 0;
         for (int i = 0; i < 60 && still < 4; ++i) {
             QTest::qWait(50);
-            const QRect now = w->frameGeometry();
+            const QRect now = frameOf(w);
             still = (now == last && now != w->geometry()) ? still + 1 : 0;
             last = now;
         }
@@ -293,7 +299,7 @@ protected:
     }
     // A point of the main window's toolbar row that the dialog leaves free.
     QPoint freePointOfMain(const QWidget* dialog) {
-        const QRect frame = dialog->frameGeometry();
+        const QRect frame = frameOf(dialog);
         const QRect m = main().geometry();
         for (QPoint p : {QPoint(m.right() - 250, m.top() + 60), QPoint(m.left() + 800, m.top() + 60),
                          QPoint(m.left() + 10, m.bottom() - 10), QPoint(m.right() - 10, m.bottom() - 10)})

@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -35,8 +36,14 @@ QString writeComponentsDocument(const QString& source) {
     if (!in.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromUtf8(in.readAll());
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                             .filePath(QStringLiteral("Third Party Components.pdf"));
+    // In a folder of this run's own, made afresh and private, not under a name of the shared temporary
+    // folder: another run or another user may be writing or holding a file of that name there, or have
+    // put a link in its place. It goes when the program ends.
+    static QTemporaryDir folder(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                    .filePath(TFBundleName() + QStringLiteral("-XXXXXX")));
+    if (!folder.isValid())
+        return {};
+    const QString path = folder.filePath(QStringLiteral("Third Party Components.pdf"));
     QFile::remove(path);
     {
         QPdfWriter writer(path);

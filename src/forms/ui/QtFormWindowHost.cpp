@@ -207,6 +207,12 @@ void QtFormWindowHost::showReferencedWindow(TFWindowRef window) {
     QWidget* w = widgetOf(window);
     if (!w || w->isVisible())
         return;
+    // A form's window is shown this way just before its modal run, which runs a window of its own
+    // application-modal: a dialog shows with that modality at once. Shown without it, the run would hide
+    // and show it again, and a window manager that sees a window mapped, withdrawn and mapped again
+    // within a moment may leave it withdrawn, never on the screen.
+    if (w->windowType() == Qt::Dialog)
+        w->setWindowModality(Qt::ApplicationModal);
     CompanyWindowArea::show(w, true);
 }
 

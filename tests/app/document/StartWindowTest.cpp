@@ -525,4 +525,34 @@ TEST_F(StartWindowTest, AboutShowsTheVersion) {
     box.close();
 }
 
+// The list is written where no other run or user can be in its way: a file of its name in the temporary
+// folder that this run cannot remove or write over leaves it to be shown all the same.
+TEST_F(StartWindowTest, ThirdPartyComponentsShowPastAFileOfTheirNameInTheTemporaryFolder) {
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray ownTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    struct Back {
+        QByteArray value;
+        ~Back() { value.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", value); }
+    } back{ownTemporary};
+    // Another's file of that name: a folder, which a file cannot replace.
+    ASSERT_TRUE(QDir(temporary.path()).mkpath(QStringLiteral("Third Party Components.pdf/held")));
+    std::vector<QUrl> opened;
+    const auto openURL = menuCommandServices().openURL;
+    menuCommandServices().openURL = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    const bool shown = AboutBox::showThirdPartyComponents();
+    menuCommandServices().openURL = openURL;
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(opened.size(), 1u);
+    QFile document(opened.front().toLocalFile());
+    EXPECT_TRUE(document.fileName().endsWith(QStringLiteral("/Third Party Components.pdf")));
+    ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(document.read(5) == "%PDF-");
+    EXPECT_TRUE(QFileInfo::exists(temporary.filePath(QStringLiteral("Third Party Components.pdf/held"))));
+}
+
 } // namespace
