@@ -15,7 +15,7 @@ namespace {
 
 constexpr int16_t kAxisTexts = 7400;
 constexpr int32_t kRootTotal = 95, kDeletedText = 151;
-constexpr int16_t kNodeRoot = 91, kNodeRow = 92;
+constexpr int16_t kNodeRow = 92;
 constexpr int16_t kViewNames = 4300, kViewNameMarks = 4340;
 constexpr int16_t kProgressTitles = 25600;
 constexpr uint32_t kAuditDiscountBit = 0x40;

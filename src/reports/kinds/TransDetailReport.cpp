@@ -21,8 +21,7 @@ namespace {
 
 constexpr int16_t kAxisTexts = 7400;
 constexpr int32_t kTotalText = 1, kRowHeader = 95;
-constexpr int16_t kNodeRoot = 91, kNodeRow = 92;
-constexpr int16_t kProgressTitles = 25600;
+constexpr int16_t kNodeRow = 92;
 constexpr size_t kMainList = 1;
 constexpr int32_t kTransLineCells = 94;
 constexpr int16_t kPaidColumn = 56;

@@ -32,8 +32,7 @@ namespace {
 
 constexpr int16_t kAxisTexts = 7400;
 constexpr int32_t kTotalText = 1, kLinkedHeader = 95, kItemizedOpen = 180, kOpenBalance = 181;
-constexpr int16_t kNodeRoot = 91, kNodeRow = 92;
-constexpr int16_t kProgressTitles = 25600;
+constexpr int16_t kNodeRow = 92;
 constexpr size_t kMainList = 1;
 constexpr int32_t kTransLineCells = 94;
 constexpr int16_t kGroupItem = 32001;
