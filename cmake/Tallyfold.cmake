@@ -1,5 +1,7 @@
 # Shared compile settings and helpers of the Tallyfold build.
 
+set(TF_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 set(TF_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
 # lld links the sanitizer build's core library in about a third of GNU ld's time; it is used when
@@ -98,6 +100,36 @@ function(tf_add_subdirectories dir)
     endforeach()
 endfunction()
 
+# The window tests that read today's date, by full test name: they run a second time with the tests' clock
+# held in a later year (the test mains and the program fixtures hold it from TF_TEST_CLOCK).
+set(TF_LATER_YEAR_TESTS "Program|StartUp|StartWindow|NewCompany|Interview|Sales|Invoice|Reg|Report|Budget|PayBill|Window"
+    CACHE STRING "Tests run again with the clock in a later year (a regular expression over Suite.Case)")
+set(TF_LATER_YEAR_CLOCK "2030-06-14" CACHE STRING "The later year's date those tests run on")
+
+# tf_discover_suites(target [VAR=value...]): once the target is built, each of its GoogleTest suites becomes
+# one ctest test named target:Suite whose cases run in one process, in the order they are declared: a
+# sanitizer build's process spends longer starting than most cases take. The cases the later-year pattern
+# names run again as target:Suite:later-year (label later-year). The variables are the tests' environment.
+function(tf_discover_suites target)
+    set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+    string(JOIN "|" environment ${ARGN})
+    add_custom_command(TARGET ${target} POST_BUILD
+        BYPRODUCTS "${base}_suites.cmake"
+        COMMAND "${CMAKE_COMMAND}" -D "TEST_TARGET=${target}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "CTEST_FILE=${base}_suites.cmake"
+            -D "LATER_REGEX=${TF_LATER_YEAR_TESTS}" -D "LATER_CLOCK=${TF_LATER_YEAR_CLOCK}"
+            -D "DISCOVERY_TIMEOUT=60" -D "TEST_ENVIRONMENT=${environment}"
+            -P "${TF_CMAKE_DIR}/TestSuites.cmake"
+        VERBATIM)
+    file(WRITE "${base}_include.cmake"
+        "if(EXISTS \"${base}_suites.cmake\")\n"
+        "    include(\"${base}_suites.cmake\")\n"
+        "else()\n"
+        "    add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+endfunction()
+
 # tf_add_test(name sources...): a GoogleTest executable over tfcore, with a QCoreApplication main.
 function(tf_add_test name)
     add_executable(${name} ${ARGN})
@@ -106,8 +138,7 @@ function(tf_add_test name)
     if(TF_PCH)
         target_precompile_headers(${name} REUSE_FROM tf_test_main_core)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    tf_discover_suites(${name} QT_QPA_PLATFORM=offscreen)
 endfunction()
 
 # tf_add_ui_test(name sources...): a GoogleTest executable over tfui, with a QApplication on the offscreen platform.
@@ -118,6 +149,5 @@ function(tf_add_ui_test name)
     if(TF_PCH)
         target_precompile_headers(${name} REUSE_FROM tf_test_main_ui)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    tf_discover_suites(${name} QT_QPA_PLATFORM=offscreen)
 endfunction()
