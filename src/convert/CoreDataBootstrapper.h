@@ -4,7 +4,8 @@
 // model names each attribute's and to-one's column ("tf2009"): every row of a table becomes an object of
 // the entity of the same name, and the to-ones are wired by record number afterwards. Large files are
 // saved in chunks; other files are poured straight into the store's rows in one transaction, with no object
-// per row and the to-ones bound as each row is written. The source is only read.
+// per row and the to-ones bound as each row is written: by one INSERT ... SELECT from the attached source
+// for each table whose every column converts inside SQL, row by row for the rest. The source is only read.
 
 #include "convert/FileConverter.h"
 

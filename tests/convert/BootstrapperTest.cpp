@@ -559,6 +559,41 @@ TEST_F(Bootstrap, ALargeFileIsSavedInChunksAndWiredBySql) {
     EXPECT_EQ(fetch(c, "items", QStringLiteral("recNum == 32001")).size(), 1u);
 }
 
+// A line whose long memo runs on into a damaged page is met only once the other tables are in: the pour
+// stops with the reason, and the store keeps none of the rows written before it, whichever way it poured.
+TEST_F(Bootstrap, APourThatFailsPartwayLeavesTheStoreWithoutItsRows) {
+    for (const bool rowByRow : {false, true}) {
+        const QString source = fixture(QStringLiteral("damaged%1.tf2009").arg(rowByRow), 199);
+        // With no free pages left, the memo's overflow pages go at the end of the file; one before the last
+        // is made to point past the file.
+        execute(source,
+                QStringLiteral("VACUUM; UPDATE targs SET memo = printf('%.30000c', 'm') WHERE recNum = "
+                               "(SELECT max(recNum) FROM targs);"));
+        QByteArray bytes = readBytes(source);
+        const int pageSize = column(source, QStringLiteral("PRAGMA page_size")).value(0).toInt();
+        ASSERT_GT(pageSize, 0);
+        bytes.replace(bytes.size() - 3 * pageSize, pageSize, QByteArray(pageSize, '\xff'));
+        writeBytes(source, bytes);
+        const QString store = source + QStringLiteral(".tf2012");
+        writeBytes(store, QByteArray());
+        CoreDataBootstrapper::pourRowByRow() = rowByRow;
+        CoreDataBootstrapper b(source, store);
+        b.run();
+        CoreDataBootstrapper::pourRowByRow() = false;
+        EXPECT_TRUE(b.isCancelled()) << rowByRow;
+        EXPECT_FALSE(b.getErrorOut().localizedFailureReason().isEmpty()) << rowByRow;
+        if (!rowByRow) {
+            EXPECT_TRUE(b.entitiesPouredBySql().contains(QStringLiteral("masters")));
+        }
+        const auto model = store::CoreDataSimpleDocument::currentModel();
+        for (const store::EntityDesc& e : model->entities())
+            EXPECT_EQ(
+                column(store, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(e.table))),
+                QStringList{"0"})
+                << e.name.toStdString() << " " << rowByRow;
+    }
+}
+
 TEST_F(Bootstrap, HostileFilesAreRefusedWithTheSourceUnchanged) {
     const struct {
         const char* name;
