@@ -547,6 +547,21 @@ Direct directFor(store::AttrType type) {
     }
 }
 
+// A date's stored seconds when its text is no date or a plain day; none for the text the reader parses.
+std::optional<double> plainDateSeconds(const unsigned char* t, int n) {
+    if (SQLite::noDate(t, n)) {
+        static const double none = store::dates::toStoreSeconds(DistantPast());
+        return none;
+    }
+    const std::optional<QDate> d = SQLite::plainDate(t, n);
+    if (!d)
+        return std::nullopt;
+    // Midnight UTC of the day, counted from the day the calendar's day numbers start at.
+    static const double dayZero =
+        store::dates::toStoreSeconds(QDateTime(QDate::fromJulianDay(0), QTime(0, 0), QTimeZone::utc()));
+    return dayZero + double(d->toJulianDay()) * 86400.0;
+}
+
 // Binds column `col` of the source's row as parameter `i` of the insert; false when its value needs the
 // reader's way (text with other than ASCII, a date or amount in another form, an empty amount).
 bool bindDirect(sqlite3_stmt* from, int col, Direct how, sqlite3_stmt* to, int i, const QVariant& initial,
@@ -588,19 +603,10 @@ bool bindDirect(sqlite3_stmt* from, int col, Direct how, sqlite3_stmt* to, int i
     }
     case Direct::Date: {
         const unsigned char* t = sqlite3_column_text(from, col);
-        const int n = sqlite3_column_bytes(from, col);
-        if (SQLite::noDate(t, n)) {
-            static const double none = store::dates::toStoreSeconds(DistantPast());
-            sqlite3_bind_double(to, i, none);
-            return true;
-        }
-        const std::optional<QDate> d = SQLite::plainDate(t, n);
-        if (!d)
+        const std::optional<double> seconds = plainDateSeconds(t, sqlite3_column_bytes(from, col));
+        if (!seconds)
             return false;
-        // Midnight UTC of the day, counted from the day the calendar's day numbers start at.
-        static const double dayZero =
-            store::dates::toStoreSeconds(QDateTime(QDate::fromJulianDay(0), QTime(0, 0), QTimeZone::utc()));
-        sqlite3_bind_double(to, i, dayZero + double(d->toJulianDay()) * 86400.0);
+        sqlite3_bind_double(to, i, *seconds);
         return true;
     }
     case Direct::Decimal: {
@@ -661,6 +667,291 @@ bool makeIndexes(store::Store& st, const std::vector<QByteArray>& made, store::E
     return true;
 }
 
+// ---- The pour by SQL: a table whose every column converts inside SQL goes in with one INSERT ... SELECT
+// from the source attached to the store's connection. Its functions convert each value as pourEntity
+// does, with the same maps and readers; the rest of the tables keep the row-by-row way.
+
+constexpr const char* kPourSource = "tf_pour_source";
+
+} // namespace
+
+// What the pour's functions read, by the tags the statements bind: the key maps, the key counters of the
+// entities whose rows have no record number, and the attributes with their way and a new object's value.
+struct SqlPourState {
+    struct Attribute {
+        const store::PropertyDesc* property = nullptr;
+        Direct how = Direct::No;
+        QVariant initial;
+    };
+    std::vector<const std::unordered_map<quint32, qint64>*> maps;
+    std::vector<qint64*> counters;
+    std::vector<Attribute> attributes;
+    sqlite3_stmt* scratch = nullptr; // "SELECT ?": a value as the insert's binding stores it
+    // "SELECT tf_pour_value(?, NULL)" and "SELECT tf_pour_ref(?, NULL)": what a column without a value gives.
+    sqlite3_stmt* valueOfNull = nullptr;
+    sqlite3_stmt* refOfNull = nullptr;
+    QByteArray nanText;
+};
+
+namespace {
+
+SqlPourState& pourState(sqlite3_context* c) {
+    return *static_cast<SqlPourState*>(sqlite3_user_data(c));
+}
+
+template <class T>
+const T* tagged(const std::vector<T>& list, sqlite3_value* tag) {
+    const sqlite3_int64 i = sqlite3_value_int64(tag);
+    return i >= 0 && quint64(i) < list.size() ? &list[size_t(i)] : nullptr;
+}
+
+// tf_pour_key(map, recNum): the key keyEntity gave the record number.
+void pourKey(sqlite3_context* c, int, sqlite3_value** v) {
+    const auto* const* map = tagged(pourState(c).maps, v[0]);
+    if (!map) {
+        sqlite3_result_error(c, "no such key map", -1);
+        return;
+    }
+    const auto found = (*map)->find(quint32(sqlite3_value_int(v[1])));
+    if (found == (*map)->end()) {
+        sqlite3_result_error(c, "a record number without a key", -1);
+        return;
+    }
+    sqlite3_result_int64(c, found->second);
+}
+
+// tf_pour_next(counter): the next key of an entity whose rows have no record number, in the rows' order.
+void pourNext(sqlite3_context* c, int, sqlite3_value** v) {
+    qint64* const* counter = tagged(pourState(c).counters, v[0]);
+    if (!counter) {
+        sqlite3_result_error(c, "no such key counter", -1);
+        return;
+    }
+    sqlite3_result_int64(c, ++**counter);
+}
+
+// tf_pour_ref(map, recNum): the key of a to-one's target, none for a number the target does not hold.
+void pourRef(sqlite3_context* c, int, sqlite3_value** v) {
+    const auto* const* map = tagged(pourState(c).maps, v[0]);
+    const quint32 target = quint32(sqlite3_value_int(v[1]));
+    if (map && target != 0)
+        if (const auto found = (*map)->find(target); found != (*map)->end()) {
+            sqlite3_result_int64(c, found->second);
+            return;
+        }
+    sqlite3_result_null(c);
+}
+
+// A value of the reader's way, set on a new object's value and stored as the insert's binding stores it.
+void resultAsBound(sqlite3_context* c, SqlPourState& s, const SqlPourState::Attribute& a, QVariant read) {
+    QVariant value = a.initial;
+    setValue(value, *a.property, std::move(read));
+    store::sql::bindAttribute(s.scratch, 1, a.property->type, value, nullptr);
+    if (sqlite3_step(s.scratch) == SQLITE_ROW)
+        sqlite3_result_value(c, sqlite3_column_value(s.scratch, 0));
+    else
+        sqlite3_result_error(c, "a value could not be converted", -1);
+    sqlite3_reset(s.scratch);
+}
+
+// tf_pour_value(attribute, column): the column's value as pourEntity stores it, bindDirect's forms first
+// and the reader's way for the rest.
+void pourValue(sqlite3_context* c, int, sqlite3_value** v) {
+    SqlPourState& s = pourState(c);
+    const SqlPourState::Attribute* a = tagged(s.attributes, v[0]);
+    if (!a) {
+        sqlite3_result_error(c, "no such attribute", -1);
+        return;
+    }
+    sqlite3_value* x = v[1];
+    switch (a->how) {
+    case Direct::Int16: {
+        const int n = sqlite3_value_int(x);
+        if (n >= -32768 && n <= 32767)
+            sqlite3_result_int64(c, n);
+        else
+            resultAsBound(c, s, *a, QVariant());
+        return;
+    }
+    case Direct::Int32:
+        sqlite3_result_int64(c, sqlite3_value_int(x));
+        return;
+    case Direct::Bool:
+        sqlite3_result_int(c, sqlite3_value_int(x) != 0 ? 1 : 0);
+        return;
+    case Direct::Text: {
+        const unsigned char* t = sqlite3_value_text(x);
+        const int n = sqlite3_value_bytes(x);
+        if (!t || n == 0) {
+            sqlite3_result_text(c, "", 0, SQLITE_STATIC);
+            return;
+        }
+        for (int k = 0; k < n; ++k)
+            if (t[k] >= 0x80) {
+                resultAsBound(c, s, *a, QString::fromUtf8(reinterpret_cast<const char*>(t), n));
+                return;
+            }
+        sqlite3_result_text(c, reinterpret_cast<const char*>(t), n, SQLITE_TRANSIENT);
+        return;
+    }
+    case Direct::Date: {
+        const unsigned char* t = sqlite3_value_text(x);
+        const int n = sqlite3_value_bytes(x);
+        if (const std::optional<double> seconds = plainDateSeconds(t, n))
+            sqlite3_result_double(c, *seconds);
+        else
+            resultAsBound(c, s, *a, SQLite::dateOfText(t, n));
+        return;
+    }
+    case Direct::Decimal: {
+        const unsigned char* t = sqlite3_value_text(x);
+        const int n = sqlite3_value_bytes(x);
+        std::optional<store::Decimal> d;
+        if (t && n > 0)
+            d = store::Decimal::fromStoreText(QByteArrayView(reinterpret_cast<const char*>(t), n));
+        if (!d) {
+            // The reader's way: the column's text trimmed, no text being not a number.
+            const QString text =
+                t && n > 0 ? QString::fromUtf8(reinterpret_cast<const char*>(t), n).trimmed() : QString();
+            if (text.isEmpty()) {
+                sqlite3_result_text(c, s.nanText.constData(), int(s.nanText.size()), SQLITE_STATIC);
+                return;
+            }
+            d = store::Decimal::fromString(text);
+        }
+        char buf[48]; // what toChars() may write
+        sqlite3_result_text(c, buf, d->toChars(buf), SQLITE_TRANSIENT);
+        return;
+    }
+    case Direct::No:
+        break;
+    }
+    sqlite3_result_error(c, "an attribute SQL does not convert", -1);
+}
+
+using StatementPtr = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+StatementPtr prepared(sqlite3* db, const QByteArray& sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
+    return StatementPtr(s, &sqlite3_finalize);
+}
+
+// The source attached to the store's connection with the pour's functions, for the pour's length. The
+// attached schema is not trusted; the functions are for direct use only. The source is detached when the
+// session ends, after the transaction.
+class SqlPourSession {
+public:
+    SqlPourSession(store::Store& st, const QString& source, SqlPourState& state)
+        : m_db(st.handle()), m_scratch(nullptr, &sqlite3_finalize), m_valueOfNull(nullptr, &sqlite3_finalize),
+          m_refOfNull(nullptr, &sqlite3_finalize) {
+        if (StatementPtr trusted = prepared(m_db, "PRAGMA trusted_schema");
+            trusted && sqlite3_step(trusted.get()) == SQLITE_ROW)
+            m_trusted = sqlite3_column_int(trusted.get(), 0) != 0;
+        sqlite3_exec(m_db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+        const QByteArray path = QFile::encodeName(source);
+        StatementPtr attach = prepared(m_db, QByteArray("ATTACH DATABASE ? AS ") + kPourSource);
+        if (!attach)
+            return;
+        sqlite3_bind_text(attach.get(), 1, path.constData(), int(path.size()), SQLITE_STATIC);
+        m_attached = sqlite3_step(attach.get()) == SQLITE_DONE;
+        if (!m_attached) {
+            ConsoleLog(QStringLiteral("The pour by SQL cannot attach the source: %1")
+                           .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+            return;
+        }
+        m_scratch = prepared(m_db, "SELECT ?");
+        state.scratch = m_scratch.get();
+        char nan[48];
+        state.nanText = QByteArray(nan, store::Decimal::nan().toChars(nan));
+        m_ready = state.scratch != nullptr;
+        for (const Function& f : kFunctions)
+            m_ready =
+                m_ready && sqlite3_create_function(m_db, f.name, f.arguments, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                                   &state, f.function, nullptr, nullptr) == SQLITE_OK;
+        if (!m_ready)
+            return;
+        m_valueOfNull = prepared(m_db, "SELECT tf_pour_value(?, NULL)");
+        m_refOfNull = prepared(m_db, "SELECT tf_pour_ref(?, NULL)");
+        state.valueOfNull = m_valueOfNull.get();
+        state.refOfNull = m_refOfNull.get();
+        m_ready = state.valueOfNull && state.refOfNull;
+    }
+    ~SqlPourSession() {
+        m_scratch.reset();
+        m_valueOfNull.reset();
+        m_refOfNull.reset();
+        for (const Function& f : kFunctions)
+            sqlite3_create_function(m_db, f.name, f.arguments, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                    nullptr);
+        if (m_attached)
+            sqlite3_exec(m_db, (QByteArray("DETACH DATABASE ") + kPourSource).constData(), nullptr, nullptr,
+                         nullptr);
+        if (m_trusted)
+            sqlite3_exec(m_db, "PRAGMA trusted_schema=ON", nullptr, nullptr, nullptr);
+    }
+    SqlPourSession(const SqlPourSession&) = delete;
+    SqlPourSession& operator=(const SqlPourSession&) = delete;
+    bool ready() const { return m_ready; }
+
+private:
+    struct Function {
+        const char* name;
+        int arguments;
+        void (*function)(sqlite3_context*, int, sqlite3_value**);
+    };
+    static constexpr Function kFunctions[] = {{"tf_pour_key", 2, pourKey},
+                                              {"tf_pour_next", 1, pourNext},
+                                              {"tf_pour_ref", 2, pourRef},
+                                              {"tf_pour_value", 2, pourValue}};
+
+    sqlite3* m_db;
+    StatementPtr m_scratch;
+    StatementPtr m_valueOfNull;
+    StatementPtr m_refOfNull;
+    bool m_trusted = false;
+    bool m_attached = false;
+    bool m_ready = false;
+};
+
+// Where each stored property of an entity is read in the old layout, when SQL converts every column: its
+// attribute's or relationship's place there (-1: not read), and the record number's attribute.
+struct SqlColumns {
+    std::vector<int> attributeOf, relationshipOf;
+    int recNum = -1;
+};
+
+std::optional<SqlColumns> columnsForSql(const store::EntityDesc& entity, const TFEntityInfo& layout) {
+    const auto& attributes = layout.tf2009attributes();
+    const auto& relationships = layout.tf2009relationships();
+    std::vector<char> stored(entity.properties.size(), 0);
+    for (int pi : entity.storedProps)
+        stored[size_t(pi)] = 1;
+    SqlColumns out{std::vector<int>(entity.properties.size(), -1),
+                   std::vector<int>(entity.properties.size(), -1)};
+    for (size_t a = 0; a < attributes.size(); ++a) {
+        const store::PropertyDesc& p = *attributes[a];
+        if (out.attributeOf[size_t(p.index)] >= 0 || !stored[size_t(p.index)] ||
+            directFor(p.type) == Direct::No)
+            return std::nullopt;
+        // The record number is read as a plain integer, which only a 32-bit attribute stores as it is.
+        if (p.name == kRecNum) {
+            if (p.type != store::AttrType::Int32)
+                return std::nullopt;
+            out.recNum = int(a);
+        }
+        out.attributeOf[size_t(p.index)] = int(a);
+    }
+    for (size_t r = 0; r < relationships.size(); ++r)
+        out.relationshipOf[size_t(relationships[r]->index)] = int(r);
+    if (layout.moHasRecNum() && out.recNum < 0)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
 
 bool CoreDataBootstrapper::pourAll() {
@@ -673,7 +964,12 @@ bool CoreDataBootstrapper::pourAll() {
         TF_CONVERT_ERROR(*this, error.description());
         return false;
     }
-    // All or nothing: the store keeps no row of a pour that stops, also when it throws.
+    // All or nothing: the store keeps no row of a pour that stops, also when it throws. The source is
+    // attached for the pour by SQL until the transaction has ended.
+    SqlPourState sqlState;
+    std::optional<SqlPourSession> bySql;
+    if (!pourRowByRow())
+        bySql.emplace(st, source(), sqlState);
     bool ok = true;
     struct Rollback {
         store::Store& st;
@@ -701,7 +997,10 @@ bool CoreDataBootstrapper::pourAll() {
     for (const store::EntityDesc& entity : model.entities()) {
         if (!ok)
             break;
-        ok = !isCancelled() && pourEntity(entity, keys);
+        bool poured = false;
+        ok = !isCancelled() &&
+             (!bySql || !bySql->ready() || pourEntityBySql(entity, keys, sqlState, &poured)) &&
+             (poured || pourEntity(entity, keys));
         // Memory goes back after a large table, not after each of the many small ones.
         if (keys.written - trimmedAt >= kRowsBetweenTrims) {
             malloc_trim(0);
@@ -722,6 +1021,145 @@ bool CoreDataBootstrapper::pourAll() {
     }
     st.savedMetadata();
     perEntityInfo().clear();
+    return true;
+}
+
+bool& CoreDataBootstrapper::pourRowByRow() {
+    static bool rowByRow = false;
+    return rowByRow;
+}
+
+bool CoreDataBootstrapper::pourEntityBySql(const store::EntityDesc& entity, PourKeys& keys,
+                                           SqlPourState& state, bool* poured) {
+    *poured = false;
+    // The settings' passwords and the preference records take the reader's way.
+    if (entity.name == kCompanySettings)
+        return true;
+    const TFEntityInfo layout(entity, 1);
+    const std::optional<SqlColumns> sqlColumns = columnsForSql(entity, layout);
+    if (!sqlColumns)
+        return true;
+    const std::vector<int>& attributeOf = sqlColumns->attributeOf;
+    const std::vector<int>& relationshipOf = sqlColumns->relationshipOf;
+    const int recNum = sqlColumns->recNum;
+    const auto& attributes = layout.tf2009attributes();
+
+    TFEntityInfo* info = nullptr;
+    qint64 count = 0;
+    QString activity;
+    const TableRead read = selectTable(entity, &info, &count, &activity);
+    if (read != TableRead::Rows) {
+        *poured = read == TableRead::Skipped;
+        return read == TableRead::Skipped;
+    }
+    state.maps.clear();
+    state.counters.clear();
+    state.attributes.clear();
+    // Every value the statement needs is bound: the tags, the entity's number and the defaults of the
+    // attributes the file does not hold. Names are the model's own.
+    struct Bound {
+        store::AttrType type;
+        QVariant value;
+        sqlite3_value* made = nullptr; // a conversion's own result, bound as it is
+    };
+    std::vector<Bound> bound;
+    std::vector<std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)>> made;
+    const auto parameter = [&bound](store::AttrType type, QVariant value) {
+        bound.push_back({type, std::move(value)});
+        return QStringLiteral("?%1").arg(bound.size());
+    };
+    const auto number = [&parameter](qint64 n) {
+        return parameter(store::AttrType::Int64, QVariant(qlonglong(n)));
+    };
+    // Most columns hold no value: what the conversion gives for none is found once and bound, so that
+    // only the values are converted row by row.
+    const auto converted = [&](sqlite3_stmt* ofNull, const char* function, qint64 tag,
+                               const QString& column) {
+        const QString call = QStringLiteral("%1(%2, %3)").arg(QLatin1String(function), number(tag), column);
+        sqlite3_value* none = nullptr;
+        sqlite3_bind_int64(ofNull, 1, tag);
+        if (sqlite3_step(ofNull) == SQLITE_ROW)
+            none = sqlite3_value_dup(sqlite3_column_value(ofNull, 0));
+        sqlite3_reset(ofNull);
+        if (!none)
+            return call;
+        made.emplace_back(none, &sqlite3_value_free);
+        bound.push_back({store::AttrType::Int64, QVariant(), none});
+        return QStringLiteral("CASE WHEN %1 IS NULL THEN ?%2 ELSE %3 END")
+            .arg(column, QString::number(bound.size()), call);
+    };
+    const auto valueOf = [&](int a) {
+        const store::PropertyDesc* p = attributes[size_t(a)];
+        state.attributes.push_back({p, directFor(p->type), entity.insertValues[size_t(p->index)]});
+        return converted(state.valueOfNull, "tf_pour_value", qint64(state.attributes.size()) - 1,
+                         quoted(layout.tf2009attributeNames()[a]));
+    };
+    QString key, where;
+    if (layout.moHasRecNum()) {
+        state.maps.push_back(&keys.byRecNum[entity.name]);
+        key = QStringLiteral("tf_pour_key(%1, %2)")
+                  .arg(number(0), quoted(layout.tf2009attributeNames()[recNum]));
+        where = QStringLiteral(" WHERE %1 >= 1").arg(valueOf(recNum));
+    } else {
+        state.counters.push_back(&keys.last(entity));
+        key = QStringLiteral("tf_pour_next(%1)").arg(number(0));
+    }
+    QString columns = QStringLiteral("Z_PK, Z_ENT, Z_OPT");
+    QString values = key + QStringLiteral(", ") + number(entity.number) + QStringLiteral(", 1");
+    for (int pi : entity.storedProps) {
+        const store::PropertyDesc& p = entity.properties[size_t(pi)];
+        columns += QStringLiteral(", ") + QString::fromLatin1(p.column);
+        values += QStringLiteral(", ");
+        if (p.isToOne()) {
+            const int r = relationshipOf[size_t(pi)];
+            const auto target = r < 0 ? keys.byRecNum.end() : keys.byRecNum.find(p.destination);
+            if (target == keys.byRecNum.end()) {
+                values += QStringLiteral("NULL");
+                continue;
+            }
+            state.maps.push_back(&target->second);
+            values += converted(state.refOfNull, "tf_pour_ref", qint64(state.maps.size()) - 1,
+                                quoted(layout.tf2009relationshipNames()[r]));
+        } else if (attributeOf[size_t(pi)] >= 0) {
+            values += valueOf(attributeOf[size_t(pi)]);
+        } else {
+            values += parameter(p.type, entity.insertValues[size_t(pi)]);
+        }
+    }
+    const QString sql = QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%5%6")
+                            .arg(QString::fromLatin1(entity.table), columns, values,
+                                 QString::fromLatin1(kPourSource), quoted(entity.name), where);
+    store::Store& st = *keys.store;
+    const StatementPtr insert = prepared(st.handle(), sql.toUtf8());
+    if (!insert) {
+        ConsoleLog(QStringLiteral("The pour by SQL takes %1 row by row: %2")
+                       .arg(entity.name, QString::fromUtf8(sqlite3_errmsg(st.handle()))));
+        return true;
+    }
+    for (size_t i = 0; i < bound.size(); ++i)
+        if (bound[i].made)
+            sqlite3_bind_value(insert.get(), int(i) + 1, bound[i].made);
+        else
+            store::sql::bindAttribute(insert.get(), int(i) + 1, bound[i].type, bound[i].value, nullptr);
+    // The user can stop inside the statement as between the rows of the row-by-row way.
+    sqlite3_progress_handler(
+        st.handle(), 100000, [](void*) { return UserAborted() ? 1 : 0; }, nullptr);
+    const int rc = sqlite3_step(insert.get());
+    sqlite3_progress_handler(st.handle(), 0, nullptr, nullptr);
+    if (rc == SQLITE_INTERRUPT) {
+        cancel();
+        return false;
+    }
+    if (rc != SQLITE_DONE) {
+        TF_CONVERT_ERROR(*this, QStringLiteral("The new file could not be saved: %1")
+                                    .arg(QString::fromUtf8(sqlite3_errmsg(st.handle()))));
+        return false;
+    }
+    const int written = sqlite3_changes(st.handle());
+    keys.written += written;
+    m_pouredBySql << entity.name;
+    setActivityMsg(activity, true, quint64(written));
+    *poured = true;
     return true;
 }
 
@@ -922,8 +1360,8 @@ bool CoreDataBootstrapper::pourExtras(PourKeys& keys) {
     };
     bool ok = true;
     if (const store::EntityDesc* settings = model.entity(kCompanySettings))
-        for (const auto& [key, verifier] : m_verifiers)
-            if (!verifier.isEmpty())
+        for (auto& [key, made] : m_verifiers)
+            if (const QString verifier = made.get(); !verifier.isEmpty())
                 ok = ok && add(*settings, {{u"key", key}, {u"value", verifier}});
     m_verifiers.clear();
     if (const store::EntityDesc* items = model.entity(u"items"))
@@ -1027,8 +1465,11 @@ QVariant CoreDataBootstrapper::convertedPreferences(int recNum, const QVariant& 
             return stored;
         for (const auto& [key, field] : pswds) {
             const QString password = takePassword(field, pswdSize);
+            // Slow by design: made beside the pour of the other tables.
             if (!password.isEmpty())
-                m_verifiers.emplace_back(QString::fromLatin1(key), PrefMakePasswordVerifier(password));
+                m_verifiers.emplace_back(QString::fromLatin1(key), std::async([password] {
+                                             return PrefMakePasswordVerifier(password);
+                                         }));
         }
         const BLOB current = PrefRecordToBLOB(int16_t(recNum), &record);
         if (current.length() == 0)
@@ -1063,7 +1504,8 @@ QVariant CoreDataBootstrapper::convertedPreferences(int recNum, const QVariant& 
 
 void CoreDataBootstrapper::insertPasswordVerifiers() {
     store::Context& context = *document()->managedObjectContext();
-    for (const auto& [key, verifier] : m_verifiers) {
+    for (auto& [key, made] : m_verifiers) {
+        const QString verifier = made.get();
         if (verifier.isEmpty())
             continue;
         store::ObjectPtr setting = context.insert(kCompanySettings);

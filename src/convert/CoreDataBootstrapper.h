@@ -4,14 +4,17 @@
 // model names each attribute's and to-one's column ("tf2009"): every row of a table becomes an object of
 // the entity of the same name, and the to-ones are wired by record number afterwards. Large files are
 // saved in chunks; other files are poured straight into the store's rows in one transaction, with no object
-// per row and the to-ones bound as each row is written. The source is only read.
+// per row and the to-ones bound as each row is written: by one INSERT ... SELECT from the attached source
+// for each table whose every column converts inside SQL, row by row for the rest. The source is only read.
 
 #include "convert/FileConverter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +24,7 @@ class SQLite;
 namespace convert {
 
 struct PourKeys;
+struct SqlPourState;
 
 class CoreDataBootstrapper : public TFFileConverter {
 public:
@@ -45,6 +49,10 @@ public:
     // Whether a source of the size is converted the large-file way on a machine of that memory; the user
     // default "forceUpgradeAsLargeFile" ("1" forces it, "2" forbids it) is given as `forced`.
     static bool isLargeFile(qint64 sourceBytes, int64_t memoryBytes, const QString& forced);
+    // Set, a file that is not large is poured row by row only, never by SQL (tests compare the two).
+    static bool& pourRowByRow();
+    // The entities whose rows the last pour moved by SQL.
+    const QStringList& entitiesPouredBySql() const { return m_pouredBySql; }
 
     // The steps, in order.
     void createDestinationFile();
@@ -68,6 +76,9 @@ private:
     bool pourAll();
     bool keyEntity(const store::EntityDesc& entity, PourKeys& keys);
     bool pourEntity(const store::EntityDesc& entity, PourKeys& keys);
+    // The entity's rows by one INSERT ... SELECT from the attached source when SQL converts every column
+    // as pourEntity does; `poured` false when the rows are left to pourEntity.
+    bool pourEntityBySql(const store::EntityDesc& entity, PourKeys& keys, SqlPourState& state, bool* poured);
     bool pourExtras(PourKeys& keys);
     QVariant readValue(const store::PropertyDesc& attribute, const QString& entity, int recNum);
     // A preference record of an older file in the current layout, tagged little-endian; the passwords it
@@ -77,7 +88,8 @@ private:
     void insertPasswordVerifiers();
 
     std::unique_ptr<SQLite> m_database;
-    std::vector<std::pair<QString, QString>> m_verifiers; // setting key, verifier
+    std::vector<std::pair<QString, std::future<QString>>> m_verifiers; // setting key, verifier being made
+    QStringList m_pouredBySql;
 };
 
 // Registers the bootstrapper for SQLite files of schema 199.

@@ -232,7 +232,10 @@ QDateTime SQLite::columnNSDate() {
     if (!m_statement)
         return DistantPast();
     const unsigned char* t = sqlite3_column_text(m_statement, i);
-    const int n = sqlite3_column_bytes(m_statement, i);
+    return dateOfText(t, sqlite3_column_bytes(m_statement, i));
+}
+
+QDateTime SQLite::dateOfText(const unsigned char* t, int n) {
     if (noDate(t, n))
         return DistantPast();
     if (const std::optional<QDate> plain = plainDate(t, n))

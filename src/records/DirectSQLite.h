@@ -71,6 +71,8 @@ public:
     static std::optional<QDate> plainDate(const unsigned char* text, int bytes);
     // Whether a column's text stands for no date: empty, "NULL..." or one of the three days that meant none.
     static bool noDate(const unsigned char* text, int bytes);
+    // The date a column's text stands for, as columnNSDate reads it.
+    static QDateTime dateOfText(const unsigned char* text, int bytes);
 
     bool addFunction(const QString& name, int numArguments, ScalarFunction function);
     bool addCollation(const QString& name, Comparer comparer);

@@ -108,6 +108,7 @@ protected:
     void TearDown() override {
         ConverterRegistry::shared().setRegistrations(saved);
         CoreDataBootstrapper::physicalMemory() = nullptr;
+        CoreDataBootstrapper::pourRowByRow() = false;
         conversionHooks() = {};
         AppServices::setLocalizer({});
         UserDefaults::standardUserDefaults().setStorageFile(QString());
@@ -147,6 +148,7 @@ protected:
         EXPECT_TRUE(s) << error.description().toStdString();
         return s;
     }
+    QString oddValuesFixture();
     static std::vector<store::ObjectPtr> fetch(store::Context& c, const char* entity,
                                                const QString& where = {}) {
         store::FetchRequest r(QString::fromLatin1(entity));
@@ -252,10 +254,57 @@ TEST_F(Bootstrap, ValuesAreReadByTheirAttributesTypes) {
     EXPECT_EQ(windows.size(), 3u);
 }
 
-// A file that is not large is poured row by row into the store; a large one goes through objects saved in
-// chunks and wired by SQL. Both must store the same rows: every column, its value and its storage class,
-// the keys, the to-ones and the key counters (the password verifiers are salted, so only their keys count).
-TEST_F(Bootstrap, ThePourStoresWhatTheObjectsStore) {
+// Every row of a query, each column as its storage class and its bytes.
+QStringList storedRows(const QString& path, const QString& query) {
+    QStringList out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK)
+        << query.toStdString();
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        QString row;
+        for (int i = 0; i < sqlite3_column_count(s); ++i)
+            row += QString::number(sqlite3_column_type(s, i)) + QLatin1Char(':') +
+                   QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                                                  sqlite3_column_bytes(s, i))
+                                           .toHex()) +
+                   QLatin1Char('|');
+        out << row;
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+// Two stores made from one file hold the same rows: every column, its value and its storage class, the
+// keys, the to-ones and the key counters (the password verifiers are salted, so only their keys count).
+// Answers how many rows were compared.
+qsizetype expectSameRows(const QString& a, const QString& b) {
+    const auto model = store::CoreDataSimpleDocument::currentModel();
+    qsizetype total = 0;
+    for (const store::EntityDesc& e : model->entities()) {
+        QString query = QStringLiteral("SELECT * FROM %1 ORDER BY Z_PK").arg(QString::fromLatin1(e.table));
+        if (e.name == QLatin1String("companySettings")) {
+            const QString key = QString::fromLatin1(e.properties[size_t(e.propertyIndex(u"key"))].column);
+            query = QStringLiteral("SELECT * FROM %1 WHERE %2 NOT LIKE '%Verifier' ORDER BY Z_PK; ")
+                        .arg(QString::fromLatin1(e.table), key);
+            const QString keys = QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE '%Verifier' ORDER BY Z_PK")
+                                     .arg(QString::fromLatin1(e.table), key);
+            EXPECT_EQ(column(a, keys), column(b, keys));
+        }
+        const QStringList rows = storedRows(a, query);
+        EXPECT_EQ(rows, storedRows(b, query)) << e.name.toStdString();
+        total += rows.size();
+    }
+    const QString counters = QStringLiteral("SELECT Z_ENT, Z_MAX FROM Z_PRIMARYKEY ORDER BY Z_ENT");
+    EXPECT_EQ(storedRows(a, counters), storedRows(b, counters));
+    return total;
+}
+
+// A file of schema 199 with values of every form the readers meet: out of range, of another storage
+// class, not a date or not a number, text beyond ASCII, record numbers below one, targets not there.
+QString Bootstrap::oddValuesFixture() {
     schemafixture::Options o;
     o.version = 199;
     o.extraNames = 30;
@@ -277,6 +326,13 @@ TEST_F(Bootstrap, ThePourStoresWhatTheObjectsStore) {
                 "INSERT INTO targs (recNum, master, accnt, amount) VALUES (40, 99, 1, '0');"
                 "INSERT INTO targs (recNum, master, accnt, amount) VALUES (41, 1, 12345, '-0.50');"
                 "INSERT INTO items (recNum, name) VALUES (7, 'Widget');"));
+    return source;
+}
+
+// A file that is not large is poured into the store's rows; a large one goes through objects saved in
+// chunks and wired by SQL. Both must store the same rows.
+TEST_F(Bootstrap, ThePourStoresWhatTheObjectsStore) {
+    const QString source = oddValuesFixture();
     const auto convertAs = [&](const char* force, const QString& name) {
         UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"),
                                                        QString::fromLatin1(force));
@@ -292,48 +348,48 @@ TEST_F(Bootstrap, ThePourStoresWhatTheObjectsStore) {
     const QString poured = convertAs("2", QStringLiteral("poured.tf2012"));
     const QString objects = convertAs("1", QStringLiteral("objects.tf2012"));
     expectSoundStore(poured);
-    const auto model = store::CoreDataSimpleDocument::currentModel();
-    const auto rows = [](const QString& path, const QString& query) {
-        QStringList out;
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* s = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK)
-            << query.toStdString();
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            QString row;
-            for (int i = 0; i < sqlite3_column_count(s); ++i)
-                row += QString::number(sqlite3_column_type(s, i)) + QLatin1Char(':') +
-                       QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)),
-                                                      sqlite3_column_bytes(s, i))
-                                               .toHex()) +
-                       QLatin1Char('|');
-            out << row;
-        }
-        sqlite3_finalize(s);
-        sqlite3_close(db);
-        return out;
+    EXPECT_GT(expectSameRows(poured, objects), 300);
+}
+
+// The pour moves the tables whose every column converts inside SQL with one statement each, the rest row
+// by row; what it stores is what the row-by-row pour alone stores, value and storage class.
+TEST_F(Bootstrap, ThePourBySqlStoresWhatThePourRowByRowStores) {
+    const QString source = oddValuesFixture();
+    execute(source,
+            QStringLiteral(
+                "UPDATE targs SET memo = 'Se\u00f1or ' || recNum, amount = ' 12.5 ', date = "
+                "'2024-03-05T10:00', isSale = 'yes', documentNum = 4294967297, item = 32001, quantity = "
+                "1e3, cleared = 70000 WHERE recNum = (SELECT min(recNum) FROM targs);"
+                "UPDATE targs SET unitPrice = 'abc', serviceDate = '2008-00-15', name = 999999, memo = "
+                "CAST(X'C328' AS TEXT), document = X'4142', isTaxable = 0.4, amount = -3.25 "
+                "WHERE recNum = (SELECT max(recNum) FROM targs WHERE recNum < 40);"
+                "UPDATE masters SET date = '1901-01-01', numItemTargets = -5.5, refDoc = 17, toPrint = "
+                "'1', sickAccrued = '1e2', shipDate = '2009-02-29' WHERE recNum = (SELECT min(recNum) "
+                "FROM masters);"
+                "INSERT INTO itemHistories (recNum, avgCost, qtyOnHand, date) VALUES (5, '1.5', NULL, "
+                "'2009-01-01'), (5, ' 2 ', 'x', NULL), (0, '-0', '7', '2030-02-30');"));
+    const auto pour = [&](bool rowByRow, const QString& name, QStringList* bySql) {
+        CoreDataBootstrapper::pourRowByRow() = rowByRow;
+        const QString store = dir.filePath(name);
+        writeBytes(store, QByteArray());
+        CoreDataBootstrapper b(source, store);
+        EXPECT_FALSE(b.largeFile());
+        b.run();
+        CoreDataBootstrapper::pourRowByRow() = false;
+        EXPECT_FALSE(b.isCancelled()) << b.getErrorOut().localizedFailureReason().toStdString();
+        *bySql = b.entitiesPouredBySql();
+        return store;
     };
-    qsizetype total = 0;
-    for (const store::EntityDesc& e : model->entities()) {
-        QString query = QStringLiteral("SELECT * FROM %1 ORDER BY Z_PK").arg(QString::fromLatin1(e.table));
-        if (e.name == QLatin1String("companySettings")) {
-            const QString key = QString::fromLatin1(e.properties[size_t(e.propertyIndex(u"key"))].column);
-            query = QStringLiteral("SELECT * FROM %1 WHERE %2 NOT LIKE '%Verifier' ORDER BY Z_PK; ")
-                        .arg(QString::fromLatin1(e.table), key);
-            EXPECT_EQ(
-                column(poured, QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE '%Verifier' ORDER BY Z_PK")
-                                   .arg(QString::fromLatin1(e.table), key)),
-                column(objects, QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE '%Verifier' ORDER BY Z_PK")
-                                    .arg(QString::fromLatin1(e.table), key)));
-        }
-        const QStringList a = rows(poured, query);
-        EXPECT_EQ(a, rows(objects, query)) << e.name.toStdString();
-        total += a.size();
-    }
-    EXPECT_GT(total, 300);
-    EXPECT_EQ(rows(poured, QStringLiteral("SELECT Z_ENT, Z_MAX FROM Z_PRIMARYKEY ORDER BY Z_ENT")),
-              rows(objects, QStringLiteral("SELECT Z_ENT, Z_MAX FROM Z_PRIMARYKEY ORDER BY Z_ENT")));
+    QStringList bySql, none;
+    const QString sql = pour(false, QStringLiteral("sql.tf2012"), &bySql);
+    const QString rows = pour(true, QStringLiteral("rows.tf2012"), &none);
+    EXPECT_EQ(none, QStringList());
+    for (const char* entity : {"accounts", "targs", "masters", "names", "items", "itemHistories"})
+        EXPECT_TRUE(bySql.contains(QLatin1String(entity))) << entity;
+    for (const char* entity : {"blobs", "companySettings", "memorizedWindows"})
+        EXPECT_FALSE(bySql.contains(QLatin1String(entity))) << entity;
+    expectSoundStore(sql);
+    EXPECT_GT(expectSameRows(sql, rows), 300);
 }
 
 TEST_F(Bootstrap, PreferenceRecordsAreRewrittenAndPasswordsBecomeVerifiers) {
@@ -501,6 +557,41 @@ TEST_F(Bootstrap, ALargeFileIsSavedInChunksAndWiredBySql) {
     ASSERT_TRUE(line[0]->toOne(u"masterMO"));
     EXPECT_EQ(line[0]->toOne(u"masterMO")->value(u"recNum").toInt(), 1);
     EXPECT_EQ(fetch(c, "items", QStringLiteral("recNum == 32001")).size(), 1u);
+}
+
+// A line whose long memo runs on into a damaged page is met only once the other tables are in: the pour
+// stops with the reason, and the store keeps none of the rows written before it, whichever way it poured.
+TEST_F(Bootstrap, APourThatFailsPartwayLeavesTheStoreWithoutItsRows) {
+    for (const bool rowByRow : {false, true}) {
+        const QString source = fixture(QStringLiteral("damaged%1.tf2009").arg(rowByRow), 199);
+        // With no free pages left, the memo's overflow pages go at the end of the file; one before the last
+        // is made to point past the file.
+        execute(source,
+                QStringLiteral("VACUUM; UPDATE targs SET memo = printf('%.30000c', 'm') WHERE recNum = "
+                               "(SELECT max(recNum) FROM targs);"));
+        QByteArray bytes = readBytes(source);
+        const int pageSize = column(source, QStringLiteral("PRAGMA page_size")).value(0).toInt();
+        ASSERT_GT(pageSize, 0);
+        bytes.replace(bytes.size() - 3 * pageSize, pageSize, QByteArray(pageSize, '\xff'));
+        writeBytes(source, bytes);
+        const QString store = source + QStringLiteral(".tf2012");
+        writeBytes(store, QByteArray());
+        CoreDataBootstrapper::pourRowByRow() = rowByRow;
+        CoreDataBootstrapper b(source, store);
+        b.run();
+        CoreDataBootstrapper::pourRowByRow() = false;
+        EXPECT_TRUE(b.isCancelled()) << rowByRow;
+        EXPECT_FALSE(b.getErrorOut().localizedFailureReason().isEmpty()) << rowByRow;
+        if (!rowByRow) {
+            EXPECT_TRUE(b.entitiesPouredBySql().contains(QStringLiteral("masters")));
+        }
+        const auto model = store::CoreDataSimpleDocument::currentModel();
+        for (const store::EntityDesc& e : model->entities())
+            EXPECT_EQ(
+                column(store, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(e.table))),
+                QStringList{"0"})
+                << e.name.toStdString() << " " << rowByRow;
+    }
 }
 
 TEST_F(Bootstrap, HostileFilesAreRefusedWithTheSourceUnchanged) {
