@@ -38,9 +38,11 @@ function(tf_flush_suite)
     tf_bracket("${TEST_TARGET}:${suite}" name)
     tf_bracket("--gtest_filter=${suite}.*" filter)
     tf_bracket("${environment}" env)
+    # A suite and its later-year run write the same files beside the executable: never at the same time.
+    set(lock "${name}")
     string(APPEND script "add_test(${name} \"${TEST_EXECUTABLE}\" ${filter})\n"
         "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY \"${TEST_WORKING_DIR}\" COST ${count}"
-        " ENVIRONMENT ${env})\n")
+        " RESOURCE_LOCK ${lock} ENVIRONMENT ${env})\n")
     if(later)
         list(LENGTH later later_count)
         if(later_count EQUAL count)
@@ -54,7 +56,7 @@ function(tf_flush_suite)
         tf_bracket("${later_environment}" env)
         string(APPEND script "add_test(${name} \"${TEST_EXECUTABLE}\" ${filter})\n"
             "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY \"${TEST_WORKING_DIR}\""
-            " COST ${later_count} LABELS later-year ENVIRONMENT ${env})\n")
+            " COST ${later_count} RESOURCE_LOCK ${lock} LABELS later-year ENVIRONMENT ${env})\n")
     endif()
     set(script "${script}" PARENT_SCOPE)
 endfunction()
