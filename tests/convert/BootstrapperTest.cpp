@@ -31,8 +31,8 @@ using namespace convert;
 
 namespace {
 
-// The answers of one query's first column, as text.
-QStringList column(const QString& path, const QString& query) {
+// Each row of one query on the file, as `row` reads it from the statement.
+QStringList rowsOf(const QString& path, const QString& query, QString (*row)(sqlite3_stmt*)) {
     QStringList out;
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -40,10 +40,17 @@ QStringList column(const QString& path, const QString& query) {
     EXPECT_EQ(sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK)
         << query.toStdString() << sqlite3_errmsg(db);
     while (sqlite3_step(s) == SQLITE_ROW)
-        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        out << row(s);
     sqlite3_finalize(s);
     sqlite3_close(db);
     return out;
+}
+
+// The answers of one query's first column, as text.
+QStringList column(const QString& path, const QString& query) {
+    return rowsOf(path, query, [](sqlite3_stmt* s) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    });
 }
 
 void execute(const QString& path, const QString& statements) {
@@ -256,13 +263,7 @@ TEST_F(Bootstrap, ValuesAreReadByTheirAttributesTypes) {
 
 // Every row of a query, each column as its storage class and its bytes.
 QStringList storedRows(const QString& path, const QString& query) {
-    QStringList out;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK)
-        << query.toStdString();
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    return rowsOf(path, query, [](sqlite3_stmt* s) {
         QString row;
         for (int i = 0; i < sqlite3_column_count(s); ++i)
             row += QString::number(sqlite3_column_type(s, i)) + QLatin1Char(':') +
@@ -270,11 +271,8 @@ QStringList storedRows(const QString& path, const QString& query) {
                                                   sqlite3_column_bytes(s, i))
                                            .toHex()) +
                    QLatin1Char('|');
-        out << row;
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
+        return row;
+    });
 }
 
 // Two stores made from one file hold the same rows: every column, its value and its storage class, the
