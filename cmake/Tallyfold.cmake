@@ -121,6 +121,8 @@ function(tf_discover_suites target)
             -D "DISCOVERY_TIMEOUT=60" -D "TEST_ENVIRONMENT=${environment}"
             -P "${TF_CMAKE_DIR}/TestSuites.cmake"
         VERBATIM)
+    # The list is written again when the script that writes it changes.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${TF_CMAKE_DIR}/TestSuites.cmake")
     file(WRITE "${base}_include.cmake"
         "if(EXISTS \"${base}_suites.cmake\")\n"
         "    include(\"${base}_suites.cmake\")\n"
