@@ -36,12 +36,7 @@ QStringList rowsOf(const QString& path, const QString& query, QString (*row)(sql
     QStringList out;
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK)
-        << query.toStdString() << sqlite3_errmsg(db);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        out << row(s);
-    sqlite3_finalize(s);
+    eachRow(db, query, [&](sqlite3_stmt* s) { out << row(s); });
     sqlite3_close(db);
     return out;
 }
@@ -51,13 +46,6 @@ QStringList column(const QString& path, const QString& query) {
     return rowsOf(path, query, [](sqlite3_stmt* s) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     });
-}
-
-void execute(const QString& path, const QString& statements) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    sql(db, statements.toUtf8().constData());
-    sqlite3_close(db);
 }
 
 // Every table's columns as sqlite describes them: name, type, not-null, default, key.

@@ -22,27 +22,24 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("copy.tf2009"));
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        sql(db, "CREATE TABLE accounts (recNum INTEGER PRIMARY KEY, name TEXT, bits INTEGER DEFAULT 0)");
-        sql(db, "CREATE INDEX accounts_name ON accounts (name)");
-        sql(db, "INSERT INTO accounts VALUES (1, 'Checking', 501), (2, 'Sales', 0)");
-        sql(db, "CREATE TABLE companySettings (key TEXT, value INTEGER)");
-        sqlite3_close(db);
+        execute(path,
+                QStringLiteral(
+                    "CREATE TABLE accounts (recNum INTEGER PRIMARY KEY, name TEXT, bits INTEGER DEFAULT 0);"
+                    "CREATE INDEX accounts_name ON accounts (name);"
+                    "INSERT INTO accounts VALUES (1, 'Checking', 501), (2, 'Sales', 0);"
+                    "CREATE TABLE companySettings (key TEXT, value INTEGER)"));
         QString reason;
         c = SchemaConnection::open(path, &reason);
         ASSERT_TRUE(c) << reason.toStdString();
     }
     QVariantList column(const char* query) {
         QVariantList out;
-        sqlite3_stmt* s = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(c->handle(), query, -1, &s, nullptr), SQLITE_OK) << query;
-        while (sqlite3_step(s) == SQLITE_ROW)
+        eachRow(c->handle(), QString::fromUtf8(query), [&out](sqlite3_stmt* s) {
             out << (sqlite3_column_type(s, 0) == SQLITE_NULL
                         ? QVariant()
                         : QVariant(
                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)))));
-        sqlite3_finalize(s);
+        });
         return out;
     }
 
@@ -181,20 +178,17 @@ TEST(SchemaTablesGathered, GatheredChangesLeaveWhatTheChangesOneByOneLeave) {
     };
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("base.tf2009"));
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(base).constData(), &db), SQLITE_OK);
-        sql(db, "CREATE TABLE lines (recNum INTEGER PRIMARY KEY, document TEXT, code INTEGER, memo TEXT)");
-        sql(db, "CREATE INDEX lines_code ON lines (code)");
-        sql(db, "INSERT INTO lines VALUES (1, 'INV-007', 6, '007'), (2, NULL, 13, 'x'), (3, '12A', NULL, 7)");
-        sql(db, "CREATE TABLE plain (a TEXT)");
-        sql(db, "INSERT INTO plain VALUES ('p'), ('q'), ('r'); DELETE FROM plain WHERE a = 'q'");
-        sql(db, "CREATE TABLE gaps (a TEXT, k INTEGER)");
-        sql(db, "INSERT INTO gaps VALUES ('p', 1), ('q', 2), ('r', 3); DELETE FROM gaps WHERE a = 'q'");
-        sql(db, "CREATE TABLE companySettings (key TEXT, value INTEGER)");
-        sql(db, "INSERT INTO companySettings VALUES ('kept', 0)");
-        sqlite3_close(db);
-    }
+    execute(base,
+            QStringLiteral(
+                "CREATE TABLE lines (recNum INTEGER PRIMARY KEY, document TEXT, code INTEGER, memo TEXT);"
+                "CREATE INDEX lines_code ON lines (code);"
+                "INSERT INTO lines VALUES (1, 'INV-007', 6, '007'), (2, NULL, 13, 'x'), (3, '12A', NULL, 7);"
+                "CREATE TABLE plain (a TEXT);"
+                "INSERT INTO plain VALUES ('p'), ('q'), ('r'); DELETE FROM plain WHERE a = 'q';"
+                "CREATE TABLE gaps (a TEXT, k INTEGER);"
+                "INSERT INTO gaps VALUES ('p', 1), ('q', 2), ('r', 3); DELETE FROM gaps WHERE a = 'q';"
+                "CREATE TABLE companySettings (key TEXT, value INTEGER);"
+                "INSERT INTO companySettings VALUES ('kept', 0)"));
     int n = 0;
     for (const auto& c : cases) {
         QString ways[2];

@@ -73,6 +73,24 @@ inline void sql(sqlite3* db, const char* text) {
     ASSERT_EQ(sqlite3_exec(db, text, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
 }
 
+// Runs `statements` on the file, making it when there is none.
+inline void execute(const QString& path, const QString& statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    sql(db, statements.toUtf8().constData());
+    sqlite3_close(db);
+}
+
+// Hands each row of one query to `row`.
+inline void eachRow(sqlite3* db, const QString& query, const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK)
+        << query.toStdString() << sqlite3_errmsg(db);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        row(s);
+    sqlite3_finalize(s);
+}
+
 // What an SQLite file holds, table by table: its columns as sqlite describes them (name, type, not-null,
 // default, key), its indexes, and every row by rowid with each value's storage class. The tables in
 // `rowsLeftOut` are compared by their columns only.
@@ -80,39 +98,33 @@ inline std::map<QString, QStringList> fileContents(const QString& path, const QS
     std::map<QString, QStringList> out;
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const auto each = [db](const QString& query, const std::function<void(sqlite3_stmt*)>& row) {
-        sqlite3_stmt* s = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK)
-            << query.toStdString() << sqlite3_errmsg(db);
-        while (sqlite3_step(s) == SQLITE_ROW)
-            row(s);
-        sqlite3_finalize(s);
-    };
     const auto text = [](sqlite3_stmt* s, int i) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
     };
     QStringList tables;
-    each(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-         [&](sqlite3_stmt* s) { tables << text(s, 0); });
-    each(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY name"),
-         [&](sqlite3_stmt* s) {
-             out[QStringLiteral("(indexes)")] << text(s, 0) + QLatin1Char(' ') + text(s, 1);
-         });
+    eachRow(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+            [&](sqlite3_stmt* s) { tables << text(s, 0); });
+    eachRow(db, QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY name"),
+            [&](sqlite3_stmt* s) {
+                out[QStringLiteral("(indexes)")] << text(s, 0) + QLatin1Char(' ') + text(s, 1);
+            });
     for (const QString& table : tables) {
         QStringList& got = out[table];
-        each(QStringLiteral(
-                 "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') || "
-                 "' ' || pk FROM pragma_table_info('%1')")
-                 .arg(table),
-             [&](sqlite3_stmt* s) { got << text(s, 0); });
+        eachRow(db,
+                QStringLiteral(
+                    "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') || "
+                    "' ' || pk FROM pragma_table_info('%1')")
+                    .arg(table),
+                [&](sqlite3_stmt* s) { got << text(s, 0); });
         if (rowsLeftOut.contains(table))
             continue;
-        each(QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(table), [&](sqlite3_stmt* s) {
-            QStringList values;
-            for (int i = 0; i < sqlite3_column_count(s); ++i)
-                values << QString::number(sqlite3_column_type(s, i)) + QLatin1Char(':') + text(s, i);
-            got << values.join(QLatin1Char('|'));
-        });
+        eachRow(db, QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(table),
+                [&](sqlite3_stmt* s) {
+                    QStringList values;
+                    for (int i = 0; i < sqlite3_column_count(s); ++i)
+                        values << QString::number(sqlite3_column_type(s, i)) + QLatin1Char(':') + text(s, i);
+                    got << values.join(QLatin1Char('|'));
+                });
     }
     sqlite3_close(db);
     return out;
