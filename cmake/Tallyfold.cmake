@@ -102,8 +102,7 @@ endfunction()
 
 # The window tests that read today's date, by full test name: they run a second time with the tests' clock
 # held in a later year (the test mains and the program fixtures hold it from TF_TEST_CLOCK).
-set(TF_LATER_YEAR_TESTS "Program|StartUp|StartWindow|NewCompany|Interview|Sales|Invoice|Reg|Report|Budget|PayBill|Window"
-    CACHE STRING "Tests run again with the clock in a later year (a regular expression over Suite.Case)")
+set(TF_LATER_YEAR_TESTS "Program|StartUp|StartWindow|NewCompany|Interview|Sales|Invoice|Reg|Report|Budget|PayBill|Window")
 set(TF_LATER_YEAR_CLOCK "2030-06-14" CACHE STRING "The later year's date those tests run on")
 
 # tf_discover_suites(target [VAR=value...]): once the target is built, each of its GoogleTest suites becomes

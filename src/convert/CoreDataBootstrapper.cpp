@@ -1467,7 +1467,7 @@ QVariant CoreDataBootstrapper::convertedPreferences(int recNum, const QVariant& 
             const QString password = takePassword(field, pswdSize);
             // Slow by design: made beside the pour of the other tables.
             if (!password.isEmpty())
-                m_verifiers.emplace_back(QString::fromLatin1(key), std::async([password] {
+                m_verifiers.emplace_back(QString::fromLatin1(key), std::async(std::launch::async, [password] {
                                              return PrefMakePasswordVerifier(password);
                                          }));
         }
