@@ -125,4 +125,36 @@ TEST_F(FormDefaultsTest, ReconcileFromARegisterOpensOnItsAccount) {
     alerts.shown.clear();
 }
 
+// Customers > Create Estimates opens with the keyboard in the customer:job field, every time: the first
+// letters typed go there.
+TEST_F(FormDefaultsTest, CreateEstimatesOpensWithTheKeyboardInTheCustomer) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QAction* command = walk::menuAction(main(), QStringLiteral("command804"));
+        ASSERT_TRUE(command);
+        command->trigger();
+        turn();
+        TransWindowController* estimate = TransWindowController::windowOfKind(doc, TransKind::Estimate);
+        ASSERT_TRUE(estimate && estimate->formWin());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(estimate->widget()));
+        FormObj* name = FormWinGetObj(form(estimate), 403);
+        QLineEdit* field = name ? lineOf(name->viewer()) : nullptr;
+        ASSERT_TRUE(field);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, field) << (focus ? focus->metaObject()->className() : "nothing") << " "
+                                << (focus ? focus->objectName().toStdString() : "");
+        if (round == 0)
+            shoot(estimate->widget()->window(), QStringLiteral("create-estimates-opened"));
+        if (focus) {
+            QTest::keyClicks(focus, QStringLiteral("Gre"));
+            turn();
+        }
+        EXPECT_TRUE(field->text().startsWith(QStringLiteral("Gre"))) << field->text().toStdString();
+        field->clear();
+        closeBox(estimate);
+        alerts.shown.clear();
+    }
+}
+
 } // namespace
