@@ -509,9 +509,12 @@ void TransWindowController::focusView(QWidget* view) {
     FormWinType* form = formWin();
     FormMgr* fm = FormWinGetMgr(form);
     FormObj* current = fm ? FormMgrGetCurObj(fm) : nullptr;
-    if (!current || current->viewer() != view)
-        if (const FormObj* chosen = FormObjOf(view); chosen && FormWinValidObjID(form, chosen->objID()))
-            FormWinSelectObj(form, chosen->objID(), kFocusTypeMove);
+    FormObj* chosen = FormObjOf(view);
+    if (chosen && (chosen->isTableField() || !FormWinValidObjID(form, chosen->objID()) ||
+                   FormWinGetObj(form, chosen->objID()) != chosen))
+        chosen = nullptr;
+    if (chosen && current != chosen)
+        FormWinSelectObj(form, chosen->objID(), kFocusTypeMove);
     view->setFocus(Qt::OtherFocusReason);
     // The window area gives the keyboard to its own choice (the first control it finds) when it activates
     // a window that is not yet shown: once it is, the view chosen now takes it back. Chosen again then, the
