@@ -2,12 +2,14 @@
 
 #include "registers/RegEdit.h"
 
+#include "controls/FOEdit.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "core/base/Memory.h"
 #include "core/base/Messages.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/ListObj.h"
+#include "lists/kinds/EdListName.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegKeys.h"
@@ -984,6 +986,13 @@ void RegObjFieldSelected(RegObj* reg, int16_t f) {
             refreshField(reg, f);
         }
     }
+    if (f == kRegFieldPayee && t && reg->formMgr)
+        if (auto* payee = dynamic_cast<FOEdit*>(FormMgrGetObj(reg->formMgr.get(), kRegFieldPayee)))
+            // A name new to the list on a payment (a downloaded withdrawal comes with its amount) is asked
+            // for as a vendor first; otherwise the names list asks with a customer first.
+            payee->setDefaultView(!t->amount.IsEmpty() && !IsZero(t->amount) && !isPositive(t->amount)
+                                      ? int16_t(kNameVendor + 1)
+                                      : int16_t(0));
     if (f == kRegFieldNumber && reg->atEndTx && t && t->document.isEmpty() && !t->toPrint && t->view != 25 &&
         (reg->hasDueDate || !isPositive(t->amount))) {
         t->document = GetNextDoc(*connection, reg->accnt, true);

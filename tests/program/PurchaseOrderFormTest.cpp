@@ -7,6 +7,9 @@
 #include "app/document/CompanyFiles.h"
 #include "prefs/PrefGroups.h"
 
+#include "support/Screenshot.h"
+
+#include <QDir>
 #include <QLabel>
 
 namespace {
@@ -27,6 +30,16 @@ protected:
         ASSERT_TRUE(testsupport::ConfirmReportPreferences());
         order = open(260, TransKind::PurchaseOrder);
         ASSERT_TRUE(order);
+    }
+    // The Ship To block's lines as shown, top to bottom.
+    QStringList shipToLines(TransWindowController* order) {
+        QStringList lines;
+        for (int16_t id = 622; id < 627; ++id) {
+            QWidget* shown = view(order, id);
+            QLineEdit* line = shown && shown->isVisible() ? lineOf(shown) : nullptr;
+            lines << (line ? line->text() : QStringLiteral("(no line %1)").arg(id));
+        }
+        return lines;
     }
     QString shipToFirstLine(TransWindowController* order) {
         QWidget* shipTo = view(order, 622);
@@ -58,6 +71,25 @@ TEST_F(PurchaseOrderFormTest, ANewOrderShipsToTheCompanyAndShowsItsTotalOnce) {
         if (label->isVisibleTo(order->widget()) && label->text().trimmed() == QStringLiteral("Total"))
             totals << label->objectName();
     EXPECT_EQ(totals.size(), 1) << totals.join(QStringLiteral(", ")).toStdString();
+    alerts.shown.clear();
+}
+
+// The address typed in the interview follows the company's name in a new order's Ship To.
+TEST_F(PurchaseOrderFormTest, ANewOrderShipsToTheAddressGivenInTheInterview) {
+    TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(walk::newCompanyByInterview(
+        [this] { program.delegate().newCompany(); }, QStringLiteral("Acme Hardware"),
+        {QStringLiteral("12 Main Street"), QStringLiteral("Burlington, VT 05401")}));
+    doc = TFCompanyFileDoc::currentCompanyDoc();
+    TransWindowController* order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openOrderAfterPreferences(order));
+    if (const QString shots = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        EXPECT_TRUE(testsupport::SaveScreenshot(order->widget()->window(), {},
+                                                shots + QStringLiteral("/purchase-order-ship-to.png"), true));
+    }
+    EXPECT_EQ(shipToLines(order).mid(0, 3).join(u'|').toStdString(),
+              "Acme Hardware|12 Main Street|Burlington, VT 05401");
     alerts.shown.clear();
 }
 

@@ -576,4 +576,58 @@ TEST_F(SampleCompanies, AVendorsNewCheckAndItemReceiptLeaveTheLinesCustomerJobEm
     }
 }
 
+// A new invoice to a customer of the samples and a new check to a vendor: the name leads the address, then
+// the street and the town, as for a name set up in the program.
+TEST_F(SampleCompanies, ANewInvoiceAndCheckAddressTheNameFirst) {
+    struct Case {
+        const Sample& sample;
+        int32_t command;
+        centers::TransKind kind;
+        int16_t nameField;
+        const char* name;
+        const char* address; // the address's lines, joined by "|"
+    };
+    const Case cases[] = {
+        {kSamples[0], 132, centers::TransKind::Invoice, 603, "Coleman, Ruth",
+         "Ruth Coleman|8 Quarry Road|Millbrook, OR 97000"},
+        {kSamples[0], 138, centers::TransKind::Check, PurchObj::kPayee, "Kestrel Fuel",
+         "Kestrel Fuel|77 Depot Street|Millbrook, OR 97000"},
+        {kSamples[1], 132, centers::TransKind::Invoice, 603, "Bluebell Cafe",
+         "Bluebell Cafe|31 Harbor Street|Easton, WA 98002"},
+        {kSamples[1], 138, centers::TransKind::Check, PurchObj::kPayee, "Printwell Packaging",
+         "Printwell Packaging|55 Mill Road|Easton, WA 98002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openSample(c.sample);
+        alerts.shown.clear();
+        ASSERT_TRUE(DoMenuCommand(c.command, nullptr));
+        turn();
+        centers::TransWindowController* w =
+            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), c.kind);
+        ASSERT_TRUE(w && w->formWin());
+        QLineEdit* name = testsupport::LineEditOf(FormWinGetObj(w->formWin(), c.nameField));
+        ASSERT_TRUE(name);
+        name->setFocus();
+        QTest::keyClicks(name, QString::fromLatin1(c.name));
+        QTest::keyClick(name, Qt::Key_Tab);
+        turn();
+        TEditType* edit = TEditFormToTEdit(w->formWin());
+        ASSERT_TRUE(edit && edit->newT);
+        QStringList lines;
+        for (const QString& line : edit->newT->addr)
+            if (!line.isEmpty())
+                lines << line;
+        EXPECT_EQ(lines.join(u'|').toStdString(), c.address);
+        alerts.shown.clear();
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                turn();
+                return TheStartWindow().isVisible();
+            },
+            10000));
+    }
+}
+
 } // namespace

@@ -89,7 +89,10 @@ private:
 };
 
 // The parent reaches the new entry's buffer: a typed "Parent:Name" is added under its parent.
-int16_t quickAdd(EdListType* list, int16_t view, const QString& text, int32_t parent) {
+// `kindView` may name a kind of entry rather than one of the list's views (the accounts list's view n is
+// the type n - 1): the typed entry is made of that kind in the view that holds it.
+int16_t quickAdd(EdListType* list, int16_t kindView, const QString& text, int32_t parent) {
+    const int16_t view = validView(list, kindView);
     EdListView* v = list->View(view);
     EdListDocumentStore* store = EdListCurrentStore();
     if (!v || !store) {
@@ -108,7 +111,7 @@ int16_t quickAdd(EdListType* list, int16_t view, const QString& text, int32_t pa
     c->beginTransaction();
     int16_t written = 0;
     int16_t added = -1;
-    if (list->proc(view, kEdProcSetNewItemName, reinterpret_cast<intptr_t>(edit),
+    if (list->proc(kindView, kEdProcSetNewItemName, reinterpret_cast<intptr_t>(edit),
                    reinterpret_cast<intptr_t>(&text), parent) == 0) {
         written = EdListSave(c.get(), list, view, edit, nullptr, false);
         added = v->lastSavedRecNum;
@@ -273,8 +276,8 @@ int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int32_t value, TFW
         if (chosen < 0) {
             return -1;
         }
+        // Kept as chosen: the view may stand for the kind the new entry gets.
         useView = chosen == 0 && value != 0 ? int16_t(value) : int16_t(chosen);
-        useView = validView(list, useView);
     }
     if (cancelled) {
         return -1;

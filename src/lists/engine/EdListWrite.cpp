@@ -664,7 +664,8 @@ int16_t EdListSetUpItemBase(EdListType* list, const QString& text, QObject* wind
     std::unique_ptr<EdListConnection> connection = store ? store->newEditConnection() : nullptr;
     list->connection = connection.get();
     int16_t answer = -1;
-    if (list->proc(save.view(), kEdProcSetNewItemName, reinterpret_cast<intptr_t>(edit),
+    // The view asked for names the kind of the new entry also where the list keeps it in another view.
+    if (list->proc(view, kEdProcSetNewItemName, reinterpret_cast<intptr_t>(edit),
                    reinterpret_cast<intptr_t>(&text), 0) == 0) {
         v->editItemFilled = true;
         list->proc(save.view(), kEdProcOpenEditForm, 0, reinterpret_cast<intptr_t>(window), 1);

@@ -55,8 +55,13 @@ NewMarks marksFor(const Prefs& prefs, int16_t view) {
 void companyShipTo(store::TFCoreDataAccess& connection, TransType& t) {
     t.shipTo[0] = SalesCutText(SalesLists().companySetting(&connection, QStringLiteral("shippingName")),
                                kShipToNameLength);
-    const QStringList lines =
-        SalesLists().companySetting(&connection, QStringLiteral("shippingAddr")).split(QLatin1Char('\n'));
+    // The company's address is stored with its lines joined by carriage returns (the company's settings
+    // and the new-company set-up write it so); an address typed with line feeds splits at those.
+    const QString address = SalesLists().companySetting(&connection, QStringLiteral("shippingAddr"));
+    QStringList lines =
+        address.split(address.contains(QLatin1Char('\n')) ? QLatin1Char('\n') : QLatin1Char('\r'));
+    for (QString& line : lines)
+        line.remove(QLatin1Char('\r'));
     for (int i = 1; i < 5; ++i) {
         t.shipTo[size_t(i)] = i - 1 < lines.size() ? lines[i - 1] : QString();
     }

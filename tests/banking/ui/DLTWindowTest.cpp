@@ -352,6 +352,58 @@ TEST_F(DLTWindowTest, APayeeNotInTheNamesIsOfferedForAddingWhenTheRegisterRecord
     EXPECT_EQ(shownMessages(), QStringList({"Renaming rules were created"}));
 }
 
+// A new name on a downloaded withdrawal is offered as a vendor (a deposit's as a customer): OK on the
+// question of its kind, nothing chosen, makes it of that kind.
+TEST_F(DLTWindowTest, ANewNameIsOfferedAsAVendorForAWithdrawalAndACustomerForADeposit) {
+    download("W1", -4200, QDate(2024, 2, 8), "HARBOR HARDWARE");
+    download("D1", 9000, QDate(2024, 2, 9), "MAPLE CLINIC");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    const struct {
+        const char* fitid;
+        const char* name;
+        int16_t offered; // the radio button of the kind that is on when the question comes
+        const char* type;
+        const char* shot;
+    } cases[] = {{"W1", "HARBOR HARDWARE", 10202, "1", "new-name-kind-withdrawal.png"},
+                 {"D1", "MAPLE CLINIC", 10201, "0", "new-name-kind-deposit.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fitid);
+        typeInCell(*w, c.fitid, DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+        clickRow(*w, c.fitid);
+        press(w->addToRegisterButton());
+        failShown();
+        QAbstractButton* recordButton = registerButton(checking, kRegObjRecord);
+        ASSERT_NE(recordButton, nullptr);
+        alerts.answer(1);
+        std::vector<int16_t> on;
+        EXPECT_TRUE(withModalForm([&] { QTest::mouseClick(recordButton, Qt::LeftButton); },
+                                  [&](FormWinType* kind) {
+                                      picture(c.shot, qobject_cast<QWidget*>(FormWinGetWindow(kind)));
+                                      for (int16_t id = 10201; id <= 10205; ++id)
+                                          if (FormObj* o = FormWinGetObj(kind, id))
+                                              if (auto* b = qobject_cast<QAbstractButton*>(o->viewer());
+                                                  b && b->isChecked())
+                                                  on.push_back(id);
+                                      click(kind, kOKButtonID);
+                                  }));
+        settle();
+        EXPECT_EQ(on, std::vector<int16_t>({c.offered}));
+        alerts.shown.clear();
+        EXPECT_EQ(
+            sql(QStringLiteral("SELECT ZTYPE FROM ZNAMES WHERE ZNAME = '%1'").arg(QLatin1String(c.name))),
+            QLatin1String(c.type));
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM ZMASTERS WHERE ZFITID = '%1'")
+                          .arg(QLatin1String(c.fitid))),
+                  QStringLiteral("1"));
+        // The note on the renaming rules comes from a timer.
+        QTest::qWait(700);
+        turn();
+        alerts.shown.clear();
+    }
+}
+
 // A matched row shows the account its register transaction went to, not the one its rule guessed from
 // the name's earlier use.
 TEST_F(DLTWindowTest, AMatchedRowShowsTheAccountOfItsTransaction) {

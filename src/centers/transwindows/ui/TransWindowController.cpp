@@ -499,28 +499,34 @@ void TransWindowController::focusList() {
 }
 
 void TransWindowController::focusInitial() {
-    QWidget* view = initialMainViewResponder();
+    focusView(initialMainViewResponder());
+}
+
+void TransWindowController::focusView(QWidget* view) {
     if (!view)
         return;
     // A field of the form takes the keyboard through the form, which then edits it.
     FormWinType* form = formWin();
     FormMgr* fm = FormWinGetMgr(form);
     FormObj* current = fm ? FormMgrGetCurObj(fm) : nullptr;
-    if (!current || current->viewer() != view)
-        for (int16_t first : {kFirstSalesField, kFirstPurchaseField, kFirstPaymentField})
-            if (FormWinValidObjID(form, first) && FormWinGetObj(form, first)->viewer() == view) {
-                FormWinSelectObj(form, first, kFocusTypeMove);
-                break;
-            }
+    FormObj* chosen = FormObjOf(view);
+    if (chosen && (chosen->isTableField() || !FormWinValidObjID(form, chosen->objID()) ||
+                   FormWinGetObj(form, chosen->objID()) != chosen))
+        chosen = nullptr;
+    if (chosen && current != chosen)
+        FormWinSelectObj(form, chosen->objID(), kFocusTypeMove);
     view->setFocus(Qt::OtherFocusReason);
-    // The window area gives the keyboard to its own choice when it activates a window that is not yet
-    // shown: the choice is made again once it is.
+    // The window area gives the keyboard to its own choice (the first control it finds) when it activates
+    // a window that is not yet shown: once it is, the view chosen now takes it back. Chosen again then, the
+    // area's choice would stand for the form's current field.
     if (!widget()->isVisible() && !focusAfterShow_) {
         focusAfterShow_ = true;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this, chosen = QPointer<QWidget>(view)] {
             focusAfterShow_ = false;
             if (widget()->isVisible())
-                focusInitial();
+                focusView(chosen && widget()->isAncestorOf(chosen) && chosen->isVisibleTo(widget())
+                              ? chosen.data()
+                              : initialMainViewResponder());
         });
     }
 }

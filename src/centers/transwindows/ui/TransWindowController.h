@@ -297,6 +297,8 @@ private:
     int syncing_ = 0;
     bool keyDown_ = false;
     bool focusAfterShow_ = false;
+    // Gives the keyboard to the view, through the form when it is one of the form's objects.
+    void focusView(QWidget* view);
     friend class TransListView;
 };
 
