@@ -24,6 +24,44 @@ protected:
         TFSavePanelHelper::setRunObserver({});
         DLTWindowCompany::TearDown();
     }
+    // B1 added through the register, as the user finishes a row without a rule, then B2 clicked; the window.
+    DLTWindowController* addB1AndClickB2() {
+        download("B1", -4500, QDate(2024, 2, 8), "BEAN CO 123");
+        download("B2", -700, QDate(2024, 2, 9), "HARDWARE CITY");
+        DLTWindowController* w = openWindow();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return nullptr;
+        chooseAccount(*w, QStringLiteral("Checking"));
+        typeInCell(*w, "B1", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+        clickRow(*w, "B1");
+        press(w->addToRegisterButton());
+        QLineEdit* payee = registerField(checking, kRegFieldPayee);
+        EXPECT_NE(payee, nullptr);
+        if (!payee)
+            return nullptr;
+        QTest::mouseClick(payee, Qt::LeftButton);
+        payee->selectAll();
+        QTest::keyClicks(payee, QStringLiteral("Bean Co"));
+        QTest::keyClick(payee, Qt::Key_Tab);
+        if (QLineEdit* account = registerField(checking, kRegFieldAccount);
+            account && account->text().isEmpty()) {
+            QTest::mouseClick(account, Qt::LeftButton);
+            QTest::keyClicks(account, QStringLiteral("Groceries"));
+            QTest::keyClick(account, Qt::Key_Tab);
+        }
+        QAbstractButton* recordButton = registerButton(checking, kRegObjRecord);
+        EXPECT_NE(recordButton, nullptr);
+        if (!recordButton)
+            return nullptr;
+        QTest::mouseClick(recordButton, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(rowOf(w->model(), "B1")->matchStatus, kDLTMatched);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown.isEmpty(); }, 10000)); // the rules' note
+        alerts.shown.clear();
+        clickRow(*w, "B2");
+        return w;
+    }
     // File > Back Up..., the panel answered with the archive and Save.
     void backUpTo(const QString& archive) {
         TFSavePanelHelper::setRunObserver([archive](QFileDialog& panel) {
@@ -45,36 +83,8 @@ protected:
 };
 
 TEST_F(BackupWithDownloadsTest, TheBackupLeavesTheRegisterAndTheDownloadsOpenAndRestoresWhole) {
-    download("B1", -4500, QDate(2024, 2, 8), "BEAN CO 123");
-    download("B2", -700, QDate(2024, 2, 9), "HARDWARE CITY");
-    DLTWindowController* w = openWindow();
+    DLTWindowController* w = addB1AndClickB2();
     ASSERT_NE(w, nullptr);
-    chooseAccount(*w, QStringLiteral("Checking"));
-    // B1 added through the register, as the user finishes a row without a rule.
-    typeInCell(*w, "B1", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
-    clickRow(*w, "B1");
-    press(w->addToRegisterButton());
-    QLineEdit* payee = registerField(checking, kRegFieldPayee);
-    ASSERT_NE(payee, nullptr);
-    QTest::mouseClick(payee, Qt::LeftButton);
-    payee->selectAll();
-    QTest::keyClicks(payee, QStringLiteral("Bean Co"));
-    QTest::keyClick(payee, Qt::Key_Tab);
-    if (QLineEdit* account = registerField(checking, kRegFieldAccount);
-        account && account->text().isEmpty()) {
-        QTest::mouseClick(account, Qt::LeftButton);
-        QTest::keyClicks(account, QStringLiteral("Groceries"));
-        QTest::keyClick(account, Qt::Key_Tab);
-    }
-    QAbstractButton* recordButton = registerButton(checking, kRegObjRecord);
-    ASSERT_NE(recordButton, nullptr);
-    QTest::mouseClick(recordButton, Qt::LeftButton);
-    settle();
-    ASSERT_EQ(rowOf(w->model(), "B1")->matchStatus, kDLTMatched);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown.isEmpty(); }, 10000)); // the rules' note
-    alerts.shown.clear();
-    clickRow(*w, "B2");
-
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     ASSERT_NE(doc, nullptr);
     const std::weak_ptr<store::Store> openStore = doc->store();
@@ -121,6 +131,41 @@ TEST_F(BackupWithDownloadsTest, TheBackupLeavesTheRegisterAndTheDownloadsOpenAnd
                                                                       "ZFITID = 'B1'")});
     ASSERT_TRUE(sqlite.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QStringLiteral("1"));
+}
+
+// The company closed by File > Close Company with the same windows, the matched rows accepted as the close
+// asks, then opened again: accepting them opens no register of the closing company, and no window left of
+// it is drawn or told anything once it has gone.
+TEST_F(BackupWithDownloadsTest, ClosingWithTheMatchedRowsAcceptedLeavesNoRegisterOfTheClosedCompany) {
+    ASSERT_NE(addB1AndClickB2(), nullptr);
+    // The register closed by hand: the rows the close accepts move the selection, which opens it again.
+    FormWinType* registerWindow = RegFindWindow(false, checking);
+    ASSERT_NE(registerWindow, nullptr);
+    WinClose(FormWinGetWindow(registerWindow));
+    settle();
+    ASSERT_EQ(RegFindWindow(false, checking), nullptr);
+    QMenu* file = main().menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    ASSERT_NE(file, nullptr);
+    Q_EMIT file->aboutToShow();
+    QAction* close = menuItem("closeCompany");
+    ASSERT_TRUE(close && close->isEnabled());
+    alerts.answer(1); // Accept Matched
+    close->trigger();
+    settle();
+    ASSERT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(shownMessages(), QStringList({"Add the matched transactions to the register?"}));
+    EXPECT_EQ(RegFindWindow(false, checking), nullptr);
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZFITID FROM ZOLBTRANSACTIONS WHERE ZDELETED = 1")),
+              QStringLiteral("B1"));
+
+    program.delegate().applicationOpenFile(companyFile());
+    settle();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    main().repaint();
+    settle();
+    // A register shown now reads the company opened again.
+    RegObj* reg = RegGetRegObjForAccount(checking);
+    EXPECT_TRUE(!reg || reg->connection == &TFCompanyFileDoc::currentCompanyDoc()->connection());
 }
 
 } // namespace
