@@ -18,6 +18,7 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/PrefUpkeep.h"
 #include "prefs/Prefs.h"
+#include "store/Store.h"
 #include "users/UsersMgr.h"
 
 #include <QCoreApplication>
@@ -27,11 +28,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -122,7 +126,96 @@ bool copyInto(const QString& from, const QString& to, QString* reason) {
     return ok;
 }
 
-// Backs the source up into the archive; the company, when one is open, is closed around it by the caller.
+// ---- A copy of the open company
+
+// The open company's store; none when no company is open.
+std::shared_ptr<store::Store> openStore() {
+    TFCompanyFileDoc* doc = SystemIsOpen() ? TFCompanyFileDoc::currentCompanyDoc() : nullptr;
+    std::shared_ptr<store::Store> st = doc ? doc->store() : nullptr;
+    return st && st->isOpen() ? st : nullptr;
+}
+
+// Damage found in the open file and not mended yet: it is backed up as it is, under a name that says so.
+bool openCompanyIsDamaged() {
+    const std::shared_ptr<store::Store> st = openStore();
+    return st && st->writesBlocked();
+}
+
+struct CloseDb {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, CloseDb>;
+
+Db openDb(const QString& path, int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK)
+        db.reset();
+    return db;
+}
+
+// The committed pages of the file, through a connection of its own: whatever the program's connection has
+// under way stays out.
+bool pagesInto(sqlite3* from, const QString& into) {
+    const Db to = openDb(into, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!to)
+        return false;
+    sqlite3_backup* copy = sqlite3_backup_init(to.get(), "main", from, "main");
+    if (!copy)
+        return false;
+    const int stepped = sqlite3_backup_step(copy, -1);
+    return sqlite3_backup_finish(copy) == SQLITE_OK && stepped == SQLITE_DONE;
+}
+
+// The file byte for byte, read through the connection's own file while its read lock keeps every writer out,
+// so that the bytes are those of the last commit; nothing of the file is interpreted. (Another descriptor
+// of the file, closed, would drop the process's locks on it.)
+bool bytesInto(sqlite3* held, const QString& into) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_exec(held, "BEGIN; PRAGMA schema_version;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_file_control(held, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return false;
+    sqlite3_int64 size = 0;
+    QFile out(into);
+    bool ok = file->pMethods->xFileSize(file, &size) == SQLITE_OK &&
+              out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    std::vector<char> buffer(1 << 20);
+    for (sqlite3_int64 at = 0; ok && at < size;) {
+        const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - at));
+        ok = file->pMethods->xRead(file, buffer.data(), n, at) == SQLITE_OK &&
+             out.write(buffer.data(), n) == n;
+        at += n;
+    }
+    ok = ok && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    sqlite3_exec(held, "COMMIT", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+// Copies the open company file into the private folder under its own name while the company, its windows
+// and its connection stay as they are. A sound file is copied page by page and marked closed cleanly with
+// the metadata the open store holds, as a close would have left it; a damaged one is copied as it is.
+// Empty when the copy could not be made.
+QString copyOfOpenCompany(const store::Store& st, const QString& folder, bool damaged) {
+    const QString copy = QDir(folder).filePath(QFileInfo(st.path()).fileName());
+    const Db from = openDb(st.path(), SQLITE_OPEN_READONLY);
+    bool ok = from && sqlite3_busy_timeout(from.get(), st.options().busyTimeoutMs) == SQLITE_OK;
+    ok = ok && (damaged ? bytesInto(from.get(), copy) : pagesInto(from.get(), copy));
+    if (ok && !damaged) {
+        store::Error error;
+        ok = store::Store::writeMetadata(copy, st.metadata(), &error);
+        if (!ok)
+            ConsoleLog(error.description());
+    }
+    if (!ok)
+        ConsoleLog(QStringLiteral("The open company file %1 could not be copied for its backup.")
+                       .arg(QFileInfo(st.path()).fileName()));
+    return ok ? copy : QString();
+}
+
+// Backs the source (a closed company file, or the copy of the open one) up into the archive.
 bool writeArchive(SquashData& data, bool automatic) {
     TFWorking::sharedInstance().resetUserAborted();
     BuildFileInfo(data);
@@ -250,6 +343,11 @@ bool GetBackupName(QString* location, const QString& extension, bool automatic) 
         proposal = QDir(folder.toLocalFile()).filePath(QFileInfo(company).fileName());
     if (proposal.isEmpty())
         proposal = QFileInfo(company).dir().filePath(CreateBackupNameFromCurrentFileName(company));
+    // A copy of a damaged file never takes a sound backup's name.
+    if (openCompanyIsDamaged())
+        proposal =
+            QFileInfo(proposal).dir().filePath(QFileInfo(company).completeBaseName() + QStringLiteral(" (") +
+                                               loc("DamagedBackupNameMark") + QLatin1Char(')'));
     proposal =
         withExtension(proposal, extension.isEmpty() ? QString::fromLatin1(Str_TFMAC_BACKUP) : extension);
     if (TFScripting::isExecuting()) {
@@ -271,7 +369,62 @@ bool GetBackupName(QString* location, const QString& extension, bool automatic) 
     return !location->isEmpty();
 }
 
-bool DoBackup(bool quiet, bool* userCancelled, bool restoreDesktop, const QString& extension,
+namespace {
+
+// Backs the open company up through a copy made while it stays open: its windows, their typing and the
+// document stay as they are. What the company keeps in memory of its preferences goes into the file first,
+// as a close would write it; a damaged file is copied as it is and nothing is written to it.
+bool backUpOpenCompany(SquashData& data, bool quiet, bool automatic, bool useGivenFile) {
+    const std::shared_ptr<store::Store> st = openStore();
+    const bool damaged = st->writesBlocked();
+    if (!damaged && !PrefsWriteAll(0))
+        ConsoleLog(QStringLiteral("The company's preferences could not be written before its backup."));
+    const RunFolder folder;
+    const QString copy = folder.path().isEmpty() ? QString() : copyOfOpenCompany(*st, folder.path(), damaged);
+    data.sourceFile = copy;
+    const bool ok = !copy.isEmpty() && writeArchive(data, automatic);
+    if (!quiet) {
+        if (!ok)
+            TFWarnMsg(273);
+        else if (damaged)
+            TFInfoMsg(loc("DamagedBackupComplete").arg(QFileInfo(data.squashFileSpec).fileName()));
+        else if (!automatic && !useGivenFile)
+            TFInfoMsg(5);
+    }
+    // A copy of the damage is no backup to propose or count as the last one.
+    if (ok && !damaged) {
+        PrefGetPref()->setLastBackup(PrefGetPref()->timesProgUsed());
+        PrefsWriteAll(0);
+        noteBackup(data.squashFileSpec, useGivenFile);
+    }
+    return ok;
+}
+
+// Backs up the company file the close procedure just closed.
+bool backUpClosedCompany(SquashData& data, bool quiet, bool automatic, bool useGivenFile) {
+    const std::shared_ptr<Prefs> prefs = PrefSharedPref();
+    const bool remindOnStart = prefs->remindOnStart();
+    const bool putStandingOnStart = prefs->putStandingOnStart();
+    prefs->setRemindOnStart(false);
+    prefs->setPutStandingOnStart(false);
+    const bool ok = !hasJournal(data.sourceFile) && writeArchive(data, automatic);
+    if (!quiet) {
+        if (!ok)
+            TFWarnMsg(273);
+        else if (!automatic && !useGivenFile)
+            TFInfoMsg(5);
+    }
+    TFAction::post(
+        std::make_unique<WindowsRestorePrefsMsg>(PrefSharedPref(), remindOnStart, putStandingOnStart));
+    if (ok)
+        noteBackup(data.squashFileSpec, useGivenFile);
+    return ok;
+}
+
+} // namespace
+
+// The open company is never closed around its backup, so nothing reopens its desktop.
+bool DoBackup(bool quiet, bool* userCancelled, bool /*restoreDesktop*/, const QString& extension,
               uint32_t dataVersion, bool automatic, bool useGivenFile, const QString& givenFile) {
     if (userCancelled)
         *userCancelled = false;
@@ -288,8 +441,8 @@ bool DoBackup(bool quiet, bool* userCancelled, bool restoreDesktop, const QStrin
             *userCancelled = true;
         return false;
     }
-    const bool wasOpen = SystemIsOpen();
-    const QString source = wasOpen ? CurDataURL() : ClosedCompanyFile();
+    const bool open = openStore() != nullptr;
+    const QString source = open ? CurDataURL() : ClosedCompanyFile();
     if (QFileInfo(source).size() > kLargestSource) {
         if (!quiet)
             TFWarnMsg(loc("BackupTooLarge"));
@@ -300,38 +453,8 @@ bool DoBackup(bool quiet, bool* userCancelled, bool restoreDesktop, const QStrin
     data.dataVersion = dataVersion ? dataVersion : squash::kDataVersionCompany;
     data.sourceFile = source;
     data.squashFileSpec = archive;
-    const std::shared_ptr<Prefs> prefs = PrefSharedPref();
-    const bool remindOnStart = prefs->remindOnStart();
-    const bool putStandingOnStart = prefs->putStandingOnStart();
-    prefs->setRemindOnStart(false);
-    prefs->setPutStandingOnStart(false);
-    if (wasOpen && !QueryCloseSystem(true, true, false)) {
-        prefs->setRemindOnStart(remindOnStart);
-        prefs->setPutStandingOnStart(putStandingOnStart);
-        if (!quiet)
-            TFWarnMsg(273);
-        return false;
-    }
-    const bool ok = !hasJournal(source) && writeArchive(data, automatic);
-    if (!quiet) {
-        if (!ok)
-            TFWarnMsg(273);
-        else if (!automatic && !useGivenFile)
-            TFInfoMsg(5);
-    }
-    if (wasOpen) {
-        reopen(source, restoreDesktop);
-        if (ok) {
-            // Into the file at once, not only at the next close.
-            PrefGetPref()->setLastBackup(PrefGetPref()->timesProgUsed());
-            PrefsWriteAll(0);
-        }
-    }
-    TFAction::post(
-        std::make_unique<WindowsRestorePrefsMsg>(PrefSharedPref(), remindOnStart, putStandingOnStart));
-    if (ok)
-        noteBackup(archive, useGivenFile);
-    return ok;
+    return open ? backUpOpenCompany(data, quiet, automatic, useGivenFile)
+                : backUpClosedCompany(data, quiet, automatic, useGivenFile);
 }
 
 bool CreateTFWinBackup(const QString& source, const QString& archive) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The backup and restore commands around the archive engine: back the company file up (closing and
-// reopening it around the archive), restore a company file from an archive as a new file, and write an
-// archive for the other-platform edition.
+// The backup and restore commands around the archive engine: back the company file up (the open company
+// through a copy made while it stays open, its windows and document untouched), restore a company file from
+// an archive as a new file, and write an archive for the other-platform edition.
 //
 // Nothing here replaces a file before its replacement is whole: a backup is written beside its name and
 // renamed over it at the end; a restore extracts into the run's private folder, converts into a temporary
@@ -46,8 +46,10 @@ RestoreConverter& restoreConverter();
 bool RestoreWithoutConversion(const QString& archive, const QString& destination,
                               const QString& privateFolder, QString* reason);
 
-// Backs the open company file up; true when an archive was written. With useGivenFile the archive goes to
-// givenFile; with automatic to the automatic backup's prepared place; otherwise the user chooses it.
+// Backs the open company file up (else the one just closed); true when an archive was written. With
+// useGivenFile the archive goes to givenFile; with automatic to the automatic backup's prepared place;
+// otherwise the user chooses it. An open file with damage found and not mended is archived as it is, under
+// a name that says so, and is not recorded as the last backup.
 bool DoBackup(bool quiet, bool* userCancelled, bool restoreDesktop, const QString& extension,
               uint32_t dataVersion, bool automatic, bool useGivenFile, const QString& givenFile);
 // The company file a backup without an open company backs up: the file the close procedure just closed.

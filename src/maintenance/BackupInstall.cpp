@@ -71,7 +71,8 @@ void InstallBackupCommands() {
         return false;
     };
 
-    // A rebuild backs the file up first, through the Back Up command and its panel.
+    // A rebuild backs the file up first, through the Back Up command and its panel, with the company kept
+    // open; a file whose damage was found is archived as it is, under a name that says so.
     maintenance::verifyServices().backup = [] {
         bool cancelled = false;
         maintenance::BackupOutcome outcome;

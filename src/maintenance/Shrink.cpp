@@ -652,7 +652,7 @@ void ShrinkRun::run() {
     const QVariant validation = defaults.objectForKey(store::kShouldDoCoreDataValidationDefault);
     if (!prepare() || !roomFor(kNoRoomBeforeBackup) || !backUp() || !roomFor(kNoRoomAfterBackup))
         return;
-    // The backup closed and opened the company again: everything below works on the company as it is now.
+    // Everything below works on the company as it is now: the open one, and none when it has gone.
     if (!doc())
         return;
     switchStartUpChoices(true);

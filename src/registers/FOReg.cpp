@@ -22,8 +22,10 @@ QFont plainFormFont() {
     return CQ_fontWithPeloraID(CQ_GetPeloraFontPlain()).value_or(DrawingUserFont());
 }
 
+// The register the object's messages reach; none once its company document has gone.
 RegObj* liveReg(FOReg& object, RegObj* creating) {
-    return object.regObj() ? object.regObj() : creating;
+    RegObj* reg = object.regObj() ? object.regObj() : creating;
+    return RegObjDocumentGone(reg) ? nullptr : reg;
 }
 
 } // namespace
@@ -265,13 +267,13 @@ FormWord FOReg::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3) 
 
 void FOReg::drawRegister() {
     RegObj* reg = regObj_.get();
-    if (isUnstable() || FormObj::isHidden() || !reg)
+    if (isUnstable() || FormObj::isHidden() || !reg || RegObjDocumentGone(reg))
         return;
     drawInFormCoordinates([reg](const QRectF& update) { RegObjDraw(reg, update); });
 }
 
 bool FOReg::scrollWheelWithEvent(const FormEvent* event) {
-    if (!event || event->delta.y() == 0 || !regObj_ || !regObj_->listObj)
+    if (!event || event->delta.y() == 0 || !regObj_ || !regObj_->listObj || RegObjDocumentGone(regObj_.get()))
         return false;
     const double dy = event->delta.y();
     ListDoScroll(*regObj_->listObj, dy > 0 ? 1 : 2, int32_t(std::trunc(dy)));
@@ -279,7 +281,7 @@ bool FOReg::scrollWheelWithEvent(const FormEvent* event) {
 }
 
 bool FOReg::magnifyWithEvent(const FormEvent* event) {
-    if (!event || FormObj::isHidden() || !regObj_)
+    if (!event || FormObj::isHidden() || !regObj_ || RegObjDocumentGone(regObj_.get()))
         return true;
     const bool oneLine = isOneLine && isOneLine();
     // Pinching out spreads one-line rows to two; pinching in folds two-line rows to one.
@@ -341,7 +343,7 @@ int32_t FOReg::accessibleRowCount() const {
 }
 
 store::TFCoreDataAccess* FOReg::registerConnection() const {
-    return regObj_ ? regObj_->connection : nullptr;
+    return regObj_ && !RegObjDocumentGone(regObj_.get()) ? regObj_->connection : nullptr;
 }
 
 void FOReg::refreshRegisterObjects() {

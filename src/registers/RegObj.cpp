@@ -9,6 +9,8 @@
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegEdit.h"
+#include "store/Context.h"
+#include "store/Store.h"
 #include "transactions/engine/TransDocument.h"
 #include "transactions/engine/TransServices.h"
 #include "transactions/txlist/TCrit.h"
@@ -117,8 +119,11 @@ std::unique_ptr<RegObj> RegObjCreate(RegObjCreateArgs args) {
     reg->fsCustReg = args.fsCustReg;
     reg->connection = args.connection;
     if (!reg->connection) {
-        if (TransDocument* doc = CurrentTransDocument(); doc && doc->managedObjectContext())
+        if (TransDocument* doc = CurrentTransDocument(); doc && doc->managedObjectContext()) {
             reg->connection = &doc->connection();
+            reg->readsDocument = true;
+            reg->documentStore = doc->managedObjectContext()->storePtr();
+        }
     }
     reg->regRect = wholePoints(args.rect);
 
@@ -177,6 +182,13 @@ void RegObjDestroy(RegObj* reg) {
     reg->txList.reset();
     reg->retiredList.reset();
     reg->rowTexts.clear();
+}
+
+bool RegObjDocumentGone(const RegObj* reg) {
+    if (!reg || !reg->readsDocument)
+        return false;
+    const std::shared_ptr<store::Store> st = reg->documentStore.lock();
+    return !st || !st->isOpen();
 }
 
 void RegObjCalcFrameRegions(RegObj* reg) {
@@ -392,7 +404,7 @@ int32_t RegObjFirstFutureItem(const RegObj* reg) {
 }
 
 bool RegObjReset(RegObj* reg) {
-    if (!reg)
+    if (!reg || RegObjDocumentGone(reg))
         return true;
     // A list that is telling us something is still in use up the stack: it is let go later.
     if (reg->inTxListProc)
@@ -534,7 +546,7 @@ int32_t RegObjTxListProc(RegObj* reg, TxList& list, int16_t message, const TxUpd
 
 void RegObjNotify(RegObj* reg, uint16_t notice, long dat1, long dat2) {
     (void)dat2;
-    if (!reg)
+    if (!reg || RegObjDocumentGone(reg))
         return;
     switch (notice) {
     case 11: // a list entry changed: names and accounts shown may have changed

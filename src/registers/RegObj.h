@@ -31,6 +31,7 @@ class TEditType;
 class TxList;
 struct TCritType;
 namespace store {
+class Store;
 class TFCoreDataAccess;
 class TFCoreDataAccessHelper;
 } // namespace store
@@ -149,6 +150,10 @@ public:
     bool fsAccountReg = true;
     bool fsCustReg = false;
     store::TFCoreDataAccess* connection = nullptr;
+    // When the connection is the company document's: that document's store, which tells whether the
+    // document (and so the connection) is still there (RegObjDocumentGone).
+    bool readsDocument = false;
+    std::weak_ptr<store::Store> documentStore;
 
     // The row texts by line record number; see RegObjDropRowTexts.
     std::unordered_map<uint32_t, RegRowTexts> rowTexts;
@@ -195,6 +200,9 @@ public:
 std::unique_ptr<RegObj> RegObjCreate(RegObjCreateArgs args);
 // Runs the queued deferred actions first, then lets go of the list object and the transaction list.
 void RegObjDestroy(RegObj* reg);
+// The register reads through the company document's connection and that document has gone (its store
+// closed): nothing it holds of the company may be read, drawn or changed any more.
+bool RegObjDocumentGone(const RegObj* reg);
 
 // ---- Geometry and appearance
 void RegObjPosition(RegObj* reg, const QRectF& rect);

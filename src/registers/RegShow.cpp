@@ -479,7 +479,7 @@ std::vector<store::ObjectPtr> readVisibleLines(RegObj* reg) {
 } // namespace
 
 void RegObjDraw(RegObj* reg, const QRectF& update) {
-    if (!reg || !reg->listObj || reg->hidden || !painter())
+    if (!reg || !reg->listObj || reg->hidden || !painter() || RegObjDocumentGone(reg))
         return;
     if (!reg->inTxListProc)
         reg->retiredList.reset();

@@ -177,6 +177,26 @@ protected:
                 .arg(storeDayEnd(monthEnd) - 86400));
     }
 
+    // The date a new check from the menu proposes; the check is let go unrecorded.
+    static QString newCheckDate() {
+        if (!DoMenuCommand(138, nullptr))
+            return {};
+        turn();
+        auto* check = centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(),
+                                                                   centers::TransKind::Check);
+        if (!check || !check->formWin())
+            return {};
+        FormObj* date = FormWinGetObj(check->formWin(), PurchObj::kDate);
+        auto* field = date ? qobject_cast<QLineEdit*>(date->viewer()) : nullptr;
+        if (!field && date)
+            if (auto* w = qobject_cast<QWidget*>(date->viewer()))
+                field = w->findChild<QLineEdit*>();
+        const QString text = field ? field->text() : QString();
+        FormWinAbort(check->formWin());
+        turn();
+        return text;
+    }
+
     BackupPanels savedPanels;
     int backupsAsked = 0;
 };
@@ -194,6 +214,9 @@ TEST_F(CondenseTest, TheFileMenuCondensesLastYearsSettledTransactionsIntoMonthly
     ASSERT_TRUE(reconciled && deposit && open && thisYear);
     const QString before = balances(2025);
     const qint64 history = count(QStringLiteral("SELECT COUNT(*) FROM ZFILEHISTORY"));
+
+    const QString checkDateBefore = newCheckDate();
+    ASSERT_FALSE(checkDateBefore.isEmpty());
 
     const QString picture = screenshotPath("condense-options.png");
     ASSERT_TRUE(condense(DateType(31, 12, 125), [&](FormWinType* form) {
@@ -236,21 +259,8 @@ TEST_F(CondenseTest, TheFileMenuCondensesLastYearsSettledTransactionsIntoMonthly
               0);
     EXPECT_EQ(shownOtherThan({{2000, 703}, {5100, 13}}), QStringList{GetIndNSString(5100, 15)});
 
-    // A check written next is dated today, as before the condense, not on the last summary's day.
-    ASSERT_TRUE(DoMenuCommand(138, nullptr));
-    turn();
-    auto* check =
-        centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Check);
-    ASSERT_TRUE(check && check->formWin());
-    FormObj* date = FormWinGetObj(check->formWin(), PurchObj::kDate);
-    auto* field = date ? qobject_cast<QLineEdit*>(date->viewer()) : nullptr;
-    if (!field && date)
-        if (auto* w = qobject_cast<QWidget*>(date->viewer()))
-            field = w->findChild<QLineEdit*>();
-    ASSERT_TRUE(field);
-    EXPECT_EQ(field->text(), DateToNSString(GetSystemDate()));
-    FormWinAbort(check->formWin());
-    turn();
+    // A check written next is dated as before the condense, not on the last summary's day.
+    EXPECT_EQ(newCheckDate(), checkDateBefore);
 }
 
 TEST_F(CondenseTest, CancelLeavesTheFileAndMakesNoBackup) {

@@ -7,12 +7,19 @@
 #include "app/document/CompanyOpenClose.h"
 #include "app/document/MenuCommands.h"
 #include "app/document/TFCompanyFileDoc.h"
+#include "app/ui/SavePanel.h"
 #include "core/base/AlertService.h"
+#include "maintenance/Backup.h"
+#include "maintenance/Squash.h"
+#include "maintenance/Verify.h"
 #include "store/Store.h"
 
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QMenuBar>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -47,6 +54,26 @@ QList<QPair<QString, int>> pagesOfTables(const QString& path, const QStringList&
     return out;
 }
 
+// Noise over one page of each table; false when a table has no page of its own.
+bool damagePagesOf(const QString& path, const QStringList& tables) {
+    const auto pages = pagesOfTables(path, tables);
+    QFile f(path);
+    if (pages.size() != tables.size() || !f.open(QIODevice::ReadWrite))
+        return false;
+    for (const auto& [table, page] : pages) {
+        QByteArray noise(4096, Qt::Uninitialized);
+        QRandomGenerator(uint32_t(page)).fillRange(reinterpret_cast<quint32*>(noise.data()), 1024);
+        if (!f.seek(qint64(page - 1) * 4096) || f.write(noise) != noise.size())
+            return false;
+    }
+    return true;
+}
+
+// Tables the open reads none of: their damage shows only to a check of the whole file.
+const QStringList kUnreadTables{QStringLiteral("ZRECONREPORTS"), QStringLiteral("ZVEHICLETRIPS"),
+                                QStringLiteral("ZOLBTRANSACTIONS"), QStringLiteral("ZW2ADJUSTBLOBS"),
+                                QStringLiteral("ZFORMTEMPLATE")};
+
 using programtest::turn;
 
 class DamagedCompanyFileTest : public usertest::UserBooks {};
@@ -58,22 +85,7 @@ TEST_F(DamagedCompanyFileTest, DamageIsSaidSoonAfterTheOpenAndNothingIsWrittenTo
     turn();
     ASSERT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
 
-    // Tables the open reads none of: their damage shows only to a check of the whole file.
-    const QStringList tables{QStringLiteral("ZRECONREPORTS"), QStringLiteral("ZVEHICLETRIPS"),
-                             QStringLiteral("ZOLBTRANSACTIONS"), QStringLiteral("ZW2ADJUSTBLOBS"),
-                             QStringLiteral("ZFORMTEMPLATE")};
-    const auto pages = pagesOfTables(path, tables);
-    ASSERT_EQ(pages.size(), tables.size());
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        for (const auto& [table, page] : pages) {
-            QByteArray noise(4096, Qt::Uninitialized);
-            QRandomGenerator(uint32_t(page)).fillRange(reinterpret_cast<quint32*>(noise.data()), 1024);
-            ASSERT_TRUE(f.seek(qint64(page - 1) * 4096));
-            ASSERT_EQ(f.write(noise), noise.size());
-        }
-    }
+    ASSERT_TRUE(damagePagesOf(path, kUnreadTables));
     alerts.shown.clear();
 
     QElapsedTimer sinceOpen;
@@ -112,6 +124,83 @@ TEST_F(DamagedCompanyFileTest, DamageIsSaidSoonAfterTheOpenAndNothingIsWrittenTo
     ASSERT_TRUE(QueryCloseSystem(false, false, false));
     turn();
     EXPECT_EQ(fileHash(path), whenSaid);
+}
+
+// Rebuild with every answer its default: the backup it makes first copies the damaged file as it is, under
+// a name that says so and never over the last sound backup, while the company stays open; then the rebuild
+// runs on it.
+TEST_F(DamagedCompanyFileTest, RebuildBacksTheDamagedFileUpAsItIsAndThenRuns) {
+    record(2, bank, vendor, {{expense, 0, 0, 4500}});
+    const QString path = companyFile();
+    const QString sound = QFileInfo(path).dir().filePath(QStringLiteral("Acme.tfmb"));
+    auto fileCommand = [this](const char* name) {
+        Q_EMIT main().menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"))->aboutToShow();
+        QAction* action = main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_TRUE(action && action->isEnabled()) << name;
+        return action;
+    };
+    QStringList proposed;
+    TFSavePanelHelper::setRunObserver([&proposed](QFileDialog& panel) {
+        proposed << panel.selectedFiles().value(0);
+        panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Save)
+            ->click();
+    });
+    struct Panels {
+        ~Panels() { TFSavePanelHelper::setRunObserver({}); }
+    } panels;
+    // A sound backup first, where the next one is proposed.
+    PrefGetPref()->setLastBackupDDF(DDFFromNSURL(QUrl::fromLocalFile(QFileInfo(path).absolutePath())));
+    fileCommand("command326")->trigger();
+    turn();
+    ASSERT_EQ(proposed, QStringList{sound});
+    const QByteArray soundBackup = fileHash(sound);
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    ASSERT_TRUE(damagePagesOf(path, kUnreadTables));
+    program.delegate().applicationOpenFile(path);
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(QTest::qWaitFor([doc] { return doc->store()->writesBlocked(); }, 10000)) << "damage found";
+    const QByteArray damaged = fileHash(path);
+    const std::weak_ptr<store::Store> openStore = doc->store();
+
+    maintenance::VerifyServices& services = maintenance::verifyServices();
+    const auto compare = services.compareYTDEmpBal;
+    bool rebuilt = false;
+    services.compareYTDEmpBal = [&](store::TFCoreDataAccess& connection, bool fix) {
+        rebuilt = rebuilt || (fix && TFCompanyFileDoc::currentCompanyDoc() == doc);
+        return compare ? compare(connection, fix) : false;
+    };
+    alerts.shown.clear();
+    proposed.clear();
+    fileCommand("command235")->trigger();
+    for (int i = 0; i < 5; ++i)
+        turn();
+    services.compareYTDEmpBal = compare;
+
+    const QString copy = QFileInfo(path).dir().filePath(QStringLiteral("Acme (damaged).tfmb"));
+    EXPECT_EQ(proposed, QStringList{copy});
+    EXPECT_EQ(fileHash(sound), soundBackup) << "the sound backup stays";
+    ASSERT_TRUE(isSquashFile(copy));
+    EXPECT_TRUE(std::any_of(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
+        return (a.message + a.informativeText).contains(QStringLiteral("damaged company file was backed up"));
+    })) << alertTexts().toStdString();
+    EXPECT_FALSE(std::any_of(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
+        return (a.message + a.informativeText).contains(QStringLiteral("The backup was not made"));
+    })) << alertTexts().toStdString();
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc(), doc) << "the company stays open";
+    EXPECT_FALSE(openStore.expired());
+    EXPECT_TRUE(rebuilt) << "the rebuild ran";
+    alerts.shown.clear();
+
+    // The copy is the damaged file byte for byte, as it was when the damage was found.
+    const QString out = dir.filePath(QStringLiteral("out.tf2012"));
+    QFile(out).open(QIODevice::WriteOnly);
+    QString reason;
+    ASSERT_TRUE(ExtractArchiveTo(copy, out, &reason)) << reason.toStdString();
+    EXPECT_EQ(fileHash(out), damaged);
+    EXPECT_FALSE(StoreFileIsSound(out));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "kit/CompanyWindowArea.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Squash.h"
+#include "store/Store.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -94,12 +95,16 @@ TEST_F(FileMenuPanelsTest, BackUpOpensItsPanelInTheCompanysFolder) {
     EXPECT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
 }
 
-// Back Up closes the company only once the archive's place is chosen, and the company opens again with
-// the windows the user had open.
-TEST_F(FileMenuPanelsTest, BackUpGivesBackTheCompanyWithItsWindows) {
-    ASSERT_TRUE(open(132, TransKind::Invoice));
+// Back Up copies the open company without closing it: the windows the user had open stay open as they were,
+// with what was typed and not saved yet, nothing asks about them, and the company is the same document on
+// the same store throughout. The archive holds the company as its file holds it.
+TEST_F(FileMenuPanelsTest, BackUpLeavesTheCompanyAndItsWindowsOpen) {
+    TransWindowController* invoice = open(132, TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    typeInto(line(invoice, 603), QStringLiteral("Greenway Dental PC"));
     const QStringList before = windows();
     ASSERT_GE(before.size(), 2) << before.join(u", ").toStdString();
+    const std::weak_ptr<store::Store> openStore = doc->store();
     bool openWhileAsked = false;
     answerPanels({path("Acme.tfmb")}, [&](const QString&, const QString&) {
         openWhileAsked = TFCompanyFileDoc::currentCompanyDoc() && windows() == before;
@@ -109,10 +114,27 @@ TEST_F(FileMenuPanelsTest, BackUpGivesBackTheCompanyWithItsWindows) {
     for (int i = 0; i < 4; ++i)
         turn();
     EXPECT_TRUE(openWhileAsked);
+    EXPECT_EQ(alertTexts(), QStringLiteral("Information/The backup is complete."));
     EXPECT_TRUE(isSquashFile(path("Acme.tfmb")));
-    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc(), doc);
+    EXPECT_FALSE(openStore.expired());
+    EXPECT_EQ(doc->store(), openStore.lock());
     EXPECT_EQ(windows(), before);
+    EXPECT_TRUE(isOpen(invoice, TransKind::Invoice));
+    EXPECT_EQ(line(invoice, 603)->text(), QStringLiteral("Greenway Dental PC"));
     alerts.shown.clear();
+
+    const QString restored = path("Restored.tf2012");
+    QFile(restored).open(QIODevice::WriteOnly);
+    QString reason;
+    ASSERT_TRUE(ExtractArchiveTo(path("Acme.tfmb"), restored, &reason)) << reason.toStdString();
+    EXPECT_TRUE(StoreFileIsSound(restored));
+    QProcess names;
+    names.start(QStringLiteral("sqlite3"),
+                {restored, QStringLiteral("SELECT ZNAME FROM ZNAMES ORDER BY ZNAME")});
+    ASSERT_TRUE(names.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(names.readAllStandardOutput()).trimmed(),
+              QStringLiteral("Acme Paper Supply\nGreenway Dental PC"));
 }
 
 // Restore from Backup leaves the open company as it is while the user chooses the archive and where the
@@ -217,7 +239,6 @@ TEST_F(FileMenuPanelsTest, VerifyGivesBackTheWindowsItClosed) {
     alerts.shown.clear();
     EXPECT_EQ(windows(), before);
 }
-
 
 // File > Import's panel opens a file: its name field is labelled as an open panel's, not "Save As:".
 TEST_F(FileMenuPanelsTest, ImportsPanelLabelsItsNameFieldForAFileToOpen) {

@@ -216,8 +216,11 @@ bool DLTWindowController::windowShouldClose() {
                 "window."));
         return false;
     }
-    if (m_model->countMatches() > 0)
+    if (m_model->countMatches() > 0) {
+        m_closing = true;
         closeOptions();
+        m_closing = false;
+    }
     return true;
 }
 
@@ -618,7 +621,8 @@ void DLTWindowController::selectionChanged() {
 
 void DLTWindowController::openRegisterOfSelectedTransaction() {
     const DLTAccountEntry* account = currentAccount();
-    if (m_state == kDLTWindowStateForceMatching || m_state == kDLTWindowStateAddingToRegister || !account)
+    if (m_state == kDLTWindowStateForceMatching || m_state == kDLTWindowStateAddingToRegister || !account ||
+        m_closing)
         return;
     const auto recNum = int16_t(account->accountRecNum);
     if (!RegAccntIsOpen(recNum)) {

@@ -201,6 +201,8 @@ private:
     std::unique_ptr<TFDownloadSession> m_session;
     std::unique_ptr<MatchWindowController> m_matchWindow;
     bool m_waitingForDirectory = false;
+    // The window is closing: the rows its close accepts leave no register opened behind it.
+    bool m_closing = false;
 
     DLTAccountPopup* m_accountPopup = nullptr;
     QLabel* m_bankName = nullptr;
