@@ -79,6 +79,8 @@ public:
         QWidget* payPage = payroll->parentWidget();
         m_hire = AddDateField(payPage, payroll, tr("Hire Date"), "hireDate");
         m_release = AddDateField(payPage, payroll, tr("Release Date"), "releaseDate");
+        // Most employees are never released: an empty release date is no date, not today.
+        m_release->setEmptyAllowed(true);
         m_settings = std::make_unique<PayrollSettingsView>(&m_window, payroll, e->payrollData(),
                                                            [this] { m_window.kindEdited(); });
         // The pay-item grids stand in the tab itself, over the edit copy's payroll record.
@@ -93,6 +95,7 @@ public:
         if (m_payItems && !m_payItems->finishEditing())
             return false;
         m_window.kindEdited();
+        warnMissingSSN();
         return true;
     }
 
@@ -195,6 +198,17 @@ private:
         m_warning = false;
         m_initials->setFocus();
         m_initials->selectAll();
+    }
+
+    // Saved all the same: the number may not be at hand yet, but paychecks and W-2s need it.
+    void warnMissingSSN() {
+        const Name* n = record();
+        if (!n || !n->taxID.trimmed().isEmpty())
+            return;
+        WarnMsg(tr("%1 has no social security number. The employee is saved; enter the number in SS No. "
+                   "before the W-2s are filed.")
+                    .arg(n->name.isEmpty() ? tr("This employee") : n->name),
+                &m_window);
     }
 
     void datesEdited() {

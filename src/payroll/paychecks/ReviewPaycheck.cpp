@@ -124,11 +124,14 @@ bool loadEmployee(FormWinType* form, ReviewPaycheck& r) {
             ++r.listPos;
         if (size_t(r.listPos) >= rows.size())
             return false;
-        const int16_t employee = rows[size_t(r.listPos)].emp;
+        const PayEmployeeTable& row = rows[size_t(r.listPos)];
+        const int16_t employee = row.emp;
         paid.SetCurEmp(employee);
         paid.ClearCurEmp(employee);
         paid.payClass = paid.Clas();
         paid.SetEndDate(r.payPeriodEndDate);
+        if (row.hoursTyped)
+            paid.SetPeriodHours(row.lastHours);
         paid.CalculatePaycheck();
         r.payPeriodEndDate = paid.periodEnd;
         r.payPeriodBeginDate = paid.periodBegin;
@@ -208,6 +211,7 @@ FormWord save(FormWinType* form, ReviewPaycheck& r) {
     if (r.listLen > 0) {
         PayEmployeeTable& row = (*r.hPayEmpList)[size_t(r.listPos)];
         row.isChecked = false;
+        row.hoursTyped = false;
         if (!(r.pPaidEmp->periodEnd < row.lastDate)) {
             row.lastCheck = recorded;
             if (!row.isTimeCard)

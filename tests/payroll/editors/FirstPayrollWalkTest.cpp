@@ -1,0 +1,227 @@
+// A new company's first payroll as a new user walks it, through the program's start-up and menus with the
+// clock held on Friday 1/15/2027: the employee's dates on the Payroll Info tab and who Pay Employees lists,
+// the run's bank account, hours typed in its list, an employee without a social security number, and the
+// check date Pay Liabilities starts on.
+
+#include "../PayrollProgramSteps.h"
+
+#include "../../program/ProgramWalk.h"
+
+#include "controls/FOEditTypefill.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/NameHooks.h"
+#include "payroll/editors/PayEmployeesForm.h"
+#include "payroll/items/EmpData.h"
+#include "payroll/items/PayItem.h"
+#include "payroll/items/PayItemList.h"
+#include "payroll/paychecks/PayLiabilities.h"
+#include "payroll/paychecks/ReviewPaycheck.h"
+#include "payroll/tax/PayMath.h"
+#include "prefs/Prefs.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/engine/TransRead.h"
+#include "transactions/engine/TransServices.h"
+#include "transactions/engine/TransType.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using programtest::turn;
+
+int64_t centsOf(const BalType& b) {
+    return b.IsEmpty() ? 0 : PayCents(b);
+}
+
+class FirstPayrollWalkTest : public payrolltest::PayrollProgramSteps {
+protected:
+    void TearDown() override { stopProgram({ReviewPaycheckWindow(), PayEmployeeWindow(), PayLiabWindow()}); }
+
+    // Employees > Pay Employees; the first payroll's notice answered with Continue.
+    FormWinType* openPayEmployees() {
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payEmployees:"));
+        EXPECT_TRUE(command && command->isEnabled()) << "Employees > Pay Employees";
+        if (!command)
+            return nullptr;
+        answering([&] { command->trigger(); }, firstModal, [](FormWinType* f) { click(f, kOKButtonID); });
+        return PayEmployeeWindow();
+    }
+    // The text typed over a field of a form window, ended with Tab.
+    static void typeField(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* line = testsupport::LineEditOf(FormWinGetObj(form, id));
+        ASSERT_TRUE(line) << id;
+        FormWinSelectObj(form, id, kFocusTypeMove);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // A date field emptied by keys and left with Tab.
+    static void emptyField(QLineEdit* line) {
+        ASSERT_TRUE(line);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    static TFPEmpType storedPayroll(int16_t employee) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TFPEmpType r;
+        EXPECT_EQ(TFPReadEmpData(*fresh, r, employee), kEmpDataFound);
+        return r;
+    }
+    // The paycheck's amount on the payroll item's lines, the company's own lines apart.
+    static int64_t paidOn(int32_t paycheck, int16_t item) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TransType t;
+        EXPECT_EQ(ReadTrans(*fresh, uint32_t(paycheck), t, false), 1);
+        int64_t cents = 0;
+        for (int16_t k = 1; k <= t.lastTarg; ++k)
+            if (t.targs[size_t(k)].payItem == item && !t.targs[size_t(k)].minorPayItem)
+                cents += centsOf(t.targs[size_t(k)].amount);
+        return cents;
+    }
+    // A bank account as the chart's New Account form would leave it.
+    static int16_t addBankAccount(const char* name) {
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = kAccntTypeBank;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpAccntList(), 0, 0, a);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return int16_t(rec);
+    }
+};
+
+// Tab through an empty Release Date leaves it empty, and emptying a typed one empties it; the employee is
+// saved with no release date and paid in a later pay period. An employee released before the period
+// ends is not listed, and the window says so.
+TEST_F(FirstPayrollWalkTest, AnEmptyReleaseDateStaysEmptyAndTheReleasedAreNamed) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        auto* hire = control<QLineEdit>(w, "hireDate");
+        auto* release = control<QLineEdit>(w, "releaseDate");
+        ASSERT_TRUE(hire && release);
+        type(hire, QStringLiteral("01/04/2027"));
+        EXPECT_EQ(QApplication::focusWidget(), release) << "Tab from Hire Date goes to Release Date";
+        QTest::keyClick(release, Qt::Key_Tab);
+        turn();
+        EXPECT_EQ(release->text(), QString()) << "passed through, the release date stays empty";
+        type(release, QStringLiteral("01/20/2027"));
+        emptyField(release);
+        EXPECT_EQ(release->text(), QString()) << "emptied, it stays empty";
+    });
+    const int16_t bob = employee("Bob", "Diaz", "123-45-6780", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("26,000.00"));
+        type(control<QLineEdit>(w, "releaseDate"), QStringLiteral("01/08/2027"));
+    });
+    ASSERT_TRUE(ann > 0 && bob > 0);
+    EXPECT_EQ(storedPayroll(ann).hireDate, DateType(4, 1, 127));
+    EXPECT_EQ(storedPayroll(ann).releaseDate, DateType()) << "no release date stored";
+    EXPECT_EQ(storedPayroll(bob).releaseDate, DateType(8, 1, 127));
+
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    PayEmployee& run = *PayEmployeeCurrent();
+    ASSERT_EQ(run.rows.size(), 1u);
+    EXPECT_EQ(run.rows[0].emp, ann);
+    ASSERT_EQ(alerts.shown.size(), 1u) << "the window says whom it leaves out";
+    const QString said = alerts.shown[0].message + alerts.shown[0].informativeText;
+    EXPECT_TRUE(said.contains(QStringLiteral("Bob Diaz"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(DateToNSString(DateType(8, 1, 127)))) << said.toStdString();
+    alerts.shown.clear();
+
+    // A later pay period still lists Ann; Bob is not said again.
+    typeField(pay, kPayEmpPeriodEndObj, QStringLiteral("01/29/2027"));
+    failShown();
+    ASSERT_EQ(run.rows.size(), 1u);
+    EXPECT_EQ(run.rows[0].emp, ann);
+}
+
+// The run draws on the company's checking account and offers bank accounts only, even where another bank
+// account sorts first; hours typed in the list are the paycheck's hours; an employee without a social
+// security number is warned of when saved and when paid; Pay Liabilities starts on the paychecks' date.
+TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t checking = PrefGetPref()->checkingAccnt();
+    ASSERT_GT(checking, 0) << "the interview's chart has a checking account";
+    ASSERT_GT(addBankAccount("Cash Drawer"), 0);
+    ASSERT_GT(addBankAccount("Bank Petty Cash"), 0);
+
+    const int16_t hourly = FindHourlyPayItem(1);
+    ASSERT_GT(hourly, 0);
+    const int16_t bob = employee("Bob", "Diaz", "123-45-6789", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+    });
+    QStringList said;
+    const int16_t cy = employee(
+        "Cy", "Moss", "",
+        [](QWidget& w) {
+            earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+            choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+            type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+        },
+        &said);
+    ASSERT_TRUE(bob > 0 && cy > 0);
+    ASSERT_EQ(said.size(), 1) << "saving without a social security number warns";
+    EXPECT_TRUE(said[0].contains(QStringLiteral("social security"))) << said[0].toStdString();
+
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    failShown();
+    PayEmployee& run = *PayEmployeeCurrent();
+    EXPECT_EQ(run.accnt, checking) << "the company's checking account";
+    auto* account = dynamic_cast<FOEditTypefill*>(FormWinGetObj(pay, kPayEmpAccntObj));
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->typefillEdList().edList, gpAccntList());
+    EXPECT_EQ(account->typefillEdList().listView, 1) << "the bank accounts' view";
+    ASSERT_EQ(run.rows.size(), 2u);
+    const size_t bobRow = run.rows[0].emp == bob ? 0 : 1;
+    ASSERT_EQ(run.rows[bobRow].emp, bob);
+
+    // 32 hours typed in Bob's Hours cell; the paychecks dated a week ahead.
+    typeField(pay, kPayEmpCheckDateObj, QStringLiteral("01/22/2027"));
+    EXPECT_EQ(run.checkDate, DateType(22, 1, 127));
+    typeCell(gridOf(pay, kPayEmpListObj), int32_t(bobRow), kPayEmpHoursCol, QStringLiteral("32"));
+    failShown();
+    EXPECT_EQ(Bal2Double(run.rows[bobRow].lastHours), 32.0) << "the typed hours are the row's";
+    click(pay, kPayEmpNoReviewObj);
+    click(pay, kPayEmpMarkAllObj);
+    ASSERT_EQ(run.numChecked, 2);
+    click(pay, kPayEmpCreateObj);
+    ASSERT_EQ(alerts.shown.size(), 1u) << "paying an employee without a social security number warns";
+    const QString warned = alerts.shown[0].message + alerts.shown[0].informativeText;
+    EXPECT_TRUE(warned.contains(QStringLiteral("Cy Moss"))) << warned.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(run.numChecked, 0) << "both paid";
+    ASSERT_GT(run.rows[bobRow].lastCheck, 0);
+    EXPECT_EQ(paidOn(run.rows[bobRow].lastCheck, hourly), 64000) << "32 hours at 20.00";
+    FormWinAbort(pay);
+    turn();
+
+    // Employees > Pay Payroll Liabilities: its check date is the paychecks', not today.
+    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
+    ASSERT_TRUE(liabilities && liabilities->isEnabled());
+    liabilities->trigger();
+    turn();
+    ASSERT_TRUE(PayLiabWindow());
+    EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(22, 1, 127));
+    EXPECT_GT(PayLiabCurrent()->rows.size(), 0u);
+}
+
+} // namespace
