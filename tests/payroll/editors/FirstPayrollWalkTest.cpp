@@ -99,6 +99,21 @@ protected:
         turn();
         return int16_t(rec);
     }
+    // A state's payroll item made like the company's own of the same kind, for another state.
+    static int16_t stateItemLike(int16_t item, int16_t state, const char* name) {
+        const PayItemType* like = gpPayItemList()->Entry(item);
+        if (!like)
+            return 0;
+        PayItemType p = *like;
+        p.name = QString::fromLatin1(name);
+        p.state = state;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpPayItemList(), 0, 0, p);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return int16_t(rec);
+    }
 };
 
 // Tab through an empty Release Date leaves it empty, and emptying a typed one empties it; the employee is
@@ -222,6 +237,75 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
     ASSERT_TRUE(PayLiabWindow());
     EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(22, 1, 127));
     EXPECT_GT(PayLiabCurrent()->rows.size(), 0u);
+}
+
+// Employees of 78,000.00 a year paid weekly with no allowances, one of each federal filing status, and
+// one living in Illinois while the company is in Connecticut, paid in one run: each paycheck withholds
+// what the sample table's 2027 figures give, worked out by hand.
+//   Single: 3,150.00 and 20% of 36,000.00 make 10,350.00, 199.04 a paycheck, rounded to 199.00.
+//   Married: 10% of 57,000.00 is 5,700.00, 109.62, rounded to 110.00.
+//   Married filing separately: 4,200.00 and 25% of 25,500.00 make 10,575.00, 203.37, rounded to 203.00.
+//   Head of household: 4,725.00 and 20% of 15,000.00 make 7,725.00, 148.56, rounded to 149.00.
+//   Illinois: 4.25% of 78,000.00 is 3,315.00, 63.75 a paycheck, on the Illinois withholding item.
+TEST_F(FirstPayrollWalkTest, EachFilingStatusAndTheStateLivedInAreWithheldByTheTable) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    constexpr int16_t kConnecticut = 7, kIllinois = 15;
+    // Illinois's withholding and unemployment items, as the payroll item list's New makes a state's.
+    const int16_t illinois =
+        stateItemLike(FindStatePayItem(kPayKindStateTax, kConnecticut, 3), kIllinois, "IL - Withholding");
+    const int16_t illinoisSUI =
+        stateItemLike(FindStatePayItem(kPayKindSUI, kConnecticut, 3), kIllinois, "IL - Unemployment");
+    ASSERT_TRUE(illinois > 0 && illinoisSUI > 0);
+    ASSERT_EQ(FindStatePayItem(kPayKindStateTax, kIllinois, 3), illinois);
+    struct Case {
+        const char* first;
+        const char* ssn;
+        const char* status;
+        bool illinois;
+        int64_t fwh;
+        int16_t employee = 0;
+    };
+    Case cases[] = {{"Ann", "123-45-6781", "Single", false, -19900},
+                    {"Bob", "123-45-6782", "Married", false, -11000},
+                    {"Cy", "123-45-6783", "Married, filing separately", false, -20300},
+                    {"Dee", "123-45-6784", "Head of household", false, -14900},
+                    {"Eve", "123-45-6785", "Single", true, -19900}};
+    for (Case& c : cases) {
+        c.employee = employee(c.first, "Lee", c.ssn, [&c](QWidget& w) {
+            earning(w, 0, QStringLiteral("Salary"), QStringLiteral("78,000.00"));
+            choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+            choose(control<QComboBox>(w, "fedFilingStatus"), QString::fromLatin1(c.status));
+            if (c.illinois)
+                choose(control<QComboBox>(w, "stateLived"), QStringLiteral("IL"));
+            else
+                type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+        });
+        ASSERT_GT(c.employee, 0) << c.first;
+    }
+    const int16_t fwh = FindSpecialPayItem(5);
+    ASSERT_GT(fwh, 0);
+    EXPECT_EQ(storedPayroll(cases[4].employee).payItemSWH, illinois);
+
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    failShown();
+    PayEmployee& run = *PayEmployeeCurrent();
+    click(pay, kPayEmpNoReviewObj);
+    click(pay, kPayEmpMarkAllObj);
+    click(pay, kPayEmpCreateObj);
+    failShown();
+    for (const Case& c : cases) {
+        const auto row = std::find_if(run.rows.begin(), run.rows.end(),
+                                      [&c](const PayEmployeeTable& r) { return r.emp == c.employee; });
+        ASSERT_NE(row, run.rows.end()) << c.first;
+        ASSERT_GT(row->lastCheck, 0) << c.first << " is paid";
+        EXPECT_EQ(paidOn(row->lastCheck, fwh), c.fwh) << c.first << ", " << c.status;
+        if (c.illinois) {
+            EXPECT_EQ(paidOn(row->lastCheck, illinois), -6375) << "Illinois withholding";
+        }
+    }
 }
 
 } // namespace
