@@ -193,8 +193,9 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
         },
         &said);
     ASSERT_TRUE(bob > 0 && cy > 0);
-    ASSERT_EQ(said.size(), 1) << "saving without a social security number warns";
-    EXPECT_TRUE(said[0].contains(QStringLiteral("social security"))) << said[0].toStdString();
+    EXPECT_EQ(said.size(), 1) << "saving without a social security number warns";
+    EXPECT_TRUE(said.join(QString()).contains(QStringLiteral("social security")))
+        << said.join(QString()).toStdString();
 
     FormWinType* pay = openPayEmployees();
     ASSERT_TRUE(pay);
@@ -219,13 +220,17 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
     click(pay, kPayEmpMarkAllObj);
     ASSERT_EQ(run.numChecked, 2);
     click(pay, kPayEmpCreateObj);
-    ASSERT_EQ(alerts.shown.size(), 1u) << "paying an employee without a social security number warns";
-    const QString warned = alerts.shown[0].message + alerts.shown[0].informativeText;
+    QString warned;
+    for (const AlertRequest& shown : alerts.shown)
+        warned += shown.message + QLatin1Char(' ') + shown.informativeText;
+    EXPECT_EQ(alerts.shown.size(), 1u) << "paying an employee without a social security number warns";
     EXPECT_TRUE(warned.contains(QStringLiteral("Cy Moss"))) << warned.toStdString();
     alerts.shown.clear();
     EXPECT_EQ(run.numChecked, 0) << "both paid";
-    ASSERT_GT(run.rows[bobRow].lastCheck, 0);
-    EXPECT_EQ(paidOn(run.rows[bobRow].lastCheck, hourly), 64000) << "32 hours at 20.00";
+    EXPECT_GT(run.rows[bobRow].lastCheck, 0);
+    if (run.rows[bobRow].lastCheck > 0) {
+        EXPECT_EQ(paidOn(run.rows[bobRow].lastCheck, hourly), 64000) << "32 hours at 20.00";
+    }
     FormWinAbort(pay);
     turn();
 
