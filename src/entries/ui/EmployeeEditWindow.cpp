@@ -75,6 +75,8 @@ public:
         QWidget* page = addressForm->parentWidget();
         m_initials = AddLineField(page, addressForm, tr("Initials"), "initials");
         m_ssn = AddLineField(page, addressForm, tr("SS No."), "SSNumber");
+        if (const Name* n = record())
+            m_openedSSN = n->taxID;
         QFormLayout* payroll = addScrolledTabPage(tabs, QStringLiteral("Payroll Info"));
         QWidget* payPage = payroll->parentWidget();
         m_hire = AddDateField(payPage, payroll, tr("Hire Date"), "hireDate");
@@ -200,10 +202,13 @@ private:
         m_initials->selectAll();
     }
 
-    // Saved all the same: the number may not be at hand yet, but paychecks and W-2s need it.
+    // A new employee saved without the number, or one whose number was taken away: saved all the same
+    // (the number may not be at hand yet), but paychecks and W-2s need it.
     void warnMissingSSN() {
         const Name* n = record();
         if (!n || !n->taxID.trimmed().isEmpty())
+            return;
+        if (!m_window.controller()->isNew() && m_openedSSN.trimmed().isEmpty())
             return;
         WarnMsg(tr("%1 has no social security number. The employee is saved; enter the number in SS No. "
                    "before the W-2s are filed.")
@@ -224,6 +229,7 @@ private:
     std::unique_ptr<PayItemsFormView> m_payItems;
     std::optional<TFPEmpType> m_storedPayroll;
     bool m_warning = false;
+    QString m_openedSSN;
 };
 
 class PayeePage : public NameKindPage {
