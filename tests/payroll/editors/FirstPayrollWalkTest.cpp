@@ -8,6 +8,7 @@
 #include "../../program/ProgramWalk.h"
 
 #include "controls/FOEditTypefill.h"
+#include "controls/LineItemTable.h"
 #include "lists/engine/EdListStore.h"
 #include "lists/engine/EdListWrite.h"
 #include "lists/kinds/EdListAccnt.h"
@@ -16,16 +17,23 @@
 #include "payroll/items/EmpData.h"
 #include "payroll/items/PayItem.h"
 #include "payroll/items/PayItemList.h"
+#include "payroll/paychecks/PaidEmployee.h"
 #include "payroll/paychecks/PayLiabilities.h"
 #include "payroll/paychecks/ReviewPaycheck.h"
 #include "payroll/tax/PayMath.h"
 #include "prefs/Prefs.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/Screenshot.h"
 #include "transactions/engine/TransRead.h"
 #include "transactions/engine/TransServices.h"
 #include "transactions/engine/TransType.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QRegion>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +45,28 @@ using programtest::turn;
 int64_t centsOf(const BalType& b) {
     return b.IsEmpty() ? 0 : PayCents(b);
 }
+
+// What the window and its children paint while it lives, in the window's coordinates.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* window) : m_window(window) {
+        if (!window)
+            return;
+        window->installEventFilter(this);
+        for (QWidget* child : window->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && m_window)
+            area += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(m_window, QPoint()));
+        return false;
+    }
+    QRegion area;
+
+private:
+    QPointer<QWidget> m_window;
+};
 
 class FirstPayrollWalkTest : public payrolltest::PayrollProgramSteps {
 protected:
@@ -98,6 +128,44 @@ protected:
         EXPECT_TRUE(c->endTransaction(true));
         turn();
         return int16_t(rec);
+    }
+    // The darkest grey (0 black, 255 white) of what the grid draws in the row's cells of the column: text
+    // drawn in light grey reads as switched off.
+    static int darkestIn(FormWinType* form, PeloraTable* g, int32_t row, int16_t column) {
+        auto* window = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
+        if (!window || !g)
+            return -1;
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        turn();
+        const QImage image = window->grab().toImage();
+        int darkest = 255;
+        for (int y = int(g->bodyRect.top()) + 1; y < int(g->bodyRect.bottom()); ++y)
+            for (int x = int(g->bodyRect.left()) + 1; x < int(g->bodyRect.right()); ++x)
+                if (image.rect().contains(x, y) && TablePoint2Column(g, QPointF(x, y)) == column &&
+                    ListPointToItem(*g, QPointF(x, y)) == row)
+                    darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest;
+    }
+    // Each row but the open one (drawn by its editors) as ordinary dark text in the column.
+    static void expectOrdinaryText(FormWinType* form, int16_t grid, int16_t column, const char* what) {
+        PeloraTable* g = gridOf(form, grid);
+        ASSERT_TRUE(g) << what;
+        const int32_t rows = TableGetTotRows(g);
+        EXPECT_GT(rows, 0) << what;
+        for (int32_t row = 0; row < rows; ++row)
+            if (row != g->textRow || !g->curRowIsOpen) {
+                EXPECT_LT(darkestIn(form, g, row, column), 100) << what << " row " << row;
+            }
+    }
+    void picture(FormWinType* form, const char* file) {
+        const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        auto* widget = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
+        if (folder.isEmpty() || !widget)
+            return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(
+            testsupport::SaveScreenshot(widget, {}, folder + QLatin1Char('/') + QLatin1String(file), true));
     }
     // A state's payroll item made like the company's own of the same kind, for another state.
     static int16_t stateItemLike(int16_t item, int16_t state, const char* name) {
@@ -311,6 +379,80 @@ TEST_F(FirstPayrollWalkTest, EachFilingStatusAndTheStateLivedInAreWithheldByTheT
             EXPECT_EQ(paidOn(row->lastCheck, illinois), -6375) << "Illinois withholding";
         }
     }
+}
+
+// The rows of Pay Employees, of the review's Employee Summary and of Pay Liabilities are ordinary text,
+// not the grey of a switched-off row. In the review, hours typed for an hourly employee who has none yet
+// show in the Employee Summary at once, while the keyboard is still in the earnings grid.
+TEST_F(FirstPayrollWalkTest, TheRunsRowsAreOrdinaryTextAndTheSummaryFollowsTheHours) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6781", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+    });
+    const int16_t bob = employee("Bob", "Diaz", "123-45-6782", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+    });
+    ASSERT_TRUE(ann > 0 && bob > 0);
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    failShown();
+    click(pay, kPayEmpReviewObj);
+    click(pay, kPayEmpMarkAllObj);
+    expectOrdinaryText(pay, kPayEmpListObj, kPayEmpNameCol, "Pay Employees");
+    picture(pay, "first-payroll-pay-employees.png");
+
+    int64_t bobGross = -1;
+    QString bobSummary;
+    bool bobSeen = false;
+    bool summaryRedrawn = false;
+    const int reviewed =
+        answering([&] { click(pay, kPayEmpCreateObj); }, ReviewPaycheckWindow,
+                  [&](FormWinType* review) {
+                      ReviewPaycheck& r = *ReviewPaycheckCurrent();
+                      if (r.pPaidEmp->CurEmp() == bob) {
+                          bobSeen = true;
+                          PeloraTable* summary = gridOf(review, kReviewEmpSummary);
+                          ASSERT_TRUE(summary);
+                          PaintedArea painted(qobject_cast<QWidget*>(FormWinGetWindow(review)));
+                          typeCell(gridOf(review, kReviewEarnings), 0, 2, QStringLiteral("40"));
+                          QTest::qWait(100);
+                          summaryRedrawn = painted.area.intersects(summary->bodyRect.toRect());
+                          if (TableGetTotRows(summary) > 0) {
+                              uint32_t blank = 0;
+                              bobSummary =
+                                  TableCellShownText(summary, 0, 1, TableShownRecord(summary, 0, &blank))
+                                      .value_or(QString());
+                              EXPECT_EQ(TableGetTotRows(summary), r.pPaidEmp->GetNumEmpItems());
+                          }
+                          bobGross = centsOf(r.pPaidEmp->grossPay);
+                          picture(review, "first-payroll-review.png");
+                      }
+                      expectOrdinaryText(review, kReviewEmpSummary, 0, "Employee Summary");
+                      click(review, kOKButtonID);
+                  });
+    failShown();
+    EXPECT_EQ(reviewed, 2);
+    ASSERT_TRUE(bobSeen);
+    EXPECT_EQ(bobGross, 80000) << "40 hours at 20.00";
+    EXPECT_EQ(bobSummary, QStringLiteral("800.00")) << "the summary's wage line shows the hours' pay";
+    EXPECT_TRUE(summaryRedrawn) << "the summary is drawn again while the keyboard is in the earnings";
+    FormWinAbort(pay);
+    turn();
+
+    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
+    ASSERT_TRUE(liabilities && liabilities->isEnabled());
+    liabilities->trigger();
+    turn();
+    FormWinType* due = PayLiabWindow();
+    ASSERT_TRUE(due);
+    expectOrdinaryText(due, kPayLiabGridObj, kPayLiabItemCol, "Pay Liabilities");
+    picture(due, "first-payroll-pay-liabilities.png");
 }
 
 } // namespace
