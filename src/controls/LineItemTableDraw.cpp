@@ -537,8 +537,10 @@ bool TableDrawLine(PeloraTable* t, const ListObjDrawHelper& h) {
                                                 (f.op == TableColumnOp::kCheck ? 0 : 2) + (s == 2 ? 2 : 1))));
                     }
                 } else {
-                    const bool dim = (t->view && t->view->isHidden()) || f.grayColumn || !editor ||
-                                     !editor->isEditable() || !editor->isEnabled();
+                    // A cell one only reads (a name, a total) is ordinary text; grey is for a column
+                    // switched off or an editor disabled.
+                    const bool dim =
+                        (t->view && t->view->isHidden()) || f.grayColumn || (editor && !editor->isEnabled());
                     uint16_t flags = kDrawTextSingleLine;
                     QRectF box(left + 2, cellTop - 2, right - left - 4, cellBottom - cellTop + 2);
                     if (f.just == 2 || f.just == 3)

@@ -73,6 +73,8 @@ TFDateField::~TFDateField() {
 }
 
 QDateTime TFDateField::date() const {
+    if (m_emptyAllowed && text().trimmed().isEmpty())
+        return QDateTime();
     const auto d = ReadDateFieldText(text(), m_formatter);
     return d ? d->ToNormalizedNSDate() : QDateTime();
 }
@@ -184,6 +186,12 @@ void TFDateField::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFDateField::endEditing() {
+    if (m_emptyAllowed && text().trimmed().isEmpty()) {
+        if (!text().isEmpty())
+            setText(QString());
+        Q_EMIT dateChanged();
+        return true;
+    }
     const auto replacement = DateFieldEndEditingText(text(), m_formatter);
     if (replacement) {
         if (*replacement != text())

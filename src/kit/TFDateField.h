@@ -78,6 +78,10 @@ public:
     // The end-of-editing check: true when editing may end (the text possibly completed); otherwise
     // warning 12, the whole text selected and the focus taken back on the next turn.
     bool endEditing();
+    // A field whose date may be left out (a date nothing has happened on yet): its empty text is no date
+    // and stays empty when editing ends, instead of becoming today.
+    void setEmptyAllowed(bool allowed) { m_emptyAllowed = allowed; }
+    bool emptyAllowed() const { return m_emptyAllowed; }
 
     const TFShortDateFormatter& dateFormatter() const { return m_formatter; }
     // The delay before the calendar button appears.
@@ -108,4 +112,5 @@ private:
     QString m_beforeGraphicCalendar;
     QTimer m_buttonTimer;
     bool m_checking = false;
+    bool m_emptyAllowed = false;
 };

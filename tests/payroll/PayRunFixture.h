@@ -38,11 +38,12 @@ protected:
         SetPayGroupEndForTests(nullptr);
         PaycheckTest::TearDown();
     }
-    // An employee as the employee list's form leaves one.
+    // An employee as the employee list's form leaves one, with a social security number.
     int16_t addEmployee(const QString& name) {
         Name n(kNameEmployee);
         n.name = name;
         n.addr[0] = name;
+        n.taxID = QStringLiteral("123-45-%1").arg(++employeesAdded + 1000, 4, 10, QLatin1Char('0'));
         return write(gpNameList(), 3, n);
     }
     void recordOf(int16_t employee, const std::function<void(TFPEmpType&)>& change) {
@@ -182,6 +183,7 @@ protected:
         EXPECT_TRUE(
             testsupport::SaveScreenshot(widget, {}, dir + QLatin1Char('/') + QLatin1String(file), true));
     }
+    int employeesAdded = 0;
     // The paychecks in the file, read by another process.
     int paychecks() {
         return sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 20;"))

@@ -127,6 +127,7 @@ protected:
         n.name = QStringLiteral("Robin Park");
         n.addr[0] = QStringLiteral("Robin Park");
         n.addr[1] = QStringLiteral("1 Main Street");
+        n.taxID = QStringLiteral("123-45-6789");
         robin = write(gpNameList(), 0, n);
         ASSERT_GT(robin, 0);
     }

@@ -102,9 +102,10 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
     // Employees > Employee List > New (Ctrl+N): the name, address and social security number typed, then
-    // the Payroll Info tab filled by `fill` and Save; the employee's record number.
+    // the Payroll Info tab filled by `fill` and Save; the employee's record number. The messages the save
+    // shows go to `saidOnSave` when given (else each one fails the test).
     int16_t employee(const char* first, const char* last, const char* ssn,
-                     const std::function<void(QWidget&)>& fill) {
+                     const std::function<void(QWidget&)>& fill, QStringList* saidOnSave = nullptr) {
         entries::NameEditWindow* w = newEmployeeWindow();
         if (!w)
             return 0;
@@ -130,6 +131,11 @@ protected:
         if (auto* save = control<QAbstractButton>(*w, "save"))
             QTest::mouseClick(save, Qt::LeftButton);
         turn();
+        if (saidOnSave) {
+            for (const AlertRequest& shown : alerts.shown)
+                *saidOnSave << shown.message + QLatin1Char(' ') + shown.informativeText;
+            alerts.shown.clear();
+        }
         failShown();
         int16_t found = 0;
         for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)

@@ -98,6 +98,7 @@ protected:
             return nullptr;
         type(control<QLineEdit>(w, "firstName"), first);
         type(control<QLineEdit>(w, "lastName"), last);
+        type(control<QLineEdit>(w, "SSNumber"), QStringLiteral("123-45-6789"));
         EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
         turn();
         return w;

@@ -75,10 +75,14 @@ public:
         QWidget* page = addressForm->parentWidget();
         m_initials = AddLineField(page, addressForm, tr("Initials"), "initials");
         m_ssn = AddLineField(page, addressForm, tr("SS No."), "SSNumber");
+        if (const Name* n = record())
+            m_openedSSN = n->taxID;
         QFormLayout* payroll = addScrolledTabPage(tabs, QStringLiteral("Payroll Info"));
         QWidget* payPage = payroll->parentWidget();
         m_hire = AddDateField(payPage, payroll, tr("Hire Date"), "hireDate");
         m_release = AddDateField(payPage, payroll, tr("Release Date"), "releaseDate");
+        // Most employees are never released: an empty release date is no date, not today.
+        m_release->setEmptyAllowed(true);
         m_settings = std::make_unique<PayrollSettingsView>(&m_window, payroll, e->payrollData(),
                                                            [this] { m_window.kindEdited(); });
         // The pay-item grids stand in the tab itself, over the edit copy's payroll record.
@@ -93,6 +97,7 @@ public:
         if (m_payItems && !m_payItems->finishEditing())
             return false;
         m_window.kindEdited();
+        warnMissingSSN();
         return true;
     }
 
@@ -197,6 +202,20 @@ private:
         m_initials->selectAll();
     }
 
+    // A new employee saved without the number, or one whose number was taken away: saved all the same
+    // (the number may not be at hand yet), but paychecks and W-2s need it.
+    void warnMissingSSN() {
+        const Name* n = record();
+        if (!n || !n->taxID.trimmed().isEmpty())
+            return;
+        if (!m_window.controller()->isNew() && m_openedSSN.trimmed().isEmpty())
+            return;
+        WarnMsg(tr("%1 has no social security number. The employee is saved; enter the number in SS No. "
+                   "before the W-2s are filed.")
+                    .arg(n->name.isEmpty() ? tr("This employee") : n->name),
+                &m_window);
+    }
+
     void datesEdited() {
         m_window.kindEdited();
         load();
@@ -210,6 +229,7 @@ private:
     std::unique_ptr<PayItemsFormView> m_payItems;
     std::optional<TFPEmpType> m_storedPayroll;
     bool m_warning = false;
+    QString m_openedSSN;
 };
 
 class PayeePage : public NameKindPage {

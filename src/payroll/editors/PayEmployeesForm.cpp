@@ -17,8 +17,10 @@
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/FormWindowHost.h"
+#include "lists/engine/EdListDocument.h"
 #include "lists/engine/EdListTypes.h"
 #include "lists/kinds/EdListAccnt.h"
+#include "lists/kinds/EdListName.h"
 #include "payroll/paychecks/PaidEmployee.h"
 #include "payroll/paychecks/ReviewPaycheck.h"
 #include "prefs/PrefGroups.h"
@@ -27,6 +29,9 @@
 #include "registers/RegWindows.h"
 #include "transactions/engine/TransType.h"
 #include "users/UsersMgr.h"
+
+#include <QCoreApplication>
+#include <QStringList>
 
 namespace {
 
@@ -123,6 +128,52 @@ void equityCheck(FormWinType* form, FormWord d2) {
         OneTimeMessage(kEquityMessage, FormWinGetWindow(form));
 }
 
+// The employees the list leaves out for a release date before the period's end, while they may still be
+// owed pay: said once for each one newly left out, so that nobody drops from the run without a word.
+void sayWhoIsReleased(FormWinType* form, PayEmployee& s) {
+    const std::vector<int16_t> left = PayEmployeeReleasedUnpaid(s);
+    const bool news = std::any_of(left.begin(), left.end(), [&s](int16_t e) {
+        return std::find(s.releasedSaid.begin(), s.releasedSaid.end(), e) == s.releasedSaid.end();
+    });
+    s.releasedSaid = left;
+    if (!news)
+        return;
+    CPayrollEmployee payroll(s.connection.get());
+    QStringList names;
+    for (int16_t employee : left) {
+        payroll.SetCurEmp(employee);
+        names << QCoreApplication::translate("PayEmployees", "%1 (released %2)")
+                     .arg(payroll.GetNameStr(), DateToNSString(payroll.ReleaseDate()));
+    }
+    InfoMsg(0,
+            QCoreApplication::translate(
+                "PayEmployees", "Not listed: %1. An employee is listed while the release date is on or "
+                                "after the pay period end (%2). To pay the last period, set the pay "
+                                "period end to the release date, or clear the release date on the "
+                                "employee's Payroll Info tab.")
+                .arg(names.join(QStringLiteral(", ")), DateToNSString(s.payPeriodEndDate)),
+            FormWinGetWindow(form));
+}
+
+// The marked employees without a social security number: paid all the same, but said before the run.
+void warnMissingSSN(FormWinType* form, const PayEmployee& s) {
+    QStringList names;
+    EdListType* list = EdListTypeToList(kNamesListID);
+    for (const PayEmployeeTable& row : s.rows) {
+        const auto* n =
+            row.isChecked && list ? dynamic_cast<const Name*>(list->GetElement(row.emp)) : nullptr;
+        if (n && n->taxID.trimmed().isEmpty())
+            names << n->name;
+    }
+    if (names.isEmpty())
+        return;
+    WarnMsg(QCoreApplication::translate("PayEmployees",
+                                        "No social security number: %1. The paychecks are made; enter the "
+                                        "number in the employee's SS No. before the W-2s are filed.")
+                .arg(names.join(QStringLiteral(", "))),
+            FormWinGetWindow(form));
+}
+
 // The run of the marked rows, reviewed or not; the marks left show.
 void createPaychecks(FormWinType* form, PayEmployee& s) {
     if (s.review) {
@@ -151,6 +202,7 @@ FormWord create(FormWinType* form, PayEmployee& s) {
         WarnMsg(kWarnings, kWarnNoAccount, FormWinGetWindow(form));
         return 1;
     }
+    warnMissingSSN(form, s);
     createPaychecks(form, s);
     return 1;
 }
@@ -170,10 +222,11 @@ FormWord objectCommand(FormWinType* form, PayEmployee& s, int16_t id) {
     }
 }
 
-FormWord objectExit(PayEmployee& s, int16_t id) {
+FormWord objectExit(FormWinType* form, PayEmployee& s, int16_t id) {
     if (id == kPayEmpPeriodEndObj) {
         SetPayPeriodRange(s);
         PayEmployeeRefreshList(s);
+        sayWhoIsReleased(form, s);
     } else if (id == kPayEmpCheckDateObj && !s.closingDateOk) {
         const QDate date = DateToQDate(s.checkDate);
         s.closingDateOk = PasswordTransAvailable(6, 0, date, date);
@@ -284,7 +337,7 @@ FormWord dispatch(FormWinType* form, PayEmployee& s, int16_t message, int16_t id
     case kFMIsDirty:
         return s.numChecked > 0 ? 1 : 0;
     case kFMObjChanged:
-        return objectExit(s, id);
+        return objectExit(form, s, id);
     case kFMUndoneChanges:
         PayEmployeeInitList(s);
         showMarkAll(form, s);
@@ -329,7 +382,7 @@ FormBuildArgs buildArgs(PayEmployee& s) {
     const FOTableBody body = sheetwindow::GridBody<PayEmployeeTable>(&PayEmployeeTableProc);
     // In the order of the form's bound objects.
     FormBuildArgs args;
-    args.tag(5).binder(binder(&PayEmployee::accnt, "accnt"));
+    args.tag(31).binder(binder(&PayEmployee::accnt, "accnt"));
     args.tag(7).binder(binder(&PayEmployee::checkDate, "checkDate"));
     args.tag(7).binder(binder(&PayEmployee::payPeriodEndDate, "payPeriodEndDate"));
     args.tag(6).binder(binder(&PayEmployee::printChecks, "printChecks"));
@@ -425,7 +478,7 @@ FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, F
                                 bind(1, &PayEmployeeTable::payPeriod, "payPeriod"),
                                 bind(12, &PayEmployeeTable::rate, "rate"),
                                 bind(TableColumnOp::kCheck, &PayEmployeeTable::isTimeCard, "isTimeCard"),
-                                bind(19, &PayEmployeeTable::lastHours, "lastHours"),
+                                bind(71, &PayEmployeeTable::lastHours, "lastHours"),
                                 bind(21, &PayEmployeeTable::lastDate, "lastDate")});
     }
     PayEmployee* s = PayEmployeeCurrent();
@@ -434,8 +487,10 @@ FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, F
     const auto valid = [s](FormWord row) { return sheetwindow::RowIn(s->rows, row); };
     switch (message) {
     case TableMsg::kStoreRow:
-        if (const PayEmployeeTable* r = TableRowOf<PayEmployeeTable>(q); r && valid(p))
+        if (const PayEmployeeTable* r = TableRowOf<PayEmployeeTable>(q); r && valid(p)) {
             PayEmployeeSetMark(*s, size_t(p), r->isChecked);
+            PayEmployeeTypeHours(*s, size_t(p), r->lastHours);
+        }
         return 0;
     case TableMsg::kClickOutsideCells:
     case TableMsg::kCheckToggled:
@@ -462,6 +517,8 @@ void DoPayEmployee() {
     w->state = PayEmployeeNew();
     w->state->payAllShowing = true;
     sheetwindow::CreateForm(slot(), std::move(w), kPayEmployeeFormID, &PayEmployeeFormProc, &buildArgs);
+    if (FormWinType* form = PayEmployeeWindow(); form && PayEmployeeCurrent())
+        sayWhoIsReleased(form, *PayEmployeeCurrent());
 }
 
 void PayEmpInitMod() {

@@ -113,6 +113,7 @@ FormWord open(FormWinType* form, PayLiab& s) {
         TableSetFieldFormat(grid, kPayLiabPaidCol, kCheckColumnFormat);
     }
     PayLiabInitList(s);
+    PayLiabCheckDateFollowsLines(s);
     showButton(form, s);
     recalcBalance(form, s);
     setUndo(form, s);

@@ -167,6 +167,23 @@ void CPaidEmployee::PrepareToCalculate() {
     prepared = true;
 }
 
+void CPaidEmployee::SetPeriodHours(const BalType& hours) {
+    if (!prepared) {
+        PrepareToCalculate();
+    }
+    if (hourlyItems.Num() > 0) {
+        BalType others = zeroHours();
+        for (int16_t k = 1; k < hourlyItems.Num(); ++k) {
+            if (!hourlyItems.Nth(k)->quantity.IsEmpty()) {
+                others = BalAdd(others, hourlyItems.Nth(k)->quantity);
+            }
+        }
+        hourlyItems.Nth(0)->quantity = BalSubtract(hours, others);
+    } else if (salaryItems.Num() > 0) {
+        salaryItems.Nth(0)->quantity = hours;
+    }
+}
+
 BalType CPaidEmployee::GetDiskSalary() {
     if (!salaryPerPeriod.IsEmpty()) {
         return salaryPerPeriod;

@@ -30,6 +30,9 @@ public:
     void SetBeginDate(DateType date) { periodBegin = date; }
 
     void PrepareToCalculate();
+    // The hours of the period typed for the paycheck (prepared when needed): the hourly wages' hours
+    // make that total, the difference going on the first hourly wage; without one, the salary's hours.
+    void SetPeriodHours(const BalType& hours);
     // Prepares when needed and runs the passes; true when every item was figured.
     bool CalculatePaycheck();
     // Gross wages and the additions and deductions that change the tax of the effect bit.

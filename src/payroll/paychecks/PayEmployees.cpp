@@ -126,6 +126,21 @@ buildRows(PayEmployee& s, const std::function<const PayEmployeeTable*(int16_t)>&
     return rows;
 }
 
+// Hours typed for an employee stay with the employee's new row until a paycheck is made.
+void keepTypedHours(const std::vector<PayEmployeeTable>& old, std::vector<PayEmployeeTable>& rows) {
+    for (const PayEmployeeTable& typed : old) {
+        if (!typed.hoursTyped) {
+            continue;
+        }
+        for (PayEmployeeTable& row : rows) {
+            if (row.emp == typed.emp) {
+                row.lastHours = typed.lastHours;
+                row.hoursTyped = true;
+            }
+        }
+    }
+}
+
 void setRows(PayEmployee& s, std::vector<PayEmployeeTable> rows) {
     s.rows = std::move(rows);
     s.numEmps = int16_t(s.rows.size());
@@ -225,6 +240,9 @@ int payRow(PayEmployee& s, CPaidEmployee& paid, PaycheckGroup& group, size_t ind
         return 0;
     }
     paid.SetEndDate(s.payPeriodEndDate);
+    if (row.hoursTyped) {
+        paid.SetPeriodHours(row.lastHours);
+    }
     if (row.isTimeCard && !hasHours(row.lastHours)) {
         WarnMsg(withName(kPayrollWarnings, kWarnNoHours, paid.GetNameStr()));
         return 0;
@@ -263,6 +281,36 @@ std::unique_ptr<PayEmployee> PayEmployeeNew() {
     s->checkDate = GetSystemDate();
     s->payPeriodEndDate = GetSystemDate();
     return s;
+}
+
+bool PayEmployeeTypeHours(PayEmployee& s, size_t row, const BalType& hours) {
+    if (row >= s.rows.size() || hours.IsEmpty() || hours.IsNegative()) {
+        return false;
+    }
+    PayEmployeeTable& r = s.rows[row];
+    if (!r.lastHours.IsEmpty() && BalCompare(r.lastHours, hours) == 0) {
+        return true;
+    }
+    r.lastHours = hours;
+    r.hoursTyped = true;
+    return true;
+}
+
+std::vector<int16_t> PayEmployeeReleasedUnpaid(PayEmployee& s) {
+    CPayrollEmployee payroll(s.connection.get());
+    std::vector<int16_t> out;
+    for (int16_t employee : PayrollEmployees()) {
+        payroll.SetCurEmp(employee);
+        const DateType released = payroll.ReleaseDate();
+        if (isEmpty(released) || !(released < s.payPeriodEndDate)) {
+            continue;
+        }
+        const DateType paid = payroll.LastCheckDate();
+        if (isEmpty(paid) || paid < released) {
+            out.push_back(employee);
+        }
+    }
+    return out;
 }
 
 DateType PayTaxTableReminderDate(const QString& legalName, const QString& companyName, int year) {
@@ -392,6 +440,7 @@ void PayEmployeeRefreshList(PayEmployee& s) {
             --s.numChecked;
         }
     }
+    keepTypedHours(s.rows, rows);
     setRows(s, std::move(rows));
 }
 
@@ -455,6 +504,7 @@ void PayEmployeeTakePaycheck(PayEmployee& s, PayEmployeeTable& row, int32_t payc
         row.isChecked = false;
         --s.numChecked;
     }
+    row.hoursTyped = false;
     if (!(periodEnd < row.lastDate)) {
         row.lastCheck = paycheck;
         row.lastHours = hours;

@@ -33,6 +33,8 @@ struct PayEmployeeTable {
     BalType lastHours;
     bool isTimeCard = false;
     bool isChecked = false;
+    // The hours were typed in the list: the paycheck is made for them.
+    bool hoursTyped = false;
 };
 
 // The window's record.
@@ -57,9 +59,18 @@ struct PayEmployee {
     bool payAllShowing = true;
     // Called when the rows changed in a way the list must show.
     std::function<void()> redraw;
+    // The released employees the window last said it leaves out.
+    std::vector<int16_t> releasedSaid;
 };
 
 // The record of a new run on its own edit connection, from the preferences, dated today.
+// Hours typed in the row's Hours cell; an empty or negative entry is refused (false).
+bool PayEmployeeTypeHours(PayEmployee& s, size_t row, const BalType& hours);
+
+// The employees left out of the list because they were released before the pay period ends, who may
+// still be owed pay: released after their last paycheck, or never paid.
+std::vector<int16_t> PayEmployeeReleasedUnpaid(PayEmployee& s);
+
 std::unique_ptr<PayEmployee> PayEmployeeNew();
 
 // The day of the year's tax-table reminder by the first letter of the legal (else the company) name.

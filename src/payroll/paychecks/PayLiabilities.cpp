@@ -248,6 +248,8 @@ bool isLiabilityLine(const Target& line) {
 void PayLiabAddLine(PayLiab& liab, const Target& line, int sign) {
     if (!isLiabilityLine(line))
         return;
+    if (sign > 0 && liab.latestLineDate < line.date)
+        liab.latestLineDate = line.date;
     const BalType part = sign > 0 ? -line.amount : line.amount;
     auto row = std::find_if(liab.rows.begin(), liab.rows.end(),
                             [&line](const PayLiabItem& r) { return r.payItem == line.payItem; });
@@ -330,15 +332,21 @@ namespace {
 // What the rows read of a line: its item and kind, its account and amount, its transaction and view.
 std::shared_ptr<const LineFields> liabLineFields() {
     static const auto fields = std::make_shared<const LineFields>(
-        LineFields{"payItem", "majorPayItem", "accntMO", "amount", "masterMO", "view"});
+        LineFields{"payItem", "majorPayItem", "accntMO", "amount", "masterMO", "view", "date"});
     return fields;
 }
 
 } // namespace
 
+void PayLiabCheckDateFollowsLines(PayLiab& liab) {
+    if (liab.checkDate < liab.latestLineDate)
+        liab.checkDate = liab.latestLineDate;
+}
+
 void PayLiabInitList(PayLiab& liab) {
     liab.liabList.reset();
     liab.rows.clear();
+    liab.latestLineDate = DateType();
     PayLiabRecalcTotals(liab);
     if (!liab.connection)
         return;

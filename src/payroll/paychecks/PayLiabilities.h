@@ -73,6 +73,8 @@ struct PayLiab {
     int16_t viewCheck = 0;
     bool warnedTooMany = false;
     bool listChanged = false;
+    // The latest date of a liability line the list took in.
+    DateType latestLineDate;
     bool closingDateOk = false;
     bool creatingChecks = false;
     bool payAllShowing = true;
@@ -88,6 +90,9 @@ struct PayLiab {
 std::unique_ptr<PayLiab> PayLiabNew();
 // Lists the liabilities due again: a new live list through thruDate.
 void PayLiabInitList(PayLiab& liab);
+// The check date moved up to the latest liability line listed: a check cannot pay taxes before the
+// paychecks that withheld them.
+void PayLiabCheckDateFollowsLines(PayLiab& liab);
 // A liability line comes or goes: its negated amount is added to (sign 1) or taken from (-1) its row.
 void PayLiabAddLine(PayLiab& liab, const Target& line, int sign);
 // Removes, keeping order, every row whose amount due is not above zero.

@@ -19,6 +19,8 @@
 #include "transactions/engine/TransRecord.h"
 #include "transactions/engine/TransType.h"
 
+#include <QTimer>
+
 #include <cmath>
 
 namespace {
@@ -124,11 +126,14 @@ bool loadEmployee(FormWinType* form, ReviewPaycheck& r) {
             ++r.listPos;
         if (size_t(r.listPos) >= rows.size())
             return false;
-        const int16_t employee = rows[size_t(r.listPos)].emp;
+        const PayEmployeeTable& row = rows[size_t(r.listPos)];
+        const int16_t employee = row.emp;
         paid.SetCurEmp(employee);
         paid.ClearCurEmp(employee);
         paid.payClass = paid.Clas();
         paid.SetEndDate(r.payPeriodEndDate);
+        if (row.hoursTyped)
+            paid.SetPeriodHours(row.lastHours);
         paid.CalculatePaycheck();
         r.payPeriodEndDate = paid.periodEnd;
         r.payPeriodBeginDate = paid.periodBegin;
@@ -208,6 +213,7 @@ FormWord save(FormWinType* form, ReviewPaycheck& r) {
     if (r.listLen > 0) {
         PayEmployeeTable& row = (*r.hPayEmpList)[size_t(r.listPos)];
         row.isChecked = false;
+        row.hoursTyped = false;
         if (!(r.pPaidEmp->periodEnd < row.lastDate)) {
             row.lastCheck = recorded;
             if (!row.isTimeCard)
@@ -227,7 +233,7 @@ FormWord skip(FormWinType* form, ReviewPaycheck& r) {
         return -2;
     ReviewPaycheckLayout(FormWinGetMgr(form), kFixedSize, kFixedSize, r.numToDo);
     for (int16_t id : {kReviewEarnings, kReviewOthers, kReviewCoSummary, kReviewEmpSummary})
-        PostTableReInit(form, id);
+        ReviewPaycheckReinitGrid(form, id);
     FormWinRefresh(form);
     return kKeepWindow;
 }
@@ -460,29 +466,41 @@ void showNetPay(FormWinType* form) {
 
 } // namespace
 
+void ReviewPaycheckReinitGrid(FormWinType* form, int16_t id) {
+    TFWindowRef window = form ? FormWinGetWindow(form) : nullptr;
+    if (!window)
+        return;
+    QTimer::singleShot(0, window, [window, id] {
+        FormWinType* live = FormWinFromWindow(window);
+        if (!live)
+            return;
+        if (FormWinTable* table = peloraTable(live, id)) {
+            table->reInitTable();
+            table->undoCurrentRowEdits();
+        }
+        FormWinInvalObj(live, id);
+    });
+}
+
 void RecalcAndDisplay(FormWinType* form, ReviewPaycheck& r) {
     CPaidEmployee& paid = *r.pPaidEmp;
     paid.showErrors = false;
     paid.CalculatePaycheck();
     r.netCheck = paid.netPay;
-    if (form) {
-        PostTableReInit(form, kReviewCoSummary);
-        PostTableReInit(form, kReviewEmpSummary);
-    }
+    ReviewPaycheckReinitGrid(form, kReviewCoSummary);
+    ReviewPaycheckReinitGrid(form, kReviewEmpSummary);
     showNetPay(form);
     showAvailable(form, r);
 }
 
 void RefreshEmpSummary(FormWinType* form, ReviewPaycheck& r) {
     r.netCheck = r.pPaidEmp->netPay;
-    if (form)
-        PostTableReInit(form, kReviewEmpSummary);
+    ReviewPaycheckReinitGrid(form, kReviewEmpSummary);
     showNetPay(form);
 }
 
 void RefreshCoSummary(FormWinType* form) {
-    if (form)
-        PostTableReInit(form, kReviewCoSummary);
+    ReviewPaycheckReinitGrid(form, kReviewCoSummary);
 }
 
 namespace {

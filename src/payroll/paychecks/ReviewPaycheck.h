@@ -98,6 +98,10 @@ bool TFPReviewPaycheck(FormWinType* paycheckForm, TEditType& edit);
 ReviewPaycheck* ReviewPaycheckCurrent();
 FormWinType* ReviewPaycheckWindow();
 
+// The grid of the window built afresh and redrawn on the next turn of whichever loop runs, out of the grid
+// callback that changed the figures: the review runs modally, where the deferred actions would wait until
+// it ends while the check amount already shows the new figures.
+void ReviewPaycheckReinitGrid(FormWinType* form, int16_t id);
 void RecalcAndDisplay(FormWinType* form, ReviewPaycheck& r);
 void RefreshEmpSummary(FormWinType* form, ReviewPaycheck& r);
 void RefreshCoSummary(FormWinType* form);

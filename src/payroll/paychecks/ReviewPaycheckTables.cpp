@@ -97,7 +97,7 @@ FormWord validateEarningsRate(PeloraTable* table, ReviewPaycheck& r, BalType ent
         return 1;
     for (CCalcPayItem* o : others)
         o->SetRate(entered);
-    PostTableReInit(ReviewPaycheckWindow(), kReviewEarnings);
+    ReviewPaycheckReinitGrid(ReviewPaycheckWindow(), kReviewEarnings);
     return 0;
 }
 

@@ -364,7 +364,8 @@ int16_t GetNewSourceAccnt(TFConnection& connection, int16_t view) {
         type = kAccntTypeNonPosting;
         break;
     case 20:
-        preferred = prefs->payrollAccnt();
+        // Paychecks are drawn on the company's checking account until another is chosen for them.
+        preferred = prefs->payrollAccnt() != 0 ? prefs->payrollAccnt() : companyOr(prefs->checkingAccnt());
         type = kAccntTypeBank;
         question = 9;
         break;

@@ -419,6 +419,7 @@ TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeTakesAnHourlyRowOnItsPayr
         typeCell(table->peloraTable(), 0, QStringLiteral("Hourly Wage"));
         typeCell(table->peloraTable(), 1, QStringLiteral("18.00"));
         EXPECT_TRUE(w->isWindowModified());
+        typeInto(w, "SSNumber", QStringLiteral("123-45-6789"));
         click(w, "save");
     });
     failShown();
@@ -613,6 +614,7 @@ TEST_F(NameKindWindowsTest, ANewEmployeesInitialsFollowTheNameParts) {
     typeInto(w, "firstName", QStringLiteral("Jane"));
     typeInto(w, "middleInitial", QStringLiteral("Q"));
     typeInto(w, "lastName", QStringLiteral("Smith"));
+    typeInto(w, "SSNumber", QStringLiteral("123-45-6789"));
     EXPECT_EQ(child<QLineEdit>(w, "initials")->text(), "JS");
     EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Jane Q Smith");
     click(w, "save");

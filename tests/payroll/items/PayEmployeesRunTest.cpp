@@ -4,8 +4,10 @@
 
 #include "../PayRunFixture.h"
 
+#include "controls/FOEditTypefill.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "forms/FormMgr.h"
+#include "lists/engine/EdListIndex.h"
 #include "payroll/items/PayItemYTD.h"
 #include "registers/RegWindows.h"
 #include "store/Context.h"
@@ -247,17 +249,23 @@ TEST_F(PayEmployeesRunTest, TheRegisterCommandUndoAndResizing) {
     EXPECT_EQ(FormMgrGetObjRect(fm, kPayEmpListObj), before[kPayEmpListObj].adjusted(0, 0, dx, dy));
 }
 
-TEST_F(PayEmployeesRunTest, AnEquityAccountWarnsOnce) {
-    addAccount("Owner's Equity", 9);
+// The paychecks are drawn on a bank account: the field offers the bank accounts, an equity account is not
+// among them.
+TEST_F(PayEmployeesRunTest, TheBankAccountIsChosenAmongTheBankAccounts) {
+    const int16_t equity = addAccount("Owner's Equity", 9);
+    ASSERT_GT(equity, 0);
     FormWinType* w = openPayEmployees();
     ASSERT_TRUE(w);
-    alerts.answer(1, true); // silenced from now on
-    type(w, kPayEmpAccntObj, QStringLiteral("Owner's Equity"));
-    EXPECT_EQ(alerts.shown.size(), 1) << alertTexts().toStdString();
-    alerts.shown.clear();
+    auto* field = dynamic_cast<FOEditTypefill*>(FormWinGetObj(w, kPayEmpAccntObj));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->typefillEdList().edList, gpAccntList());
+    const int16_t view = field->typefillEdList().listView;
+    EXPECT_TRUE(EdListItemInView(gpAccntList(), view, bank, gpAccntList()->GetElement(bank)->GetDelCount()));
+    EXPECT_FALSE(
+        EdListItemInView(gpAccntList(), view, equity, gpAccntList()->GetElement(equity)->GetDelCount()));
     type(w, kPayEmpAccntObj, QStringLiteral("Checking"));
-    type(w, kPayEmpAccntObj, QStringLiteral("Owner's Equity"));
-    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(PayEmployeeCurrent()->accnt, bank);
+    failShown();
 }
 
 // Nothing marked, no bank account, and an employee paid from timecards without hours.

@@ -367,3 +367,68 @@ TEST_F(PaycheckCreateTest, APaycheckOverTheShippedTable) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace paytest;
+
+class PaycheckWageBaseTest : public PaycheckTest {
+protected:
+    // The week's paycheck of the salary, calculated over the shipped table and recorded; its record
+    // number.
+    int32_t payWeek(DateType checkDate, int64_t weeklyCents) {
+        setRecord([&](TFPEmpType& r) { r.salary = Money(weeklyCents * 52); });
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        CPaidEmployee e(c.get());
+        e.SetCurEmp(robin);
+        e.bankAccnt = bank;
+        e.checkDate = checkDate;
+        e.SetEndDate(DateAdd(checkDate, -1));
+        EXPECT_TRUE(e.CalculatePaycheck());
+        auto edit = NewTEditType();
+        edit->connection = c;
+        bool goOn = true;
+        const int32_t recorded = e.CreatePaycheck(*edit, false, &goOn);
+        programtest::turn();
+        return recorded;
+    }
+    // The amount and the wage base of the paycheck's line of the item, in cents.
+    std::pair<int64_t, int64_t> lineOf(int32_t master, int16_t item) {
+        TransType t;
+        EXPECT_EQ(ReadTrans(connection(), uint32_t(master), t, false), 1);
+        for (int16_t k = 1; k <= t.lastTarg; ++k)
+            if (const Target& l = t.targs[size_t(k)]; l.payItem == item)
+                return {Cents(l.amount), l.wageBase.IsEmpty() ? 0 : Cents(l.wageBase)};
+        ADD_FAILURE() << "no line of item " << item;
+        return {0, 0};
+    }
+};
+
+// Over the shipped table (social security 6% to 150,000.00, FUTA 5% to 8,000.00 in 2026): a paycheck of
+// 7,500.00, then one of 150,000.00 that crosses both limits. The crossing paycheck's wage bases are what
+// was left under each limit (the W-2's social security wages add them up), not the whole wages.
+TEST_F(PaycheckWageBaseTest, ThePaycheckThatCrossesTheLimitsTaxesWhatWasLeftUnderThem) {
+    SetPayrollTaxesForTests(nullptr);
+    const int16_t socialCo = addItem("Social Security Company", 6, 2, expense, liability);
+    const int16_t socialEe = addItem("Social Security Employee", 6, 4, 0, liability);
+    const int16_t futa = addItem("Federal Unemployment", 6, 6, expense, liability);
+    ASSERT_TRUE(socialCo > 0 && socialEe > 0 && futa > 0);
+    setRecord([&](TFPEmpType& r) {
+        r.payPeriod = 52;
+        r.taxes = 2 | 8; // social security and FUTA
+    });
+    const int32_t first = payWeek(DateType(8, 6, 126), 750000);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(lineOf(first, socialEe), std::make_pair(int64_t(-45000), int64_t(750000)));
+    EXPECT_EQ(lineOf(first, futa), std::make_pair(int64_t(37500), int64_t(750000)));
+    const int32_t crossing = payWeek(DateType(15, 6, 126), 15000000);
+    ASSERT_GT(crossing, 0);
+    EXPECT_EQ(lineOf(crossing, socialEe), std::make_pair(int64_t(-855000), int64_t(14250000)))
+        << "6% of the 142,500.00 left under 150,000.00";
+    EXPECT_EQ(lineOf(crossing, socialCo), std::make_pair(int64_t(855000), int64_t(14250000)));
+    EXPECT_EQ(lineOf(crossing, futa), std::make_pair(int64_t(2500), int64_t(50000)))
+        << "5% of the 500.00 left under 8,000.00";
+    alerts.shown.clear();
+}
+
+} // namespace
