@@ -28,6 +28,8 @@ constexpr int16_t kStatePicks = 1650;
 constexpr int16_t kWarnings = 10200;
 constexpr int16_t kWarnRateNeeded = 240, kWarnRateRange = 241;
 constexpr size_t kStateRows = size_t(kPayTaxRows - 1);
+constexpr int16_t kRatesCaption = 30476, kRatesTitle = 30474;
+constexpr int16_t kFederalWithholding = 5;
 
 QString tr(const char* text) {
     return QCoreApplication::translate("PayTaxSetupForm", text);
@@ -98,11 +100,14 @@ FormBuildArgs answerArgs() {
 }
 
 void showRows(FormWinType* form, const std::vector<Row>& rows) {
+    if (std::none_of(rows.begin(), rows.end(), [](const Row& r) { return r.rate; }))
+        FormWinHideMultObj(form, {kRatesCaption, kRatesTitle});
     for (int16_t k = 0; k < kPayTaxRows; ++k) {
         const Row* row = size_t(k) < rows.size() ? &rows[size_t(k)] : nullptr;
         const int16_t label = int16_t(kPayTaxFirstLabel + k), agency = int16_t(kPayTaxFirstAgency + k),
                       rate = int16_t(kPayTaxFirstRate + k);
-        const bool shown = row && (row->agency || row->rate);
+        // The federal row shows its agency when only states are asked about.
+        const bool shown = row && (k == 0 || row->agency || row->rate);
         if (!shown) {
             FormWinHideMultObj(form, {label, agency});
             if (k > 0)
@@ -149,6 +154,8 @@ bool askRows(const std::vector<Row>& rows, Answers& a, QObject* parent) {
             a.*kAgencies[k] = rows[k].agency->known;
         else if (rows[k].rate)
             a.*kAgencies[k] = CPayItem::GetTaxAuthority(rows[k].rate->item);
+        else if (k == 0)
+            a.*kAgencies[k] = CPayItem::GetTaxAuthority(FindSpecialPayItem(kFederalWithholding));
     FormWinProc proc = [&rows, &a](FormWinType* form, int16_t message, FormObj*, int16_t, FormWord, FormWord,
                                    FormWord) -> FormWord {
         switch (message) {
@@ -167,8 +174,10 @@ bool askRows(const std::vector<Row>& rows, Answers& a, QObject* parent) {
         }
     };
     int32_t result = 0;
-    FormWinCreate(nullptr, kPayTaxFormID, std::move(proc), FormDataRef::of(&a), 0, parent, 0, 0, &a, true,
-                  &result, answerArgs());
+    // The window as tall as its rows.
+    constexpr std::array<int16_t, kPayTaxRows> kPositions = {30477, 30478, 30479, 30469, kPayTaxFormID};
+    FormWinMultiPosCreate(nullptr, kPayTaxFormID, kPositions[std::clamp<size_t>(rows.size(), 1, kPayTaxRows) - 1],
+                          std::move(proc), FormDataRef::of(&a), 0, parent, 0, 0, &a, true, &result, answerArgs());
     return result == kOKButtonID;
 }
 

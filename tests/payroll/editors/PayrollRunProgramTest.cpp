@@ -10,6 +10,7 @@
 #include "../../program/ProgramWalk.h"
 #include "../../support/ModalRun.h"
 #include "../../support/ProgramCompany.h"
+#include "../../support/Screenshot.h"
 
 #include "app/document/CompanyFiles.h"
 #include "app/document/CompanyOpenClose.h"
@@ -31,11 +32,13 @@
 #include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
 #include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListMerge.h"
 #include "lists/engine/EdListStore.h"
 #include "lists/kinds/EdListName.h"
 #include "lists/kinds/NameHooks.h"
 #include "payroll/editors/PayEmployeesForm.h"
 #include "payroll/editors/PayItemEditor.h"
+#include "payroll/editors/PayTaxSetupForm.h"
 #include "payroll/editors/PayrollReports.h"
 #include "payroll/items/EmpData.h"
 #include "payroll/items/PayItem.h"
@@ -65,6 +68,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -81,6 +85,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -156,6 +161,43 @@ protected:
             if (!rate.isEmpty())
                 typeItemField(form, payobj::kAmount, rate);
         });
+    }
+    // The Payroll Taxes question answered row by row (0 the federal taxes, then the states): the agency
+    // typed, a new one added by Quick Add, and the state's unemployment rate; then its picture and OK.
+    void answerTaxes(FormWinType* form, const std::vector<std::tuple<int16_t, QString, QString>>& rows,
+                     const char* picture) {
+        for (const auto& [row, agency, rate] : rows) {
+            if (!agency.isEmpty()) {
+                const bool known = nameOf(agency, kNameVendor) > 0;
+                if (!known)
+                    alerts.answer(1); // Quick Add
+                typeFormField(form, int16_t(kPayTaxFirstAgency + row), agency);
+                if (!known) {
+                    EXPECT_EQ(alerts.shown.size(), 1) << "the typed agency is offered for adding";
+                    alerts.shown.clear();
+                }
+            }
+            if (!rate.isEmpty())
+                typeFormField(form, int16_t(kPayTaxFirstRate + row), rate);
+        }
+        failShown();
+        if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            auto* widget = qobject_cast<QWidget*>(FormWinGetWindow(form));
+            QDir().mkpath(dir);
+            QTest::qWait(200);
+            EXPECT_TRUE(
+                testsupport::SaveScreenshot(widget, {}, dir + QLatin1Char('/') + QLatin1String(picture), true));
+        }
+        click(form, kOKButtonID);
+    }
+    static void typeFormField(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* line = testsupport::LineEditOf(FormWinGetObj(form, id));
+        ASSERT_NE(line, nullptr) << id;
+        FormWinSelectObj(form, id, kFocusTypeMove);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
     }
     // Edit > Preferences, the Time Tracking pane's Track time box clicked, the window closed.
     void trackTime() {
@@ -289,29 +331,10 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     int which = 0;
     for (int16_t item : {salary, fwh, ssCo, ssEe, mcCo, mcEe, futa, hourly, swh, sdiEe, sdiCo, sui})
         ASSERT_GT(item, 0) << "item " << which++ << " of the new company";
-    // The agencies the taxes are paid to, each given in its payroll item's editor and added there from
-    // the typed name; the company's own unemployment rate, 3%.
     const QString irsName = QStringLiteral("Internal Revenue Service"),
                   ctName = QStringLiteral("Connecticut Department of Revenue");
-    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa}) {
-        const int16_t given = gpPayItemList()->Entry(item)->taxAuthority;
-        if (given != 0 && given == nameOf(irsName, kNameVendor))
-            continue; // given with its pair's other part
-        giveAgency(item, irsName);
-        ASSERT_FALSE(HasFatalFailure());
-    }
-    giveAgency(swh, ctName);
-    giveAgency(sdiEe, ctName);
-    // The unemployment item's agency is left for Pay Liabilities to ask about.
-    editPayItem(sui, [](FormWinType* form) { typeItemField(form, payobj::kAmount, QStringLiteral("3%")); });
-    ASSERT_FALSE(HasFatalFailure());
-    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
-    ASSERT_TRUE(irs > 0 && ct > 0) << "the agencies are vendors";
-    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa})
-        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, irs) << item;
-    for (int16_t item : {swh, sdiEe, sdiCo})
-        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, ct) << item;
-    EXPECT_EQ(gpPayItemList()->Entry(sui)->taxAuthority, 0);
+    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa, swh, sdiEe, sdiCo, sui})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, 0) << item << " has no agency yet";
     const TFPEmpType& defaults = PrefGetPref()->empTemplate();
     ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
 
@@ -389,7 +412,8 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     ASSERT_TRUE(pay);
     PayEmployee* run = PayEmployeeCurrent();
     ASSERT_EQ(run->rows.size(), 2u);
-    EXPECT_GT(run->accnt, 0) << "the bank account";
+    const int16_t payBank = run->accnt;
+    EXPECT_GT(payBank, 0) << "the bank account";
     EXPECT_EQ(run->payPeriodEndDate, DateType(15, 1, 127));
     for (const PayEmployeeTable& row : run->rows) {
         if (row.emp == ann) {
@@ -403,18 +427,41 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         }
     }
 
-    // Each paycheck previewed, then created.
+    // Each paycheck previewed, then created. The first payroll asks first who the taxes are paid to, the
+    // agencies added from the typed names, and the company's unemployment rate in Connecticut.
     click(pay, kPayEmpReviewObj);
     click(pay, kPayEmpMarkAllObj);
     std::map<int16_t, int64_t> previewNet;
-    const int previewed = answering([&] { click(pay, kPayEmpCreateObj); }, ReviewPaycheckWindow,
-                                    [&](FormWinType* review) {
-                                        ReviewPaycheck& r = *ReviewPaycheckCurrent();
-                                        previewNet[r.pPaidEmp->CurEmp()] = centsOf(r.netCheck);
-                                        click(review, kOKButtonID);
-                                    });
+    int asked = 0;
+    const int previewed = answering(
+        [&] { click(pay, kPayEmpCreateObj); },
+        [] {
+            FormWinType* f = firstModal();
+            return f && FormWinValidObjID(f, kPayTaxFirstAgency) ? f : ReviewPaycheckWindow();
+        },
+        [&](FormWinType* form) {
+            if (!FormWinValidObjID(form, kPayTaxFirstAgency)) {
+                ReviewPaycheck& r = *ReviewPaycheckCurrent();
+                previewNet[r.pPaidEmp->CurEmp()] = centsOf(r.netCheck);
+                click(form, kOKButtonID);
+                return;
+            }
+            ++asked;
+            EXPECT_EQ(FormWinGetObjTitle(form, kPayTaxFirstLabel + 1), QStringLiteral("CT taxes"));
+            answerTaxes(form, {{0, irsName, QString()}, {1, ctName, QStringLiteral("3%")}},
+                        "payroll-taxes-first-payroll.png");
+        });
     failShown();
-    EXPECT_EQ(previewed, 2);
+    EXPECT_EQ(asked, 1) << "the question comes once";
+    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
+    ASSERT_TRUE(irs > 0 && ct > 0) << "the agencies are vendors";
+    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, irs) << item;
+    for (int16_t item : {swh, sdiEe, sdiCo, sui})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, ct) << item;
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->defaultAmount, QntyCreate(kBalPositive, 3, 0, true));
+    EXPECT_EQ(previewed, 3) << "the question and the two paychecks";
+
     ASSERT_EQ(run->numChecked, 0);
 
     // The taxes worked out by hand from the sample table's 2027 figures.
@@ -500,40 +547,11 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     PayLiab& l = *PayLiabCurrent();
     EXPECT_EQ(l.thruDate, DateType(31, 1, 127));
     EXPECT_EQ(centsOf(l.totAmtDue), owed) << "the withheld taxes and the company's";
-    // Pay All refuses while the unemployment item has no agency; the mark of its row offers its editor,
-    // where the agency is given, and the rows follow.
-    click(due, kPayLiabPayAllObj);
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE(
-        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(GetIndNSString(10200, 213)));
-    alerts.shown.clear();
-    EXPECT_EQ(centsOf(l.totAmtPaid), 0);
-    const auto suiRow =
-        std::find_if(l.rows.begin(), l.rows.end(), [&](const PayLiabItem& r) { return r.payItem == sui; });
-    ASSERT_NE(suiRow, l.rows.end());
-    alerts.answer(1); // edit the item now
-    bool edited = false;
-    QTimer editorPoll;
-    editorPoll.setInterval(20);
-    QObject::connect(&editorPoll, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr;
-                f && !edited && FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f)) {
-                edited = true;
-                editorPoll.stop();
-                typeItemField(f, kAgencyField, ctName);
-                click(f, kOKButtonID);
-                return;
-            }
-    });
-    editorPoll.start();
-    clickMark(gridOf(due, kPayLiabGridObj), int32_t(suiRow - l.rows.begin()));
-    editorPoll.stop();
-    turn();
-    ASSERT_TRUE(edited) << "the item's editor";
-    ASSERT_EQ(alerts.shown.size(), 1) << "the question to edit the item";
-    alerts.shown.clear();
-    EXPECT_EQ(gpPayItemList()->Entry(sui)->taxAuthority, ct);
+    const int16_t bank = l.bankAccnt;
+    EXPECT_EQ(bank, payBank) << "the checks are drawn on the account the paychecks were";
+    // Pay All: every row has its agency.
+    for (const PayLiabItem& r : l.rows)
+        EXPECT_GT(r.vendor, 0) << r.payItem;
     click(due, kPayLiabPayAllObj);
     failShown();
     EXPECT_EQ(centsOf(l.totAmtPaid), owed);
@@ -547,6 +565,15 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         << "one check per agency, paying what was owed";
 
     EXPECT_EQ(liabilityReportTotal(), 0) << "the liabilities report once paid";
+    // The checking account, as the file holds it, down by the net pay and the liability checks.
+    const int64_t net = grossTotal + withheldTotal;
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', TOTAL(t.ZAMOUNT)) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                                    "a.Z_PK = t.ZACCNTMO WHERE a.ZRECNUM = %1;")
+                         .arg(bank)),
+              QString::number(-double(net + owed) / 100, 'f', 2));
+    BalType ending;
+    EdListGetEndingBal(ending, gpAccntList(), bank, false);
+    EXPECT_EQ(centsOf(ending), -(net + owed));
 
     // Reports > Employees & Payroll > Payroll Summary: gross, net and the company's taxes.
     QAction* payrollSummary = walk::menuAction(program.mainWindow(), QStringLiteral("command506"));
