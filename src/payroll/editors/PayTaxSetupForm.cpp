@@ -176,8 +176,9 @@ bool askRows(const std::vector<Row>& rows, Answers& a, QObject* parent) {
     int32_t result = 0;
     // The window as tall as its rows.
     constexpr std::array<int16_t, kPayTaxRows> kPositions = {30477, 30478, 30479, 30469, kPayTaxFormID};
-    FormWinMultiPosCreate(nullptr, kPayTaxFormID, kPositions[std::clamp<size_t>(rows.size(), 1, kPayTaxRows) - 1],
-                          std::move(proc), FormDataRef::of(&a), 0, parent, 0, 0, &a, true, &result, answerArgs());
+    FormWinMultiPosCreate(nullptr, kPayTaxFormID,
+                          kPositions[std::clamp<size_t>(rows.size(), 1, kPayTaxRows) - 1], std::move(proc),
+                          FormDataRef::of(&a), 0, parent, 0, 0, &a, true, &result, answerArgs());
     return result == kOKButtonID;
 }
 

@@ -68,8 +68,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -185,8 +185,8 @@ protected:
             auto* widget = qobject_cast<QWidget*>(FormWinGetWindow(form));
             QDir().mkpath(dir);
             QTest::qWait(200);
-            EXPECT_TRUE(
-                testsupport::SaveScreenshot(widget, {}, dir + QLatin1Char('/') + QLatin1String(picture), true));
+            EXPECT_TRUE(testsupport::SaveScreenshot(widget, {},
+                                                    dir + QLatin1Char('/') + QLatin1String(picture), true));
         }
         click(form, kOKButtonID);
     }
@@ -433,24 +433,24 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     click(pay, kPayEmpMarkAllObj);
     std::map<int16_t, int64_t> previewNet;
     int asked = 0;
-    const int previewed = answering(
-        [&] { click(pay, kPayEmpCreateObj); },
-        [] {
-            FormWinType* f = firstModal();
-            return f && FormWinValidObjID(f, kPayTaxFirstAgency) ? f : ReviewPaycheckWindow();
-        },
-        [&](FormWinType* form) {
-            if (!FormWinValidObjID(form, kPayTaxFirstAgency)) {
-                ReviewPaycheck& r = *ReviewPaycheckCurrent();
-                previewNet[r.pPaidEmp->CurEmp()] = centsOf(r.netCheck);
-                click(form, kOKButtonID);
-                return;
-            }
-            ++asked;
-            EXPECT_EQ(FormWinGetObjTitle(form, kPayTaxFirstLabel + 1), QStringLiteral("CT taxes"));
-            answerTaxes(form, {{0, irsName, QString()}, {1, ctName, QStringLiteral("3%")}},
-                        "payroll-taxes-first-payroll.png");
-        });
+    const int previewed =
+        answering([&] { click(pay, kPayEmpCreateObj); },
+                  [] {
+                      FormWinType* f = firstModal();
+                      return f && FormWinValidObjID(f, kPayTaxFirstAgency) ? f : ReviewPaycheckWindow();
+                  },
+                  [&](FormWinType* form) {
+                      if (!FormWinValidObjID(form, kPayTaxFirstAgency)) {
+                          ReviewPaycheck& r = *ReviewPaycheckCurrent();
+                          previewNet[r.pPaidEmp->CurEmp()] = centsOf(r.netCheck);
+                          click(form, kOKButtonID);
+                          return;
+                      }
+                      ++asked;
+                      EXPECT_EQ(FormWinGetObjTitle(form, kPayTaxFirstLabel + 1), QStringLiteral("CT taxes"));
+                      answerTaxes(form, {{0, irsName, QString()}, {1, ctName, QStringLiteral("3%")}},
+                                  "payroll-taxes-first-payroll.png");
+                  });
     failShown();
     EXPECT_EQ(asked, 1) << "the question comes once";
     const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
@@ -567,10 +567,11 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     EXPECT_EQ(liabilityReportTotal(), 0) << "the liabilities report once paid";
     // The checking account, as the file holds it, down by the net pay and the liability checks.
     const int64_t net = grossTotal + withheldTotal;
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', TOTAL(t.ZAMOUNT)) FROM ZTARGS t JOIN ZACCOUNTS a ON "
-                                    "a.Z_PK = t.ZACCNTMO WHERE a.ZRECNUM = %1;")
-                         .arg(bank)),
-              QString::number(-double(net + owed) / 100, 'f', 2));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.2f', TOTAL(t.ZAMOUNT)) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                              "a.Z_PK = t.ZACCNTMO WHERE a.ZRECNUM = %1;")
+                   .arg(bank)),
+        QString::number(-double(net + owed) / 100, 'f', 2));
     BalType ending;
     EdListGetEndingBal(ending, gpAccntList(), bank, false);
     EXPECT_EQ(centsOf(ending), -(net + owed));
@@ -646,6 +647,81 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         EXPECT_TRUE(row.isReviewed) << row.emp << " shows in the Reviewed column";
     FormWinAbort(process);
     turn();
+}
+
+// The agencies left out at the first payroll are asked for by Pay Liabilities' Pay All, all of them at
+// once (the federal taxes' and the state's), each new one added as a vendor; Pay All then pays every row
+// and OK writes one liability check per agency.
+TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+    });
+    ASSERT_GT(ann, 0);
+    QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payEmployees:"));
+    ASSERT_TRUE(command && command->isEnabled());
+    ASSERT_TRUE(withModalForm([&] { command->trigger(); }, [&](FormWinType* f) { click(f, kOKButtonID); }));
+    FormWinType* pay = PayEmployeeWindow();
+    ASSERT_TRUE(pay);
+    click(pay, kPayEmpNoReviewObj);
+    click(pay, kPayEmpMarkAllObj);
+    // Only the rate is given at the first payroll: a rate is needed before a state's first paycheck.
+    const auto taxQuestion = [] {
+        FormWinType* f = firstModal();
+        return f && FormWinValidObjID(f, kPayTaxFirstAgency) ? f : nullptr;
+    };
+    EXPECT_EQ(
+        answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+                  [&](FormWinType* form) {
+                      answerTaxes(form, {{1, QString(), QStringLiteral("2.5%")}}, "payroll-taxes-rate.png");
+                  }),
+        1);
+    failShown();
+    EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the paycheck was made";
+    FormWinAbort(pay);
+    turn();
+    const int16_t fwh = FindSpecialPayItem(5), sui = FindStatePayItem(kPayKindSUI, kConnecticut, 1);
+    EXPECT_EQ(gpPayItemList()->Entry(fwh)->taxAuthority, 0);
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->defaultAmount, QntyCreate(kBalPositive, 2, 50000, true));
+
+    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
+    ASSERT_TRUE(liabilities && liabilities->isEnabled());
+    liabilities->trigger();
+    turn();
+    FormWinType* due = PayLiabWindow();
+    ASSERT_TRUE(due);
+    PayLiab& l = *PayLiabCurrent();
+    ASSERT_FALSE(l.rows.empty());
+    const QString irsName = QStringLiteral("Internal Revenue Service"),
+                  ctName = QStringLiteral("Connecticut Department of Revenue");
+    QString rows;
+    EXPECT_EQ(answering([&] { click(due, kPayLiabPayAllObj); }, taxQuestion,
+                        [&](FormWinType* form) {
+                            rows = FormWinGetObjTitle(form, kPayTaxFirstLabel) + QLatin1Char(',') +
+                                   FormWinGetObjTitle(form, kPayTaxFirstLabel + 1);
+                            answerTaxes(form, {{0, irsName, QString()}, {1, ctName, QString()}},
+                                        "payroll-taxes-pay-liabilities.png");
+                        }),
+              1);
+    failShown();
+    EXPECT_EQ(rows, QStringLiteral("Federal taxes,CT taxes"));
+    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
+    ASSERT_TRUE(irs > 0 && ct > 0);
+    for (const PayLiabItem& r : l.rows) {
+        EXPECT_EQ(r.vendor, PayTaxAgencyGroup(r.payItem) == 0 ? irs : ct) << r.payItem;
+        EXPECT_TRUE(r.paid) << r.payItem;
+    }
+    EXPECT_EQ(centsOf(l.totAmtPaid), centsOf(l.totAmtDue));
+    click(due, kOKButtonID);
+    failShown();
+    EXPECT_EQ(PayLiabWindow(), nullptr);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 21;")),
+              QStringLiteral("2"))
+        << "one check per agency";
 }
 
 } // namespace
