@@ -3,6 +3,7 @@
 #include "lists/engine/EdListDocument.h"
 #include "lists/engine/EdListStore.h"
 #include "lists/engine/EdListWrite.h"
+#include "lists/kinds/NEdit.h"
 #include "lists/kinds/NameHooks.h"
 #include "payroll/items/EmpData.h"
 #include "payroll/items/PayItem.h"
@@ -13,12 +14,14 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 
 namespace {
 
-constexpr int16_t kFirstFederalSpecial = 1, kLastFederalSpecial = 6;
+constexpr int16_t kMedicareCompany = 1, kSocSecCompany = 2, kMedicareEmployee = 3, kSocSecEmployee = 4,
+                  kFederalWithholding = 5, kFederalUnemployment = 6;
 
 // Every item of the payroll item list, in record order.
 template <class Visit>
@@ -79,13 +82,22 @@ std::vector<PayTaxAgencyNeed> PayTaxMissingAgencies(const std::vector<int16_t>& 
 
 std::vector<int16_t> PayTaxItemsOfEmployees(store::TFCoreDataAccess& connection,
                                             const std::vector<int16_t>& employees) {
+    // The federal items by the taxes each employee is subject to.
+    constexpr std::array<std::pair<uint32_t, std::array<int16_t, 2>>, 4> kFederal = {
+        {{kEmpTaxFed, {kFederalWithholding, 0}},
+         {kEmpTaxSSec, {kSocSecCompany, kSocSecEmployee}},
+         {kEmpTaxMCare, {kMedicareCompany, kMedicareEmployee}},
+         {kEmpTaxFUTA, {kFederalUnemployment, 0}}}};
     std::set<int16_t> items;
-    for (int16_t special = kFirstFederalSpecial; special <= kLastFederalSpecial; ++special)
-        items.insert(FindSpecialPayItem(special));
     for (int16_t employee : employees) {
         TFPEmpType r;
         if (TFPReadEmpData(connection, r, employee) != kEmpDataFound)
             continue;
+        for (const auto& [bit, specials] : kFederal)
+            if (r.taxes & bit)
+                for (int16_t special : specials)
+                    if (special != 0)
+                        items.insert(FindSpecialPayItem(special));
         items.insert(r.payItemSWH);
         for (const auto& [kind, state] : {std::pair{kPayKindSDI, r.stateSDI}, {kPayKindSUI, r.stateSUI}})
             if (state > 0)

@@ -104,14 +104,6 @@ protected:
     void TearDown() override { stopProgram({ReviewPaycheckWindow(), PayEmployeeWindow(), PayLiabWindow()}); }
 
     store::TFCoreDataAccess& connection() { return TFCompanyFileDoc::currentCompanyDoc()->connection(); }
-    // The names list's entry of the name and kind; 0 when there is none.
-    static int16_t nameOf(const QString& name, int16_t kind) {
-        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
-            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
-                n && n->type == kind && n->name == name)
-                return rec;
-        return 0;
-    }
     // Lists > Payroll Item List, the item's row double-clicked, `fill` on its editor, then OK.
     void editPayItem(int16_t item, const std::function<void(FormWinType*)>& fill) {
         QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payrollItemList:"));
@@ -161,43 +153,6 @@ protected:
             if (!rate.isEmpty())
                 typeItemField(form, payobj::kAmount, rate);
         });
-    }
-    // The Payroll Taxes question answered row by row (0 the federal taxes, then the states): the agency
-    // typed, a new one added by Quick Add, and the state's unemployment rate; then its picture and OK.
-    void answerTaxes(FormWinType* form, const std::vector<std::tuple<int16_t, QString, QString>>& rows,
-                     const char* picture) {
-        for (const auto& [row, agency, rate] : rows) {
-            if (!agency.isEmpty()) {
-                const bool known = nameOf(agency, kNameVendor) > 0;
-                if (!known)
-                    alerts.answer(1); // Quick Add
-                typeFormField(form, int16_t(kPayTaxFirstAgency + row), agency);
-                if (!known) {
-                    EXPECT_EQ(alerts.shown.size(), 1) << "the typed agency is offered for adding";
-                    alerts.shown.clear();
-                }
-            }
-            if (!rate.isEmpty())
-                typeFormField(form, int16_t(kPayTaxFirstRate + row), rate);
-        }
-        failShown();
-        if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
-            auto* widget = qobject_cast<QWidget*>(FormWinGetWindow(form));
-            QDir().mkpath(dir);
-            QTest::qWait(200);
-            EXPECT_TRUE(testsupport::SaveScreenshot(widget, {},
-                                                    dir + QLatin1Char('/') + QLatin1String(picture), true));
-        }
-        click(form, kOKButtonID);
-    }
-    static void typeFormField(FormWinType* form, int16_t id, const QString& text) {
-        QLineEdit* line = testsupport::LineEditOf(FormWinGetObj(form, id));
-        ASSERT_NE(line, nullptr) << id;
-        FormWinSelectObj(form, id, kFocusTypeMove);
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Tab);
-        turn();
     }
     // Edit > Preferences, the Time Tracking pane's Track time box clicked, the window closed.
     void trackTime() {
@@ -670,10 +625,6 @@ TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
     click(pay, kPayEmpNoReviewObj);
     click(pay, kPayEmpMarkAllObj);
     // Only the rate is given at the first payroll: a rate is needed before a state's first paycheck.
-    const auto taxQuestion = [] {
-        FormWinType* f = firstModal();
-        return f && FormWinValidObjID(f, kPayTaxFirstAgency) ? f : nullptr;
-    };
     EXPECT_EQ(
         answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
                   [&](FormWinType* form) {
