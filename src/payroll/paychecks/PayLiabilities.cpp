@@ -406,21 +406,25 @@ PayLiabAgencyQuestion& agencyQuestion() {
     return ask;
 }
 
+enum class Asked { kNot, kCancelled, kAnswered };
+
 // The tax rows without agency asked about at once (the federal agency and each state's), the rows then
-// showing what was given; false when there were none or the question was not answered.
-bool askTaxAgencies(PayLiab& liab, QObject* window) {
+// showing what was given.
+Asked askTaxAgencies(PayLiab& liab, QObject* window) {
     std::vector<int16_t> items;
     for (const PayLiabItem& r : liab.rows)
         if (r.vendor == 0 && PayTaxAgencyGroup(r.payItem) != kPayTaxNoGroup)
             items.push_back(r.payItem);
-    if (items.empty() || !agencyQuestion() || !agencyQuestion()(items, window))
-        return false;
+    if (items.empty() || !agencyQuestion())
+        return Asked::kNot;
+    if (!agencyQuestion()(items, window))
+        return Asked::kCancelled;
     for (PayLiabItem& r : liab.rows)
         if (r.vendor == 0)
             r.vendor = CPayItem::GetTaxAuthority(r.payItem);
     if (liab.redraw)
         liab.redraw();
-    return true;
+    return Asked::kAnswered;
 }
 
 // A row without agency (the agencies' question for a tax, else the question to edit its item) or with a
@@ -429,12 +433,15 @@ bool askTaxAgencies(PayLiab& liab, QObject* window) {
 bool rowRefuses(PayLiab& liab, size_t& at, QObject* window) {
     if (const int16_t item = liab.rows[at].payItem;
         liab.rows[at].vendor == 0 && !liab.rows[at].paid && PayTaxAgencyGroup(item) != kPayTaxNoGroup) {
-        askTaxAgencies(liab, window);
+        const Asked asked = askTaxAgencies(liab, window);
         const auto found = std::find_if(liab.rows.begin(), liab.rows.end(),
                                         [item](const PayLiabItem& r) { return r.payItem == item; });
         if (found == liab.rows.end())
             return true;
         at = size_t(found - liab.rows.begin());
+        // The question was the answer to the click: no second one about the item's editor.
+        if (asked != Asked::kNot && found->vendor == 0)
+            return true;
     }
     const PayLiabItem& row = liab.rows[at];
     if (row.vendor == 0 && !row.paid) {
@@ -482,10 +489,15 @@ int32_t PayLiabClick(PayLiab& liab, size_t e, QObject* window) {
 
 void PayLiabPayAll(PayLiab& liab, QObject* window) {
     if (liab.payAllShowing) {
-        askTaxAgencies(liab, window);
+        const Asked asked = askTaxAgencies(liab, window);
         if (std::any_of(liab.rows.begin(), liab.rows.end(),
                         [](const PayLiabItem& r) { return r.vendor == 0; })) {
-            WarnMsg(kWarnings, kWarnNoAgency, window);
+            // A cancelled question needs no warning after it, unless other items lack their agency too.
+            if (asked != Asked::kCancelled ||
+                std::any_of(liab.rows.begin(), liab.rows.end(), [](const PayLiabItem& r) {
+                    return r.vendor == 0 && PayTaxAgencyGroup(r.payItem) == kPayTaxNoGroup;
+                }))
+                WarnMsg(kWarnings, kWarnNoAgency, window);
             return;
         }
         for (PayLiabItem& r : liab.rows) {

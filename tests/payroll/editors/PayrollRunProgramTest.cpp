@@ -649,6 +649,12 @@ TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
     ASSERT_FALSE(l.rows.empty());
     const QString irsName = QStringLiteral("Internal Revenue Service"),
                   ctName = QStringLiteral("Connecticut Department of Revenue");
+    // Cancelled, the question leaves the rows as they were, with nothing more to say.
+    EXPECT_EQ(answering([&] { click(due, kPayLiabPayAllObj); }, taxQuestion,
+                        [](FormWinType* f) { click(f, kCancelButtonID); }),
+              1);
+    failShown();
+    EXPECT_EQ(centsOf(l.totAmtPaid), 0);
     QString rows;
     EXPECT_EQ(answering([&] { click(due, kPayLiabPayAllObj); }, taxQuestion,
                         [&](FormWinType* form) {
