@@ -212,6 +212,9 @@ struct EmpSettingsServices {
     std::function<int16_t(int16_t kind, int16_t state)> statePayItem;
     // The salary item; 0 none.
     std::function<int16_t()> salaryItem;
+    // Whether the state has a tax of the kind (8 disability, 9 unemployment) an employee working there is
+    // subject to.
+    std::function<bool(int16_t kind, int16_t state)> stateHasTax;
 };
 // The annual salary as a row of the salary item at the top of the earnings rows, as the window shows it
 // (nothing when there is no salary, no salary item or no free row), and back: the salary item's row is

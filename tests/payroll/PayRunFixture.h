@@ -10,6 +10,8 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "forms/FormObj.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/engine/EdListWrite.h"
 #include "payroll/editors/PayEmployeesForm.h"
 #include "payroll/paychecks/ReviewPaycheck.h"
 #include "support/Screenshot.h"
@@ -30,6 +32,19 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         showMain(1100, 720);
         salaried(robin, 5200000);
+        // The taxes have their agency, as the question before a first payroll gives it.
+        Name agency(kNameVendor);
+        agency.name = agency.addr[0] = QStringLiteral("Tax Agency");
+        const int16_t vendor = write(gpNameList(), 2, agency);
+        ASSERT_GT(vendor, 0);
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        for (int16_t item : {withholding, medicareCo, medicareEe}) {
+            PayItemType p = *gpPayItemList()->Entry(item);
+            p.taxAuthority = vendor;
+            ASSERT_EQ(EdListWriteElement(c.get(), gpPayItemList(), 0, item, p), item);
+        }
+        ASSERT_TRUE(c->endTransaction(true));
     }
     void TearDown() override {
         if (FormWinType* w = PayEmployeeWindow())

@@ -6,6 +6,7 @@
 #include "../program/ProgramWalk.h"
 #include "../support/ModalRun.h"
 #include "../support/ProgramCompany.h"
+#include "../support/Screenshot.h"
 #include "app/document/CompanyFiles.h"
 #include "app/document/CompanyOpenClose.h"
 #include "app/document/TFCompanyFileDoc.h"
@@ -19,6 +20,7 @@
 #include "entries/ui/NameEditWindow.h"
 #include "forms/FormWin.h"
 #include "lists/kinds/EdListName.h"
+#include "payroll/editors/PayTaxSetupForm.h"
 #include "payroll/items/PayItemGrids.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "store/StoreEnvironment.h"
@@ -26,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -41,6 +44,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <tuple>
+#include <vector>
 
 namespace payrolltest {
 
@@ -230,6 +235,56 @@ protected:
         poll.stop();
         turn();
         return answered;
+    }
+    // The names list's entry of the name and kind; 0 when there is none.
+    static int16_t nameOf(const QString& name, int16_t kind) {
+        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+                n && n->type == kind && n->name == name)
+                return rec;
+        return 0;
+    }
+    // The Payroll Taxes question answered row by row (0 the federal taxes, then the states): the agency
+    // typed, a new one added by Quick Add, and the state's unemployment rate; then its picture and OK.
+    void answerTaxes(FormWinType* form, const std::vector<std::tuple<int16_t, QString, QString>>& rows,
+                     const char* picture) {
+        for (const auto& [row, agency, rate] : rows) {
+            if (!agency.isEmpty()) {
+                const bool known = nameOf(agency, kNameVendor) > 0;
+                if (!known)
+                    alerts.answer(1); // Quick Add
+                typeFormField(form, int16_t(kPayTaxFirstAgency + row), agency);
+                if (!known) {
+                    EXPECT_EQ(alerts.shown.size(), 1) << "the typed agency is offered for adding";
+                    alerts.shown.clear();
+                }
+            }
+            if (!rate.isEmpty())
+                typeFormField(form, int16_t(kPayTaxFirstRate + row), rate);
+        }
+        failShown();
+        if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            auto* widget = qobject_cast<QWidget*>(FormWinGetWindow(form));
+            QDir().mkpath(dir);
+            QTest::qWait(200);
+            EXPECT_TRUE(testsupport::SaveScreenshot(widget, {},
+                                                    dir + QLatin1Char('/') + QLatin1String(picture), true));
+        }
+        click(form, kOKButtonID);
+    }
+    static void typeFormField(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* line = testsupport::LineEditOf(FormWinGetObj(form, id));
+        ASSERT_NE(line, nullptr) << id;
+        FormWinSelectObj(form, id, kFocusTypeMove);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // The Payroll Taxes question when it is up.
+    static FormWinType* taxQuestion() {
+        FormWinType* f = firstModal();
+        return f && FormWinValidObjID(f, kPayTaxFirstAgency) ? f : nullptr;
     }
     static FormWinType* firstModal() {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -509,4 +509,37 @@ TEST_F(EmployeePayrollSettingsTest, ThePayrollItemListShowsItsNamesAndAccountsWh
     EXPECT_EQ(cut.join(QStringLiteral(", ")).toStdString(), "");
 }
 
+// The state worked chosen in the employee window ticks the taxes the employee owes there: unemployment in
+// every state, disability only where the state has it (the table's CT, not IL), whether or not the company
+// has that state's items.
+TEST_F(EmployeePayrollSettingsTest, AStateWorkedTicksTheStatesOwnTaxes) {
+    ASSERT_TRUE(interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701")));
+    failShown();
+    NameListWindowController* employees = openEmployeeList();
+    ASSERT_TRUE(employees);
+    NameEditWindow* w = newEmployee(employees, QStringLiteral("Dana"), QStringLiteral("Reyes"));
+    ASSERT_TRUE(w);
+    auto* worked = control<QComboBox>(w, "stateWorked");
+    auto* unemployment = control<QCheckBox>(w, "subjectSUI");
+    auto* disability = control<QCheckBox>(w, "subjectSDI");
+    ASSERT_TRUE(worked && unemployment && disability);
+    const struct {
+        const char* state;
+        bool unemployment, disability;
+    } rows[] = {{"CT", true, true}, {"None", false, false}, {"IL", true, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.state);
+        choose(worked, QString::fromLatin1(row.state));
+        failShown();
+        EXPECT_EQ(unemployment->isChecked(), row.unemployment);
+        EXPECT_EQ(disability->isChecked(), row.disability);
+    }
+    save(w);
+    failShown();
+    const TFPEmpType stored = storedPayroll(QStringLiteral("Reyes"));
+    EXPECT_EQ(stored.stateSUI, kStateIL);
+    EXPECT_EQ(stored.payItemSUI, FindStatePayItem(kPayKindSUI, kStateIL, 3));
+    EXPECT_EQ(stored.stateSDI, 0) << "IL has no disability tax";
+}
+
 } // namespace

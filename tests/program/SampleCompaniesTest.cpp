@@ -22,6 +22,8 @@
 #include "entries/ui/TFComboBox.h"
 #include "forms/TEditForms.h"
 #include "kit/CompanyWindowArea.h"
+#include "lists/kinds/EdListName.h"
+#include "payroll/items/PayItem.h"
 #include "platform/CalendarStore.h"
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
@@ -296,6 +298,30 @@ TEST_F(SampleCompanies, EachOpensFromTheStartWindowBalancedWithItsStatedProfitAn
 
 // Every payment of a sample is applied: its open items are the ones its balance sheet holds, wherever the
 // program lists them.
+// Each sample's federal payroll taxes are paid to their agency, a vendor of the sample: Pay All of Pay
+// Liabilities finds every tax item with its agency.
+TEST_F(SampleCompanies, EachPaysItsFederalPayrollTaxesToTheirAgency) {
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.file);
+        openSample(sample);
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        alerts.shown.clear();
+        int16_t agency = 0;
+        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+                n && n->type == kNameVendor && n->name == QStringLiteral("Internal Revenue Service"))
+                agency = rec;
+        ASSERT_GT(agency, 0);
+        for (int16_t special = 1; special <= 6; ++special) {
+            const int16_t item = FindSpecialPayItem(special);
+            ASSERT_GT(item, 0) << special;
+            EXPECT_EQ(CPayItem::GetTaxAuthority(item), agency) << special;
+        }
+        EXPECT_TRUE(QueryCloseSystem(false, true, false));
+        turn();
+    }
+}
+
 TEST_F(SampleCompanies, EachListsTheOpenItemsItsBalanceSheetHolds) {
     const auto money = [](const QString& text) { return QString(text).remove(u',').toDouble(); };
     for (const Sample& sample : kSamples) {

@@ -13,7 +13,11 @@
 #include "exchange/CImportLXF.h"
 #include "lists/engine/EdListStore.h"
 #include "lists/kinds/EdListItems.h"
+#include "lists/kinds/EdListName.h"
 #include "lists/kinds/ItemHistHooks.h"
+#include "payroll/editors/PayItemSpecial.h"
+#include "payroll/items/PayItem.h"
+#include "payroll/paychecks/PayTaxSetup.h"
 #include "platform/CalendarStore.h"
 #include "platform/HelpOption.h"
 #include "prefs/PrefGroups.h"
@@ -179,6 +183,31 @@ bool applyPayments() {
     return !failed;
 }
 
+// The program's own payroll items, the federal taxes paid to the agency the source lists as a vendor.
+bool payrollItems() {
+    if (!SetStartupPayItem()) {
+        std::fprintf(stderr, "tfsamplegen: the payroll items could not be made\n");
+        return false;
+    }
+    const QString agency = QStringLiteral("Internal Revenue Service");
+    int16_t vendor = 0;
+    for (int16_t rec = 1; rec < gpNameList()->GetElementsSize() && vendor == 0; ++rec)
+        if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
+            n && n->type == kNameVendor && n->name == agency)
+            vendor = rec;
+    PayTaxNeeds needs;
+    std::vector<int16_t> federal;
+    for (int16_t special = 1; special <= 6; ++special)
+        federal.push_back(FindSpecialPayItem(special));
+    needs.agencies = PayTaxMissingAgencies(federal);
+    if (vendor == 0 || needs.agencies.size() != 1 || !PayTaxGive(needs, {{vendor}, {}})) {
+        std::fprintf(stderr, "tfsamplegen: the payroll taxes have no agency (a vendor named %s)\n",
+                     qPrintable(agency));
+        return false;
+    }
+    return true;
+}
+
 bool markAsSample(bool inventory, bool salesTax) {
     Prefs& prefs = *PrefGetPref();
     prefs.setIsSampleData(true);
@@ -212,7 +241,8 @@ int make(const QString& target, const QString& source, const QString& name, bool
         std::fprintf(stderr, "tfsamplegen: the company could not be made\n");
         return 1;
     }
-    const bool made = importSource(source) && applyPayments() && markAsSample(inventory, salesTax);
+    const bool made =
+        importSource(source) && applyPayments() && payrollItems() && markAsSample(inventory, salesTax);
     const bool closed = QueryCloseSystem(false, true, false);
     program.terminate();
     if (!made || !closed) {

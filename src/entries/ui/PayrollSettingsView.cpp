@@ -91,6 +91,14 @@ void setTimeCardState(TFPEmpType& r, uint32_t state) {
     r.taxes = (r.taxes & ~(3u << kEmpTimeCardShift)) | ((state & 3u) << kEmpTimeCardShift);
 }
 
+constexpr int16_t kPayKindDisability = 8, kPayKindUnemployment = 9;
+
+// Without a tax table to ask, a state chosen has both taxes.
+bool stateHasTax(int16_t kind, int16_t state) {
+    const auto& has = GetEmpSettingsServices().stateHasTax;
+    return state > 0 && (!has || has(kind, state));
+}
+
 int16_t statePayItem(int16_t kind, int16_t state) {
     const auto& find = GetEmpSettingsServices().statePayItem;
     return find && state > 0 ? find(kind, state) : int16_t(0);
@@ -304,7 +312,8 @@ void PayrollSettingsView::connectFields() {
         const auto state = int16_t(m_stateWorked->currentData().toInt());
         m_worked = state;
         // A state chosen for a new place of work makes the employee subject to its taxes.
-        setWorkedState(state, state != 0, state != 0);
+        setWorkedState(state, stateHasTax(kPayKindDisability, state),
+                       stateHasTax(kPayKindUnemployment, state));
     });
     connect(m_stateLived, &QComboBox::activated, this,
             [this] { setLivedState(int16_t(m_stateLived->currentData().toInt())); });

@@ -21,6 +21,7 @@
 #include "lists/engine/EdListTypes.h"
 #include "lists/kinds/EdListAccnt.h"
 #include "lists/kinds/EdListName.h"
+#include "payroll/editors/PayTaxSetupForm.h"
 #include "payroll/paychecks/PaidEmployee.h"
 #include "payroll/paychecks/ReviewPaycheck.h"
 #include "prefs/PrefGroups.h"
@@ -172,10 +173,19 @@ void warnMissingSSN(FormWinType* form, const PayEmployee& s) {
                                         "number in the employee's SS No. before the W-2s are filed.")
                 .arg(names.join(QStringLiteral(", "))),
             FormWinGetWindow(form));
+// Before the marked employees' paychecks, what their taxes still lack is asked; false when cancelled.
+bool taxesReady(FormWinType* form, const PayEmployee& s) {
+    std::vector<int16_t> marked;
+    for (const PayEmployeeTable& r : s.rows)
+        if (r.isChecked)
+            marked.push_back(r.emp);
+    return !s.connection || PayTaxBeforePaychecks(*s.connection, marked, FormWinGetWindow(form));
 }
 
 // The run of the marked rows, reviewed or not; the marks left show.
 void createPaychecks(FormWinType* form, PayEmployee& s) {
+    if (!taxesReady(form, s))
+        return;
     if (s.review) {
         s.busy = true;
         s.numChecked = DoReviewPaychecks(s.connection, s.accnt, s.checkDate, s.payPeriodEndDate,

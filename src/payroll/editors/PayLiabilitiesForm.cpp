@@ -388,7 +388,9 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
         if (!table || !valid(table->textRow))
             return kRefused;
         const int32_t result = PayLiabClick(*s, size_t(table->textRow), FormWinGetWindow(PayLiabWindow()));
-        if (PayLiabItem* open = table->hElementData ? table->hElementData->ref().as<PayLiabItem>() : nullptr)
+        // The rows are listed again when the agencies' question added a vendor.
+        if (PayLiabItem* open = table->hElementData ? table->hElementData->ref().as<PayLiabItem>() : nullptr;
+            open && valid(table->textRow))
             *open = s->rows[size_t(table->textRow)];
         afterRowChange(table, *s);
         return result < 0 ? kRefused : 0;

@@ -12,6 +12,7 @@
 #include "payroll/editors/PayItemEditorForm.h"
 #include "payroll/editors/PayItemSpecial.h"
 #include "payroll/editors/PayItemStateLocal.h"
+#include "payroll/editors/PayTaxSetupForm.h"
 #include "payroll/editors/PayrollReports.h"
 #include "payroll/editors/YTDSetupForms.h"
 #include "payroll/items/EmpData.h"
@@ -141,6 +142,7 @@ void TFPInitModule() {
     LiabAdjustInitMod();
     PayEmpInitMod();
     PayLiabInitMod();
+    PayTaxSetupInitMod();
     // An open that finishes asks the payroll module with no notice, which does nothing.
     companyShellHooks().payrollNotice = [] { TFPayNotifyProc(nullptr, nullptr); };
     ProcessW2InitMod();

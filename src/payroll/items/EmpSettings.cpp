@@ -25,6 +25,7 @@ constexpr int32_t kHoursAYear = 2080;
 constexpr int16_t kSalarySpecial = 7;
 constexpr int32_t kWithholdingLaw = 1;
 constexpr int32_t kStateWithholding = 3;
+constexpr int32_t kStateDisability = 1, kStateUnemployment = 2;
 constexpr int kGivenLaw = 1;
 constexpr int kGivenFilingStatus = 2;
 constexpr int kGivenTaxDate = 3;
@@ -177,7 +178,23 @@ int16_t EmpStatePayItem(int16_t kind, int16_t state) {
     return FindStatePayItem(kind, state, 3);
 }
 
+bool EmpStateHasTax(int16_t kind, int16_t state) {
+    if (state <= 0 || (kind != kPayKindSDI && kind != kPayKindSUI))
+        return false;
+    // The company's item of the state answers first; the table for a state the company has none of.
+    if (EmpStatePayItem(kind, state) != 0)
+        return true;
+    CTaxTable* table = CTaxTable::GetTaxTable(nullptr);
+    if (!table)
+        return true;
+    const int32_t lawType = kind == kPayKindSDI ? kStateDisability : kStateUnemployment;
+    TaxBase::TaxInfo info;
+    const auto jurisdiction = CTaxTable::JurisdictionOfState(state);
+    return table->GetTaxInfo(lawType, jurisdiction, 0, &info) ||
+           table->GetTaxInfo(lawType, jurisdiction, 1, &info);
+}
+
 void PayrollInstallEmpSettings() {
-    entries::SetEmpSettingsServices(
-        {EmpSettingRefusal, EmpStatePayItem, [] { return FindSpecialPayItem(kSalarySpecial); }});
+    entries::SetEmpSettingsServices({EmpSettingRefusal, EmpStatePayItem,
+                                     [] { return FindSpecialPayItem(kSalarySpecial); }, EmpStateHasTax});
 }

@@ -19,6 +19,9 @@ QString EmpSettingRefusal(const TFPEmpType& record, entries::EmpSetting setting)
 BalType EmpPaycheckGross(const TFPEmpType& record);
 // The payroll item of a state tax kind (7, 8 or 9) for the state; 0 when there is none.
 int16_t EmpStatePayItem(int16_t kind, int16_t state);
+// Whether the state has the tax of the kind (8 disability, 9 unemployment): the company has its item, or
+// the tax table has its law; true when there is no table to ask.
+bool EmpStateHasTax(int16_t kind, int16_t state);
 
 // Gives the employee windows these checks (start-up).
 void PayrollInstallEmpSettings();

@@ -16,6 +16,7 @@
 #include "lists/kinds/EdListName.h"
 #include "payroll/items/PayItem.h"
 #include "payroll/items/PayItemList.h"
+#include "payroll/paychecks/PayTaxSetup.h"
 #include "records/AccountRecords.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/engine/AccntTypeGroups.h"
@@ -408,9 +409,49 @@ void followButton(PayLiab& liab) {
         liab.payAllShowing = false;
 }
 
-// A row without agency (the question to edit its item) or with a negative amount due refuses a mark or
-// an amount; true when it did.
-bool rowRefuses(const PayLiabItem& row, QObject* window) {
+PayLiabAgencyQuestion& agencyQuestion() {
+    static PayLiabAgencyQuestion ask;
+    return ask;
+}
+
+enum class Asked { kNot, kCancelled, kAnswered };
+
+// The tax rows without agency asked about at once (the federal agency and each state's), the rows then
+// showing what was given.
+Asked askTaxAgencies(PayLiab& liab, QObject* window) {
+    std::vector<int16_t> items;
+    for (const PayLiabItem& r : liab.rows)
+        if (r.vendor == 0 && PayTaxAgencyGroup(r.payItem) != kPayTaxNoGroup)
+            items.push_back(r.payItem);
+    if (items.empty() || !agencyQuestion())
+        return Asked::kNot;
+    if (!agencyQuestion()(items, window))
+        return Asked::kCancelled;
+    for (PayLiabItem& r : liab.rows)
+        if (r.vendor == 0)
+            r.vendor = CPayItem::GetTaxAuthority(r.payItem);
+    if (liab.redraw)
+        liab.redraw();
+    return Asked::kAnswered;
+}
+
+// A row without agency (the agencies' question for a tax, else the question to edit its item) or with a
+// negative amount due refuses a mark or an amount; true when it did.
+// The rows may be listed again while the question is up (a vendor added): `at` follows the row's item.
+bool rowRefuses(PayLiab& liab, size_t& at, QObject* window) {
+    if (const int16_t item = liab.rows[at].payItem;
+        liab.rows[at].vendor == 0 && !liab.rows[at].paid && PayTaxAgencyGroup(item) != kPayTaxNoGroup) {
+        const Asked asked = askTaxAgencies(liab, window);
+        const auto found = std::find_if(liab.rows.begin(), liab.rows.end(),
+                                        [item](const PayLiabItem& r) { return r.payItem == item; });
+        if (found == liab.rows.end())
+            return true;
+        at = size_t(found - liab.rows.begin());
+        // The question was the answer to the click: no second one about the item's editor.
+        if (asked != Asked::kNot && found->vendor == 0)
+            return true;
+    }
+    const PayLiabItem& row = liab.rows[at];
     if (row.vendor == 0 && !row.paid) {
         const QString text =
             ParamString(GetIndNSString(kWarnings, kAskEditItem), itemName(row.payItem).toUtf8().constData());
@@ -428,19 +469,18 @@ bool rowRefuses(const PayLiabItem& row, QObject* window) {
 } // namespace
 
 bool PayLiabRowRefusesKey(PayLiab& liab, size_t row, QObject* window) {
-    return row < liab.rows.size() && rowRefuses(liab.rows[row], window);
+    return row < liab.rows.size() && rowRefuses(liab, row, window);
 }
 
 int32_t PayLiabClick(PayLiab& liab, size_t e, QObject* window) {
     if (e >= liab.rows.size())
         return -1;
-    PayLiabItem& clicked = liab.rows[e];
     int32_t result = 0;
-    if (rowRefuses(clicked, window)) {
+    if (rowRefuses(liab, e, window)) {
         result = -1;
     } else {
-        const bool was = clicked.paid;
-        const int16_t item = clicked.payItem;
+        const bool was = liab.rows[e].paid;
+        const int16_t item = liab.rows[e].payItem;
         for (PayLiabItem& r : liab.rows) {
             if (r.paid != was || !CPayItem::IsSameLiability(item, r.payItem))
                 continue;
@@ -457,9 +497,15 @@ int32_t PayLiabClick(PayLiab& liab, size_t e, QObject* window) {
 
 void PayLiabPayAll(PayLiab& liab, QObject* window) {
     if (liab.payAllShowing) {
+        const Asked asked = askTaxAgencies(liab, window);
         if (std::any_of(liab.rows.begin(), liab.rows.end(),
                         [](const PayLiabItem& r) { return r.vendor == 0; })) {
-            WarnMsg(kWarnings, kWarnNoAgency, window);
+            // A cancelled question needs no warning after it, unless other items lack their agency too.
+            if (asked != Asked::kCancelled ||
+                std::any_of(liab.rows.begin(), liab.rows.end(), [](const PayLiabItem& r) {
+                    return r.vendor == 0 && PayTaxAgencyGroup(r.payItem) == kPayTaxNoGroup;
+                }))
+                WarnMsg(kWarnings, kWarnNoAgency, window);
             return;
         }
         for (PayLiabItem& r : liab.rows) {
@@ -475,6 +521,10 @@ void PayLiabPayAll(PayLiab& liab, QObject* window) {
     liab.payAllShowing = !liab.payAllShowing;
     PayLiabRecalcTotals(liab);
     PayLiabRecalcCheckBal(liab);
+}
+
+void PayLiabSetAgencyQuestion(PayLiabAgencyQuestion ask) {
+    agencyQuestion() = std::move(ask);
 }
 
 QString PayLiabButtonTitle(const PayLiab& liab) {

@@ -111,6 +111,10 @@ int32_t PayLiabClick(PayLiab& liab, size_t row, QObject* window);
 bool PayLiabRowRefusesKey(PayLiab& liab, size_t row, QObject* window);
 // Pay All or Clear Selections.
 void PayLiabPayAll(PayLiab& liab, QObject* window);
+// The question for the agencies of the tax items (of the federal taxes and of each state's) that have
+// none, given to the items when answered; true when it was answered. Set by the payroll windows.
+using PayLiabAgencyQuestion = std::function<bool(const std::vector<int16_t>& items, QObject* window)>;
+void PayLiabSetAgencyQuestion(PayLiabAgencyQuestion ask);
 // The title of the Pay All / Clear Selections button.
 QString PayLiabButtonTitle(const PayLiab& liab);
 // Creates the checks of the checked rows in one store transaction; 0 saved (or nothing to save), 2 when

@@ -10,6 +10,7 @@
 #include "../../program/ProgramWalk.h"
 #include "../../support/ModalRun.h"
 #include "../../support/ProgramCompany.h"
+#include "../../support/Screenshot.h"
 
 #include "app/document/CompanyFiles.h"
 #include "app/document/CompanyOpenClose.h"
@@ -31,11 +32,13 @@
 #include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
 #include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListMerge.h"
 #include "lists/engine/EdListStore.h"
 #include "lists/kinds/EdListName.h"
 #include "lists/kinds/NameHooks.h"
 #include "payroll/editors/PayEmployeesForm.h"
 #include "payroll/editors/PayItemEditor.h"
+#include "payroll/editors/PayTaxSetupForm.h"
 #include "payroll/editors/PayrollReports.h"
 #include "payroll/items/EmpData.h"
 #include "payroll/items/PayItem.h"
@@ -66,6 +69,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -81,6 +85,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -99,14 +104,6 @@ protected:
     void TearDown() override { stopProgram({ReviewPaycheckWindow(), PayEmployeeWindow(), PayLiabWindow()}); }
 
     store::TFCoreDataAccess& connection() { return TFCompanyFileDoc::currentCompanyDoc()->connection(); }
-    // The names list's entry of the name and kind; 0 when there is none.
-    static int16_t nameOf(const QString& name, int16_t kind) {
-        for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
-            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(rec));
-                n && n->type == kind && n->name == name)
-                return rec;
-        return 0;
-    }
     // Lists > Payroll Item List, the item's row double-clicked, `fill` on its editor, then OK.
     void editPayItem(int16_t item, const std::function<void(FormWinType*)>& fill) {
         QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payrollItemList:"));
@@ -289,29 +286,10 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     int which = 0;
     for (int16_t item : {salary, fwh, ssCo, ssEe, mcCo, mcEe, futa, hourly, swh, sdiEe, sdiCo, sui})
         ASSERT_GT(item, 0) << "item " << which++ << " of the new company";
-    // The agencies the taxes are paid to, each given in its payroll item's editor and added there from
-    // the typed name; the company's own unemployment rate, 3%.
     const QString irsName = QStringLiteral("Internal Revenue Service"),
                   ctName = QStringLiteral("Connecticut Department of Revenue");
-    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa}) {
-        const int16_t given = gpPayItemList()->Entry(item)->taxAuthority;
-        if (given != 0 && given == nameOf(irsName, kNameVendor))
-            continue; // given with its pair's other part
-        giveAgency(item, irsName);
-        ASSERT_FALSE(HasFatalFailure());
-    }
-    giveAgency(swh, ctName);
-    giveAgency(sdiEe, ctName);
-    // The unemployment item's agency is left for Pay Liabilities to ask about.
-    editPayItem(sui, [](FormWinType* form) { typeItemField(form, payobj::kAmount, QStringLiteral("3%")); });
-    ASSERT_FALSE(HasFatalFailure());
-    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
-    ASSERT_TRUE(irs > 0 && ct > 0) << "the agencies are vendors";
-    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa})
-        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, irs) << item;
-    for (int16_t item : {swh, sdiEe, sdiCo})
-        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, ct) << item;
-    EXPECT_EQ(gpPayItemList()->Entry(sui)->taxAuthority, 0);
+    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa, swh, sdiEe, sdiCo, sui})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, 0) << item << " has no agency yet";
     const TFPEmpType& defaults = PrefGetPref()->empTemplate();
     ASSERT_EQ(defaults.stateSWH, kConnecticut) << "the employee defaults take the company's state";
 
@@ -389,7 +367,8 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     ASSERT_TRUE(pay);
     PayEmployee* run = PayEmployeeCurrent();
     ASSERT_EQ(run->rows.size(), 2u);
-    EXPECT_GT(run->accnt, 0) << "the bank account";
+    const int16_t payBank = run->accnt;
+    EXPECT_GT(payBank, 0) << "the bank account";
     EXPECT_EQ(run->payPeriodEndDate, DateType(15, 1, 127));
     for (const PayEmployeeTable& row : run->rows) {
         if (row.emp == ann) {
@@ -403,18 +382,41 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         }
     }
 
-    // Each paycheck previewed, then created.
+    // Each paycheck previewed, then created. The first payroll asks first who the taxes are paid to, the
+    // agencies added from the typed names, and the company's unemployment rate in Connecticut.
     click(pay, kPayEmpReviewObj);
     click(pay, kPayEmpMarkAllObj);
     std::map<int16_t, int64_t> previewNet;
-    const int previewed = answering([&] { click(pay, kPayEmpCreateObj); }, ReviewPaycheckWindow,
-                                    [&](FormWinType* review) {
-                                        ReviewPaycheck& r = *ReviewPaycheckCurrent();
-                                        previewNet[r.pPaidEmp->CurEmp()] = centsOf(r.netCheck);
-                                        click(review, kOKButtonID);
-                                    });
+    int asked = 0;
+    const int previewed =
+        answering([&] { click(pay, kPayEmpCreateObj); },
+                  [] {
+                      FormWinType* f = firstModal();
+                      return f && FormWinValidObjID(f, kPayTaxFirstAgency) ? f : ReviewPaycheckWindow();
+                  },
+                  [&](FormWinType* form) {
+                      if (!FormWinValidObjID(form, kPayTaxFirstAgency)) {
+                          ReviewPaycheck& r = *ReviewPaycheckCurrent();
+                          previewNet[r.pPaidEmp->CurEmp()] = centsOf(r.netCheck);
+                          click(form, kOKButtonID);
+                          return;
+                      }
+                      ++asked;
+                      EXPECT_EQ(FormWinGetObjTitle(form, kPayTaxFirstLabel + 1), QStringLiteral("CT taxes"));
+                      answerTaxes(form, {{0, irsName, QString()}, {1, ctName, QStringLiteral("3%")}},
+                                  "payroll-taxes-first-payroll.png");
+                  });
     failShown();
-    EXPECT_EQ(previewed, 2);
+    EXPECT_EQ(asked, 1) << "the question comes once";
+    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
+    ASSERT_TRUE(irs > 0 && ct > 0) << "the agencies are vendors";
+    for (int16_t item : {fwh, ssCo, ssEe, mcCo, mcEe, futa})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, irs) << item;
+    for (int16_t item : {swh, sdiEe, sdiCo, sui})
+        EXPECT_EQ(gpPayItemList()->Entry(item)->taxAuthority, ct) << item;
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->defaultAmount, QntyCreate(kBalPositive, 3, 0, true));
+    EXPECT_EQ(previewed, 3) << "the question and the two paychecks";
+
     ASSERT_EQ(run->numChecked, 0);
 
     // The taxes worked out by hand from the sample table's 2027 figures.
@@ -500,40 +502,11 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     PayLiab& l = *PayLiabCurrent();
     EXPECT_EQ(l.thruDate, DateType(31, 1, 127));
     EXPECT_EQ(centsOf(l.totAmtDue), owed) << "the withheld taxes and the company's";
-    // Pay All refuses while the unemployment item has no agency; the mark of its row offers its editor,
-    // where the agency is given, and the rows follow.
-    click(due, kPayLiabPayAllObj);
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE(
-        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(GetIndNSString(10200, 213)));
-    alerts.shown.clear();
-    EXPECT_EQ(centsOf(l.totAmtPaid), 0);
-    const auto suiRow =
-        std::find_if(l.rows.begin(), l.rows.end(), [&](const PayLiabItem& r) { return r.payItem == sui; });
-    ASSERT_NE(suiRow, l.rows.end());
-    alerts.answer(1); // edit the item now
-    bool edited = false;
-    QTimer editorPoll;
-    editorPoll.setInterval(20);
-    QObject::connect(&editorPoll, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr;
-                f && !edited && FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f)) {
-                edited = true;
-                editorPoll.stop();
-                typeItemField(f, kAgencyField, ctName);
-                click(f, kOKButtonID);
-                return;
-            }
-    });
-    editorPoll.start();
-    clickMark(gridOf(due, kPayLiabGridObj), int32_t(suiRow - l.rows.begin()));
-    editorPoll.stop();
-    turn();
-    ASSERT_TRUE(edited) << "the item's editor";
-    ASSERT_EQ(alerts.shown.size(), 1) << "the question to edit the item";
-    alerts.shown.clear();
-    EXPECT_EQ(gpPayItemList()->Entry(sui)->taxAuthority, ct);
+    const int16_t bank = l.bankAccnt;
+    EXPECT_EQ(bank, payBank) << "the checks are drawn on the account the paychecks were";
+    // Pay All: every row has its agency.
+    for (const PayLiabItem& r : l.rows)
+        EXPECT_GT(r.vendor, 0) << r.payItem;
     click(due, kPayLiabPayAllObj);
     failShown();
     EXPECT_EQ(centsOf(l.totAmtPaid), owed);
@@ -547,6 +520,16 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         << "one check per agency, paying what was owed";
 
     EXPECT_EQ(liabilityReportTotal(), 0) << "the liabilities report once paid";
+    // The checking account, as the file holds it, down by the net pay and the liability checks.
+    const int64_t net = grossTotal + withheldTotal;
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.2f', TOTAL(t.ZAMOUNT)) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                              "a.Z_PK = t.ZACCNTMO WHERE a.ZRECNUM = %1;")
+                   .arg(bank)),
+        QString::number(-double(net + owed) / 100, 'f', 2));
+    BalType ending;
+    EdListGetEndingBal(ending, gpAccntList(), bank, false);
+    EXPECT_EQ(centsOf(ending), -(net + owed));
 
     // Reports > Employees & Payroll > Payroll Summary: gross, net and the company's taxes.
     QAction* payrollSummary = walk::menuAction(program.mainWindow(), QStringLiteral("command506"));
@@ -619,6 +602,83 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         EXPECT_TRUE(row.isReviewed) << row.emp << " shows in the Reviewed column";
     FormWinAbort(process);
     turn();
+}
+
+// The agencies left out at the first payroll are asked for by Pay Liabilities' Pay All, all of them at
+// once (the federal taxes' and the state's), each new one added as a vendor; Pay All then pays every row
+// and OK writes one liability check per agency.
+TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
+        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+    });
+    ASSERT_GT(ann, 0);
+    QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payEmployees:"));
+    ASSERT_TRUE(command && command->isEnabled());
+    ASSERT_TRUE(withModalForm([&] { command->trigger(); }, [&](FormWinType* f) { click(f, kOKButtonID); }));
+    FormWinType* pay = PayEmployeeWindow();
+    ASSERT_TRUE(pay);
+    click(pay, kPayEmpNoReviewObj);
+    click(pay, kPayEmpMarkAllObj);
+    // Only the rate is given at the first payroll: a rate is needed before a state's first paycheck.
+    EXPECT_EQ(
+        answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+                  [&](FormWinType* form) {
+                      answerTaxes(form, {{1, QString(), QStringLiteral("2.5%")}}, "payroll-taxes-rate.png");
+                  }),
+        1);
+    failShown();
+    EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the paycheck was made";
+    FormWinAbort(pay);
+    turn();
+    const int16_t fwh = FindSpecialPayItem(5), sui = FindStatePayItem(kPayKindSUI, kConnecticut, 1);
+    EXPECT_EQ(gpPayItemList()->Entry(fwh)->taxAuthority, 0);
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->defaultAmount, QntyCreate(kBalPositive, 2, 50000, true));
+
+    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
+    ASSERT_TRUE(liabilities && liabilities->isEnabled());
+    liabilities->trigger();
+    turn();
+    FormWinType* due = PayLiabWindow();
+    ASSERT_TRUE(due);
+    PayLiab& l = *PayLiabCurrent();
+    ASSERT_FALSE(l.rows.empty());
+    const QString irsName = QStringLiteral("Internal Revenue Service"),
+                  ctName = QStringLiteral("Connecticut Department of Revenue");
+    // Cancelled, the question leaves the rows as they were, with nothing more to say.
+    EXPECT_EQ(answering([&] { click(due, kPayLiabPayAllObj); }, taxQuestion,
+                        [](FormWinType* f) { click(f, kCancelButtonID); }),
+              1);
+    failShown();
+    EXPECT_EQ(centsOf(l.totAmtPaid), 0);
+    QString rows;
+    EXPECT_EQ(answering([&] { click(due, kPayLiabPayAllObj); }, taxQuestion,
+                        [&](FormWinType* form) {
+                            rows = FormWinGetObjTitle(form, kPayTaxFirstLabel) + QLatin1Char(',') +
+                                   FormWinGetObjTitle(form, kPayTaxFirstLabel + 1);
+                            answerTaxes(form, {{0, irsName, QString()}, {1, ctName, QString()}},
+                                        "payroll-taxes-pay-liabilities.png");
+                        }),
+              1);
+    failShown();
+    EXPECT_EQ(rows, QStringLiteral("Federal taxes,CT taxes"));
+    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
+    ASSERT_TRUE(irs > 0 && ct > 0);
+    for (const PayLiabItem& r : l.rows) {
+        EXPECT_EQ(r.vendor, PayTaxAgencyGroup(r.payItem) == 0 ? irs : ct) << r.payItem;
+        EXPECT_TRUE(r.paid) << r.payItem;
+    }
+    EXPECT_EQ(centsOf(l.totAmtPaid), centsOf(l.totAmtDue));
+    click(due, kOKButtonID);
+    failShown();
+    EXPECT_EQ(PayLiabWindow(), nullptr);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 21;")),
+              QStringLiteral("2"))
+        << "one check per agency";
 }
 
 } // namespace

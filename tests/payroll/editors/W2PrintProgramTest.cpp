@@ -110,9 +110,17 @@ TEST_F(W2PrintProgramTest, TheReviewedW2sAndTheW3PrintWithTheirFigures) {
     ASSERT_TRUE(pay);
     click(pay, kPayEmpReviewObj);
     click(pay, kPayEmpMarkAllObj);
-    EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); }, ReviewPaycheckWindow,
-                        [](FormWinType* review) { click(review, kOKButtonID); }),
-              2);
+    // The first payroll asks the company's unemployment rate (the agencies are left for later).
+    EXPECT_EQ(
+        answering([&] { click(pay, kPayEmpCreateObj); },
+                  [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
+                  [&](FormWinType* form) {
+                      if (form == taxQuestion())
+                          answerTaxes(form, {{1, QString(), QStringLiteral("3%")}}, "w2-payroll-taxes.png");
+                      else
+                          click(form, kOKButtonID);
+                  }),
+        3);
     failShown();
     FormWinAbort(pay);
     turn();
