@@ -722,4 +722,55 @@ TEST_F(SampleCompanies, TheStartWindowListsTheCompaniesClosedAndTheSampleCopysDa
     failShown();
 }
 
+// File > New Company with a company open: the company stays open and titles the main window while the
+// interview runs; cancelled, the interview leaves it as it was; finished, the new company takes its place
+// and the company that was open keeps its own name.
+TEST_F(SampleCompanies, NewCompanyKeepsTheOpenCompanyUntilTheInterviewIsDone) {
+    openSample(kSamples[1]);
+    alerts.shown.clear();
+    const QString copy = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
+    const QString title = program.mainWindow().windowTitle();
+    ASSERT_EQ(title, QStringLiteral("Copperleaf Tea Company \u2014 Tallyfold"));
+    QAction* make = walk::menuAction(program.mainWindow(), QStringLiteral("newCompany"));
+    ASSERT_TRUE(make && make->isEnabled());
+    bool ran = false;
+    testsupport::whenModalRuns<setup::NewCompanyInterview>(
+        [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
+        [&](setup::NewCompanyInterview& window) {
+            ran = true;
+            const TFCompanyFileDoc* open = TFCompanyFileDoc::currentCompanyDoc();
+            EXPECT_TRUE(open && open->fileURL() == copy) << "the open company stays open";
+            EXPECT_EQ(program.mainWindow().windowTitle().toStdString(), title.toStdString());
+            window.close();
+        });
+    make->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            turn();
+            return ran;
+        },
+        10000));
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->fileURL().toStdString(), copy.toStdString());
+    EXPECT_EQ(PrefGetPref()->companyName().toStdString(), "Copperleaf Tea Company");
+    EXPECT_EQ(program.mainWindow().windowTitle().toStdString(), title.toStdString());
+    failShown();
+
+    ASSERT_TRUE(walk::newCompanyByInterview([&] { make->trigger(); }, QStringLiteral("Retail")));
+    EXPECT_EQ(QFileInfo(TFCompanyFileDoc::currentCompanyDoc()->fileURL()).fileName().toStdString(),
+              "Retail.tf2012");
+    EXPECT_TRUE(program.mainWindow().windowTitle().startsWith(QStringLiteral("Retail")))
+        << program.mainWindow().windowTitle().toStdString();
+    alerts.shown.clear();
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    openSample(kSamples[1]);
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->fileURL(), copy);
+    EXPECT_EQ(PrefGetPref()->companyName().toStdString(), "Copperleaf Tea Company")
+        << "the company closed by the new one keeps its own preferences";
+    alerts.shown.clear();
+}
+
 } // namespace
