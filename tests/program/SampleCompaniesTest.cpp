@@ -646,6 +646,8 @@ TEST_F(SampleCompanies, EachRecordedFormReopensAsRecordedAndClosesUnchanged) {
                     EXPECT_EQ(Bal2Double(edit->newT->targs[0].amount), Bal2Double(stored.targs[0].amount))
                         << "the total shown";
                 }
+            if (stored.targs[0].document == QLatin1String("3008"))
+                testsupport::SaveScreenshot(window, {}, screenshotPath("sample-invoice-reopened.png"), true);
             QWidget* top = window->window();
             top->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(top));

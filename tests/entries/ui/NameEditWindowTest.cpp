@@ -793,6 +793,10 @@ TEST_F(NameEditWindowTest, TheJobTypeIsChosenFromTheJobTypesListStoredAndShownAg
     ASSERT_TRUE(jobType);
     EXPECT_EQ(jobType->text(), QStringLiteral("Residential"));
     EXPECT_FALSE(w->isWindowModified());
+    if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/customer-job-info.png"), true));
+    }
     jobType->setFocus();
     jobType->selectAll();
     QTest::keyClick(jobType, Qt::Key_Backspace);
