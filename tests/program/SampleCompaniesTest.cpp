@@ -692,6 +692,8 @@ TEST_F(SampleCompanies, TheStartWindowListsTheCompaniesClosedAndTheSampleCopysDa
     };
     closeCompany();
     EXPECT_EQ(filesOfGroup(0), QStringList{QStringLiteral("Acme")});
+    EXPECT_TRUE(start.outline()->isExpanded(start.model().index(0, 0))) << "the recent files are shown";
+    EXPECT_FALSE(start.outline()->visualRect(start.indexOfFile(acme)).isEmpty());
 
     // Opened again from the recent files and closed, it stays there; the sample's copy joins the samples.
     const QModelIndex recent = start.indexOfFile(acme);
