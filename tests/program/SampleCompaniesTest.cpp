@@ -2,7 +2,9 @@
 // window, opened from there as a copy in the program's folder, with the sample-data warning, on the sample
 // date, their books balanced and their profit and loss the one their source states. The copy is no
 // recent file. What they show of open items agrees with their balance sheets: the reminders, the ageing
-// summaries, Pay Bills and Pay Sales Tax.
+// summaries, Pay Bills and Pay Sales Tax. Every recorded form reopens as recorded and closes without a
+// question; the start window keeps the companies closed and dates a sample by its copy; New Company leaves
+// the open company open until the interview is done.
 
 #include "ProgramWalk.h"
 

@@ -1,8 +1,8 @@
 // tfsamplegen <company file> <interchange source> <company name> [inventory] [salestax]: makes a sample
 // company. The program starts offscreen on the sample date, makes a new company in the file, reads the
-// source into it through the interchange reader, applies its payments as a user's windows would and marks it
-// as sample data. Any error of the reader stops the run and leaves no file behind, so a faulty source fails
-// the build.
+// source into it through the interchange reader, fills in its sales and applies its payments as a user's
+// windows would, and marks it as sample data. Any error of the reader stops the run and leaves no file
+// behind, so a faulty source fails the build.
 
 #include "app/document/CompanyOpenClose.h"
 #include "app/document/TFCompanyFileDoc.h"
