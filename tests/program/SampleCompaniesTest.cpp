@@ -679,6 +679,23 @@ TEST_F(SampleCompanies, EachRecordedFormReopensAsRecordedAndClosesUnchanged) {
 // is a recent file, opened again from there; a sample opened and closed shows its copy's date.
 TEST_F(SampleCompanies, TheStartWindowListsTheCompaniesClosedAndTheSampleCopysDate) {
     DispatchWindowController& start = TheStartWindow();
+    // The interview's stand-in file names no company behind it; cancelled, the start window is back.
+    bool ran = false;
+    testsupport::whenModalRuns<setup::NewCompanyInterview>(
+        [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
+        [&](setup::NewCompanyInterview& window) {
+            ran = true;
+            EXPECT_EQ(program.mainWindow().windowTitle().toStdString(), "Tallyfold");
+            window.close();
+        });
+    start.newButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            turn();
+            return ran && start.isVisible() && !TFCompanyFileDoc::currentCompanyDoc();
+        },
+        10000));
+    EXPECT_TRUE(filesOfGroup(0).isEmpty()) << filesOfGroup(0).join(u',').toStdString();
     ASSERT_TRUE(walk::newCompanyByInterview([&] { start.newButton()->click(); }, QStringLiteral("Acme")));
     const QString acme = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
     const auto closeCompany = [&] {

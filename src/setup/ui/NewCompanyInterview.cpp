@@ -756,8 +756,15 @@ void StartupInterview(bool closeFirst) {
     SetRunningNewCompanyInterview(&controller);
     if (!companyWasOpen) {
         QString error;
-        if (controller.createNewCompany(&error))
+        if (controller.createNewCompany(&error)) {
             controller.createdNewFile = true;
+            // The stand-in file names no company: the main window is titled when the new one is made.
+            if (TFCompanyFileDoc* standIn = TFCompanyFileDoc::currentCompanyDoc()) {
+                standIn->setIsInterviewStandIn(true);
+                if (const auto& setName = companyShellHooks().companyToolbarSetName)
+                    setName(QString());
+            }
+        }
     }
     int result = QDialog::Rejected;
     {
