@@ -145,6 +145,16 @@ void Customer::setCustomerTypeName(const QString& text) {
         n->nameType = FindEntryByName(kCustomerTypesListID, 0, text);
 }
 
+QString Customer::getJobTypeName() const {
+    const Name* n = name_();
+    return n ? EntryNameOf(kJobTypesListID, n->jobType) : QString();
+}
+
+void Customer::setJobTypeName(const QString& text) {
+    if (Name* n = name_())
+        n->jobType = FindEntryByName(kJobTypesListID, 0, text);
+}
+
 QString Customer::getRepInitials() const {
     const Name* n = name_();
     const Name* rep = n ? storedName(n->rep) : nullptr;

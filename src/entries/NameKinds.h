@@ -58,6 +58,9 @@ public:
     void setTermsName(const QString& text);
     QString getCustomerTypeName() const;
     void setCustomerTypeName(const QString& text);
+    QString getJobTypeName() const;
+    // Unmatched or empty: no job type.
+    void setJobTypeName(const QString& text);
     // None when the employee is missing; the record is left as it is.
     QString getRepInitials() const;
     void setRepInitials(const QString& text);

@@ -409,6 +409,12 @@ bool NewCompanySetupController::createNewCompany(QString* error) {
     if (createdNewFile) {
         closeAndDeleteCurrentFile();
         prefs->setLastDataURL(QUrl());
+    } else if (TFCompanyFileDoc* kept = TFCompanyFileDoc::currentCompanyDoc();
+               kept && keptCompanyPrefs && kept->fileURL() == keptCompanyFile) {
+        // The company open when the interview started closes now, with its own preferences; its windows
+        // were closed when the interview started.
+        prefs->copyFrom(*keptCompanyPrefs);
+        kept->CloseSystem(true, true, false);
     }
     if (folder.isEmpty()) {
         if (error)
@@ -703,8 +709,13 @@ void NewCompanySetupController::setupItems(TFCoreDataAccess& connection) {
 }
 
 void NewCompanySetupController::windowWillClose(bool kept) {
-    if (!kept)
+    if (!kept) {
         closeAndDeleteCurrentFile();
+        // A cancelled interview leaves the company that was open as it was, its name and title too.
+        if (const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+            doc && keptCompanyPrefs && doc->fileURL() == keptCompanyFile)
+            PrefGetPref()->copyFrom(*keptCompanyPrefs);
+    }
     if (!tempFileURL.isEmpty() && QFileInfo::exists(tempFileURL)) {
         if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
             doc &&

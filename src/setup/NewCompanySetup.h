@@ -84,6 +84,10 @@ public:
     void windowWillClose(bool kept);
 
     bool createdNewFile = false;
+    // The company open when the interview started and its own preferences: it stays open until the new
+    // company is made, and then closes with its preferences, not with the interview's answers.
+    QString keptCompanyFile;
+    std::shared_ptr<const Prefs> keptCompanyPrefs;
     bool didExitAdvanced = false;
     QString newFileURL;
     QString tempFileURL;

@@ -2,7 +2,11 @@
 // window, opened from there as a copy in the program's folder, with the sample-data warning, on the sample
 // date, their books balanced and their profit and loss the one their source states. The copy is no
 // recent file. What they show of open items agrees with their balance sheets: the reminders, the ageing
-// summaries, Pay Bills and Pay Sales Tax.
+// summaries, Pay Bills and Pay Sales Tax. Every recorded form reopens as recorded and closes without a
+// question; the start window keeps the companies closed and dates a sample by its copy; New Company leaves
+// the open company open until the interview is done.
+
+#include "ProgramWalk.h"
 
 #include "app/document/CompanyFiles.h"
 #include "app/document/CompanyOpenClose.h"
@@ -42,9 +46,12 @@
 #include "sales/salesforms/InvoiceTables.h"
 #include "sales/salesforms/SalesGrid.h"
 #include "sales/salesforms/SalesTemplates.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "support/FormEngineUI.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransRead.h"
 #include "transactions/engine/TransType.h"
 
 #include "controls/FOPick.h"
@@ -59,6 +66,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,6 +232,12 @@ protected:
             WinClose(window);
         turn();
         return rows;
+    }
+
+    void failShown() {
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
     }
 
     QTemporaryDir dir;
@@ -654,6 +668,212 @@ TEST_F(SampleCompanies, ANewInvoiceAndCheckAddressTheNameFirst) {
             },
             10000));
     }
+}
+
+// Every recorded form of the samples opened as a list opens it (Edit Transaction on its source line),
+// shows the total it was recorded with and closes by Escape without a question, the file unchanged.
+TEST_F(SampleCompanies, EachRecordedFormReopensAsRecordedAndClosesUnchanged) {
+    const auto sqlite = [](const QString& file, const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {file, query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString everything =
+        QStringLiteral("SELECT * FROM ZMASTERS ORDER BY Z_PK; SELECT * FROM ZTARGS ORDER BY "
+                       "Z_PK; SELECT * FROM ZNAMES ORDER BY Z_PK;");
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.file);
+        openSample(sample);
+        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        ASSERT_TRUE(doc);
+        alerts.shown.clear();
+        const QString file = doc->fileURL();
+        const QString before = sqlite(file, everything);
+        ASSERT_FALSE(before.isEmpty());
+        const QStringList sources =
+            sqlite(file,
+                   QStringLiteral("SELECT t.ZRECNUM, m.ZRECNUM, t.ZVIEW FROM ZTARGS t JOIN ZMASTERS m ON "
+                                  "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 ORDER BY m.ZRECNUM;"))
+                .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GT(sources.size(), 30);
+        const store::TFCoreDataAccessHelper::Ptr reader = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(reader);
+        int opened = 0;
+        for (const QString& row : sources) {
+            const QStringList cells = row.split(u'|');
+            ASSERT_EQ(cells.size(), 3);
+            const uint32_t line = cells[0].toUInt();
+            const uint32_t master = cells[1].toUInt();
+            SCOPED_TRACE(QStringLiteral("transaction %1, view %2").arg(master).arg(cells[2]).toStdString());
+            // A sales-tax payment is edited in its account's register only.
+            if (cells[2].toInt() == 16)
+                continue;
+            TransType stored;
+            ASSERT_EQ(ReadTrans(*reader, master, stored, false), 1);
+            TFWindowRef ref = EditTransOfLine(line);
+            turn();
+            auto* window = qobject_cast<QWidget*>(ref);
+            FormWinType* form = window ? FormWinFromWindow(ref) : nullptr;
+            if (!form)
+                continue; // a register line: no form of its own
+            ++opened;
+            // A transaction window shows the total its form computed from the lines read.
+            for (int kind = 0; kind < centers::kTransKindCount; ++kind)
+                if (centers::TransWindowController* w =
+                        centers::TransWindowController::windowOfKind(doc, centers::TransKind(kind));
+                    w && w->formWin() == form) {
+                    TEditType* edit = TEditFormToTEdit(form);
+                    ASSERT_TRUE(edit && edit->newT);
+                    EXPECT_EQ(Bal2Double(edit->newT->targs[0].amount), Bal2Double(stored.targs[0].amount))
+                        << "the total shown";
+                }
+            if (stored.targs[0].document == QLatin1String("3008"))
+                testsupport::SaveScreenshot(window, {}, screenshotPath("sample-invoice-reopened.png"), true);
+            QWidget* top = window->window();
+            top->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+            QWidget* at = QApplication::focusWidget();
+            if (!at || !window->isAncestorOf(at))
+                at = window;
+            QTest::keyClick(at, Qt::Key_Escape);
+            turn();
+            for (const AlertRequest& shown : alerts.shown)
+                ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+            alerts.shown.clear();
+            EXPECT_FALSE(FormWinFromWindow(ref) == form && window->isVisible()) << "Escape closes the form";
+        }
+        EXPECT_GT(opened, 30);
+        EXPECT_EQ(sqlite(file, everything), before) << "nothing of the file changed";
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                turn();
+                return TheStartWindow().isVisible();
+            },
+            10000));
+    }
+}
+
+// The start window after companies were opened and closed: a company made through New Company and closed
+// is a recent file, opened again from there; a sample opened and closed shows its copy's date.
+TEST_F(SampleCompanies, TheStartWindowListsTheCompaniesClosedAndTheSampleCopysDate) {
+    DispatchWindowController& start = TheStartWindow();
+    // The interview's stand-in file names no company behind it; cancelled, the start window is back.
+    bool ran = false;
+    testsupport::whenModalRuns<setup::NewCompanyInterview>(
+        [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
+        [&](setup::NewCompanyInterview& window) {
+            ran = true;
+            EXPECT_EQ(program.mainWindow().windowTitle().toStdString(), "Tallyfold");
+            window.close();
+        });
+    start.newButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            turn();
+            return ran && start.isVisible() && !TFCompanyFileDoc::currentCompanyDoc();
+        },
+        10000));
+    EXPECT_TRUE(filesOfGroup(0).isEmpty()) << filesOfGroup(0).join(u',').toStdString();
+    ASSERT_TRUE(walk::newCompanyByInterview([&] { start.newButton()->click(); }, QStringLiteral("Acme")));
+    const QString acme = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
+    const auto closeCompany = [&] {
+        QAction* close = walk::menuAction(program.mainWindow(), QStringLiteral("closeCompany"));
+        ASSERT_TRUE(close && close->isEnabled());
+        close->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                return start.isVisible() && !TFCompanyFileDoc::currentCompanyDoc();
+            },
+            10000));
+    };
+    closeCompany();
+    EXPECT_EQ(filesOfGroup(0), QStringList{QStringLiteral("Acme")});
+    EXPECT_TRUE(start.outline()->isExpanded(start.model().index(0, 0))) << "the recent files are shown";
+    EXPECT_FALSE(start.outline()->visualRect(start.indexOfFile(acme)).isEmpty());
+
+    // Opened again from the recent files and closed, it stays there; the sample's copy joins the samples.
+    const QModelIndex recent = start.indexOfFile(acme);
+    ASSERT_TRUE(recent.isValid());
+    start.outline()->setCurrentIndex(recent);
+    start.openButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            turn();
+            return TFCompanyFileDoc::currentCompanyDoc() != nullptr;
+        },
+        10000));
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->fileURL(), acme);
+    closeCompany();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        openSample(kSamples[0]);
+        const QString copy = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
+        alerts.shown.clear();
+        closeCompany();
+        EXPECT_EQ(filesOfGroup(0), QStringList{QStringLiteral("Acme")});
+        const QString bundled = QDir(TFCompanyFiles::appPackageSampleDir())
+                                    .filePath(QString::fromLatin1(kSamples[0].file) + ".tf2012");
+        const DispatchItem* sample = start.model().itemAt(start.indexOfFile(bundled));
+        ASSERT_TRUE(sample);
+        EXPECT_EQ(sample->date, QFileInfo(copy).lastModified()) << "the copy's date, not the bundled one";
+        // The next round's copy is written at a later second.
+        QTest::qWait(1100);
+    }
+    failShown();
+}
+
+// File > New Company with a company open: the company stays open and titles the main window while the
+// interview runs; cancelled, the interview leaves it as it was; finished, the new company takes its place
+// and the company that was open keeps its own name.
+TEST_F(SampleCompanies, NewCompanyKeepsTheOpenCompanyUntilTheInterviewIsDone) {
+    openSample(kSamples[1]);
+    alerts.shown.clear();
+    const QString copy = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
+    const QString title = program.mainWindow().windowTitle();
+    ASSERT_EQ(title, QStringLiteral("Copperleaf Tea Company \u2014 Tallyfold"));
+    QAction* make = walk::menuAction(program.mainWindow(), QStringLiteral("newCompany"));
+    ASSERT_TRUE(make && make->isEnabled());
+    bool ran = false;
+    testsupport::whenModalRuns<setup::NewCompanyInterview>(
+        [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
+        [&](setup::NewCompanyInterview& window) {
+            ran = true;
+            const TFCompanyFileDoc* open = TFCompanyFileDoc::currentCompanyDoc();
+            EXPECT_TRUE(open && open->fileURL() == copy) << "the open company stays open";
+            EXPECT_EQ(program.mainWindow().windowTitle().toStdString(), title.toStdString());
+            window.close();
+        });
+    make->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            turn();
+            return ran;
+        },
+        10000));
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->fileURL().toStdString(), copy.toStdString());
+    EXPECT_EQ(PrefGetPref()->companyName().toStdString(), "Copperleaf Tea Company");
+    EXPECT_EQ(program.mainWindow().windowTitle().toStdString(), title.toStdString());
+    failShown();
+
+    ASSERT_TRUE(walk::newCompanyByInterview([&] { make->trigger(); }, QStringLiteral("Retail")));
+    EXPECT_EQ(QFileInfo(TFCompanyFileDoc::currentCompanyDoc()->fileURL()).fileName().toStdString(),
+              "Retail.tf2012");
+    EXPECT_TRUE(program.mainWindow().windowTitle().startsWith(QStringLiteral("Retail")))
+        << program.mainWindow().windowTitle().toStdString();
+    alerts.shown.clear();
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    openSample(kSamples[1]);
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->fileURL(), copy);
+    EXPECT_EQ(PrefGetPref()->companyName().toStdString(), "Copperleaf Tea Company")
+        << "the company closed by the new one keeps its own preferences";
+    alerts.shown.clear();
 }
 
 } // namespace

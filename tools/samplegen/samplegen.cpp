@@ -1,8 +1,8 @@
 // tfsamplegen <company file> <interchange source> <company name> [inventory] [salestax]: makes a sample
 // company. The program starts offscreen on the sample date, makes a new company in the file, reads the
-// source into it through the interchange reader, applies its payments as a user's windows would and marks it
-// as sample data. Any error of the reader stops the run and leaves no file behind, so a faulty source fails
-// the build.
+// source into it through the interchange reader, fills in its sales and applies its payments as a user's
+// windows would, and marks it as sample data. Any error of the reader stops the run and leaves no file
+// behind, so a faulty source fails the build.
 
 #include "app/document/CompanyOpenClose.h"
 #include "app/document/TFCompanyFileDoc.h"
@@ -25,11 +25,17 @@
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
+#include "sales/salesforms/SalesLists.h"
+#include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/actions/BulkApply.h"
 #include "transactions/engine/LinkTrans.h"
 #include "transactions/engine/Links.h"
+#include "transactions/engine/TransEdit.h"
 #include "transactions/engine/TransRead.h"
+#include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransView.h"
 #include "transactions/txlist/TCrit.h"
 #include "transactions/txlist/TxList.h"
 
@@ -92,6 +98,63 @@ bool importSource(const QString& source) {
         const auto* item = static_cast<const Item*>(items->GetElement(int16_t(rec), connection.get()));
         if (item && item->type == kItemInventoryPart && !ItemHistRegen(connection.get(), int16_t(rec)))
             return false;
+    }
+    return true;
+}
+
+const Name* customer(int16_t recNum) {
+    return dynamic_cast<const Name*>(gpNameList()->GetElement(recNum));
+}
+
+// A sale carries what its window fills in from the customer and the items chosen: the bill-to and
+// ship-to addresses, the contacts, whether the customer is taxed, and each line's taxable flag. The
+// interchange source has no fields for most of them, so each sale is recorded again with them, as a
+// user's window would have recorded it; a recorded sale reopens then as it was recorded.
+bool fillSalesAsWindowsDo() {
+    const store::TFCoreDataAccessHelper::Ptr connection = store::TFCoreDataAccessHelper::newEditConnection();
+    store::Context* context = connection ? connection->managedObjectContext() : nullptr;
+    if (!context)
+        return false;
+    std::vector<uint32_t> masters;
+    store::FetchRequest request(QStringLiteral("masters"));
+    request.propertiesToFetch = {QStringLiteral("recNum")};
+    if (!store::fetchRows(*context, request,
+                          [&](const store::FetchedRow& row) { masters.push_back(uint32_t(row.integer(0))); }))
+        return false;
+    for (const uint32_t master : masters) {
+        std::unique_ptr<TEditType> edit = NewTEditType();
+        if (!edit || !FillTEditBuffer(*connection, master, *edit, 1, false))
+            return false;
+        TransType& t = *edit->newT;
+        if (t.lastTarg < 0 || !TEditViewIsSale(t.targs[0].view))
+            continue;
+        const Name* own = customer(t.targs[0].name);
+        const Name* top = own ? customer(SalesRootName(t.targs[0].name)) : nullptr;
+        if (!own || !top)
+            continue;
+        t.addr = own->addr;
+        t.shipTo = own->shipTo;
+        t.custPhone = top->tel1;
+        t.custAltPhone = top->tel2;
+        t.custFax = top->faxNum;
+        t.custContact = top->contact1;
+        t.custAltContact = top->contact2;
+        t.custEmail = top->email;
+        t.custCcEmail = top->ccEmail;
+        t.nameIsTaxable = top->taxable;
+        t.nameTaxable = top->taxable;
+        for (int16_t i = 1; i <= t.lastTarg; ++i) {
+            Target& line = t.targs[size_t(i)];
+            const auto* item = line.item > 0 && !line.isTransTax
+                                   ? static_cast<const Item*>(gpItemList()->GetElement(line.item))
+                                   : nullptr;
+            if (item)
+                line.isTaxable = item->taxable;
+        }
+        if (RecordTrans(*connection, *edit, false) < 0) {
+            std::fprintf(stderr, "tfsamplegen: sale %u could not be recorded again\n", master);
+            return false;
+        }
     }
     return true;
 }
@@ -241,8 +304,8 @@ int make(const QString& target, const QString& source, const QString& name, bool
         std::fprintf(stderr, "tfsamplegen: the company could not be made\n");
         return 1;
     }
-    const bool made =
-        importSource(source) && applyPayments() && payrollItems() && markAsSample(inventory, salesTax);
+    const bool made = importSource(source) && fillSalesAsWindowsDo() && applyPayments() && payrollItems() &&
+                      markAsSample(inventory, salesTax);
     const bool closed = QueryCloseSystem(false, true, false);
     program.terminate();
     if (!made || !closed) {

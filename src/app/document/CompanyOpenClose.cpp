@@ -630,6 +630,8 @@ TFFormwrightServer* TFCompanyFileDoc::formwrightServer() const {
 }
 
 QString TFCompanyFileDoc::displayName() const {
+    if (m_interviewStandIn)
+        return QString();
     const QString name = m_preferencesRead ? PrefGetPref()->companyName() : QString();
     return name.isEmpty() ? QFileInfo(m_fileURL).completeBaseName() : name;
 }

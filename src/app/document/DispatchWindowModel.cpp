@@ -36,6 +36,19 @@ QString withoutExtension(const QString& name) {
     return dot > 0 ? name.left(dot) : name;
 }
 
+// The modification date of the sample's copy in the program's folder; invalid when there is none.
+QDateTime sampleCopyDate(const QString& sample) {
+    const QString copy = TFCompanyFiles::getSampleFileURLFromTallyfoldDirectory(sample, false);
+    return copy.isEmpty() ? QDateTime() : QFileInfo(copy).lastModified();
+}
+
+std::vector<QDateTime> sampleCopyDates() {
+    std::vector<QDateTime> dates;
+    for (const QString& path : TFCompanyFiles::GetSampleFileURLs())
+        dates.push_back(sampleCopyDate(path));
+    return dates;
+}
+
 } // namespace
 
 QDateTime DispatchWindowModel::distantPast() {
@@ -50,6 +63,7 @@ DispatchWindowModel::DispatchWindowModel(QObject* parent) : QAbstractItemModel(p
 void DispatchWindowModel::loadDataStore() {
     beginResetModel();
     m_copiedRecentURLs = TFCompanyFiles::GetRecentFileURLs();
+    m_copiedSampleDates = sampleCopyDates();
     std::vector<DispatchItem> recent;
     std::vector<DispatchItem> backups;
     for (const QString& path : m_copiedRecentURLs) {
@@ -71,8 +85,13 @@ void DispatchWindowModel::loadDataStore() {
     }
     std::vector<DispatchItem> samples;
     for (const QString& path : TFCompanyFiles::GetSampleFileURLs())
-        if (QFileInfo(path).isFile() && TFCompanyFileDoc::isTallyfoldMacFile(path))
-            samples.push_back(fileItem(path));
+        if (QFileInfo(path).isFile() && TFCompanyFileDoc::isTallyfoldMacFile(path)) {
+            DispatchItem item = fileItem(path);
+            // A sample once opened is its copy in the program's folder: the date is the copy's.
+            if (const QDateTime copied = sampleCopyDate(path); copied.isValid())
+                item.date = copied;
+            samples.push_back(std::move(item));
+        }
     // There is no server to share files from, so no shared group.
     m_dataStore.clear();
     m_dataStore.push_back(groupItem("Recent Files", std::move(recent)));
@@ -83,7 +102,8 @@ void DispatchWindowModel::loadDataStore() {
 }
 
 bool DispatchWindowModel::hasDataChanged() const {
-    return TFCompanyFiles::GetRecentFileURLs() != m_copiedRecentURLs;
+    return TFCompanyFiles::GetRecentFileURLs() != m_copiedRecentURLs ||
+           sampleCopyDates() != m_copiedSampleDates;
 }
 
 void DispatchWindowModel::sortData(Column column, bool ascending) {

@@ -29,7 +29,7 @@ public:
     // Rebuilds the groups from the recent list, the backup folder and the sample folder, in source order;
     // a sort chosen earlier is applied again.
     void loadDataStore();
-    // Whether the recent list differs from the one of the last load.
+    // Whether the recent list, or the date of a sample's copy, differs from the one of the last load.
     bool hasDataChanged() const;
     // Sorts the files of every group by the column's key.
     void sortData(Column column, bool ascending);
@@ -57,6 +57,7 @@ public:
 private:
     std::vector<DispatchItem> m_dataStore;
     QStringList m_copiedRecentURLs;
+    std::vector<QDateTime> m_copiedSampleDates;
     int m_sortColumn = FileNameColumn;
     bool m_sortAscending = true;
 };

@@ -145,11 +145,9 @@ void TFAppDelegate::newCompanySetupAssistant() {
 
 void TFAppDelegate::newCompany() {
     closeNCOWindow();
+    // The open company stays open while the interview runs: it closes when the new company is made.
     const TFCompanyFileDoc* open = TFCompanyFileDoc::currentCompanyDoc();
-    const QString previous = open ? open->fileURL() : QString();
-    if (!queryClose(hooks_))
-        return;
-    interviewReturnFile_ = previous;
+    interviewReturnFile_ = open ? open->fileURL() : QString();
     auto start = [this] {
         if (hooks_.startupInterview)
             hooks_.startupInterview(1);

@@ -359,8 +359,10 @@ public:
     TFFormwrightServer* formwrightServer() const;
     // The largest transaction number of the headers; none when it cannot be read.
     std::optional<int64_t> maxMasterTransNum();
-    // The company's name as the title shows it: the company preference, else the file's name.
+    // The company's name as the title shows it: the company preference, else the file's name; none for
+    // the stand-in file the new-company interview works in until it makes the company.
     QString displayName() const;
+    void setIsInterviewStandIn(bool standIn) { m_interviewStandIn = standIn; }
 
     // ---- Repairs at open
     bool postConversionCheckUsingConnection(store::TFCoreDataAccess& connection);
@@ -425,6 +427,7 @@ private:
     QVariantMap m_clientContext;
     bool m_clientContextMade = false;
     bool m_preferencesRead = false;
+    bool m_interviewStandIn = false;
     std::shared_ptr<const store::Model> m_model;
     bool m_isTargetCacheLoaded = false;
     TFSharedFileClient* m_sharedFileClient = nullptr;

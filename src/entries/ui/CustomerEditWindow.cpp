@@ -254,8 +254,11 @@ void CustomerPage::buildJobInfo(QFormLayout* form) {
     m_end = AddDateField(page, form, tr("End Date"), "jobEnd");
     m_description = AddLineField(page, form, tr("Job Description"), "jobDescription");
     m_jobType = AddListCombo(page, form, tr("Job Type"), "jobType", kJobTypesListID, 0, m_sources);
-    // The job types list does not exist yet: the stored type is kept as it is.
-    m_jobType->setEnabled(false);
+    QObject::connect(m_jobType, &TFComboBox::editingAccepted, page, [this] {
+        customer()->setJobTypeName(m_jobType->text());
+        SetFieldText(m_jobType, customer()->getJobTypeName());
+        edited();
+    });
     QObject::connect(m_status, &QComboBox::activated, page, [this](int index) {
         record()->jobStatus = int16_t(index);
         edited();
@@ -346,7 +349,7 @@ void CustomerPage::load() {
         ShowDate(m_projected, n->jobProjectedEnd);
         ShowDate(m_end, n->jobEnd);
         SetFieldText(m_description, n->jobDescription);
-        SetFieldText(m_jobType, EntryNameOf(kJobTypesListID, n->jobType));
+        SetFieldText(m_jobType, c->getJobTypeName());
     }
 }
 

@@ -173,6 +173,8 @@ void warnMissingSSN(FormWinType* form, const PayEmployee& s) {
                                         "number in the employee's SS No. before the W-2s are filed.")
                 .arg(names.join(QStringLiteral(", "))),
             FormWinGetWindow(form));
+}
+
 // Before the marked employees' paychecks, what their taxes still lack is asked; false when cancelled.
 bool taxesReady(FormWinType* form, const PayEmployee& s) {
     std::vector<int16_t> marked;

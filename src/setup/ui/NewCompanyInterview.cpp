@@ -735,16 +735,10 @@ void StartupInterview(bool closeFirst) {
     QString previous = delegate ? delegate->takeInterviewReturnFile() : QString();
     if (TFCompanyFileDoc::currentCompanyDoc())
         previous = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
-    if (TFCompanyFileDoc::currentCompanyDoc()) {
-        if (closeFirst) {
-            // The toolbar goes with the company; a close the user refuses keeps the company and no
-            // interview runs.
-            if (!QueryCloseSystem(true, true, false))
-                return;
-        } else {
-            CloseAllWindows(true, true, false);
-        }
-    }
+    // The open company's windows close (a refused close runs no interview); the company itself stays
+    // open until the interview has made the new one, so that a cancelled interview leaves it as it was.
+    if (TFCompanyFileDoc::currentCompanyDoc() && !CloseAllWindows(true, true, false) && closeFirst)
+        return;
     // The reminders of the company the interview makes wait until it is done.
     centers::DisableReminders();
     Prefs* prefs = PrefGetPref();
@@ -755,11 +749,22 @@ void StartupInterview(bool closeFirst) {
         PrefsDefaultAll();
     prefs->setCashBasis(false);
     NewCompanySetupController controller;
+    if (companyWasOpen) {
+        controller.keptCompanyFile = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
+        controller.keptCompanyPrefs = std::make_shared<const Prefs>(snapshot);
+    }
     SetRunningNewCompanyInterview(&controller);
     if (!companyWasOpen) {
         QString error;
-        if (controller.createNewCompany(&error))
+        if (controller.createNewCompany(&error)) {
             controller.createdNewFile = true;
+            // The stand-in file names no company: the main window is titled when the new one is made.
+            if (TFCompanyFileDoc* standIn = TFCompanyFileDoc::currentCompanyDoc()) {
+                standIn->setIsInterviewStandIn(true);
+                if (const auto& setName = companyShellHooks().companyToolbarSetName)
+                    setName(QString());
+            }
+        }
     }
     int result = QDialog::Rejected;
     {

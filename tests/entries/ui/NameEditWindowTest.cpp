@@ -10,12 +10,15 @@
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "entries/EdListItemEditWindow.h"
+#include "entries/NameKinds.h"
 #include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
 #include "entries/ui/NameEditWindow.h"
+#include "entries/ui/TFComboBox.h"
 #include "kit/CompanyWindowArea.h"
 #include "lists/engine/EdListCompanyStore.h"
 #include "lists/engine/EdListDocument.h"
+#include "lists/kinds/EdListJobTypes.h"
 #include "lists/kinds/EdListName.h"
 #include "records/AccountRecords.h"
 #include "records/CustomDict.h"
@@ -746,6 +749,65 @@ TEST_F(NameEditWindowTest, QuickAddSetsUpANameModallyWithTheTypedText) {
     QTimer::singleShot(0, [this] { click(windows().front(), "cancel"); });
     EXPECT_EQ(names()->SetUpItem(QStringLiteral("Pier"), nullptr, 2, 0), -1);
     EXPECT_EQ(findName(QStringLiteral("Pier")), -1);
+}
+
+// A customer's job type is chosen from the job types list: stored with the customer (where the reports by
+// job type read it), shown again when its window opens, and cleared by emptying the field.
+TEST_F(NameEditWindowTest, TheJobTypeIsChosenFromTheJobTypesListStoredAndShownAgain) {
+    for (const char* name : {"Commercial", "Residential"}) {
+        JobTypeDisk type;
+        type.name = QString::fromLatin1(name);
+        ASSERT_GT(write(gpJobTypeList(), 0, type), 0);
+    }
+    const int16_t residential = FindEntryByName(kJobTypesListID, 0, QStringLiteral("Residential"));
+    ASSERT_GT(residential, 0);
+    NameEditWindow* w = open(0, 1);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "name", QStringLiteral("Harbor Deck"));
+    ASSERT_TRUE(w->selectTab(QStringLiteral("Job Info")));
+    auto* jobType = child<TFComboBox>(w, "jobType");
+    ASSERT_TRUE(jobType);
+    EXPECT_TRUE(jobType->isEnabled());
+    ASSERT_TRUE(jobType->dataSource());
+    jobType->setFocus();
+    jobType->setExpanded(true);
+    programtest::turn();
+    EXPECT_EQ(jobType->dataSource()->comboList(),
+              (QStringList{QStringLiteral("Commercial"), QStringLiteral("Residential")}));
+    jobType->setExpanded(false);
+    programtest::turn();
+    typeInto(w, "jobType", QStringLiteral("residential"));
+    EXPECT_EQ(jobType->text(), QStringLiteral("Residential"));
+    click(w, "save");
+    failShown();
+    const int16_t rec = findName(QStringLiteral("Harbor Deck"));
+    std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->jobType, residential);
+
+    // Opened again, the window shows it; emptied and saved, the customer has none.
+    w = open(rec, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->selectTab(QStringLiteral("Job Info")));
+    jobType = child<TFComboBox>(w, "jobType");
+    ASSERT_TRUE(jobType);
+    EXPECT_EQ(jobType->text(), QStringLiteral("Residential"));
+    EXPECT_FALSE(w->isWindowModified());
+    if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/customer-job-info.png"), true));
+    }
+    jobType->setFocus();
+    jobType->selectAll();
+    QTest::keyClick(jobType, Qt::Key_Backspace);
+    QTest::keyClick(jobType, Qt::Key_Tab);
+    programtest::turn();
+    EXPECT_TRUE(w->isWindowModified());
+    click(w, "save");
+    failShown();
+    n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->jobType, 0);
 }
 
 TEST_F(NameEditWindowTest, Screenshot) {
