@@ -53,46 +53,49 @@ MenuModel MainMenuModel() {
     MenuModel bar;
     MenuEntry print = E::named(QStringLiteral("printTF:"), ellipsis("Print"), 9);
     print.shortcut = QStringLiteral("Ctrl+P");
-    bar.push_back(menu(
-        "fileMenu", QStringLiteral("&File"),
-        {
-            E::command(326, ellipsis("Back Up")),
-            E::named(QStringLiteral("backupFileToDotMac:"), ellipsis("Back Up Online")),
-            E::command(856, QStringLiteral("Show Company File in Folder")),
-            E::separator(),
-            // The key window prints itself: a report window, a list.
-            print,
-            E::command(852, ellipsis("E-mail")),
-            E::command(853, ellipsis("Print to File")),
-            // The forms queued to be printed, by kind.
-            menu("printFormsMenu", QStringLiteral("Print Forms"),
-                 {E::command(159, ellipsis("Invoices")), E::command(912, ellipsis("Sales Receipts")),
-                  E::command(290, ellipsis("Credit Memos")), E::command(272, ellipsis("Purchase Orders")),
-                  E::command(855, ellipsis("Estimates")), E::command(854, ellipsis("All Forms")),
-                  E::command(158, ellipsis("Checks")), E::command(225, ellipsis("Mailing Labels")),
-                  E::command(312, ellipsis("1099s/1096"))}),
-            E::command(851, ellipsis("E-mail Forms")),
-            E::separator(),
-            E::command(106, ellipsis("Import")),
-            E::command(107, ellipsis("Export Lists")),
-            E::command(349, ellipsis("Export for Other Edition")),
-            E::command(308, ellipsis("Mail Merge")),
-            E::separator(),
-            E::command(408, QStringLiteral("Verify Company Data")),
-            E::command(235, QStringLiteral("Rebuild Company Data")),
-            E::command(259, ellipsis("Condense Data")),
-            E::separator(),
-            E::submenu(
-                QStringLiteral("Desktop"),
-                {
-                    E::named(QStringLiteral("setDesktopSaveAuto:"),
-                             QStringLiteral("Save Desktop When Closing")),
-                    E::named(QStringLiteral("setDesktopSaveManual:"),
-                             QStringLiteral("Save Desktop Only When Asked")),
-                    E::named(QStringLiteral("saveCurrentDesktop:"), QStringLiteral("Save Current Desktop")),
-                }),
-            E::command(102, QStringLiteral("Switch to Multi-user Mode")),
-        }));
+    bar.push_back(menu("fileMenu", QStringLiteral("&File"),
+                       {
+                           E::command(326, ellipsis("Back Up")),
+                           E::named(QStringLiteral("backupFileToDotMac:"), ellipsis("Back Up Online")),
+                           E::command(856, QStringLiteral("Show Company File in Folder")),
+                           E::separator(),
+                           // The key window prints itself: a report window, a list.
+                           print,
+                           E::command(852, ellipsis("E-mail")),
+                           E::command(853, ellipsis("Print to File")),
+                           // The forms queued to be printed, by kind.
+                           menu("printFormsMenu", QStringLiteral("Print Forms"),
+                                {E::command(159, ellipsis("Invoices")),
+                                 E::command(912, ellipsis("Sales Receipts")),
+                                 E::command(290, ellipsis("Credit Memos")),
+                                 E::command(272, ellipsis("Purchase Orders")),
+                                 E::command(855, ellipsis("Estimates")),
+                                 E::command(854, ellipsis("All Forms")),
+                                 E::command(158, ellipsis("Checks")),
+                                 E::command(225, ellipsis("Mailing Labels")),
+                                 E::command(312, ellipsis("1099s/1096"))}),
+                           E::command(851, ellipsis("E-mail Forms")),
+                           E::separator(),
+                           E::command(106, ellipsis("Import")),
+                           E::command(107, ellipsis("Export Lists")),
+                           E::command(349, ellipsis("Export for Other Edition")),
+                           E::command(308, ellipsis("Mail Merge")),
+                           E::separator(),
+                           E::command(408, QStringLiteral("Verify Company Data")),
+                           E::command(235, QStringLiteral("Rebuild Company Data")),
+                           E::command(259, ellipsis("Condense Data")),
+                           E::separator(),
+                           E::submenu(QStringLiteral("Desktop"),
+                                      {
+                                          E::named(QStringLiteral("setDesktopSaveAuto:"),
+                                                   QStringLiteral("Save Desktop When Closing")),
+                                          E::named(QStringLiteral("setDesktopSaveManual:"),
+                                                   QStringLiteral("Save Desktop Only When Asked")),
+                                          E::named(QStringLiteral("saveCurrentDesktop:"),
+                                                   QStringLiteral("Save Current Desktop")),
+                                      }),
+                           E::command(102, QStringLiteral("Switch to Multi-user Mode")),
+                       }));
     MenuEntry redo = E::named(QStringLiteral("redo:"), QStringLiteral("Redo"));
     redo.shortcut = QStringLiteral("Ctrl+Shift+Z");
     bar.push_back(menu("editMenu", QStringLiteral("&Edit"),
@@ -200,8 +203,7 @@ MenuModel MainMenuModel() {
     ytdSetup.permissions = {{QStringLiteral("admin"), true}, {QStringLiteral("payroll"), true}};
     MenuEntry payEmployees = E::named(QStringLiteral("payEmployees:"), ellipsis("Pay Employees"));
     payEmployees.permissions = ytdSetup.permissions;
-    MenuEntry payLiabilities =
-        E::named(QStringLiteral("payLiabilities:"), ellipsis("Pay Payroll Liabilities"));
+    MenuEntry payLiabilities = E::named(QStringLiteral("payLiabilities:"), ellipsis("Pay Payroll Liabilities"));
     payLiabilities.permissions = ytdSetup.permissions;
     MenuEntry adjustLiabilities =
         E::named(QStringLiteral("adjustLiabilities:"), ellipsis("Adjust Payroll Liabilities"));
@@ -213,33 +215,33 @@ MenuModel MainMenuModel() {
     MenuEntry payrollRequestFile =
         E::named(QStringLiteral("wageloopImport:"), ellipsis("Process Payroll Request File"));
     payrollRequestFile.permissions = ytdSetup.permissions;
-    MenuEntry onlinePayroll =
-        E::named(QStringLiteral("wageloopWebWindow:"), QStringLiteral("Online Payroll"));
+    MenuEntry onlinePayroll = E::named(QStringLiteral("wageloopWebWindow:"), QStringLiteral("Online Payroll"));
     onlinePayroll.permissions = ytdSetup.permissions;
-    bar.push_back(
-        menu("employeesMenu", QStringLiteral("E&mployees"),
-             {payEmployees, payLiabilities, adjustLiabilities, E::separator(), ytdSetup, E::separator(),
-              processW2s, payrollForms, E::separator(), onlinePayroll, payrollRequestFile}));
-    bar.push_back(menu(
-        "bankingMenu", QStringLiteral("&Banking"),
-        {
-            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),
-            E::command(134, QStringLiteral("Make Deposits")),
-            E::command(1380, QStringLiteral("Transfer Funds")),
-            E::command(139, QStringLiteral("Enter Credit Card Charges")),
-            E::separator(),
-            E::command(141, QStringLiteral("Reconcile")),
-            E::separator(),
-            E::submenu(
-                QStringLiteral("Online Banking"),
-                {
-                    E::named(QStringLiteral("showDLTWindow:"), QStringLiteral("Downloaded Transactions")),
-                    E::named(QStringLiteral("importWebConnectFile:"), ellipsis("Import Statement File")),
-                    E::named(QStringLiteral("showBankingSetup:"),
-                             ellipsis("Set Up Account for Online Services")),
-                    E::named(QStringLiteral("showPayeeAliases:"), QStringLiteral("Renaming Rules")),
-                }),
-        }));
+    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"),
+                       {payEmployees, payLiabilities, adjustLiabilities, E::separator(), ytdSetup,
+                        E::separator(), processW2s, payrollForms, E::separator(), onlinePayroll,
+                        payrollRequestFile}));
+    bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
+                       {
+                           E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),
+                           E::command(134, QStringLiteral("Make Deposits")),
+                           E::command(1380, QStringLiteral("Transfer Funds")),
+                           E::command(139, QStringLiteral("Enter Credit Card Charges")),
+                           E::separator(),
+                           E::command(141, QStringLiteral("Reconcile")),
+                           E::separator(),
+                           E::submenu(QStringLiteral("Online Banking"),
+                                      {
+                                          E::named(QStringLiteral("showDLTWindow:"),
+                                                   QStringLiteral("Downloaded Transactions")),
+                                          E::named(QStringLiteral("importWebConnectFile:"),
+                                                   ellipsis("Import Statement File")),
+                                          E::named(QStringLiteral("showBankingSetup:"),
+                                                   ellipsis("Set Up Account for Online Services")),
+                                          E::named(QStringLiteral("showPayeeAliases:"),
+                                                   QStringLiteral("Renaming Rules")),
+                                      }),
+                       }));
     bar.push_back(
         menu("reportsMenu", QStringLiteral("&Reports"),
              {
@@ -398,17 +400,17 @@ MenuModel MainMenuModel() {
                                 E::command(193, QStringLiteral("Summary")),
                                 E::command(194, QStringLiteral("Transaction Detail")),
                             }),
-                 E::submenu(
-                     QStringLiteral("Graphs"),
-                     {
-                         E::command(200, QStringLiteral("Income and Expense")),
-                         E::command(908, QStringLiteral("Net Worth")),
-                         E::command(909, QStringLiteral("Budget vs. Actual")),
-                         E::command(905, QStringLiteral("Sales")),
-                         E::command(906, QStringLiteral("Accounts Receivable")),
-                         E::command(907, QStringLiteral("Accounts Payable")),
-                         E::named(QStringLiteral("jsPlotTest:"), QStringLiteral("Income and Expense Trend")),
-                     }),
+                 E::submenu(QStringLiteral("Graphs"),
+                            {
+                                E::command(200, QStringLiteral("Income and Expense")),
+                                E::command(908, QStringLiteral("Net Worth")),
+                                E::command(909, QStringLiteral("Budget vs. Actual")),
+                                E::command(905, QStringLiteral("Sales")),
+                                E::command(906, QStringLiteral("Accounts Receivable")),
+                                E::command(907, QStringLiteral("Accounts Payable")),
+                                E::named(QStringLiteral("jsPlotTest:"),
+                                         QStringLiteral("Income and Expense Trend")),
+                            }),
                  E::separator(),
                  E::command(188, QStringLiteral("Sales Tax Liability")),
              }));
