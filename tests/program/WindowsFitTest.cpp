@@ -9,6 +9,7 @@
 #include "centers/transwindows/ui/TransDetailPanel.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/ui/QtAlertPresenter.h"
 #include "forms/TEditForms.h"
 #include "kit/CompanyWindowArea.h"
 #include "printing/engine/PageFormat.h"
@@ -34,6 +35,7 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -408,6 +410,49 @@ TEST_F(WindowsFitTest, ASmallDialogIsWideEnoughForItsTitle) {
     turn();
     EXPECT_EQ(title, QStringLiteral("Memorize Report"));
     EXPECT_GE(width, needed);
+}
+
+// The messages an invoice brings up show their buttons whole inside the box: "Quick Add" for a new
+// customer's name, "Don't Save" when the changed invoice is closed.
+TEST_F(WindowsFitTest, AMessageShowsItsButtonsWholeInsideItsBox) {
+    QtAlertPresenter boxes;
+    ScopedAlertPresenter shown{&boxes};
+    TransWindowController* invoice = open(132, TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    QStringList seen;
+    const auto inspect = [&](const char* button) {
+        testsupport::whenModalRuns<QMessageBox>(
+            [](QWidget* w) { return qobject_cast<QMessageBox*>(w); },
+            [&seen, button](QMessageBox& box) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QStringList buttons;
+                for (QAbstractButton* b : box.buttons()) {
+                    buttons << b->text();
+                    const QRect inBox = b->rect().translated(b->mapTo(&box, QPoint(0, 0)));
+                    EXPECT_TRUE(box.rect().contains(inBox)) << b->text().toStdString() << " at " << inBox.x()
+                                                            << ".." << inBox.right() << " in " << box.width();
+                }
+                EXPECT_EQ(cutTexts(&box).join(QStringLiteral(", ")).toStdString(), "");
+                seen << buttons.join(u'/');
+                if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                    QDir().mkpath(dir);
+                    testsupport::SaveScreenshot(
+                        &box, {}, dir + QStringLiteral("/message_%1.png").arg(seen.size()), true);
+                }
+                for (QAbstractButton* b : box.buttons())
+                    if (b->text() == QString::fromUtf8(button))
+                        b->click();
+            });
+    };
+    inspect("Cancel");
+    typeInto(line(invoice, 603), QStringLiteral("Birchwood Apartments"));
+    turn();
+    inspect("Don't Save");
+    closeBox(invoice);
+    turn();
+    ASSERT_EQ(seen.size(), 2) << seen.join(u' ').toStdString();
+    EXPECT_TRUE(seen[0].contains(QStringLiteral("Quick Add"))) << seen[0].toStdString();
+    EXPECT_TRUE(seen[1].contains(QStringLiteral("Don't Save"))) << seen[1].toStdString();
 }
 
 // The program's main window at the size it takes on the run's screen (1280x800 under the virtual display
