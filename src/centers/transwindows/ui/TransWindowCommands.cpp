@@ -408,8 +408,10 @@ void TransWindowController::restorePanes() {
         QList<int> sizes = split_->sizes();
         const QSize room = CompanyWindowArea::windowRoom();
         const int spare = room.isValid() ? room.width() - sizeLimits().first.width() : wanted - sizes[0];
-        sizes[0] += std::clamp(wanted - sizes[0], 0, std::max(0, spare));
-        split_->setSizes(sizes);
+        if (const int grow = std::clamp(wanted - sizes[0], 0, std::max(0, spare)); grow > 0) {
+            sizes[0] += grow;
+            split_->setSizes(sizes);
+        }
     }
     if (split.value(QStringLiteral("listCollapsed")).toBool())
         split_->widget(0)->hide();
