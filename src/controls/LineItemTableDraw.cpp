@@ -198,25 +198,33 @@ std::vector<double> PeloraTable::contentWidths() {
 }
 
 // A column whose rows' texts are wider than it ("Federal Unemployment") takes the width they ask: from the
-// room the grid has to spare, then from the columns wider than both their texts and their least width. A
-// grid whose texts all fit keeps its widths.
+// room the grid has to spare, then from the columns wider than their texts and titles (a flexible column
+// keeps its least width). A grid whose texts all fit keeps its widths.
 void PeloraTable::fitColumnsToContent(double spare) {
     if (totalItems <= 0)
         return;
     const std::vector<double> needed = contentWidths();
+    const std::optional<QFont> font = plainFont();
+    const QFontMetricsF m(font.value_or(QFont()));
+    // How narrow each column may become to give room: its texts, its title and a flexible one's least width.
+    std::vector<double> floor(peloraTableFields_.size(), 0);
     double missing = 0, slack = 0;
     for (size_t i = 0; i < peloraTableFields_.size(); ++i) {
         const PeloraTableField& f = peloraTableFields_[i];
         if (!f.colVisible())
             continue;
+        double title = 0;
+        for (const QString& line : f.identifier.split(u'\n'))
+            title = std::max(title, std::ceil(m.horizontalAdvance(line)) + kCellTextRoom);
+        floor[i] = std::max({needed[i], title, f.minWidth == f.maxWidth && !f.isCheck() ? 0.0 : f.minWidth});
         if (needed[i] > f.width)
             missing += needed[i] - f.width;
-        else if (f.minWidth != f.maxWidth)
-            slack += f.width - std::max(needed[i], f.minWidth);
+        else
+            slack += std::max(0.0, f.width - floor[i]);
     }
     if (missing <= 0)
         return;
-    double give = std::max(0.0, spare) + std::max(0.0, slack);
+    double give = std::max(0.0, spare) + slack;
     double taken = 0;
     for (size_t i = 0; i < peloraTableFields_.size() && give > 0; ++i) {
         PeloraTableField& f = peloraTableFields_[i];
@@ -231,11 +239,9 @@ void PeloraTable::fitColumnsToContent(double spare) {
     double owed = taken - std::max(0.0, spare);
     for (size_t i = 0; i < peloraTableFields_.size() && owed > 0; ++i) {
         PeloraTableField& f = peloraTableFields_[i];
-        if (!f.colVisible() || f.minWidth == f.maxWidth || needed[i] >= f.width)
+        if (!f.colVisible() || needed[i] >= f.width)
             continue;
-        const double shrink = std::min(f.width - std::max(needed[i], f.minWidth), owed);
-        if (shrink <= 0)
-            continue;
+        const double shrink = std::min(std::max(0.0, f.width - floor[i]), owed);
         f.width -= shrink;
         owed -= shrink;
     }
