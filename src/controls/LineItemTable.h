@@ -257,6 +257,11 @@ public:
     // ---- Geometry (LineItemTableDraw.cpp)
     void calcTableRegions(const QRectF& rect, bool columnWidths);
     void calcColumnWidths();
+    // The widths the rows' texts ask of each column (0 where a column shows none).
+    std::vector<double> contentWidths();
+    // Widens the columns whose rows' texts are cut, from the spare width and the columns wider than their
+    // texts.
+    void fitColumnsToContent(double spare);
 
     // Fonts metrics used for geometry: those of the drawing layer unless a test pins others.
     static const TableFontMetrics& metrics();
@@ -365,6 +370,8 @@ FormWord TableListProc(ListObj* list, int16_t message, FormWord a, FormWord b, F
 // ---- Geometry and drawing (LineItemTableDraw.cpp) --------------------------------------------------------
 
 void TableSize(PeloraTable* table, const QRectF& rect);
+// After the rows changed: the columns take the widths the rows' texts ask, when they changed.
+void TableFitColumnsToRows(PeloraTable* table);
 void TableInval(PeloraTable* table);
 void TableShow(PeloraTable* table);
 void TableHide(PeloraTable* table);

@@ -13,6 +13,8 @@
 #include "printing/engine/DrawText.h"
 #include "printing/engine/DrawingObjects.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -158,6 +160,105 @@ void PeloraTable::calcColumnWidths() {
         f.width += grow;
         rest -= grow;
     }
+    fitColumnsToContent(rest);
+}
+
+namespace {
+
+// The room a cell's drawing leaves around its text: the cell's frame pixels, the divider, and two pixels of
+// margin each side.
+constexpr double kCellTextRoom = 7;
+// Rows past these are not measured: a long grid's first rows stand for it.
+constexpr int32_t kMeasuredRows = 400;
+
+} // namespace
+
+// The widths the rows' texts ask of each column; 0 for a column showing no text.
+std::vector<double> PeloraTable::contentWidths() {
+    std::vector<double> needed(peloraTableFields_.size(), 0);
+    const std::optional<QFont> font = plainFont();
+    if (!font || !hTempData)
+        return needed;
+    const QFontMetricsF m(*font);
+    const int32_t rows = std::min(totalItems, kMeasuredRows);
+    for (int32_t row = 0; row < rows; ++row) {
+        TableRowBuffer* record = TableShownRecord(this, row, nullptr);
+        if (!record)
+            break;
+        for (size_t i = 0; i < peloraTableFields_.size(); ++i) {
+            const PeloraTableField& f = peloraTableFields_[i];
+            if (!f.colVisible() || f.isCheck())
+                continue;
+            if (const std::optional<QString> text = TableCellShownText(this, row, i, record);
+                text && !text->isEmpty())
+                needed[i] = std::max(needed[i], std::ceil(m.horizontalAdvance(*text)) + kCellTextRoom);
+        }
+    }
+    return needed;
+}
+
+// A column whose rows' texts are wider than it ("Federal Unemployment") takes the width they ask: from the
+// room the grid has to spare, then from the columns wider than their texts and titles (a flexible column
+// keeps its least width). A grid whose texts all fit keeps its widths.
+void PeloraTable::fitColumnsToContent(double spare) {
+    if (totalItems <= 0)
+        return;
+    const std::vector<double> needed = contentWidths();
+    const std::optional<QFont> font = plainFont();
+    const QFontMetricsF m(font.value_or(QFont()));
+    // How narrow each column may become to give room: its texts, its title and a flexible one's least width.
+    std::vector<double> floor(peloraTableFields_.size(), 0);
+    double missing = 0, slack = 0;
+    for (size_t i = 0; i < peloraTableFields_.size(); ++i) {
+        const PeloraTableField& f = peloraTableFields_[i];
+        if (!f.colVisible())
+            continue;
+        double title = 0;
+        for (const QString& line : f.identifier.split(u'\n'))
+            title = std::max(title, std::ceil(m.horizontalAdvance(line)) + kCellTextRoom);
+        floor[i] = std::max({needed[i], title, f.minWidth == f.maxWidth && !f.isCheck() ? 0.0 : f.minWidth});
+        if (needed[i] > f.width)
+            missing += needed[i] - f.width;
+        else
+            slack += std::max(0.0, f.width - floor[i]);
+    }
+    if (missing <= 0)
+        return;
+    double give = std::max(0.0, spare) + slack;
+    double taken = 0;
+    for (size_t i = 0; i < peloraTableFields_.size() && give > 0; ++i) {
+        PeloraTableField& f = peloraTableFields_[i];
+        if (!f.colVisible() || needed[i] <= f.width)
+            continue;
+        const double grow = std::min(needed[i] - f.width, give);
+        f.width += grow;
+        give -= grow;
+        taken += grow;
+    }
+    // What the spare room did not cover comes from the wide columns.
+    double owed = taken - std::max(0.0, spare);
+    for (size_t i = 0; i < peloraTableFields_.size() && owed > 0; ++i) {
+        PeloraTableField& f = peloraTableFields_[i];
+        if (!f.colVisible() || needed[i] >= f.width)
+            continue;
+        const double shrink = std::min(std::max(0.0, f.width - floor[i]), owed);
+        f.width -= shrink;
+        owed -= shrink;
+    }
+}
+
+void TableFitColumnsToRows(PeloraTable* t) {
+    if (!t || t->tableRect.isEmpty() || t->fields().empty())
+        return;
+    std::vector<double> before;
+    for (const PeloraTableField& f : t->fields())
+        before.push_back(f.width);
+    t->calcColumnWidths();
+    bool changed = false;
+    for (size_t i = 0; i < before.size(); ++i)
+        changed = changed || before[i] != t->fields()[i].width;
+    if (changed)
+        recompute(t);
 }
 
 void TableSize(PeloraTable* t, const QRectF& rect) {

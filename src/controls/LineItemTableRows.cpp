@@ -653,6 +653,7 @@ bool TableReinit(PeloraTable* t) {
     t->closeRow(false);
     ListSetTotalItems(*t, static_cast<int32_t>(t->tell(TableMsg::kRowCount, TablePart::kBody)));
     t->closeRow(false);
+    TableFitColumnsToRows(t);
     if (t->isActive) {
         t->selectRow(0, false, -1);
     } else if (t->columns() > 0) {

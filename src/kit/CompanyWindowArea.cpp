@@ -7,6 +7,7 @@
 #include "kit/KeyWindowActivation.h"
 #include "kit/TFWindowController.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -224,6 +225,12 @@ protected:
                 // A message box fixes its own size from its layout as it shows (after this) and at each
                 // layout change: its buttons' row is given the width.
                 if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    // Each button as wide as its text asks, polished as it now shows ("Quick Add", "Don't
+                    // Save"): the box is sized from them.
+                    for (QAbstractButton* b : box->buttons()) {
+                        b->ensurePolished();
+                        b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
+                    }
                     auto* buttons = box->findChild<QDialogButtonBox*>();
                     const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
                     if (buttons)

@@ -7,8 +7,10 @@
 #include "UserBooks.h"
 
 #include "centers/transwindows/ui/TransDetailPanel.h"
+#include "centers/transwindows/ui/TransListRows.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/ui/QtAlertPresenter.h"
 #include "forms/TEditForms.h"
 #include "kit/CompanyWindowArea.h"
 #include "printing/engine/PageFormat.h"
@@ -34,6 +36,7 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -408,6 +411,107 @@ TEST_F(WindowsFitTest, ASmallDialogIsWideEnoughForItsTitle) {
     turn();
     EXPECT_EQ(title, QStringLiteral("Memorize Report"));
     EXPECT_GE(width, needed);
+}
+
+// The messages an invoice brings up show their buttons whole inside the box: "Quick Add" for a new
+// customer's name, "Don't Save" when the changed invoice is closed.
+TEST_F(WindowsFitTest, AMessageShowsItsButtonsWholeInsideItsBox) {
+    QtAlertPresenter boxes;
+    ScopedAlertPresenter shown{&boxes};
+    TransWindowController* invoice = open(132, TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    QStringList seen;
+    const auto inspect = [&](const char* button) {
+        testsupport::whenModalRuns<QMessageBox>(
+            [](QWidget* w) { return qobject_cast<QMessageBox*>(w); },
+            [&seen, button](QMessageBox& box) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QStringList buttons;
+                for (QAbstractButton* b : box.buttons()) {
+                    buttons << b->text();
+                    const QRect inBox = b->rect().translated(b->mapTo(&box, QPoint(0, 0)));
+                    EXPECT_TRUE(box.rect().contains(inBox)) << b->text().toStdString() << " at " << inBox.x()
+                                                            << ".." << inBox.right() << " in " << box.width();
+                }
+                EXPECT_EQ(cutTexts(&box).join(QStringLiteral(", ")).toStdString(), "");
+                seen << buttons.join(u'/');
+                if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                    QDir().mkpath(dir);
+                    testsupport::SaveScreenshot(
+                        &box, {}, dir + QStringLiteral("/message_%1.png").arg(seen.size()), true);
+                }
+                for (QAbstractButton* b : box.buttons())
+                    if (b->text() == QString::fromUtf8(button))
+                        b->click();
+            });
+    };
+    inspect("Cancel");
+    typeInto(line(invoice, 603), QStringLiteral("Birchwood Apartments"));
+    turn();
+    inspect("Don't Save");
+    closeBox(invoice);
+    turn();
+    ASSERT_EQ(seen.size(), 2) << seen.join(u' ').toStdString();
+    EXPECT_TRUE(seen[0].contains(QStringLiteral("Quick Add"))) << seen[0].toStdString();
+    EXPECT_TRUE(seen[1].contains(QStringLiteral("Don't Save"))) << seen[1].toStdString();
+}
+
+// Banking > Write Checks in a main window as wide as a 1920x1200 screen: the checks' list opens wide enough
+// for each payee's name whole beside its amount, the form whole beside it.
+TEST_F(WindowsFitTest, TheWriteChecksListShowsItsNamesWhole) {
+    main().resize(1920, 1160);
+    turn();
+    const int16_t agency = addName(1, "Department of Revenue Services", "450 Columbus Boulevard");
+    ASSERT_GT(agency, 0);
+    record(3, bank, agency, {{expense, agency, 0, 124650}});
+    record(3, bank, vendor, {{expense, vendor, 0, 7500}});
+    TransWindowController* checks = open(138, TransKind::Check);
+    ASSERT_TRUE(checks);
+    QListView* list = checks->listView();
+    ASSERT_TRUE(list);
+    if (!checks->listVisible()) {
+        QSignalSpy settled(checks, &TransWindowController::panesSettled);
+        checks->toggleListView();
+        ASSERT_TRUE(settled.wait(2000));
+    }
+    turn();
+    ASSERT_TRUE(list->isVisible());
+    auto* cards = qobject_cast<centers::TransCardDelegate*>(list->itemDelegate());
+    ASSERT_TRUE(cards);
+    QFont bold = QApplication::font();
+    bold.setPixelSize(12);
+    bold.setBold(true);
+    QFont plain = QApplication::font();
+    plain.setPixelSize(12);
+    QStringList cut, names;
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QModelIndex index = list->model()->index(r, 0);
+        const auto texts = cards->textsFor(index.data(centers::TransListModel::RowInfoRole).toMap());
+        if (texts.isNew)
+            continue;
+        names << texts.name;
+        // Ten pixels at each side of the card and between the name and the amount.
+        const double needed = QFontMetricsF(bold).horizontalAdvance(texts.name) +
+                              QFontMetricsF(plain).horizontalAdvance(texts.amount) + 30;
+        if (needed > list->visualRect(index).width())
+            cut << QStringLiteral("%1 (%2 of %3)")
+                       .arg(texts.name)
+                       .arg(needed)
+                       .arg(list->visualRect(index).width());
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("Department of Revenue Services")))
+        << names.join(u',').toStdString();
+    EXPECT_EQ(cut.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_TRUE(areaRect().contains(CompanyWindowArea::frame(checks->widget())))
+        << frameText(checks->widget()).toStdString();
+    EXPECT_EQ(cutTexts(checks->widget()).join(QStringLiteral(", ")).toStdString(), "");
+    if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        testsupport::SaveScreenshot(checks->widget()->window(), {},
+                                    dir + QStringLiteral("/write_checks_list.png"), true);
+    }
+    closeAll();
+    alerts.shown.clear();
 }
 
 // The program's main window at the size it takes on the run's screen (1280x800 under the virtual display

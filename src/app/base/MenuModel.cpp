@@ -254,11 +254,11 @@ MenuModel MainMenuModel() {
                  // One submenu per report group; a report joins its group once its kind can be made.
                  E::submenu(QStringLiteral("Financial Statements"),
                             {
-                                E::command(172, QStringLiteral("Profit and Loss")),
-                                E::command(176, QStringLiteral("Profit and Loss Detail")),
-                                E::command(173, QStringLiteral("Profit and Loss Previous Year Comparison")),
-                                E::command(255, QStringLiteral("Profit and Loss Year-to-Date Comparison")),
-                                E::command(174, QStringLiteral("Profit and Loss by Job")),
+                                E::command(172, QStringLiteral("Profit && Loss")),
+                                E::command(176, QStringLiteral("Profit && Loss Detail")),
+                                E::command(173, QStringLiteral("Profit && Loss Previous Year Comparison")),
+                                E::command(255, QStringLiteral("Profit && Loss Year-to-Date Comparison")),
+                                E::command(174, QStringLiteral("Profit && Loss by Job")),
                                 E::separator(),
                                 E::command(177, QStringLiteral("Balance Sheet")),
                                 E::command(178, QStringLiteral("Balance Sheet Previous Year Comparison")),
@@ -375,8 +375,8 @@ MenuModel MainMenuModel() {
                                 E::command(213, QStringLiteral("Budget vs. Actual")),
                                 E::command(236, QStringLiteral("Balance Sheet Budget Overview")),
                                 E::command(214, QStringLiteral("Balance Sheet Budget vs. Actual")),
-                                E::command(248, QStringLiteral("Profit and Loss Budget by Job")),
-                                E::command(249, QStringLiteral("Profit and Loss Budget vs. Actual by Job")),
+                                E::command(248, QStringLiteral("Profit && Loss Budget by Job")),
+                                E::command(249, QStringLiteral("Profit && Loss Budget vs. Actual by Job")),
                             }),
                  E::submenu(QStringLiteral("List"),
                             {

@@ -262,6 +262,11 @@ void InstallQtControlViewers() {
                 return nullptr;
             widget = makeWidget(request, base);
             widget->setGeometry(request.rect.toAlignedRect());
+            // A text whose box has room for more lines than one breaks into them rather than being cut
+            // at the box's right edge.
+            if (auto* label = qobject_cast<QLabel*>(widget);
+                label && request.controlType == kControlStaticText)
+                label->setWordWrap(request.rect.height() >= 2 * label->fontMetrics().height());
         } else if (adopted) {
             *adopted = true;
         }

@@ -490,7 +490,8 @@ FormWord TxLayoutToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id
 
 namespace {
 
-// The one-date bars of ageing and collections: a typed date waits for the focus to leave.
+// The one-date bars of ageing and collections: a typed figure waits for the focus to leave the bar's
+// entries; a typed date is taken at once.
 FormWord oneDateProc(Toolbar* bar, int16_t message, int16_t id, FormWord d1, FormWord d2,
                      const std::function<std::optional<Bounded>(ReportDefType*, int16_t)>& bounded,
                      std::initializer_list<int16_t> dateEntries, int16_t dateObj,
@@ -511,9 +512,10 @@ FormWord oneDateProc(Toolbar* bar, int16_t message, int16_t id, FormWord d1, For
         if (r->dateCrit.code != kCustomMacro)
             regenerate(r);
     } else if (id == dateObj) {
+        // A typed date recomputes as soon as it is taken (Tab or Return), as the other bars' dates do.
         custom(bar, r->dateCrit, kDatesPop);
-        r->regenOnFocusExit = true;
         r->dateCrit.from = r->dateCrit.to;
+        regenerate(r);
     } else if (isOneOf(id, waiting)) {
         r->regenOnFocusExit = true;
     } else if (id == kExportButton) {

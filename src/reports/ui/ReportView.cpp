@@ -9,6 +9,7 @@
 #include "reports/engine/ReportUtil.h"
 #include "reports/output/ReportScreen.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -390,6 +391,14 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
     }
     if (!report_ || !RepViewStable(report_))
         return;
+    // A Return the filter bar's field gave back (a date it refused) is the field's, not a zoom into the
+    // report: the keyboard stays in the field.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        if (const QWidget* focus = QApplication::focusWidget();
+            focus && focus != this && isAncestorOf(focus)) {
+            event->accept();
+            return;
+        }
     uint16_t key = 0;
     switch (event->key()) {
     case Qt::Key_Return:

@@ -410,7 +410,13 @@ void AutoPositionReportWindow(ReportDefType* report) {
     TFWindowRef window = report ? report->window : nullptr;
     QWidget* w = widgetOf(window);
     Report* r = viewOf(report);
-    if (!w || !r || !isWindowSizeUnspecified(window))
+    ReportWindowController* controller = ReportWindowController::of(window);
+    if (!w || !r)
+        return;
+    // A window nobody resized since it was placed follows its report (a range with more or fewer lines).
+    const bool follows = controller && controller->placedSize().isValid() &&
+                         CompanyWindowArea::frame(w).size() == controller->placedSize();
+    if (!isWindowSizeUnspecified(window) && !follows)
         return;
     setIsWindowSizeUnspecified(window, false);
     const QRect area = ReportUsableArea(window);
@@ -420,8 +426,8 @@ void AutoPositionReportWindow(ReportDefType* report) {
     height += uint32_t(ReportViewBandHeight(r));
     if (const Toolbar* band = ReportViewBand(r))
         width = std::max(width, uint32_t(std::max<int16_t>(0, ToolbarGetWidth(band))));
-    if (ReportWindowController* c = ReportWindowController::of(window))
-        if (auto* view = static_cast<QWidget*>(c->reportView()))
+    if (controller)
+        if (auto* view = static_cast<QWidget*>(controller->reportView()))
             height += uint32_t(std::max(0, w->height() - view->height()));
     QWidget* frameWidget = CompanyWindowArea::frameOf(w);
     const QRect current = CompanyWindowArea::frame(w);
@@ -444,6 +450,8 @@ void AutoPositionReportWindow(ReportDefType* report) {
         f.reformat = f.relayout = true;
         RefreshReport(r, f);
     }
+    if (controller)
+        controller->setPlacedSize(CompanyWindowArea::frame(w).size());
 }
 
 // ---- Installation ----

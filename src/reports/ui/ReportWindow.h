@@ -31,8 +31,13 @@ public:
     void setReport(std::unique_ptr<Report> report);
     // Frees the view and the report it shows; runs once.
     void freeReport();
+    // The frame size the placement last gave the window; while the window keeps it (nobody resized it),
+    // the window follows its report's size.
+    QSize placedSize() const { return placedSize_; }
+    void setPlacedSize(const QSize& size) { placedSize_ = size; }
 
 private:
+    QSize placedSize_;
     ReportView* view_ = nullptr;
     ReportToolbar* toolbar_ = nullptr;
     std::unique_ptr<Report> report_;
@@ -41,7 +46,8 @@ private:
 WinWord ReportWndProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam,
                       TFDefWindowProc defProc);
 
-// Places a window whose size nobody set: as big as the report, inside the usable area.
+// Places a window whose size nobody set: as big as the report, inside the usable area; a window still
+// at the size it was placed at takes its report's new size.
 void AutoPositionReportWindow(ReportDefType* report);
 // The usable area of the window: the area holding the company's windows, else its screen less the
 // company toolbar.

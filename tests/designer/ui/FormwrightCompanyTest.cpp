@@ -661,4 +661,42 @@ TEST_F(FormwrightCompanyTest, TheDesignWindowFitsTheScreen) {
     programtest::turn();
 }
 
+// The Format palette that opens beside it stands inside the screen's visible frame too, its last row (the
+// spacing and the Font button) on the screen.
+TEST_F(FormwrightCompanyTest, TheFormatPaletteFitsTheScreen) {
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("formatting_palette_closed"), false);
+    std::unique_ptr<FormwrightProgram> fw = linkInProcess();
+    ASSERT_TRUE(fw);
+    ASSERT_TRUE(DoMenuCommand(132, nullptr)); // Customers > Create Invoices
+    programtest::turn();
+    centers::TransWindowController* invoice = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    FormObj* pick = FormWinGetObj(invoice->formWin(), kTemplatePickObj);
+    auto* combo = pick && pick->viewer() ? pick->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pick)
+        combo = qobject_cast<QComboBox*>(pick->viewer());
+    ASSERT_TRUE(combo);
+    const int at = combo->findText(QStringLiteral("New Template..."));
+    ASSERT_GE(at, 0);
+    combo->setCurrentIndex(at);
+    combo->activated(at);
+    programtest::turn();
+    ASSERT_TRUE(formwrighttest::waitFor([] { return SKTDrawWindowController::front() != nullptr; }));
+    SKTDrawWindowController* w = SKTDrawWindowController::front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    programtest::turn();
+    ASSERT_TRUE(FormattingPaletteWindowController::exists());
+    QWidget& palette = FormattingPaletteWindowController::sharedInstance();
+    ASSERT_TRUE(palette.isVisible());
+    programtest::turn();
+    const QRect visible = palette.screen()->availableGeometry();
+    const QRect frame = palette.frameGeometry();
+    EXPECT_TRUE(visible.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
+        << visible.width() << "x" << visible.height();
+    ASSERT_TRUE(w->close());
+    programtest::turn();
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The report windows' filter bars, from the menu commands that open their reports: which bar a kind gets,
 // a named range that regenerates once, the custom entry and typed dates, the header and collapse boxes,
-// a refused column axis, and the ageing bar's typed date that waits for the focus to leave.
+// a refused column axis, and the ageing bar's typed date taken at once while its figures wait for the
+// focus to leave.
 
 #include "controls/FOPick.h"
 #include "controls/LegacyToolbar.h"
@@ -184,7 +185,7 @@ TEST_F(ReportFilterBarTest, AColumnAxisOfTheRowsFamilyIsRefusedAndResetToTotalOn
     RptSetCallback(report, {});
 }
 
-TEST_F(ReportFilterBarTest, TheAgeingBarsTypedDateWaitsForTheFocusToLeave) {
+TEST_F(ReportFilterBarTest, TheAgeingBarsTypedDateRegeneratesAtOnceAndItsFiguresWait) {
     TFWindowRef window = CreateStdReport(12, nullptr, nullptr, false, nullptr, false);
     turn();
     ReportDefType* report = reportOf(window);
@@ -193,15 +194,18 @@ TEST_F(ReportFilterBarTest, TheAgeingBarsTypedDateWaitsForTheFocusToLeave) {
     countRegenerations(report);
     const DateType asOf(15, 1, AppServices::now().toLocalTime().date().year() - 1900);
     typeDate(report, 15, asOf);
-    EXPECT_EQ(regenerations, 0);
-    EXPECT_TRUE(report->regenOnFocusExit);
+    EXPECT_EQ(regenerations, 1);
+    EXPECT_FALSE(report->regenOnFocusExit);
     EXPECT_EQ(report->dateCrit.code, kDTCritCustom);
     EXPECT_EQ(report->dateCrit.from, asOf) << "the from date follows the as-of date";
-    // Into the report: the wait ends with one regeneration.
+    // A typed interval waits for the focus to leave the bar's entries: into the report, one regeneration.
+    typeNumber(report, 12, QString::number(report->specifics.aging.intervals + 1));
+    EXPECT_EQ(regenerations, 1);
+    EXPECT_TRUE(report->regenOnFocusExit);
     SetViewerFocus(report, 1);
     turn();
     EXPECT_FALSE(report->regenOnFocusExit);
-    EXPECT_EQ(regenerations, 1);
+    EXPECT_EQ(regenerations, 2);
 
     // An interval the ageing cannot take is refused, with its warning, before anything regenerates.
     const int16_t interval = report->specifics.aging.intervals;
@@ -212,7 +216,7 @@ TEST_F(ReportFilterBarTest, TheAgeingBarsTypedDateWaitsForTheFocusToLeave) {
     EXPECT_FALSE(report->regenOnFocusExit);
     SetViewerFocus(report, 1);
     turn();
-    EXPECT_EQ(regenerations, 1);
+    EXPECT_EQ(regenerations, 2);
     RptSetCallback(report, {});
     failShown();
 }

@@ -12,6 +12,9 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace centers {
 
 namespace {
@@ -109,6 +112,18 @@ TransCardDelegate::Texts TransCardDelegate::textsFor(const QVariantMap& row) con
     if (kind_.overdueKey)
         t.overdue = row.value(QString::fromLatin1(kind_.overdueKey)).toInt() != 0;
     return t;
+}
+
+int TransCardDelegate::widthFor(const QVariantMap& row) const {
+    const Texts t = textsFor(row);
+    const QFontMetricsF plain(font_);
+    const QFontMetricsF name(t.nameItalic ? italicFont_ : boldFont_);
+    if (t.isNew)
+        return int(std::ceil(name.horizontalAdvance(t.name) + createImage_.width() + 30));
+    // The margins paint leaves: 10 at each side and 10 between the texts of a line.
+    const double first = name.horizontalAdvance(t.name) + plain.horizontalAdvance(t.amount) + 30;
+    const double second = plain.horizontalAdvance(t.date) + plain.horizontalAdvance(t.document) + 30;
+    return int(std::ceil(std::max(first, second)));
 }
 
 void TransCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -51,6 +51,9 @@ public:
         bool isNew = false;
     };
     Texts textsFor(const QVariantMap& row) const;
+    // The width a card needs to show the row's texts whole: the name beside the amount, the date beside
+    // the number.
+    int widthFor(const QVariantMap& row) const;
     static QString amountText(const QVariant& amount);
 
 private:

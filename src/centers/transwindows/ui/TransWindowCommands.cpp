@@ -9,6 +9,7 @@
 #include "centers/transwindows/TransWindowKindRules.h"
 #include "centers/transwindows/ui/TransBackgrounds.h"
 #include "centers/transwindows/ui/TransDetailPanel.h"
+#include "centers/transwindows/ui/TransListRows.h"
 #include "centers/transwindows/ui/TransPreview.h"
 #include "centers/transwindows/ui/TransWindowController.h"
 #include "centers/transwindows/ui/TransWindowSplit.h"
@@ -46,6 +47,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,10 +56,13 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace centers {
 
@@ -78,6 +83,24 @@ const QString kSplitKey = QStringLiteral(":SplitView:");
 const QString kToolbarKey = QStringLiteral(":ToolbarConfig:");
 const QString kSortOrderKey = QStringLiteral(":SortByOrder:");
 const QString kSortAscendingKey = QStringLiteral(":SortByAscending:");
+
+// The list pane's width that shows each row's texts whole: the widest card, the list's frame and scroll bar
+// and the pane's margins.
+int listPaneWidthForRows(const QListView* list) {
+    const auto* cards = list ? qobject_cast<const TransCardDelegate*>(list->itemDelegate()) : nullptr;
+    const QAbstractItemModel* rows = list ? list->model() : nullptr;
+    if (!cards || !rows)
+        return 0;
+    int widest = 0;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        widest =
+            std::max(widest, cards->widthFor(rows->index(r, 0).data(TransListModel::RowInfoRole).toMap()));
+    const QMargins margins = list->parentWidget() && list->parentWidget()->layout()
+                                 ? list->parentWidget()->layout()->contentsMargins()
+                                 : QMargins();
+    return widest + 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+           margins.left() + margins.right();
+}
 
 bool isSalesKind(TransKind kind) {
     return kind == TransKind::Invoice || kind == TransKind::SalesReceipt || kind == TransKind::CreditMemo ||
@@ -305,7 +328,8 @@ void TransWindowController::togglePane(PaneSide side) {
     if (opening) {
         width = defaults.objectForKey(key).toInt();
         if (width <= 0)
-            width = std::max(pane->sizeHint().width(), int(kPaneMinWidth));
+            width = std::max({pane->sizeHint().width(), int(kPaneMinWidth),
+                              side == PaneSide::List ? listPaneWidthForRows(list_) : 0});
     } else {
         width = before[index];
         defaults.setObject(key, width);
@@ -375,8 +399,20 @@ void TransWindowController::restorePanes() {
     // The dividers' places and which panes were collapsed.
     const QVariantMap split = defaults.objectForKey(settingsKey(kSplitKey)).toMap();
     const QByteArray state = split.value(QStringLiteral("state")).toByteArray();
-    if (!state.isEmpty())
+    if (!state.isEmpty()) {
         split_->restoreState(state);
+    } else if (const int wanted = listPaneWidthForRows(list_); wanted > split_->sizes()[0]) {
+        // A first opening: the list as wide as its rows ask, as far as the window can grow with it and
+        // still show its form whole in the room for windows.
+        applySizeLimits();
+        QList<int> sizes = split_->sizes();
+        const QSize room = CompanyWindowArea::windowRoom();
+        const int spare = room.isValid() ? room.width() - sizeLimits().first.width() : wanted - sizes[0];
+        if (const int grow = std::clamp(wanted - sizes[0], 0, std::max(0, spare)); grow > 0) {
+            sizes[0] += grow;
+            split_->setSizes(sizes);
+        }
+    }
     if (split.value(QStringLiteral("listCollapsed")).toBool())
         split_->widget(0)->hide();
     if (split.value(QStringLiteral("detailCollapsed")).toBool())
