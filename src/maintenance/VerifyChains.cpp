@@ -377,7 +377,9 @@ struct TFVerify::ChainWalk {
             t.name = 0;
         if (m.clearPayMeth)
             t.payMeth = 0;
-        if (m.unpaid) {
+        // A link repair before this check may have given the line its open balance back and cleared the
+        // mark: that balance stays.
+        if (m.unpaid && t.paid) {
             t.paid = false;
             t.openBalance = BalType();
         }
