@@ -319,6 +319,45 @@ TEST_F(ConversionProgram, AnOlderFileOpensConvertedAfterTheQuestion) {
     sqlite3_close(db);
 }
 
+// An older file that already has the company extension: the converted file takes its name, and the old
+// file moves aside with its journal, which never meets the new file.
+TEST_F(ConversionProgram, TheOldFilesJournalMovesAsideWithItWhenTheNewFileTakesItsName) {
+    const QString acme = at(QStringLiteral("Acme.tf2012"));
+    // A store of an older model the program ships: its conversion result takes its name.
+    store::Error e;
+    const auto older = store::CoreDataSimpleDocument::modelForURL(
+        QDir(store::modelFolder()).filePath(QStringLiteral("TF2012 R2.tfmodel")), false, &e);
+    ASSERT_TRUE(older) << e.description().toStdString();
+    ASSERT_TRUE(writeStore(acme, older));
+    // A journal the old file's crash left (its first byte 0, so that the old file still reads as it is).
+    const QByteArray journal =
+        QByteArray(8, '\0') + QByteArray("the old file's journal").leftJustified(512, '.');
+    writeBytes(acme + QStringLiteral("-journal"), journal);
+    QStringList said;
+    for (int i = 0; i < 2; ++i)
+        answers.then<QMessageBox>([&said](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            said << box->text() + QLatin1Char(' ') + box->informativeText();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    openFromMenu(acme);
+    for (int i = 0; i < 100 && !answers.done(); ++i) {
+        turn();
+        QTest::qWait(20);
+    }
+    turn();
+    ASSERT_TRUE(answers.done()) << said.join(" / ").toStdString();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(CurDataURL(), acme);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("Acme (*).tf2012")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << files.join(", ").toStdString();
+    EXPECT_TRUE(said.value(1).contains(aside[0])) << said.join(" / ").toStdString();
+    EXPECT_FALSE(files.contains(QStringLiteral("Acme.tf2012-journal"))) << files.join(", ").toStdString();
+    EXPECT_EQ(readBytes(at(aside[0] + QStringLiteral("-journal"))), journal)
+        << files.join(", ").toStdString();
+}
+
 // The sums of the converted file's lines by account, as sqlite adds them: record number -> amount.
 std::map<int, double> lineSums(const QString& path) {
     const auto model = store::CoreDataSimpleDocument::currentModel();
