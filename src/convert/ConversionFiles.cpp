@@ -115,17 +115,23 @@ QString asideName(const QString& path) {
     return QFile::decodeName(pattern);
 }
 
-// Renames a store file with the journal files beside it, which belong to it: a journal left behind would be
-// rolled into whatever file takes the name next.
-bool renameWithJournals(const QString& from, const QString& to) {
-    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
-        return false;
+// The journal files of a store file that has just been renamed follow it; a journal of another file under
+// the new name goes.
+void moveJournals(const QString& from, const QString& to) {
     for (const char* suffix : kJournalSuffixes) {
         const QByteArray journal = encoded(from + QLatin1String(suffix));
         const QByteArray target = encoded(to + QLatin1String(suffix));
         if (::rename(journal.constData(), target.constData()) != 0 && errno == ENOENT)
             ::unlink(target.constData());
     }
+}
+
+// Renames a store file with the journal files beside it, which belong to it: a journal left behind would be
+// rolled into whatever file takes the name next.
+bool renameWithJournals(const QString& from, const QString& to) {
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+        return false;
+    moveJournals(from, to);
     return true;
 }
 
@@ -217,6 +223,18 @@ bool replaceStoreFile(const QString& from, const QString& to, QString* reason) {
         removeWithJournals(aside);
         syncPath(folder);
     }
+    return true;
+}
+
+bool moveStoreFileAside(const QString& from, const QString& to, QString* reason) {
+    const QString folder = QFileInfo(to).absolutePath();
+    syncPath(from);
+    if (renameNoReplace(encoded(from), encoded(to)) != 0) {
+        setReason(reason, errnoText());
+        return false;
+    }
+    moveJournals(from, to);
+    syncPath(folder);
     return true;
 }
 

@@ -35,6 +35,9 @@ bool moveFileDurably(const QString& from, const QString& to, bool replace, QStri
 // and removed once the new file is in place; on a failure they go back. The new file takes the mode of
 // the file it replaces, or this user's default mode for a new file.
 bool replaceStoreFile(const QString& from, const QString& to, QString* reason = nullptr);
+// Renames the store file `from` with its journal files to the free name `to` on the same volume (a file at
+// `to` makes the move fail and stays as it was), so that no journal of it stays under its old name.
+bool moveStoreFileAside(const QString& from, const QString& to, QString* reason = nullptr);
 // Syncs a file's data, or a folder's entries.
 bool syncPath(const QString& path);
 

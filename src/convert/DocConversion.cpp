@@ -170,7 +170,8 @@ QString TFDocConversion::renameForVersion(const QString& path, const QString& ve
     const QString target =
         untitledStyleFileName(QDir(info.path()).filePath(base + suffix), info.suffix(), 100);
     QString reason;
-    if (target.isEmpty() || !moveFileDurably(path, target, false, &reason)) {
+    // Its journals go with it: left under the old name, they would be rolled into the file that takes it.
+    if (target.isEmpty() || !moveStoreFileAside(path, target, &reason)) {
         logLine(__LINE__, QStringLiteral("%1 was not moved aside: %2").arg(path, reason));
         return QString();
     }
@@ -323,14 +324,15 @@ bool TFDocConversion::placeAndMoveAside(Run& run, TFError* error) {
     const bool replace = !takesOldName && QFileInfo::exists(run.finalPath);
     const auto& hooks = conversionHooks();
     auto place = [&] {
+        // Without a file to replace, a stale journal under the name still goes before the result takes it.
         return hooks.placeResult ? hooks.placeResult(run.result, run.finalPath, replace)
-                                 : moveFileDurably(run.result, run.finalPath, replace);
+                                 : replaceStoreFile(run.result, run.finalPath);
     };
     if (takesOldName) {
         run.movedTo = renameForVersion(run.path, run.versionName);
         if (run.movedTo.isEmpty() || !place()) {
             // The old file goes back to its name: it is never lost under another one.
-            if (!run.movedTo.isEmpty() && !moveFileDurably(run.movedTo, run.path, false))
+            if (!run.movedTo.isEmpty() && !moveStoreFileAside(run.movedTo, run.path))
                 logLine(__LINE__,
                         QStringLiteral("%1 could not be put back from %2").arg(run.path, run.movedTo));
             run.movedTo.clear();

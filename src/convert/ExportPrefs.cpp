@@ -13,6 +13,7 @@
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
 #include "objects/AddressParser.h"
+#include "prefs/PrefRecords.h"
 #include "prefs/Prefs.h"
 #include "records/ByteOrder.h"
 #include "records/RecordIO.h"
@@ -37,18 +38,29 @@ constexpr int16_t kListIndex = 1;
 constexpr int16_t kSingleRecordIndex = 6;
 constexpr int kUserPasswordBytes = 19;
 
-// The blob's fields by the older layout's names, with the blob's bytes in its own byte order; fields the
-// blob is too short for are missing (they take their defaults).
-QVariantMap blobFields(store::Context& context, int recNum, const DataDictInfo& dict) {
+// The company's preference blob of that number; none when the company has none.
+std::optional<store::Blob> preferenceBlob(store::Context& context, int recNum) {
     const std::vector<store::ObjectPtr> found = context.fetch(store::FetchRequest(
         QStringLiteral("blobs"), store::Predicate::keyEquals(QStringLiteral("recNum"), recNum)));
     if (found.empty())
+        return std::nullopt;
+    return found.front()->value(u"blobData").value<store::Blob>();
+}
+
+// The blob's fields by the older layout's names, with the blob's bytes in its own byte order; fields the
+// blob is too short for are missing (they take their defaults). A date after 2027, which rides beside the
+// record, takes the place of its empty field: the other edition's dates hold the full year.
+QVariantMap blobFields(store::Context& context, int recNum, const DataDictInfo& dict) {
+    const std::optional<store::Blob> blob = preferenceBlob(context, recNum);
+    if (!blob)
         return {};
-    const store::Blob blob = found.front()->value(u"blobData").value<store::Blob>();
-    const QByteArray bytes = blob.data();
-    const int order = blob.byteOrder() == 2 ? 2 : 1;
-    return dict.DiskToMem(order, kHostByteOrder, nullptr, bytes.constData(),
-                          int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
+    const QByteArray bytes = blob->data();
+    const int order = blob->byteOrder() == 2 ? 2 : 1;
+    QVariantMap values = dict.DiskToMem(order, kHostByteOrder, nullptr, bytes.constData(),
+                                        int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
+    for (const auto& [name, date] : PrefLaterDates(int16_t(recNum), BLOB(order, bytes)))
+        values.insert(name, date.ToNormalizedNSDate());
+    return values;
 }
 
 // The attributes of the company's one "Preferences" object by name (none when it has none).
@@ -94,13 +106,11 @@ void putShippingAndStatements(const QVariantMap& company, OtherDynamicPrefsDiskT
 // The blob's record in its layout's memory form; a blob shorter than the layout is read with its missing
 // fields at their defaults, none leaves the record as it is.
 void readBlob(store::Context& context, int recNum, const DataDictInfo& dict, void* record) {
-    const std::vector<store::ObjectPtr> found = context.fetch(store::FetchRequest(
-        QStringLiteral("blobs"), store::Predicate::keyEquals(QStringLiteral("recNum"), recNum)));
-    if (found.empty())
+    const std::optional<store::Blob> blob = preferenceBlob(context, recNum);
+    if (!blob)
         return;
-    const store::Blob blob = found.front()->value(u"blobData").value<store::Blob>();
-    const QByteArray bytes = blob.data();
-    dict.DiskToMem(blob.byteOrder() == 2 ? 2 : 1, kHostByteOrder, record, bytes.constData(),
+    const QByteArray bytes = blob->data();
+    dict.DiskToMem(blob->byteOrder() == 2 ? 2 : 1, kHostByteOrder, record, bytes.constData(),
                    int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
 }
 
@@ -468,6 +478,8 @@ void DBToCIndex::convertPreferences() {
     unpackFlagWord(*win1, 0, bits, prefs);
     unpackFlagWord(*win1, 1, uint32_t(prefs.value(QStringLiteral("bits2")).toLongLong()), prefs);
     parseCompanyAddress(prefs);
+    // The closing date: the other edition's reading takes it from here.
+    prefs.insert(QStringLiteral("OBSOLETE_datePswdDate"), prefs.value(QStringLiteral("datePswdDate")));
     // The sales-tax codes the export writes: 1 taxable, 2 not.
     prefs.insert(QStringLiteral("defaultTaxableCode"), 1);
     prefs.insert(QStringLiteral("defaultNontaxableCode"), 2);

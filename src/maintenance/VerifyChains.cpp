@@ -146,9 +146,10 @@ QByteArray classMissing(const TableSql& t, const TableSql& classes) {
     if (clas.isEmpty() || !classes.isValid())
         return "0";
     const QByteArray deleted = classes.column("tfdeleted");
-    return "(t." + clas + " <> 0 AND NOT EXISTS (SELECT 1 FROM " + classes.table() + " c WHERE c." +
+    // A CASE, not an AND: SQLite prepares the look-up of an AND for every line, even for class 0.
+    return "CASE WHEN t." + clas + " <> 0 THEN NOT EXISTS (SELECT 1 FROM " + classes.table() + " c WHERE c." +
            classes.recNum() + " = t." + clas +
-           (deleted.isEmpty() ? QByteArray() : " AND ifnull(c." + deleted + ", 0) = 0") + "))";
+           (deleted.isEmpty() ? QByteArray() : " AND ifnull(c." + deleted + ", 0) = 0") + ") ELSE 0 END";
 }
 
 // The calendar day of a stored date; lines and headers agree by day.
@@ -205,13 +206,15 @@ QByteArray payrollColumns(store::Store& st, const TableSql& t) {
         return sql + "0, 0, 0";
     const QByteArray deleted = p.column("tfdeleted");
     const QByteArray of = " FROM " + p.table() + " p WHERE p." + p.recNum() + " = t." + item;
+    // Looked up only for a line with a payroll item, as the class above.
+    const QByteArray withItem = "CASE WHEN t." + item + " <> 0 THEN ";
     const auto field = [&](const char* property) {
         const QByteArray c = p.column(property);
         return c.isEmpty() ? QByteArray("0")
-                           : "(t." + item + " <> 0 AND ifnull((SELECT p." + c + " <> 0" + of + "), 0))";
+                           : withItem + "ifnull((SELECT p." + c + " <> 0" + of + "), 0) ELSE 0 END";
     };
-    return sql + "(t." + item + " <> 0 AND NOT EXISTS (SELECT 1" + of +
-           (deleted.isEmpty() ? QByteArray() : " AND ifnull(p." + deleted + ", 0) = 0") + ")), " +
+    return sql + withItem + "NOT EXISTS (SELECT 1" + of +
+           (deleted.isEmpty() ? QByteArray() : " AND ifnull(p." + deleted + ", 0) = 0") + ") ELSE 0 END, " +
            field("expenseAccount") + ", " + field("liabilityAccount");
 }
 
@@ -377,7 +380,9 @@ struct TFVerify::ChainWalk {
             t.name = 0;
         if (m.clearPayMeth)
             t.payMeth = 0;
-        if (m.unpaid) {
+        // A link repair before this check may have given the line its open balance back and cleared the
+        // mark: that balance stays.
+        if (m.unpaid && t.paid) {
             t.paid = false;
             t.openBalance = BalType();
         }

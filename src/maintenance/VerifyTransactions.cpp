@@ -83,8 +83,9 @@ QByteArray headerQuery(store::Store& st, const TableSql& m) {
             sql += ", 0";
             continue;
         }
-        sql += ", ifnull((SELECT d." + list.recNum() + " FROM " + list.table() + " d WHERE d.Z_PK = t." + c +
-               " AND d." + deleted + " = 1), 0)";
+        // Looked up only for a header that names an entry.
+        sql += ", CASE WHEN t." + c + " IS NOT NULL THEN ifnull((SELECT d." + list.recNum() + " FROM " +
+               list.table() + " d WHERE d.Z_PK = t." + c + " AND d." + deleted + " = 1), 0) ELSE 0 END";
     }
     return sql + " FROM " + m.table() + " t ORDER BY t." + m.recNum();
 }

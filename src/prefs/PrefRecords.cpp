@@ -239,6 +239,21 @@ void readLaterDates(R& rec, int16_t recordId, const BLOB* blob, const DateFields
     }
 }
 
+// The trailer's dates of one record by the names of the fields they stand for.
+template <class R, size_t N>
+std::vector<std::pair<QString, DateType>> laterDatesOf(int16_t recordId, const BLOB& blob,
+                                                       const DateFields<R, N>& dates,
+                                                       const std::array<const char*, N>& names) {
+    std::vector<std::pair<QString, DateType>> out;
+    const R stored = readRecord<R>(recordId, &blob);
+    R rec = stored;
+    readLaterDates(rec, recordId, &blob, dates);
+    for (size_t i = 0; i < N; ++i)
+        if (rec.*dates[i] != stored.*dates[i])
+            out.emplace_back(QString::fromLatin1(names[i]), rec.*dates[i]);
+    return out;
+}
+
 // The last backup file is one image of its own in record 3: drive name, two zero bytes, the folder number
 // little-endian whatever the record's byte order, the file name. It is taken from and put into the stored
 // bytes directly, as no layout conversion may touch it.
@@ -272,6 +287,15 @@ void putBackupInRecord(BLOB& blob, const MacDDFDiskType& ref) {
 }
 
 } // namespace
+
+std::vector<std::pair<QString, DateType>> PrefLaterDates(int16_t recordId, const BLOB& record) {
+    if (recordId == kPrefRecordGeneral)
+        return laterDatesOf(recordId, record, kPref1Dates, {"lastStmtDate", "datePswdDate", "startDate"});
+    if (recordId == kPrefRecordPayroll)
+        return laterDatesOf(recordId, record, kPref3Dates,
+                            {"hireDate", "releaseDate", "lastCheckDate", "ytdEndDate"});
+    return {};
+}
 
 // ---- Record 3 ---------------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // The company preference records 3, 4, 7 and 9 and the stored form of report formats. Records are written
 // little-endian and read in either byte order through their layouts.
 
+#include "core/base/DateType.h"
 #include "prefs/ReportFormat.h"
 #include "records/BLOB.h"
 
@@ -10,6 +11,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Prefs;
 class PrefsCompanyConnection;
@@ -29,6 +32,10 @@ BLOB Pref3SaveToStore(PrefsCompanyConnection* connection, const Prefs& prefs);
 std::optional<BLOB> TEJDefaultStore();
 void TEJReadFromStore(Prefs& prefs, const BLOB* record);
 BLOB TEJSaveToStore(PrefsCompanyConnection* connection, const Prefs& prefs);
+
+// The dates after 2027 that records 3 and 7 carry in their trailer (their 16-bit fields hold none), by
+// the names of the record layout's fields; none for another record or one without such dates.
+std::vector<std::pair<QString, DateType>> PrefLaterDates(int16_t recordId, const BLOB& record);
 
 // The one-time message states between the record's 100 bytes and the preference object's bit set (made
 // with 798 bits when the object has none).

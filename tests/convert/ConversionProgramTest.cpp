@@ -233,6 +233,15 @@ protected:
         });
         open->trigger();
     }
+    // Opens the file from the menu and lets the queued answers come, for at most `rounds` turns.
+    void openAndAnswer(const QString& path, int rounds) {
+        openFromMenu(path);
+        for (int i = 0; i < rounds && !answers.done(); ++i) {
+            turn();
+            QTest::qWait(20);
+        }
+        turn();
+    }
     static void shoot(QWidget* w, const char* name) {
         if (QGuiApplication::platformName() == QLatin1String("xcb") && QTest::qWaitForWindowExposed(w))
             testsupport::SaveScreenshot(w, {}, testsupport::BesideTest(QString::fromLatin1(name)), true);
@@ -279,12 +288,7 @@ TEST_F(ConversionProgram, AnOlderFileOpensConvertedAfterTheQuestion) {
         shoot(box, "conversion-notice.png");
         QTest::keyClick(box, Qt::Key_Return);
     });
-    openFromMenu(acme);
-    for (int i = 0; i < 100 && !answers.done(); ++i) {
-        turn();
-        QTest::qWait(20);
-    }
-    turn();
+    openAndAnswer(acme, 100);
     EXPECT_TRUE(answers.done());
     EXPECT_TRUE(question.contains(QStringLiteral("Acme.tf2009"))) << question.toStdString();
     EXPECT_TRUE(noticeText.contains(QStringLiteral("Acme.tf2012"))) << noticeText.toStdString();
@@ -317,6 +321,40 @@ TEST_F(ConversionProgram, AnOlderFileOpensConvertedAfterTheQuestion) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
     sqlite3_finalize(s);
     sqlite3_close(db);
+}
+
+// An older file that already has the company extension: the converted file takes its name, and the old
+// file moves aside with its journal, which never meets the new file.
+TEST_F(ConversionProgram, TheOldFilesJournalMovesAsideWithItWhenTheNewFileTakesItsName) {
+    const QString acme = at(QStringLiteral("Acme.tf2012"));
+    // A store of an older model the program ships: its conversion result takes its name.
+    store::Error e;
+    const auto older = store::CoreDataSimpleDocument::modelForURL(
+        QDir(store::modelFolder()).filePath(QStringLiteral("TF2012 R2.tfmodel")), false, &e);
+    ASSERT_TRUE(older) << e.description().toStdString();
+    ASSERT_TRUE(writeStore(acme, older));
+    // A journal the old file's crash left (its first byte 0, so that the old file still reads as it is).
+    const QByteArray journal =
+        QByteArray(8, '\0') + QByteArray("the old file's journal").leftJustified(512, '.');
+    writeBytes(acme + QStringLiteral("-journal"), journal);
+    QStringList said;
+    for (int i = 0; i < 2; ++i)
+        answers.then<QMessageBox>([&said](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            said << box->text() + QLatin1Char(' ') + box->informativeText();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    openAndAnswer(acme, 100);
+    ASSERT_TRUE(answers.done()) << said.join(" / ").toStdString();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(CurDataURL(), acme);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("Acme (*).tf2012")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << files.join(", ").toStdString();
+    EXPECT_TRUE(said.value(1).contains(aside[0])) << said.join(" / ").toStdString();
+    EXPECT_FALSE(files.contains(QStringLiteral("Acme.tf2012-journal"))) << files.join(", ").toStdString();
+    EXPECT_EQ(readBytes(at(aside[0] + QStringLiteral("-journal"))), journal)
+        << files.join(", ").toStdString();
 }
 
 // The sums of the converted file's lines by account, as sqlite adds them: record number -> amount.
@@ -401,12 +439,7 @@ TEST_F(ConversionProgram, ASchema84FileBecomesACompanyWithItsChartOfAccounts) {
     });
     answerDesignerWarnings();
     answers.thenBox(QStringLiteral("was updated"), [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
-    openFromMenu(acme);
-    for (int i = 0; i < 200 && !answers.done(); ++i) {
-        turn();
-        QTest::qWait(20);
-    }
-    turn();
+    openAndAnswer(acme, 200);
     ASSERT_TRUE(answers.done());
     // The templates the upgrade marked for re-saving waited for the designer, which is not beside the tests.
     EXPECT_GT(answers.standingAnswered(), 0);
@@ -460,12 +493,7 @@ TEST_F(ConversionProgram, AFileFromBeforeTemplatesGetsThemWhenItFirstOpens) {
             boxes << box->text() + QLatin1Char(' ') + box->informativeText();
             QTest::keyClick(w, Qt::Key_Return);
         });
-    openFromMenu(acme);
-    for (int i = 0; i < 200 && !answers.done(); ++i) {
-        turn();
-        QTest::qWait(20);
-    }
-    turn();
+    openAndAnswer(acme, 200);
     ASSERT_TRUE(boxes.join(QString()).contains(QStringLiteral("Acme.tf2012")))
         << boxes.join(" | ").toStdString();
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
@@ -546,12 +574,7 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
                        shoot(w, "legacy-conversion-progress.png");
                    });
     answers.thenBox(QStringLiteral("was updated"), [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
-    openFromMenu(acme);
-    for (int i = 0; i < 200 && !answers.done(); ++i) {
-        turn();
-        QTest::qWait(20);
-    }
-    turn();
+    openAndAnswer(acme, 200);
     ASSERT_TRUE(answers.done());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot),
               QStringList({"Acme (TF2005).tfmd", "Acme.tf2012"}));
@@ -727,12 +750,7 @@ TEST_F(ConversionProgram, TheAdminPasswordSheetGuardsAnOtherPlatformFile) {
                             [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
         }
         answerDesignerWarnings();
-        openFromMenu(acme);
-        for (int i = 0; i < 300 && !answers.done(); ++i) {
-            turn();
-            QTest::qWait(20);
-        }
-        turn();
+        openAndAnswer(acme, 300);
         ASSERT_TRUE(answers.done()) << cancel;
         if (cancel) {
             EXPECT_TRUE(failure.contains(QStringLiteral("Win Password Failed"))) << failure.toStdString();
@@ -797,12 +815,7 @@ TEST_F(ConversionProgram, AFailedWriteOfTheNewFileIsReportedWithItsReason) {
             shown = box->text() + QLatin1Char('\n') + box->informativeText();
             QTest::keyClick(box, Qt::Key_Return);
         });
-        openFromMenu(acme);
-        for (int i = 0; i < 100 && !answers.done(); ++i) {
-            turn();
-            QTest::qWait(20);
-        }
-        turn();
+        openAndAnswer(acme, 100);
         ASSERT_TRUE(answers.done());
         EXPECT_TRUE(shown.contains(QStringLiteral("Error converting the file."))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QString::fromLatin1(c.reason))) << shown.toStdString();

@@ -9,10 +9,15 @@
 #include "app/ui/TFMainWindow.h"
 #include "controls/LegacyToolbar.h"
 #include "convert/LegacyFileAccess.h"
+#include "convert/LegacyLibrary.h"
+#include "convert/LegacyRecords.h"
 #include "convert/ui/ExportToOtherEditionUI.h"
 #include "core/ui/QtAlertPresenter.h"
+#include "dict/gen/OtherprefsLayouts.h"
 #include "kit/CompanyWindowArea.h"
+#include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "records/DBBuf.h"
 #include "reports/engine/Report.h"
 #include "reports/ui/MemRptMemorize.h"
 
@@ -270,12 +275,57 @@ TEST_F(ExportProgramLaterYear, AReportWithDatesOf2030IsNamedAsLeftOut) {
     ASSERT_EQ(seen.size(), 2);
     // The memorized report by its name, and the report window the saved desktop keeps by its title.
     for (const char* name : {"P&L 2030", "Profit & Loss (a report window of the saved desktop)"})
-        EXPECT_TRUE(seen[0].contains(QString::fromUtf8(name) +
-                                     QStringLiteral(": The date 12/31/2030 cannot be kept in the other edition: "
-                                                    "it holds no date after 12/31/2027.")))
+        EXPECT_TRUE(
+            seen[0].contains(QString::fromUtf8(name) +
+                             QStringLiteral(": The date 12/31/2030 cannot be kept in the other edition: "
+                                            "it holds no date after 12/31/2027.")))
             << seen[0].toStdString();
     EXPECT_EQ(exported(), (QStringList{"Acme Instructions.pdf", "Acme.tfw"}));
     EXPECT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+}
+
+// The company's dates of 2030 (its start date, the last statement date and the closing date) are kept beside
+// the preference record's 16-bit fields; the other edition's fields hold the full year.
+TEST_F(ExportProgramLaterYear, ThePreferencesDatesOf2030GoWithTheirYear) {
+    Prefs& prefs = *PrefGetPref();
+    const DateType start(1, 1, 130);
+    prefs.setStartDate(start);
+    prefs.setLastStmtDate(DateType(31, 5, 130));
+    prefs.setDatePswdDate(DateType(31, 3, 130));
+    ASSERT_TRUE(PrefsWriteAll(0));
+    answerPanel(QStringLiteral("Acme.tfw"));
+    answerPassword(QStringLiteral("pw"), true);
+    QStringList seen;
+    answerBox(QStringLiteral(".tfw file"), &seen);
+    ASSERT_TRUE(runExport());
+    ASSERT_EQ(seen.size(), 1) << seen.join(" / ").toStdString();
+
+    using namespace convert;
+    std::vector<uint8_t> buffer(kLegacyMaxRecord);
+    ASSERT_EQ(CIdbopen(PDataFile(), QDir(folder()).filePath(QStringLiteral("Acme.tfw")), buffer.data(),
+                       int(buffer.size()), 0, 2, GetIndexList(469)),
+              kCiFound);
+    const auto record = [](int16_t index, int32_t key, uint32_t recNum) {
+        std::vector<char> bytes(30000);
+        NoFlipRecordBuffer in(bytes.data(), uint16_t(bytes.size()));
+        DBRecord r(PDataFile(), index, key, recNum);
+        return r.Read(in) == kIORead ? QByteArray(bytes.data(), in.bytesRead()) : QByteArray();
+    };
+    const QByteArray company = record(6, 0, 3);
+    const QByteArray dynamic = record(6, 0, 62);
+    cidclose(PDataFile());
+    OtherPref1DiskType general{};
+    ASSERT_FALSE(company.isEmpty());
+    Pref1DiskType_DD()->DiskToMem(1, kHostByteOrder, &general, company.constData(), int16_t(company.size()),
+                                  0, false);
+    OtherDynamicPrefsDiskType dyn{};
+    ASSERT_FALSE(dynamic.isEmpty());
+    DynPrefsDataInfo_DD()->DiskToMem(1, kHostByteOrder, &dyn, dynamic.constData(), int16_t(dynamic.size()), 0,
+                                     false);
+    EXPECT_EQ(GetDate(general.startDate), start);
+    EXPECT_EQ(general.startDate.year, 2030);
+    EXPECT_EQ(GetDate(general.OBSOLETE_datePswdDate), DateType(31, 3, 130));
+    EXPECT_EQ(GetDate(dyn.lastStmtDate), DateType(31, 5, 130));
 }
 
 } // namespace

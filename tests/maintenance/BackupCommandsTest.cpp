@@ -345,7 +345,8 @@ TEST_F(BackupCommands, FailedRestoreLeavesTheExistingFile) {
 
 // Restoring after a crash: the journal the crash left beside the company file goes with the old file, so
 // the restored file is sound, holds what the backup held and nothing added later. The restored file keeps
-// the mode of the file it replaces; one restored under a new name has this user's default mode.
+// the mode of the file it replaces; one restored under a new name has this user's default mode, and a
+// journal that lay under that name is gone.
 TEST_F(BackupCommands, RestoreOverAFileACrashLeftWithItsJournal) {
     ASSERT_GT(addAccount("Checking", 0), 0);
     answerPanels({archive("Acme.tfmb")});
@@ -374,7 +375,10 @@ TEST_F(BackupCommands, RestoreOverAFileACrashLeftWithItsJournal) {
     ASSERT_GT(QFileInfo(companyFile() + QStringLiteral("-journal")).size(), 0) << "no hot journal";
     ASSERT_EQ(::chmod(QFile::encodeName(companyFile()).constData(), 0644), 0);
 
+    // The new name has a journal of its own lying beside it, a copy of the crash's: it goes before the
+    // restored file takes the name, never to be rolled into it.
     const QString fresh = dir.filePath(QStringLiteral("Fresh.tf2012"));
+    ASSERT_TRUE(QFile::copy(companyFile() + QStringLiteral("-journal"), fresh + QStringLiteral("-journal")));
     for (const QString& target : {companyFile(), fresh}) {
         SCOPED_TRACE(target.toStdString());
         BackupPanels saved = backupPanels();

@@ -948,9 +948,10 @@ TEST_F(VerifyTest, LinksOfABadTypeAreReportedAndADepositLinkWithoutItsPaymentIsR
     EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
 }
 
-// A broken link of a payment to an invoice (its twin is gone): the rebuild gives the amount back once, so the
-// invoice owes its whole amount again and the payment is unapplied for its whole amount, each line with
-// the sign of its own amount, and neither is marked paid.
+// A broken link of a payment to an invoice (its twin is gone), rebuilt from the File menu: the rebuild gives
+// the amount back once, so the invoice owes its whole amount again and the payment is unapplied for its whole
+// amount, each line with the sign of its own amount, and neither is marked paid; the checks after the link
+// check keep what it gave back, and a verify then finds nothing.
 TEST_F(VerifyTest, ARebuildGivesABrokenInvoicePaymentLinkBackToBothOpenBalances) {
     const int16_t bank = addAccount("Checking", 0);
     const int16_t receivable = addAccount("Accounts Receivable", 1);
@@ -964,24 +965,29 @@ TEST_F(VerifyTest, ARebuildGivesABrokenInvoicePaymentLinkBackToBothOpenBalances)
     book.sql += "UPDATE ZLINKS SET ZAMOUNT = '300' WHERE ZRECNUM = " + HandBook::num(link) + ";";
     ASSERT_TRUE(damageClosedFile(book.sql));
     SetNextRecNum(book.rec + 10);
+    showMain(1000, 700);
+    QAction* verifyItem = main().menuBar()->findChild<QAction*>(QStringLiteral("command408"));
+    QAction* rebuildItem = main().menuBar()->findChild<QAction*>(QStringLiteral("command235"));
+    ASSERT_TRUE(verifyItem && rebuildItem);
 
-    TFVerify rebuild;
-    rebuild.VerifyFixData(false, 0, QString(), false);
-    shownTexts();
+    rebuildItem->trigger();
+    programtest::turn();
+    EXPECT_TRUE(shows(shownTexts(), 5100, 12));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLINKS WHERE ZRECNUM = " + HandBook::num(link)), 0);
     const auto open = [&](uint32_t line) {
-        store::Error error;
-        store::Store::Stmt s = st().prepare("SELECT printf('%.2f', ZOPENBALANCE) || '|' || ZPAID FROM ZTARGS "
-                                            "WHERE ZRECNUM = " +
-                                                HandBook::num(line),
-                                            &error);
-        return s && sqlite3_step(s.get()) == SQLITE_ROW
-                   ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
-                   : QString();
+        return text("SELECT printf('%.2f', ZOPENBALANCE) || '|' || ZPAID FROM ZTARGS WHERE ZRECNUM = " +
+                    HandBook::num(line));
     };
     EXPECT_EQ(open(invoice + 1), QStringLiteral("300.00|0")) << "the invoice owes its amount, once";
     EXPECT_EQ(open(payment + 1), QStringLiteral("300.00|0")) << "the payment is unapplied again";
+    EXPECT_EQ(open(payment + 2), QStringLiteral("-300.00|0"))
+        << "the payment's receivable line is open again";
     EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+
+    const qsizetype before = debugLog().size();
+    verifyItem->trigger();
+    programtest::turn();
+    EXPECT_TRUE(shows(shownTexts(), 5100, 16)) << debugLog().mid(before).toStdString();
 }
 
 TEST_F(VerifyTest, ATripsReadingsDatesAndBillingAreMendedThroughTheTripsWrite) {

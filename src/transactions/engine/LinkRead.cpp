@@ -13,7 +13,7 @@ store::Predicate masterIs(int64_t master) {
     if (master == -1) {
         return store::Predicate::format(QStringLiteral("mOne == $MASTER_RECNUM"));
     }
-    return store::Predicate::format(QStringLiteral("mOne == %d"), {qint64(master)});
+    return store::Predicate::keyEquals(QStringLiteral("mOne"), master);
 }
 
 BalType amountOf(const Link& link) {
@@ -36,8 +36,10 @@ std::shared_ptr<Link> linkFrom(const store::ObjectPtr& object) {
 } // namespace
 
 store::Predicate LinkTypeBitsPredicate(uint32_t bits) {
+    // Parsed once: every read of a transaction's links asks for it. A predicate is never changed.
+    static const store::Predicate anyType = store::Predicate::format(QStringLiteral("type != %d"), {0});
     QList<store::Predicate> parts;
-    parts << store::Predicate::format(QStringLiteral("type != %d"), {0});
+    parts << anyType;
     if (bits != 0 && bits != kAllLinkTypes) {
         QList<store::Predicate> any;
         for (int16_t type : kValidLinkTypes) {
@@ -53,11 +55,13 @@ store::Predicate LinkTypeBitsPredicate(uint32_t bits) {
 }
 
 store::Predicate InternalLinkFilter() {
-    return store::Predicate::format(
+    // Parsed once, as above.
+    static const store::Predicate filter = store::Predicate::format(
         QStringLiteral("((type != %d AND type != %d AND type != %d AND type != %d AND type != %d) OR "
                        "tOneIsSource != NO)"),
         {int(kLinkPaymentItemCredit), int(kLinkDiscountCreditLine), int(kLinkCreditLine),
          int(kLinkBillCreditLine), int(kLinkCreditLineToDiscount)});
+    return filter;
 }
 
 DBReadLinksTarg2Trans::DBReadLinksTarg2Trans(TFConnection& connection, int64_t master, uint32_t bits)
@@ -122,11 +126,10 @@ int ReadLinksTarg2Targ(TFConnection& connection, int64_t master, int64_t line, L
 namespace {
 
 store::Predicate groupedLinks(uint32_t excludedRecNum, uint32_t bits) {
-    return store::Predicate::andOf(
-        {store::Predicate::format(QStringLiteral("recNum != %d"), {qint64(excludedRecNum)}),
-         store::Predicate::format(QStringLiteral("sibling != %d"), {qint64(excludedRecNum)}),
-         store::Predicate::format(QStringLiteral("secondary == NO")), LinkTypeBitsPredicate(bits),
-         InternalLinkFilter()});
+    static const store::Predicate others = store::Predicate::format(
+        QStringLiteral("recNum != $RECNUM AND sibling != $RECNUM AND secondary == NO"));
+    return store::Predicate::andOf({others.substituted({{QStringLiteral("RECNUM"), qint64(excludedRecNum)}}),
+                                    LinkTypeBitsPredicate(bits), InternalLinkFilter()});
 }
 
 // One stored link into the grouped list of its transaction (mOne names the other transaction).

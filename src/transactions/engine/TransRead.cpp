@@ -184,12 +184,12 @@ bool RemoveTrans(TFConnection& connection, uint32_t recNum) {
     }
     if (store::Context* context = connection.managedObjectContext()) {
         store::Error error;
+        // Parsed once: a condense removes transactions by the thousand.
+        static const store::Predicate orphaned = store::Predicate::format(
+            QStringLiteral("(mOne == $RECNUM || mTwo == $RECNUM) && (tOneMO == NULL || tTwoMO == NULL)"));
         const std::vector<store::ObjectPtr> orphans = context->fetch(
-            store::FetchRequest(
-                QStringLiteral("links"),
-                store::Predicate::format(
-                    QStringLiteral("(mOne == %d || mTwo == %d) && (tOneMO == NULL || tTwoMO == NULL)"),
-                    {qint64(recNum), qint64(recNum)})),
+            store::FetchRequest(QStringLiteral("links"),
+                                orphaned.substituted({{QStringLiteral("RECNUM"), qint64(recNum)}})),
             &error);
         ok = ok && !error.isSet();
         for (const store::ObjectPtr& link : orphans) {
