@@ -20,8 +20,10 @@
 #include "entries/ui/NameEditWindow.h"
 #include "forms/FormWin.h"
 #include "lists/kinds/EdListName.h"
+#include "payroll/editors/PayEmployeesForm.h"
 #include "payroll/editors/PayTaxSetupForm.h"
 #include "payroll/items/PayItemGrids.h"
+#include "payroll/paychecks/ReviewPaycheck.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "store/StoreEnvironment.h"
 
@@ -271,6 +273,42 @@ protected:
                                                     dir + QLatin1Char('/') + QLatin1String(picture), true));
         }
         click(form, kOKButtonID);
+    }
+    // The Payroll Taxes question answered with the agencies left for later and `rate` in each state's
+    // empty rate field.
+    void answerTaxRatesOnly(FormWinType* form, const QString& rate = QStringLiteral("3%")) {
+        std::vector<std::tuple<int16_t, QString, QString>> rows;
+        for (int16_t row = 1; row < kPayTaxRows; ++row) {
+            const auto id = int16_t(kPayTaxFirstRate + row);
+            QLineEdit* line =
+                FormWinValidObjID(form, id) ? testsupport::LineEditOf(FormWinGetObj(form, id)) : nullptr;
+            if (line && line->isVisible() && line->isEnabled() && line->text().isEmpty())
+                rows.emplace_back(row, QString(), rate);
+        }
+        // What was said before the question is the caller's to check.
+        auto said = std::move(alerts.shown);
+        alerts.shown.clear();
+        answerTaxes(form, rows, "payroll-taxes-rates.png");
+        said.append(alerts.shown);
+        alerts.shown = std::move(said);
+    }
+    // Create in Pay Employees, the Payroll Taxes question answered by answerTaxRatesOnly when it comes and
+    // each paycheck review by `review` (none: the run is not reviewed); the reviews answered.
+    int createPaychecks(FormWinType* pay, const std::function<void(FormWinType*)>& review = {}) {
+        int reviewed = 0;
+        answering([&] { click(pay, kPayEmpCreateObj); },
+                  [&] { return taxQuestion() ? taxQuestion()
+                               : review      ? ReviewPaycheckWindow()
+                                             : nullptr; },
+                  [&](FormWinType* form) {
+                      if (form == taxQuestion()) {
+                          answerTaxRatesOnly(form);
+                      } else {
+                          ++reviewed;
+                          review(form);
+                      }
+                  });
+        return reviewed;
     }
     static void typeFormField(FormWinType* form, int16_t id, const QString& text) {
         QLineEdit* line = testsupport::LineEditOf(FormWinGetObj(form, id));

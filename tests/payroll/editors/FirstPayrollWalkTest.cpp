@@ -263,7 +263,7 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
     click(pay, kPayEmpNoReviewObj);
     click(pay, kPayEmpMarkAllObj);
     ASSERT_EQ(run.numChecked, 2);
-    click(pay, kPayEmpCreateObj);
+    createPaychecks(pay);
     QString warned;
     for (const AlertRequest& shown : alerts.shown)
         warned += shown.message + QLatin1Char(' ') + shown.informativeText;
@@ -343,7 +343,7 @@ TEST_F(FirstPayrollWalkTest, EachFilingStatusAndTheStateLivedInAreWithheldByTheT
     PayEmployee& run = *PayEmployeeCurrent();
     click(pay, kPayEmpNoReviewObj);
     click(pay, kPayEmpMarkAllObj);
-    click(pay, kPayEmpCreateObj);
+    createPaychecks(pay);
     failShown();
     for (const Case& c : cases) {
         const auto row = std::find_if(run.rows.begin(), run.rows.end(),
@@ -387,31 +387,28 @@ TEST_F(FirstPayrollWalkTest, TheRunsRowsAreOrdinaryTextAndTheSummaryFollowsTheHo
     QString bobSummary;
     bool bobSeen = false;
     bool summaryRedrawn = false;
-    const int reviewed =
-        answering([&] { click(pay, kPayEmpCreateObj); }, ReviewPaycheckWindow,
-                  [&](FormWinType* review) {
-                      ReviewPaycheck& r = *ReviewPaycheckCurrent();
-                      if (r.pPaidEmp->CurEmp() == bob) {
-                          bobSeen = true;
-                          PeloraTable* summary = gridOf(review, kReviewEmpSummary);
-                          ASSERT_TRUE(summary);
-                          typeCell(gridOf(review, kReviewEarnings), 0, 2, QStringLiteral("40"));
-                          QTest::qWait(50);
-                          // Nothing of the summary's is left for after the review: rebuilt and drawn now.
-                          summaryRedrawn = TFAction::pendingCount() == 0;
-                          if (TableGetTotRows(summary) > 0) {
-                              uint32_t blank = 0;
-                              bobSummary =
-                                  TableCellShownText(summary, 0, 1, TableShownRecord(summary, 0, &blank))
-                                      .value_or(QString());
-                              EXPECT_EQ(TableGetTotRows(summary), r.pPaidEmp->GetNumEmpItems());
-                          }
-                          bobGross = centsOf(r.pPaidEmp->grossPay);
-                          picture(review, "first-payroll-review.png");
-                      }
-                      expectOrdinaryText(review, kReviewEmpSummary, 0, "Employee Summary");
-                      click(review, kOKButtonID);
-                  });
+    const int reviewed = createPaychecks(pay, [&](FormWinType* review) {
+        ReviewPaycheck& r = *ReviewPaycheckCurrent();
+        if (r.pPaidEmp->CurEmp() == bob) {
+            bobSeen = true;
+            PeloraTable* summary = gridOf(review, kReviewEmpSummary);
+            ASSERT_TRUE(summary);
+            typeCell(gridOf(review, kReviewEarnings), 0, 2, QStringLiteral("40"));
+            QTest::qWait(50);
+            // Nothing of the summary's is left for after the review: rebuilt and drawn now.
+            summaryRedrawn = TFAction::pendingCount() == 0;
+            if (TableGetTotRows(summary) > 0) {
+                uint32_t blank = 0;
+                bobSummary = TableCellShownText(summary, 0, 1, TableShownRecord(summary, 0, &blank))
+                                 .value_or(QString());
+                EXPECT_EQ(TableGetTotRows(summary), r.pPaidEmp->GetNumEmpItems());
+            }
+            bobGross = centsOf(r.pPaidEmp->grossPay);
+            picture(review, "first-payroll-review.png");
+        }
+        expectOrdinaryText(review, kReviewEmpSummary, 0, "Employee Summary");
+        click(review, kOKButtonID);
+    });
     failShown();
     EXPECT_EQ(reviewed, 2);
     ASSERT_TRUE(bobSeen);
