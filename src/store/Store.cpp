@@ -909,7 +909,7 @@ void Store::noteFailure(int rc) const {
 
 void Store::noteDamage(const Error& found) const {
     m_troubled = true;
-    if (m_writesBlocked || m_repairChosen)
+    if (m_writesBlocked)
         return;
     m_writesBlocked = true;
     qWarning().noquote() << "store: damage found in" << m_path
@@ -927,8 +927,12 @@ Error Store::writesBlockedError() const {
 }
 
 void Store::allowWrites() {
-    m_repairChosen = true;
     m_writesBlocked = false;
+}
+
+void Store::blockWrites() {
+    m_troubled = true;
+    m_writesBlocked = true;
 }
 
 // Every commit of the connection passes here, an automatic one too: a nonzero answer turns it into a
