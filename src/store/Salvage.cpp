@@ -3,6 +3,7 @@
 #include "store/Model.h"
 #include "store/Store.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -96,6 +97,7 @@ private:
     sqlite3* m_db;
     sqlite3* m_old;
     SalvageReport* m_report;
+    QByteArray m_columns; // of the table being walked
 };
 
 bool Salvager::copyTable(const QByteArray& table, const QString& entity, const QList<QByteArray>& cols,
@@ -173,6 +175,7 @@ std::optional<qint64> Salvager::resumeAbove(const QByteArray& table, qint64 fail
 bool Salvager::walk(const QByteArray& table, const QByteArray& list, int count,
                     QList<std::pair<qint64, qint64>>* gaps) {
     constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+    m_columns = list;
     int rc = SQLITE_OK;
     Statement read = prepare(
         "SELECT rowid, " + list + " FROM " + quoted(table) + " WHERE rowid >= ? ORDER BY rowid", &rc, m_old);
@@ -188,35 +191,33 @@ bool Salvager::walk(const QByteArray& table, const QByteArray& list, int count,
     }
     qint64 from = kBefore;
     for (;;) {
-        sqlite3_reset(read.get());
+        // Made again after damage: a statement that met it may not read on.
+        if (from != kBefore)
+            read = prepare("SELECT rowid, " + list + " FROM " + quoted(table) +
+                               " WHERE rowid >= ? ORDER BY rowid",
+                           &rc, m_old);
+        if (!read) {
+            m_error = salvageError(m_old, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(table)));
+            return false;
+        }
         sqlite3_bind_int64(read.get(), 1, from);
-        bool skipped = false;
         while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
             const qint64 key = sqlite3_column_int64(read.get(), 0);
             for (int i = 0; i < count; ++i)
                 sqlite3_bind_value(write.get(), i + 1, sqlite3_column_value(read.get(), i + 1));
             const int wrc = sqlite3_step(write.get());
             sqlite3_reset(write.get());
-            if (wrc != SQLITE_DONE && !isDamage(wrc)) {
-                m_error =
-                    salvageError(m_db, wrc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(table)));
+            if (wrc != SQLITE_DONE) {
+                m_error = salvageError(
+                    m_db, wrc,
+                    QStringLiteral("Salvaging %1 (row %2)").arg(QString::fromUtf8(table)).arg(key));
                 return false;
             }
-            // A row the damaged page gave that cannot be written is lost with it; the read goes on past it.
-            if (wrc != SQLITE_DONE) {
-                gaps->push_back({from, key});
-                skipped = true;
-            } else {
-                ++m_report->rowsCopied;
-            }
+            ++m_report->rowsCopied;
             if (key == kLast)
                 return true;
             from = key + 1;
-            if (skipped)
-                break;
         }
-        if (skipped)
-            continue;
         if (rc == SQLITE_DONE)
             return true;
         sqlite3_reset(read.get());
@@ -366,7 +367,27 @@ QString damagedFileName(const QString& path) {
     }
 }
 
-bool salvageStoreFile(const QString& damaged, const QString& target, const Model& model,
+namespace {
+// A copy of the damaged file to read from, without the query planner's statistics: a table the statistics
+// call small is otherwise read whole and sorted, so that its damaged page stops every read of it, where a
+// read by key goes round the page. When the statistics cannot be dropped the copy reads as it is.
+bool readingCopy(const QString& damaged, const QString& copy) {
+    QFile::remove(copy);
+    if (!QFile::copy(damaged, copy))
+        return false;
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(copy).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    std::unique_ptr<sqlite3, DbCloser> db(raw);
+    sqlite3_exec(raw,
+                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; DROP TABLE IF EXISTS sqlite_stat1; "
+                 "DROP TABLE IF EXISTS sqlite_stat4;",
+                 nullptr, nullptr, nullptr);
+    return true;
+}
+} // namespace
+
+bool salvageStoreFile(const QString& damagedFile, const QString& target, const Model& model,
                       const QString& configuration, SalvageReport* report, Error* error) {
     SalvageReport local;
     SalvageReport& out = report ? *report : local;
@@ -376,6 +397,17 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
                                     QStringLiteral("The file \"%1\" is there already.").arg(target)));
         return false;
     }
+    const QString copy = target + QStringLiteral("-read");
+    struct RemoveCopy {
+        const QString& path;
+        ~RemoveCopy() { QFile::remove(path); }
+    } removeCopy{copy};
+    if (!readingCopy(damagedFile, copy)) {
+        setError(error, Error::make(kCocoaErrorDomain, codes::FileWrite,
+                                    QStringLiteral("The file \"%1\" could not be read.").arg(damagedFile)));
+        return false;
+    }
+    const QString& damaged = copy;
     bool ok = false;
     {
         sqlite3* raw = nullptr;
