@@ -376,8 +376,14 @@ TEST_F(DamagedCompanyRoadTest, RestoreRefusesABackupOfADamagedFile) {
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     alerts.shown.clear();
 
-    // File > Restore: the archive chosen, then the open company's own file as where it goes.
-    std::deque<QString> answers{archive, path};
+    // File > Restore: the archive chosen in its panel, then the open company's own file as where it goes.
+    std::deque<QString> answers{archive};
+    const BackupPanels saved = backupPanels();
+    int asked = 0;
+    backupPanels().save = [&](const BackupPanelRequest&) {
+        ++asked;
+        return path;
+    };
     TFSavePanelHelper::setRunObserver([&answers](QFileDialog& panel) {
         if (answers.empty()) {
             panel.reject();
@@ -398,6 +404,8 @@ TEST_F(DamagedCompanyRoadTest, RestoreRefusesABackupOfADamagedFile) {
     restore->trigger();
     for (int i = 0; i < 5; ++i)
         turn();
+    backupPanels() = saved;
+    EXPECT_EQ(asked, 1);
     const QString said = shownWith(QStringLiteral("is damaged"));
     EXPECT_TRUE(said.contains(QStringLiteral("November 3, 2026"))) << failShownText();
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
