@@ -211,6 +211,7 @@ constexpr const char* kCouldNotMend = "The rebuild could not mend it: restore th
 // damaged file is kept beside it under a name that says so, and the company opens again on the new file.
 TFVerify::Mending TFVerify::mendPages() {
     m_salvage.reset();
+    m_pagesChecked = false;
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     if (!SystemIsOpen() || !doc || !doc->store() || !userMayMaintain())
         return Mending::Sound;
@@ -221,6 +222,7 @@ TFVerify::Mending TFVerify::mendPages() {
             path, [] { return false; }, &pages)) {
         // Whatever blocked the writes is not in the file now: the checks' repairs may go in.
         st->allowWrites();
+        m_pagesChecked = true;
         return Mending::Sound;
     }
     if (pages.code != store::codes::FileDamaged) {
@@ -267,6 +269,7 @@ TFVerify::Mending TFVerify::mendPages() {
     }
     m_salvage = report;
     m_damagedAside = aside;
+    m_pagesChecked = true;
     if (!reopenCompany(path))
         return Mending::Failed;
     return Mending::Salvaged;
@@ -302,9 +305,9 @@ bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
         AppServices::localizedString(titleKey.isNull() ? QStringLiteral("WS_VERIFY") : titleKey);
     DoWorking(progressTotal(storeOf()), fix ? kRebuildFlags : kVerifyFlags, title);
     DebugOpen();
-    // Damage in the file's own pages is what no check of the records sees, and no rebuild mends. A verify
-    // writes nothing, so the file's check reads it on a connection of its own while the records are
-    // checked; a rebuild's check reads the file its repairs left.
+    // Damage in the file's own pages is what no check of the records sees. A verify writes nothing, so the
+    // file's check reads it on a connection of its own while the records are checked; a rebuild checked
+    // the pages (and salvaged damaged ones) before its checks.
     store::Error pages;
     bool pagesSound = true;
     std::atomic<bool> stopPages{false};
@@ -320,7 +323,7 @@ bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
     if (alongside.joinable()) {
         stopPages = UserAborted();
         alongside.join();
-    } else if (!UserAborted()) {
+    } else if (!UserAborted() && !m_pagesChecked) {
         checkPages();
     }
     const bool pagesDamaged = !UserAborted() && !pagesSound && pages.code == store::codes::FileDamaged;

@@ -150,6 +150,7 @@ private:
     QString m_commitFailure;
     std::optional<store::SalvageReport> m_salvage;
     QString m_damagedAside;
+    bool m_pagesChecked = false; // the rebuild found the pages sound, or salvaged them, before its checks
     // A rebuild renumbered or removed memorized transactions in the store: their list's order in memory
     // follows only once the change is committed.
     bool m_memorizedChanged = false;
