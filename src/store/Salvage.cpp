@@ -98,6 +98,8 @@ private:
     sqlite3* m_old;
     SalvageReport* m_report;
     QByteArray m_columns; // of the table being walked
+public:
+    QHash<QByteArray, QList<std::pair<QByteArray, QByteArray>>> m_indexes; // by table: name, statement
 };
 
 bool Salvager::copyTable(const QByteArray& table, const QString& entity, const QList<QByteArray>& cols,
@@ -115,6 +117,16 @@ bool Salvager::copyTable(const QByteArray& table, const QString& entity, const Q
     int rc = sqlite3_exec(m_db, whole.constData(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         m_report->rowsCopied += sqlite3_changes64(m_db);
+        // The indexes came across as they were: one that lost rows is made again.
+        QStringList findings{QStringLiteral("ok")};
+        rc = Store::indexCountFindings(m_db, table, &findings);
+        if (rc != SQLITE_OK) {
+            m_error = salvageError(m_db, rc, QStringLiteral("Indexing %1").arg(QString::fromUtf8(table)));
+            return false;
+        }
+        if (findings != QStringList{QStringLiteral("ok")} &&
+            !exec("REINDEX main." + quoted(table), QStringLiteral("Indexing the salvaged file")))
+            return false;
         return exec("COMMIT", QStringLiteral("Salvaging"));
     }
     if (!isDamage(rc)) {
@@ -123,12 +135,21 @@ bool Salvager::copyTable(const QByteArray& table, const QString& entity, const Q
     }
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    // A damaged page: row by row in key order, stepping past each damaged stretch.
+    // A damaged page: row by row in key order, stepping past each damaged stretch, the indexes made after.
     if (!exec("BEGIN", QStringLiteral("Salvaging")) ||
         !exec("DELETE FROM main." + quoted(table), QStringLiteral("Salvaging")))
         return false;
+    const auto indexes = m_indexes.value(table);
+    for (const auto& [name, statement] : indexes)
+        if (!exec("DROP INDEX main." + quoted(name), QStringLiteral("Salvaging")))
+            return false;
     QList<std::pair<qint64, qint64>> gaps;
-    if (!walk(table, list, int(cols.size()), &gaps) || !exec("COMMIT", QStringLiteral("Salvaging")))
+    if (!walk(table, list, int(cols.size()), &gaps))
+        return false;
+    for (const auto& [name, statement] : indexes)
+        if (!exec(statement, QStringLiteral("Indexing the salvaged file")))
+            return false;
+    if (!exec("COMMIT", QStringLiteral("Salvaging")))
         return false;
     if (!gaps.isEmpty())
         m_report->losses.push_back(countLost(table, entity, gaps, keyColumn));
@@ -451,15 +472,21 @@ bool salvageStoreFile(const QString& damagedFile, const QString& target, const M
             ok = false;
             s.m_error = salvageError(raw, attachRc, QStringLiteral("Reading the damaged file"));
         }
-        // The store's layout, its indexes made once the rows are in.
+        // The store's layout: a sound table's indexes come across with its rows, a damaged table's are made
+        // anew.
         QByteArray tablesSql =
             "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);";
-        QByteArray indexSql, keyRows;
+        QByteArray keyRows;
         for (const QByteArray& statement : Store::schemaSql(model, configuration).split(';')) {
             const QByteArray one = statement.trimmed();
-            if (one.startsWith("CREATE INDEX"))
-                indexSql += one + ';';
-            else if (one.startsWith("INSERT INTO Z_PRIMARYKEY"))
+            if (one.startsWith("CREATE INDEX")) {
+                // "CREATE INDEX [IF NOT EXISTS] name ON table (columns)"
+                const QList<QByteArray> words = one.simplified().split(' ');
+                const qsizetype on = words.indexOf("ON");
+                if (on >= 1 && on + 1 < words.size())
+                    s.m_indexes[words[on + 1]].push_back({words[on - 1], one});
+                tablesSql += one + ';';
+            } else if (one.startsWith("INSERT INTO Z_PRIMARYKEY"))
                 keyRows += "INSERT OR IGNORE" + one.mid(6) + ';';
             else if (!one.isEmpty())
                 tablesSql += one + ';';
@@ -528,9 +555,8 @@ bool salvageStoreFile(const QString& damagedFile, const QString& target, const M
                     Error::make(kCocoaErrorDomain, codes::FileDamaged,
                                 QStringLiteral("The company file's own description could not be read."));
         }
-        ok = ok && s.exec("BEGIN;" + indexSql + "COMMIT;", QStringLiteral("Indexing the salvaged file")) &&
-             s.exec("DETACH DATABASE old; PRAGMA journal_mode=DELETE;",
-                    QStringLiteral("Finishing the salvaged file"));
+        ok = ok && s.exec("DETACH DATABASE old; PRAGMA journal_mode=DELETE;",
+                          QStringLiteral("Finishing the salvaged file"));
         if (!ok) {
             if (!sqlite3_get_autocommit(raw))
                 sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);

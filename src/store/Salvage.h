@@ -2,7 +2,7 @@
 // The rows of a damaged store file that SQLite can still read, copied into a new file of the store's own
 // layout. A table with a damaged page loses only the rows on that page: its rows are read in key order,
 // and at a damaged page the read starts again past it. Keys and the key counters are carried as they are;
-// the indexes are built anew. The damaged file is only read.
+// an index that does not match its table is made anew. The damaged file is only read.
 
 #include "store/StoreValues.h"
 

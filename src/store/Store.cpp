@@ -1387,10 +1387,7 @@ Error Store::sqliteError(int rc, const QString& what) const {
     return sqlError(m_db, rc, what);
 }
 
-namespace {
-// The quick check reads every page but does not match the indexes against their table: an index that lost
-// a row, or holds one too many, shows only in their counts. An SQLite result code; a finding replaces "ok".
-int indexCountFindings(sqlite3* db, const QByteArray& table, QStringList* findings) {
+int Store::indexCountFindings(sqlite3* db, const QByteArray& table, QStringList* findings) {
     auto quoted = [](QByteArray name) { return '"' + name.replace('"', "\"\"") + '"'; };
     auto count = [&](const QByteArray& sql, qint64* n) {
         sqlite3_stmt* s = nullptr;
@@ -1439,7 +1436,6 @@ int indexCountFindings(sqlite3* db, const QByteArray& table, QStringList* findin
     }
     return SQLITE_OK;
 }
-} // namespace
 
 bool Store::checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error) {
     DbHandle db;

@@ -311,6 +311,10 @@ public:
     // codes::FileDamaged for damage found, another code when the file could not be read or `stop` answered
     // true.
     static bool checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error);
+    // The quick check reads every page but does not match the indexes against their table: an index that
+    // lost a row, or holds one too many, shows only in their counts. An SQLite result code; on a mismatch
+    // `findings` says which index.
+    static int indexCountFindings(sqlite3* db, const QByteArray& table, QStringList* findings);
     // The same on a thread of its own while the store stays open; damage it finds comes to noteDamage()
     // through the event loop of the store's thread. A close stops it.
     void checkInBackground();
