@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <sqlite3.h>
 
@@ -492,6 +493,39 @@ QString restoreFolder(const QString& company) {
 }
 } // namespace
 
+namespace {
+// Whether the company file the archive holds is damaged: read from a copy extracted for the question, so
+// that nothing is closed or replaced for an archive that cannot give a sound company.
+bool archiveHoldsDamagedFile(const QString& archive) {
+    const RunFolder folder;
+    if (folder.path().isEmpty())
+        return false;
+    const QString extracted = QDir(folder.path()).filePath(QStringLiteral("check.tf2012"));
+    if (!QFile(extracted).open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    QString reason;
+    if (!RestoreWithoutConversion(archive, extracted, folder.path(), &reason))
+        return false; // the restore itself says why
+    // Only a store file is checked here; a file of an older edition goes through the conversion.
+    QFile file(extracted);
+    if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16))
+        return false;
+    file.close();
+    store::Error found;
+    return !store::Store::checkWholeFile(
+               extracted, [] { return false; }, &found) &&
+           found.code == store::codes::FileDamaged;
+}
+
+QString damagedArchiveText(const QString& archive) {
+    return QStringLiteral("The company file in the backup \"%1\" of %2 is damaged, so it was not restored. "
+                          "Nothing was changed; choose another backup.")
+        .arg(QFileInfo(archive).fileName(),
+             QLocale(QLocale::English, QLocale::UnitedStates)
+                 .toString(QFileInfo(archive).lastModified().date(), QStringLiteral("MMMM d, yyyy")));
+}
+} // namespace
+
 void DoRestore(const QString& archive) {
     if (gRestoring)
         return;
@@ -526,6 +560,10 @@ void DoRestore(const QString& archive) {
     const QString target = backupPanels().save(request);
     if (target.isEmpty())
         return;
+    if (archiveHoldsDamagedFile(archive)) {
+        TFWarnMsg(damagedArchiveText(archive));
+        return;
+    }
     // The open company goes only now that the user has chosen: the restored one takes its place, and the
     // chosen file may be its own.
     if (!open.isEmpty() && !QueryCloseSystemAndBackup(true, true, false))

@@ -1,10 +1,12 @@
 #include "maintenance/Verify.h"
 
 #include "app/document/CompanyOpenClose.h"
+#include "app/document/ErrorPresentation.h"
 #include "app/document/MenuCommands.h"
 #include "app/document/SavedDesktop.h"
 #include "app/document/TFCompanyFileDoc.h"
 #include "app/document/WinGlue.h"
+#include "convert/ConversionFiles.h"
 #include "core/base/AppServices.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "core/base/DebugLog.h"
@@ -17,9 +19,14 @@
 #include "lists/engine/EdListTypes.h"
 #include "maintenance/VerifySql.h"
 #include "store/Context.h"
+#include "store/Salvage.h"
 #include "store/Store.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "users/UsersMgr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -196,7 +203,94 @@ uint32_t TFVerify::GetMaxRecNum(const QString& entity) const {
     return uint32_t(MaxRecNum(storeOf(), entity));
 }
 
+namespace {
+constexpr const char* kCouldNotMend = "The rebuild could not mend it: restore the company from a backup.";
+}
+
+// A rebuild writes only to a file whose pages are sound. A damaged file is salvaged into a new one, the
+// damaged file is kept beside it under a name that says so, and the company opens again on the new file.
+TFVerify::Mending TFVerify::mendPages() {
+    m_salvage.reset();
+    m_pagesChecked = false;
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!SystemIsOpen() || !doc || !doc->store() || !userMayMaintain())
+        return Mending::Sound;
+    std::shared_ptr<store::Store> st = doc->store();
+    const QString path = st->path();
+    store::Error pages;
+    if (store::Store::checkWholeFile(
+            path, [] { return false; }, &pages)) {
+        // Whatever blocked the writes is not in the file now: the checks' repairs may go in.
+        st->allowWrites();
+        m_pagesChecked = true;
+        return Mending::Sound;
+    }
+    if (pages.code != store::codes::FileDamaged) {
+        st->blockWrites();
+        TFWarnMsg(pages.description());
+        return Mending::Failed;
+    }
+    auto failed = [&](const QString& why) {
+        if (const std::shared_ptr<store::Store> still = TFCompanyFileDoc::currentCompanyDoc()
+                                                            ? TFCompanyFileDoc::currentCompanyDoc()->store()
+                                                            : nullptr)
+            still->blockWrites();
+        ConsoleLog(QStringLiteral("The salvage of %1 failed: %2").arg(path, why));
+        TFWarnMsg(pages.description() + QLatin1Char(' ') + QString::fromLatin1(kCouldNotMend));
+        return Mending::Failed;
+    };
+    const QString salvaged =
+        QFileInfo(path).dir().filePath(QStringLiteral(".%1.salvage").arg(QFileInfo(path).fileName()));
+    QFile::remove(salvaged);
+    store::SalvageReport report;
+    store::Error why;
+    if (!store::salvageStoreFile(path, salvaged, st->model(), st->options().configuration, &report, &why))
+        return failed(why.description());
+    st.reset();
+    if (!QueryCloseSystem(false, false, false)) {
+        QFile::remove(salvaged);
+        return failed(QStringLiteral("the company did not close"));
+    }
+    const QString aside = store::damagedFileName(path);
+    QString reason;
+    if (!convert::moveFileDurably(path, aside, false, &reason)) {
+        QFile::remove(salvaged);
+        reopenCompany(path);
+        return failed(reason);
+    }
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            convert::moveFileDurably(path + QLatin1String(suffix), aside + QLatin1String(suffix), false);
+    if (!convert::replaceStoreFile(salvaged, path, &reason)) {
+        convert::moveFileDurably(aside, path, false);
+        QFile::remove(salvaged);
+        reopenCompany(path);
+        return failed(reason);
+    }
+    m_salvage = report;
+    m_damagedAside = aside;
+    m_pagesChecked = true;
+    if (!reopenCompany(path))
+        return Mending::Failed;
+    return Mending::Salvaged;
+}
+
+bool TFVerify::reopenCompany(const QString& path) {
+    TFError error;
+    if (TFCompanyFileDoc::openDocumentWithContentsOfURL(path, false, true, QString(), false, nullptr,
+                                                        &error) &&
+        TFCompanyFileDoc::currentCompanyDoc())
+        return true;
+    PresentError(error);
+    return false;
+}
+
 bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
+    if (fix && !gVerifyRunning) {
+        RunningScope mending;
+        if (mendPages() == Mending::Failed)
+            return false;
+    }
     m_doc = TFCompanyFileDoc::currentCompanyDoc();
     UtilityConnectionScope utility(m_doc);
     if (gVerifyRunning)
@@ -206,17 +300,14 @@ bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
         return false;
     m_connection = &m_doc->connection();
     m_commitFailure.clear();
-    // A rebuild is the user's answer to damage found in the file: its repairs may be written.
-    if (fix)
-        storeOf().allowWrites();
 
     const QString title =
         AppServices::localizedString(titleKey.isNull() ? QStringLiteral("WS_VERIFY") : titleKey);
     DoWorking(progressTotal(storeOf()), fix ? kRebuildFlags : kVerifyFlags, title);
     DebugOpen();
-    // Damage in the file's own pages is what no check of the records sees, and no rebuild mends. A verify
-    // writes nothing, so the file's check reads it on a connection of its own while the records are
-    // checked; a rebuild's check reads the file its repairs left.
+    // Damage in the file's own pages is what no check of the records sees. A verify writes nothing, so the
+    // file's check reads it on a connection of its own while the records are checked; a rebuild checked
+    // the pages (and salvaged damaged ones) before its checks.
     store::Error pages;
     bool pagesSound = true;
     std::atomic<bool> stopPages{false};
@@ -232,7 +323,7 @@ bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
     if (alongside.joinable()) {
         stopPages = UserAborted();
         alongside.join();
-    } else if (!UserAborted()) {
+    } else if (!UserAborted() && !m_pagesChecked) {
         checkPages();
     }
     const bool pagesDamaged = !UserAborted() && !pagesSound && pages.code == store::codes::FileDamaged;
@@ -249,18 +340,31 @@ bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
         TFWarnMsg(m_commitFailure);
         problem = true;
     } else if (pagesDamaged && !cancelled) {
+        if (fix)
+            storeOf().blockWrites();
         TFWarnMsg(
             pages.description() + QLatin1Char(' ') +
-            (fix ? QStringLiteral("The rebuild could not mend it: restore the company from a backup.")
+            (fix ? QString::fromLatin1(kCouldNotMend)
                  : QStringLiteral("Rebuild Company Data may mend it; if it does not, restore the company "
                                   "from a backup.")));
         problem = true;
     } else if (!cancelled) {
         showOutcome(fix, quiet, &problem);
     }
+    if (fix && m_salvage && !pagesDamaged)
+        showSalvage();
     if (TFWorking::hasSharedInstance())
         TFWorking::sharedInstance().resetUserAborted();
     return !cancelled && !problem;
+}
+
+// What the salvage could not give, said whether the rebuild is quiet or not: the user must know.
+void TFVerify::showSalvage() {
+    TFStandardAlert alert(
+        TFStandardAlert::kCaution, QStringLiteral("The company file was damaged and has been rebuilt."),
+        m_salvage->lostSentence() + QLatin1Char(' ') +
+            QStringLiteral("The damaged file is kept as \"%1\".").arg(QFileInfo(m_damagedAside).fileName()));
+    alert.DoDialog();
 }
 
 void TFVerify::showOutcome(bool fix, bool quiet, bool* problem) {

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "store/Salvage.h"
 
 namespace store {
 class Context;
@@ -117,7 +120,14 @@ public:
     store::Context& context() const;
     store::Store& storeOf() const;
 
+    // What a rebuild's salvage of damaged pages could not give; none when the file needed none.
+    const std::optional<store::SalvageReport>& salvage() const { return m_salvage; }
+
 private:
+    enum class Mending { Sound, Salvaged, Failed };
+    Mending mendPages();
+    bool reopenCompany(const QString& path);
+    void showSalvage();
     bool runChecks(bool fix);
     bool endStoreTransaction(bool fix);
     void showOutcome(bool fix, bool quiet, bool* problem);
@@ -138,6 +148,9 @@ private:
     TFCompanyFileDoc* m_doc = nullptr;
     store::TFCoreDataAccess* m_connection = nullptr;
     QString m_commitFailure;
+    std::optional<store::SalvageReport> m_salvage;
+    QString m_damagedAside;
+    bool m_pagesChecked = false; // the rebuild found the pages sound, or salvaged them, before its checks
     // A rebuild renumbered or removed memorized transactions in the store: their list's order in memory
     // follows only once the change is committed.
     bool m_memorizedChanged = false;

@@ -909,7 +909,7 @@ void Store::noteFailure(int rc) const {
 
 void Store::noteDamage(const Error& found) const {
     m_troubled = true;
-    if (m_writesBlocked || m_repairChosen)
+    if (m_writesBlocked)
         return;
     m_writesBlocked = true;
     qWarning().noquote() << "store: damage found in" << m_path
@@ -927,8 +927,12 @@ Error Store::writesBlockedError() const {
 }
 
 void Store::allowWrites() {
-    m_repairChosen = true;
     m_writesBlocked = false;
+}
+
+void Store::blockWrites() {
+    m_troubled = true;
+    m_writesBlocked = true;
 }
 
 // Every commit of the connection passes here, an automatic one too: a nonzero answer turns it into a
@@ -1383,6 +1387,56 @@ Error Store::sqliteError(int rc, const QString& what) const {
     return sqlError(m_db, rc, what);
 }
 
+int Store::indexCountFindings(sqlite3* db, const QByteArray& table, QStringList* findings) {
+    auto quoted = [](QByteArray name) { return '"' + name.replace('"', "\"\"") + '"'; };
+    auto count = [&](const QByteArray& sql, qint64* n) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+            *n = sqlite3_column_int64(s, 0);
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(s);
+        return rc;
+    };
+    sqlite3_stmt* s = nullptr;
+    // Each index with its first column, by which a count of its entries walks the index alone.
+    int rc = sqlite3_prepare_v2(
+        db,
+        "SELECT l.name, (SELECT i.name FROM pragma_index_info(l.name) i WHERE i.seqno = 0) "
+        "FROM pragma_index_list(?) l WHERE l.partial = 0",
+        -1, &s, nullptr);
+    QList<std::pair<QByteArray, QByteArray>> indexes;
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            if (sqlite3_column_type(s, 1) != SQLITE_NULL)
+                indexes.push_back({QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))),
+                                   QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)))});
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        return rc;
+    if (indexes.isEmpty())
+        return SQLITE_OK;
+    qint64 rows = 0;
+    if ((rc = count("SELECT count(*) FROM " + quoted(table) + " NOT INDEXED", &rows)) != SQLITE_OK)
+        return rc;
+    for (const auto& [index, column] : std::as_const(indexes)) {
+        qint64 entries = 0;
+        if ((rc = count("SELECT count(*) FROM (SELECT 1 FROM " + quoted(table) + " INDEXED BY " +
+                            quoted(index) + " ORDER BY " + quoted(column) + ")",
+                        &entries)) != SQLITE_OK)
+            return rc;
+        if (entries != rows) {
+            *findings =
+                QStringList{QStringLiteral("wrong # of entries in index %1").arg(QString::fromUtf8(index))};
+            return SQLITE_OK;
+        }
+    }
+    return SQLITE_OK;
+}
+
 bool Store::checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error) {
     DbHandle db;
     int rc = openToRead(path, false, &db);
@@ -1431,6 +1485,22 @@ bool Store::checkWholeFile(const QString& path, const std::function<bool()>& sto
                                       path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
                                 : e);
             return false;
+        }
+        if (findings == QStringList{QStringLiteral("ok")} && table != "sqlite_master") {
+            rc = indexCountFindings(db.get(), table, &findings);
+            if (rc == SQLITE_INTERRUPT || stop()) {
+                setError(error, Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("stopped")));
+                return false;
+            }
+            if (rc != SQLITE_OK) {
+                const Error e = readError(db.get(), rc, path);
+                setError(
+                    error,
+                    e.code == codes::FileDamaged
+                        ? damageFound(path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
+                        : e);
+                return false;
+            }
         }
         if (findings != QStringList{QStringLiteral("ok")}) {
             setError(error, damageFound(path, QString::fromUtf8(table) + QStringLiteral(": ") +

@@ -266,7 +266,7 @@ public:
         friend class Store;
         void release();
         sqlite3_stmt* m_stmt = nullptr;
-        bool* m_entry = nullptr; // the cache's in-use flag, or none for a statement of its own
+        bool* m_entry = nullptr;        // the cache's in-use flag, or none for a statement of its own
         const Store* m_owner = nullptr; // hears of damage the statement met
         bool m_forgetBinds = false;
     };
@@ -297,17 +297,24 @@ public:
 
     // Damage in the file, found by the check after the open or met by any statement: from then on the
     // connection commits nothing (a save answers writesBlockedError()) until allowWrites(), which a repair
-    // the user chose calls. The handler hears of the damage once, on the store's thread, when it is found.
+    // that mended the file calls. The handler hears of the damage once, on the store's thread, when it is
+    // found; damage found after writes were allowed again is heard again.
     void noteDamage(const Error& found) const;
     bool writesBlocked() const { return m_writesBlocked; }
     Error writesBlockedError() const;
     void allowWrites();
+    // Damage the user has heard of already (a repair that could not mend it): blocked without a word.
+    void blockWrites();
     void setDamageHandler(std::function<void(const Error&)> handler) { m_damageHandler = std::move(handler); }
     // SQLite's quick check of the file at `path` on a read-only connection of its own, a table (with its
     // indexes) at a time, so that a save waits for one table at most. False with the error:
     // codes::FileDamaged for damage found, another code when the file could not be read or `stop` answered
     // true.
     static bool checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error);
+    // The quick check reads every page but does not match the indexes against their table: an index that
+    // lost a row, or holds one too many, shows only in their counts. An SQLite result code; on a mismatch
+    // `findings` says which index.
+    static int indexCountFindings(sqlite3* db, const QByteArray& table, QStringList* findings);
     // The same on a thread of its own while the store stays open; damage it finds comes to noteDamage()
     // through the event loop of the store's thread. A close stops it.
     void checkInBackground();
@@ -360,9 +367,8 @@ private:
     QHash<int, std::vector<UpdateText>> m_updateTexts; // by entity number
     bool m_opened = false;                             // the open succeeded: the close may write
     bool m_closedCleanly = false;
-    mutable bool m_troubled = false;        // an I/O error or damage was met: the close marks nothing
-    mutable bool m_writesBlocked = false;   // damage was found and the user has not chosen a repair yet
-    bool m_repairChosen = false;            // damage found from now on is the repair's to meet
+    mutable bool m_troubled = false;      // an I/O error or damage was met: the close marks nothing
+    mutable bool m_writesBlocked = false; // damage was found and the user has not chosen a repair yet
     std::function<void(const Error&)> m_damageHandler;
     std::unique_ptr<BackgroundFileCheck> m_check;
     static int commitHook(void* self);

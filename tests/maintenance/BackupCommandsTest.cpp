@@ -447,7 +447,9 @@ TEST_F(BackupCommands, AnArchiveOfADamagedStoreAndARestoreDuringARestore) {
     EXPECT_FALSE(RestoreIsRunning());
     EXPECT_EQ(Contents(companyFile()), before);
     ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE(shownText(AppServices::localizedString(QStringLiteral("RestoreDamagedResult"))))
+    // Refused before anything is closed or replaced, with the backup's date.
+    EXPECT_TRUE(shownText(QStringLiteral("The company file in the backup \"Damaged.tfmb\" of ")) &&
+                shownText(QStringLiteral("is damaged, so it was not restored")))
         << alerts.shown.front().message.toStdString() << alerts.shown.front().informativeText.toStdString();
     EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
     EXPECT_EQ(

@@ -309,6 +309,24 @@ TEST_F(VerifyTest, NextRecordNumberEqualToTheHighestIsDamage) {
     EXPECT_TRUE(again.VerifyData(false, true));
 }
 
+// Damage said once (a read that failed, say) blocks the writes; a rebuild whose check finds the file's pages
+// sound writes its repairs, and the company takes new work again.
+TEST_F(VerifyTest, ARebuildOnAFileWhoseWritesAreBlockedHasItsRepairsWritten) {
+    const uint32_t next = PeekNextRecNum();
+    ASSERT_TRUE(damage("INSERT INTO ZLINKS (Z_ENT, Z_OPT, ZRECNUM) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY "
+                       "WHERE Z_NAME = 'links'), 1, " +
+                       QByteArray::number(next) + ");"));
+    st().noteDamage(
+        store::Error::make(store::kCocoaErrorDomain, store::codes::FileDamaged, QStringLiteral("met")));
+    ASSERT_TRUE(st().writesBlocked());
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), false));
+    EXPECT_FALSE(st().writesBlocked());
+    EXPECT_EQ(PeekNextRecNum(), next + 1);
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true));
+}
+
 TEST_F(VerifyTest, TheBackupQuestionDecidesWhetherARebuildRuns) {
     breakTwoAccounts();
     const qint64 before = versionEntries();

@@ -174,6 +174,8 @@ public:
     bool runLoginWithFileMetaData(const QVariantList& users, TFError* error);
     // A file given by the desktop or on the command line: opened, or refused with a beep. Always true.
     bool applicationOpenFile(const QString& path);
+    // Asked when a company file is refused as damaged: rebuild a copy of it, or open a backup.
+    bool offerDamagedFileRescue(const QString& path, const TFError& error);
     bool applicationPrintFile(const QString&) { return false; }
     void noteNewRecentDocumentURL(const QString& path);
     // The start-window check: with pass 0 it starts over (a pending check is dropped); the start window

@@ -665,7 +665,10 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
     store::Error storeError;
     if (!configurePersistentStoreCoordinatorForURL(path, &storeError)) {
         closeTokenLockFile();
-        setError(error, TFError::errorWithDescription(storeError.description()));
+        // A damaged file keeps its code: the open offers the way out of it.
+        setError(error, storeError.code == store::codes::FileDamaged
+                            ? TFError::errorWithCode(store::codes::FileDamaged, storeError.description())
+                            : TFError::errorWithDescription(storeError.description()));
         return false;
     }
 

@@ -9,13 +9,16 @@
 #include "core/base/AppServices.h"
 #include "core/base/DebugLog.h"
 #include "core/base/Exceptions.h"
+#include "core/base/Messages.h"
 #include "core/base/RunLoop.h"
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Model.h"
+#include "store/Salvage.h"
 #include "store/Store.h"
 #include "users/UserLogin.h"
 #include "users/UsersMgr.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -209,7 +212,8 @@ bool TFAppDelegate::applicationOpenFile(const QString& path) {
     working_ = true;
     TFError error;
     if (!openDocumentWithContentsOfURL(path, true, &error) &&
-        (error.code != 0 || !error.userInfo.isEmpty()) && !isCancelled(error))
+        (error.code != 0 || !error.userInfo.isEmpty()) && !isCancelled(error) &&
+        !(error.code == store::codes::FileDamaged && offerDamagedFileRescue(path, error)))
         PresentError(error);
     working_ = false;
     // A failed open leaves no company: the start window comes back.
@@ -219,6 +223,55 @@ bool TFAppDelegate::applicationOpenFile(const QString& path) {
         else
             noCompanyOpenChecker();
     }
+    return true;
+}
+
+// The way out of a damaged file that cannot be opened: a copy of what can still be read, opened as any
+// company, or a backup. False when the user chose neither, so that the refusal is said as it is.
+bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& error) {
+    TFStandardAlert offer(
+        TFStandardAlert::kStop, error.localizedDescription(),
+        QStringLiteral("Rebuild a copy reads what can still be read from it into a new company "
+                       "file beside it and opens that; the damaged file stays as it is. Open a "
+                       "backup restores the company from a backup."));
+    offer.SetOKButtonString(QStringLiteral("Rebuild a copy"));
+    offer.SetCancelButtonString(AppServices::localizedString(QStringLiteral("Cancel")));
+    offer.SetOtherButtonString(QStringLiteral("Open a backup"));
+    const int16_t chosen = offer.DoDialog();
+    if (chosen == 3) {
+        restoreFileFromDisk();
+        return true;
+    }
+    if (chosen != 1)
+        return true;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString copy;
+    for (int n = 1; copy.isEmpty() || QFileInfo::exists(copy); ++n)
+        copy = info.dir().filePath(
+            info.completeBaseName() +
+            (n == 1 ? QStringLiteral(" (rebuilt)") : QStringLiteral(" (rebuilt %1)").arg(n)) + suffix);
+    store::SalvageReport report;
+    store::Error why;
+    if (!store::salvageStoreFile(path, copy, *store::CoreDataSimpleDocument::currentModel(),
+                                 TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &why)) {
+        ConsoleLog(QStringLiteral("The salvage of %1 failed: %2").arg(path, why.description()));
+        TFWarnMsg(QStringLiteral("No copy could be rebuilt from the company file \"%1\": restore the company "
+                                 "from a backup.")
+                      .arg(info.fileName()));
+        return true;
+    }
+    TFError openError;
+    if (!openDocumentWithContentsOfURL(copy, true, &openError)) {
+        PresentError(openError);
+        return true;
+    }
+    TFStandardAlert said(
+        TFStandardAlert::kCaution,
+        QStringLiteral("The company was rebuilt into \"%1\".").arg(QFileInfo(copy).fileName()),
+        report.lostSentence() + QLatin1Char(' ') +
+            QStringLiteral("The damaged file \"%1\" is left as it was.").arg(info.fileName()));
+    said.DoDialog();
     return true;
 }
 
