@@ -112,13 +112,29 @@ TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeAndPayLiabilitiesShowTheirTe
     ASSERT_TRUE(pay);
     click(pay, kPayEmpReviewObj);
     click(pay, kPayEmpMarkAllObj);
-    const int reviewed = answering([&] { click(pay, kPayEmpCreateObj); }, ReviewPaycheckWindow,
-                                   [&](FormWinType* review) {
-                                       shoot(review, "first_payroll_review.png");
-                                       click(review, kOKButtonID);
-                                   });
+    // The state's rate is asked before its first paycheck; then the review, each grid's names whole and
+    // the window inside a 1920 x 1200 screen.
+    QStringList reviewCut;
+    QSizeF reviewSize;
+    const int reviewed = answering(
+        [&] { click(pay, kPayEmpCreateObj); },
+        [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
+        [&](FormWinType* form) {
+            if (FormWinValidObjID(form, kPayTaxFirstAgency)) {
+                answerTaxes(form, {{1, QString(), QStringLiteral("3%")}}, "first_payroll_taxes.png");
+                return;
+            }
+            shoot(form, "first_payroll_review.png");
+            for (int16_t id : {kReviewEarnings, kReviewOthers, kReviewCoSummary, kReviewEmpSummary})
+                reviewCut << cutCells(gridOf(form, id));
+            reviewSize = qobject_cast<QWidget*>(FormWinGetWindow(form))->window()->frameGeometry().size();
+            click(form, kOKButtonID);
+        });
     failShown();
-    ASSERT_EQ(reviewed, 1);
+    ASSERT_EQ(reviewed, 2) << "the state's rate, then the review";
+    EXPECT_EQ(reviewCut.join(QStringLiteral(", ")).toStdString(), "") << "the review's item names";
+    EXPECT_TRUE(reviewSize.width() <= 1920 && reviewSize.height() <= 1200)
+        << reviewSize.width() << " x " << reviewSize.height();
 
     // Employees > Pay Payroll Liabilities: the taxes of the paycheck, each item's name whole.
     QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
