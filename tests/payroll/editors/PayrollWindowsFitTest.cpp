@@ -1,6 +1,7 @@
 // The payroll windows of a new company's first payroll show their texts whole: a salaried employee paid
-// through Employees > Pay Employees (its first-payroll notice read whole) with the paycheck reviewed, then
-// Employees > Pay Payroll Liabilities, the item names of its rows not cut by their column.
+// through Employees > Pay Employees (its first-payroll notice read whole) with the paycheck reviewed (each
+// item name of the review's grids whole, the window inside a 1920x1200 screen), then Employees > Pay
+// Payroll Liabilities, the item names of its rows not cut by their column.
 
 #include "../PayrollProgramSteps.h"
 
@@ -83,7 +84,7 @@ protected:
     }
 };
 
-TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeAndPayLiabilitiesShowTheirTextsWhole) {
+TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeReviewAndPayLiabilitiesShowTheirTextsWhole) {
     makeCompanyThroughTheInterview();
     ASSERT_FALSE(HasFatalFailure());
     const int16_t ann = employee("Ann", "Lee", "123-45-6789", [](QWidget& w) {
