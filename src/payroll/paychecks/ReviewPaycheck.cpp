@@ -31,7 +31,9 @@ constexpr int16_t kProgressTitles = 10130;
 constexpr int16_t kCreateButton = 51;
 constexpr int kLongName = 25;
 constexpr int kShownName = 21;
-constexpr QSizeF kFixedSize{555, 340};
+// As the form lays it out: the summaries hold the longest payroll item names beside their amounts, and
+// the company summary its rows.
+constexpr QSizeF kFixedSize{800, 460};
 constexpr FormWord kKeepWindow = 1;
 // The save's answer that ends the save sequence with the window open.
 constexpr FormWord kSaveRefused = 3;

@@ -1,6 +1,7 @@
 // The payroll windows of a new company's first payroll show their texts whole: a salaried employee paid
-// through Employees > Pay Employees (its first-payroll notice read whole) with the paycheck reviewed, then
-// Employees > Pay Payroll Liabilities, the item names of its rows not cut by their column.
+// through Employees > Pay Employees (its first-payroll notice read whole) with the paycheck reviewed (each
+// item name of the review's grids whole, the window inside a 1920x1200 screen), then Employees > Pay
+// Payroll Liabilities, the item names of its rows not cut by their column.
 
 #include "../PayrollProgramSteps.h"
 
@@ -83,7 +84,7 @@ protected:
     }
 };
 
-TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeAndPayLiabilitiesShowTheirTextsWhole) {
+TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeReviewAndPayLiabilitiesShowTheirTextsWhole) {
     makeCompanyThroughTheInterview();
     ASSERT_FALSE(HasFatalFailure());
     const int16_t ann = employee("Ann", "Lee", "123-45-6789", [](QWidget& w) {
@@ -112,13 +113,29 @@ TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeAndPayLiabilitiesShowTheirTe
     ASSERT_TRUE(pay);
     click(pay, kPayEmpReviewObj);
     click(pay, kPayEmpMarkAllObj);
-    const int reviewed = answering([&] { click(pay, kPayEmpCreateObj); }, ReviewPaycheckWindow,
-                                   [&](FormWinType* review) {
-                                       shoot(review, "first_payroll_review.png");
-                                       click(review, kOKButtonID);
-                                   });
+    // The state's rate is asked before its first paycheck; then the review, each grid's names whole and
+    // the window inside a 1920 x 1200 screen.
+    QStringList reviewCut;
+    QSizeF reviewSize;
+    const int reviewed = answering(
+        [&] { click(pay, kPayEmpCreateObj); },
+        [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
+        [&](FormWinType* form) {
+            if (FormWinValidObjID(form, kPayTaxFirstAgency)) {
+                answerTaxes(form, {{1, QString(), QStringLiteral("3%")}}, "first_payroll_taxes.png");
+                return;
+            }
+            shoot(form, "first_payroll_review.png");
+            for (int16_t id : {kReviewEarnings, kReviewOthers, kReviewCoSummary, kReviewEmpSummary})
+                reviewCut << cutCells(gridOf(form, id));
+            reviewSize = qobject_cast<QWidget*>(FormWinGetWindow(form))->window()->frameGeometry().size();
+            click(form, kOKButtonID);
+        });
     failShown();
-    ASSERT_EQ(reviewed, 1);
+    ASSERT_EQ(reviewed, 2) << "the state's rate, then the review";
+    EXPECT_EQ(reviewCut.join(QStringLiteral(", ")).toStdString(), "") << "the review's item names";
+    EXPECT_TRUE(reviewSize.width() <= 1920 && reviewSize.height() <= 1200)
+        << reviewSize.width() << " x " << reviewSize.height();
 
     // Employees > Pay Payroll Liabilities: the taxes of the paycheck, each item's name whole.
     QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
