@@ -1437,6 +1437,25 @@ int Store::indexCountFindings(sqlite3* db, const QByteArray& table, QStringList*
     return SQLITE_OK;
 }
 
+namespace {
+// One read transaction for as long as it lives.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* db) : m_db(db) {
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    }
+    ~ReadTransaction() {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+} // namespace
+
 bool Store::checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error) {
     DbHandle db;
     int rc = openToRead(path, false, &db);
@@ -1469,6 +1488,9 @@ bool Store::checkWholeFile(const QString& path, const std::function<bool()>& sto
         QByteArray quoted = table;
         quoted.replace('"', "\"\"");
         QStringList findings;
+        // The table and its indexes are read in one transaction: a save committed between the check and
+        // the counts would otherwise look like an index that lost or gained rows.
+        const ReadTransaction together(db.get());
         rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(\"" + quoted + "\")", -1, &s, nullptr);
         if (rc == SQLITE_OK)
             while ((rc = sqlite3_step(s)) == SQLITE_ROW)
