@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "convert/FileClassification.h"
+#include "convert/conversion/FileClassification.h"
 
 #include <QByteArray>
 #include <QDir>

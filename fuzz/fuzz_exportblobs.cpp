@@ -5,10 +5,10 @@
 
 #include "FuzzSupport.h"
 
-#include "convert/ExportMemReports.h"
-#include "convert/ExportToOtherEdition.h"
-#include "convert/LegacyFileAccess.h"
-#include "convert/LegacyRecords.h"
+#include "convert/export/ExportMemReports.h"
+#include "convert/export/ExportToOtherEdition.h"
+#include "convert/legacy/LegacyFileAccess.h"
+#include "convert/legacy/LegacyRecords.h"
 #include "dict/gen/OthereditionLayouts.h"
 #include "records/ByteOrder.h"
 #include "records/DBBuf.h"

@@ -5,10 +5,10 @@
 #include "FuzzSupport.h"
 
 #include "app/base/LocalizedStrings.h"
-#include "convert/CIndexToDB.h"
-#include "convert/CoreDataBootstrapper.h"
-#include "convert/LegacyFileAccess.h"
-#include "convert/LegacyRecords.h"
+#include "convert/conversion/CIndexToDB.h"
+#include "convert/conversion/CoreDataBootstrapper.h"
+#include "convert/legacy/LegacyFileAccess.h"
+#include "convert/legacy/LegacyRecords.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -6,9 +6,9 @@
 
 #include "FuzzSupport.h"
 
-#include "convert/LegacyFileAccess.h"
-#include "convert/LegacyRecords.h"
-#include "convert/LegacyUserRecords.h"
+#include "convert/legacy/LegacyFileAccess.h"
+#include "convert/legacy/LegacyRecords.h"
+#include "convert/legacy/LegacyUserRecords.h"
 #include "dict/DataDictCatalogue.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "convert/MemReportMapper.h"
+#include "convert/conversion/MemReportMapper.h"
 #include "records/ByteOrder.h"
 
 #include <QByteArray>

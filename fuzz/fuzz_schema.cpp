@@ -10,9 +10,9 @@
 #include "FuzzSupport.h"
 #include "support/SchemaFixture.h"
 
-#include "convert/CoreDataBootstrapper.h"
-#include "convert/SchemaTables.h"
-#include "convert/SchemaUpdater.h"
+#include "convert/conversion/CoreDataBootstrapper.h"
+#include "convert/conversion/SchemaTables.h"
+#include "convert/conversion/SchemaUpdater.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

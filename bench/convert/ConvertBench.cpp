@@ -5,8 +5,8 @@
 
 #include "support/StoreFile.h"
 
-#include "convert/FileClassification.h"
-#include "convert/FileConverter.h"
+#include "convert/conversion/FileClassification.h"
+#include "convert/conversion/FileConverter.h"
 #include "store/Context.h"
 #include "store/Model.h"
 

@@ -3,9 +3,9 @@
 // should stay within five times that, grow linearly, and keep its peak memory from growing with the store
 // file (the store travels in 30,000-byte chunks). Peak memory is reported as a counter.
 
-#include "convert/ExportToOtherEdition.h"
-#include "convert/FileConverter.h"
-#include "convert/LegacyFileAccess.h"
+#include "convert/conversion/FileConverter.h"
+#include "convert/export/ExportToOtherEdition.h"
+#include "convert/legacy/LegacyFileAccess.h"
 #include "store/Context.h"
 #include "support/PeakRss.h"
 #include "support/StoreFile.h"

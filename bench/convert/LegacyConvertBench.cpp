@@ -12,9 +12,9 @@
 #include "support/StoreFile.h"
 
 #include "app/base/LocalizedStrings.h"
-#include "convert/CIndexToDB.h"
-#include "convert/CoreDataBootstrapper.h"
-#include "convert/LegacyFileAccess.h"
+#include "convert/conversion/CIndexToDB.h"
+#include "convert/conversion/CoreDataBootstrapper.h"
+#include "convert/legacy/LegacyFileAccess.h"
 #include "core/base/UserDefaults.h"
 #include "dict/gen/OldfilesLayouts.h"
 

@@ -5,8 +5,8 @@
 
 #include "support/StoreFile.h"
 
-#include "convert/LegacyFileAccess.h"
-#include "convert/LegacyLibrary.h"
+#include "convert/legacy/LegacyFileAccess.h"
+#include "convert/legacy/LegacyLibrary.h"
 
 #include <QCoreApplication>
 #include <QFile>

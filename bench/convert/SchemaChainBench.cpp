@@ -10,8 +10,8 @@
 #include "support/PeakRss.h"
 #include "support/SchemaFixture.h"
 
-#include "convert/CoreDataBootstrapper.h"
-#include "convert/SchemaUpdater.h"
+#include "convert/conversion/CoreDataBootstrapper.h"
+#include "convert/conversion/SchemaUpdater.h"
 #include "core/base/UserDefaults.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // converter that writes new stores), and its main.
 #pragma once
 
-#include "convert/FileConverter.h"
+#include "convert/conversion/FileConverter.h"
 #include "store/Context.h"
 
 #include <QCoreApplication>

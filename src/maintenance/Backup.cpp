@@ -5,7 +5,7 @@
 #include "app/document/CompanyOpenClose.h"
 #include "app/document/ErrorPresentation.h"
 #include "app/document/TFCompanyFileDoc.h"
-#include "convert/ConversionFiles.h"
+#include "convert/conversion/ConversionFiles.h"
 #include "core/base/AppServices.h"
 #include "core/base/DebugLog.h"
 #include "core/base/FileGlue.h"

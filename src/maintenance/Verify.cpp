@@ -6,7 +6,7 @@
 #include "app/document/SavedDesktop.h"
 #include "app/document/TFCompanyFileDoc.h"
 #include "app/document/WinGlue.h"
-#include "convert/ConversionFiles.h"
+#include "convert/conversion/ConversionFiles.h"
 #include "core/base/AppServices.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "core/base/DebugLog.h"

@@ -1,6 +1,6 @@
 #include "convert/ui/AdminPasswordSheet.h"
 
-#include "convert/LegacyUsers.h"
+#include "convert/conversion/LegacyUsers.h"
 #include "core/base/CarbonResourceMgr.h"
 
 #include <QApplication>

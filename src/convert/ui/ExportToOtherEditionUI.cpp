@@ -6,7 +6,7 @@
 #include "app/document/MenuCommands.h"
 #include "app/document/TFCompanyFileDoc.h"
 #include "app/ui/SavePanel.h"
-#include "convert/ExportToOtherEdition.h"
+#include "convert/export/ExportToOtherEdition.h"
 #include "core/base/AppServices.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "core/base/DebugLog.h"

@@ -4,10 +4,10 @@
 // stores of the current model or of a changed one, model folders, and converters that write a chosen kind
 // of file.
 
-#include "convert/BackupArchive.h"
-#include "convert/ConverterRegistry.h"
-#include "convert/FileClassification.h"
-#include "convert/FileConverter.h"
+#include "convert/conversion/BackupArchive.h"
+#include "convert/conversion/ConverterRegistry.h"
+#include "convert/conversion/FileClassification.h"
+#include "convert/conversion/FileConverter.h"
 #include "core/base/Progress.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"

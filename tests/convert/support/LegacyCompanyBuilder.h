@@ -4,9 +4,9 @@
 // the layer's builder leaves open: the four preference groups of a Mac file, the preference records of an
 // other-platform file, its enciphered user records, and a whole small Mac company with its books.
 
-#include "convert/LegacyFileAccess.h"
-#include "convert/LegacyRecords.h"
-#include "convert/LegacyUserRecords.h"
+#include "convert/legacy/LegacyFileAccess.h"
+#include "convert/legacy/LegacyRecords.h"
+#include "convert/legacy/LegacyUserRecords.h"
 #include "core/base/DateType.h"
 #include "core/values/BalType.h"
 #include "core/values/BalValue.h"

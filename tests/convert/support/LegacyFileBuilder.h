@@ -3,9 +3,9 @@
 // Older record files for the tests, written by the program's own record-file layer, plus raw writes for
 // the header forms of the oldest files (before version 43) that the layer itself never writes.
 
-#include "convert/LegacyFileAccess.h"
-#include "convert/LegacyLibrary.h"
-#include "convert/LegacyRecords.h"
+#include "convert/legacy/LegacyFileAccess.h"
+#include "convert/legacy/LegacyLibrary.h"
+#include "convert/legacy/LegacyRecords.h"
 
 #include <QFile>
 #include <QString>
