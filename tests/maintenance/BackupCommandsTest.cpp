@@ -12,6 +12,7 @@
 #include "maintenance/Squash.h"
 #include "maintenance/SquashProc.h"
 #include "prefs/Prefs.h"
+#include "store/Store.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -590,6 +591,31 @@ TEST_F(BackupCommands, FailingAutomaticBackupRotatesNothing) {
         EXPECT_EQ(Contents(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k))),
                   QByteArray::number(k));
     EXPECT_TRUE(shownText(QStringLiteral("The backup was not made.")));
+}
+
+// A company whose file was found damaged closes without an automatic backup: the sound ones are kept as
+// they were, none pushed out by an archive of the damage.
+TEST_F(BackupCommands, ClosingADamagedCompanyRotatesNoSoundBackupOut) {
+    Prefs& p = *PrefGetPref();
+    p.setAutoBackupOnClose(true);
+    p.setAutoBackupEveryNTimes(1);
+    p.setAutoBackupSaveNFiles(3);
+    for (int k = 1; k <= 3; ++k) {
+        QFile f(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(k));
+    }
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc && doc->store());
+    doc->store()->noteDamage(store::Error::make(store::kCocoaErrorDomain, store::codes::FileDamaged,
+                                                QStringLiteral("a damaged page")));
+    ASSERT_TRUE(doc->store()->writesBlocked());
+    alerts.shown.clear();
+    closeCompany();
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(Contents(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k))),
+                  QByteArray::number(k));
+    EXPECT_FALSE(QFileInfo::exists(QDir(backups).filePath(QStringLiteral("4Acme.tfmb"))));
 }
 
 TEST_F(BackupCommands, GoneOrTrashedFolderIsReported) {

@@ -1107,8 +1107,11 @@ bool QueryCloseSystemAndBackup(bool ask, bool allowWrite, bool quitting) {
         return QueryCloseSystem(ask, allowWrite, quitting);
 
     CompanyShellHooks& hooks = companyShellHooks();
-    const bool autoBackupDue = hooks.isTimeToAutoBackup && hooks.isTimeToAutoBackup();
-    const bool reminderDue = hooks.isTimeToRemindBackup && hooks.isTimeToRemindBackup();
+    // A file with damage found and not mended is backed up by no close: its archive would push a sound
+    // backup out of those kept.
+    const bool damaged = doc && doc->store() && doc->store()->writesBlocked();
+    const bool autoBackupDue = !damaged && hooks.isTimeToAutoBackup && hooks.isTimeToAutoBackup();
+    const bool reminderDue = !damaged && hooks.isTimeToRemindBackup && hooks.isTimeToRemindBackup();
     // The backup drive: warned about before the close when the chosen folder's volume is not there.
     Prefs& prefs = *PrefGetPref();
     const QString backupPath = NSURLFromDDF(prefs.autoBackupPath()).toLocalFile();
@@ -1125,7 +1128,7 @@ bool QueryCloseSystemAndBackup(bool ask, bool allowWrite, bool quitting) {
         }
     }
     const QString companyFile = CurDataURL();
-    const QString onlineArchive = prefs.autoBackupDotMacOnClose() && hooks.prepareOnlineBackup
+    const QString onlineArchive = !damaged && prefs.autoBackupDotMacOnClose() && hooks.prepareOnlineBackup
                                       ? hooks.prepareOnlineBackup()
                                       : QString();
     // A due backup or reminder moves the count of the last backup before the close, which writes the
