@@ -120,8 +120,9 @@ namespace {
 // became of the run; when one refuses to close nothing runs and what is still open stays.
 class WindowsClosedWhileChecking {
 public:
+    // With note 0 the windows close without a word.
     explicit WindowsClosedWhileChecking(int16_t note) : m_desktop(CaptureDesktop()) {
-        if (Util::AnyWindowsOpen())
+        if (note != 0 && Util::AnyWindowsOpen())
             TFWarnMsg(note);
         m_closed = CloseAllWindows(true, true, false);
         if (!m_closed)
@@ -158,15 +159,41 @@ bool TFVerify::VerifyFixData(bool askForBackup, int16_t messageIndex, const QStr
     if (!OkayToRebuild(askForBackup))
         return false;
     const bool result = VerifyData(true, quiet, titleKey.isNull() ? QStringLiteral("WS_REBUILD") : titleKey);
-    if (result && messageIndex != 0 && m_connection) {
-        const QString text = GetIndNSString(9200, uint16_t(messageIndex));
-        if (!AddToVersionHistory(*m_connection, text, note))
-            ConsoleLog(QStringLiteral("The version history of the rebuild could not be written."));
-        DebugOpen();
-        DebugRPrint(8000, 139, text.toUtf8().constData());
-        DebugClose();
-    }
+    if (result)
+        noteRebuildInHistory(messageIndex, note);
     return result;
+}
+
+void TFVerify::noteRebuildInHistory(int16_t messageIndex, const QString& note) {
+    if (messageIndex == 0 || !m_connection)
+        return;
+    const QString text = GetIndNSString(9200, uint16_t(messageIndex));
+    if (!AddToVersionHistory(*m_connection, text, note))
+        ConsoleLog(QStringLiteral("The version history of the rebuild could not be written."));
+    DebugOpen();
+    DebugRPrint(8000, 139, text.toUtf8().constData());
+    DebugClose();
+}
+
+// No backup first: the damaged file the copy came from is left as it was. The checks run quietly, so that
+// their outcome is said in the one message of the rebuilt copy; a failure to write their repairs is said
+// at once, as in any rebuild.
+QString TFVerify::CheckRebuiltCopy() {
+    constexpr int16_t kRebuildHistoryEntry = 7;
+    const QString again = QStringLiteral("Choose File > Rebuild Company Data to mend the copy.");
+    const WindowsClosedWhileChecking windows(0);
+    if (!windows.closed())
+        return QStringLiteral("The rebuild's checks did not run on it. ") + again;
+    m_connection = nullptr;
+    const bool clean = VerifyData(true, true);
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!m_connection || !m_commitFailure.isEmpty() || !doc || !doc->store() || doc->store()->writesBlocked())
+        return QStringLiteral("The rebuild's checks could not mend it. ") + again;
+    noteRebuildInHistory(kRebuildHistoryEntry, QString());
+    const QString done = GetIndNSString(5100, 22);
+    return clean ? done
+                 : done + QLatin1Char(' ') +
+                       QStringLiteral("The debug log lists what its checks found and mended.");
 }
 
 bool TFVerify::OkayToRebuild(bool askForBackup) {
@@ -503,6 +530,10 @@ void InstallVerifyCommands() {
         TFVerify verify;
         verify.DoVerifyFixData(true, int16_t(argument), QString(), false);
     });
+    companyShellHooks().checkRebuiltCopy = [] {
+        TFVerify verify;
+        return verify.CheckRebuiltCopy();
+    };
 }
 
 } // namespace maintenance

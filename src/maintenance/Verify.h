@@ -67,6 +67,9 @@ public:
     // The worker: true when the run was neither refused nor cancelled and found nothing at the end.
     bool VerifyData(bool fix, bool quiet, const QString& titleKey = QString());
     bool OkayToRebuild(bool askForBackup);
+    // The rebuild's checks on the open company, a copy just rebuilt from a damaged file: what they came to,
+    // in a sentence for the user.
+    QString CheckRebuiltCopy();
 
     void setActivityMsg(const QString& message, bool noStep, uint32_t count);
     // Highest record number of the entity; 0 when it has none.
@@ -128,6 +131,7 @@ private:
     Mending mendPages();
     bool reopenCompany(const QString& path);
     void showSalvage();
+    void noteRebuildInHistory(int16_t messageIndex, const QString& note);
     bool runChecks(bool fix);
     bool endStoreTransaction(bool fix);
     void showOutcome(bool fix, bool quiet, bool* problem);
@@ -158,7 +162,7 @@ private:
     int32_t m_salesTaxVendor = 0;
 };
 
-// Registers the two menu handlers ("TFVerify", "TFVerifyFix").
+// Registers the two menu handlers ("TFVerify", "TFVerifyFix") and the checks of a rebuilt copy.
 void InstallVerifyCommands();
 
 // Whether a run is going on (a nested call answers false at once).

@@ -11,6 +11,7 @@
 #include "core/base/AlertService.h"
 #include "core/base/SystemMetrics.h"
 #include "maintenance/Backup.h"
+#include "maintenance/Verify.h"
 #include "store/Store.h"
 
 #include <QCryptographicHash>
@@ -67,6 +68,21 @@ qint64 columnOf(const QString& path, const QString& table, const QString& column
     sqlite3_finalize(s);
     sqlite3_close(db);
     return value;
+}
+
+// A column of every row of a table, by the row's key.
+std::map<qint64, qint64> columnByKey(const QString& path, const QString& table, const QString& column) {
+    std::map<qint64, qint64> out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = "SELECT Z_PK, " + column.toUtf8() + " FROM " + table.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out[sqlite3_column_int64(s, 0)] = sqlite3_column_int64(s, 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
 }
 
 // The keys of `keys` that a lookup of their own in the damaged file cannot read: the rows of the damaged
@@ -190,6 +206,7 @@ protected:
         }
         for (const auto& [key, row] : before[QStringLiteral("ZMASTERS")])
             numbers[key] = columnOf(path, QStringLiteral("ZMASTERS"), QStringLiteral("ZTRANSNUM"), key);
+        headers = columnByKey(path, QStringLiteral("ZTARGS"), QStringLiteral("ZMASTERMO"));
         for (int page : pages)
             spoil(path, page);
         if (withMetadata)
@@ -280,6 +297,7 @@ protected:
     std::map<QString, std::map<qint64, QString>> before;
     std::map<QString, QSet<qint64>> lost;
     std::map<qint64, qint64> numbers;
+    std::map<qint64, qint64> headers; // each line's transaction
     QList<int> pages;
 };
 
@@ -328,6 +346,13 @@ TEST_F(DamagedCompanyRoadTest, AFileRefusedAsDamagedGivesARebuiltCopy) {
         f.write(counter);
     }
     const QByteArray damagedBytes = fileHash(companyFile());
+    // Lines the damage left without their transaction: the copy holds them until the rebuild's checks run.
+    QSet<qint64> orphans;
+    for (const auto& [line, header] : headers)
+        if (!lost[QStringLiteral("ZTARGS")].contains(line) &&
+            lost[QStringLiteral("ZMASTERS")].contains(header))
+            orphans.insert(line);
+    ASSERT_FALSE(orphans.isEmpty());
     alerts.answer(1); // Rebuild a copy
     program.delegate().applicationOpenFile(companyFile());
     for (int i = 0; i < 3; ++i)
@@ -343,7 +368,18 @@ TEST_F(DamagedCompanyRoadTest, AFileRefusedAsDamagedGivesARebuiltCopy) {
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()) << failShownText();
     EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->store()->path(), copy);
     EXPECT_EQ(fileHash(companyFile()), damagedBytes) << "the damaged file stays as it was";
+    // The rebuild's checks ran on the copy before the user was told: what the lost rows left broken is
+    // mended, and a verify of the copy finds nothing more.
+    const std::map<qint64, QString> lines = rowsOf(copy, QStringLiteral("ZTARGS"));
+    for (qint64 line : orphans)
+        EXPECT_FALSE(lines.count(line)) << "a line of a lost transaction: " << line;
+    EXPECT_TRUE(
+        shownWith(QStringLiteral("was rebuilt into")).contains(QStringLiteral("Rebuild has completed.")))
+        << failShownText();
     expectEverythingElse(copy);
+    alerts.shown.clear();
+    maintenance::TFVerify verify;
+    EXPECT_TRUE(verify.VerifyData(false, true)) << failShownText();
 }
 
 // A restore refuses a backup whose company file is damaged and names the backup's date; the open company

@@ -74,6 +74,9 @@ struct CompanyShellHooks {
     // close.
     std::function<void()> autoImportStart;
     std::function<void()> autoImportStop;
+    // The rebuild's record checks (relationships, links, balances) on a copy rebuilt from a damaged file,
+    // run once it is open as the company: what they came to, in a sentence for the user. Empty when none.
+    std::function<QString()> checkRebuiltCopy;
 };
 CompanyShellHooks& companyShellHooks();
 // Shows the company toolbar with the company's name.

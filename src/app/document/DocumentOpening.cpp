@@ -266,10 +266,15 @@ bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& e
         PresentError(openError);
         return true;
     }
+    // What the lost rows left broken (lines of a lost transaction, links, balances) is mended before the
+    // user is told what was lost.
+    const std::function<QString()>& check = companyShellHooks().checkRebuiltCopy;
+    const QString checked = check && TFCompanyFileDoc::currentCompanyDoc() ? check() : QString();
     TFStandardAlert said(
         TFStandardAlert::kCaution,
         QStringLiteral("The company was rebuilt into \"%1\".").arg(QFileInfo(copy).fileName()),
         report.lostSentence() + QLatin1Char(' ') +
+            (checked.isEmpty() ? QString() : checked + QLatin1Char(' ')) +
             QStringLiteral("The damaged file \"%1\" is left as it was.").arg(info.fileName()));
     said.DoDialog();
     return true;
