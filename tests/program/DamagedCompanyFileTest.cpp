@@ -163,13 +163,23 @@ TEST_F(DamagedCompanyFileTest, RebuildBacksTheDamagedFileUpAsItIsAndThenRuns) {
     ASSERT_TRUE(doc);
     ASSERT_TRUE(QTest::qWaitFor([doc] { return doc->store()->writesBlocked(); }, 10000)) << "damage found";
     const QByteArray damaged = fileHash(path);
-    const std::weak_ptr<store::Store> openStore = doc->store();
+    // The backup runs while the damaged company is still open; the salvage after it puts a new file in
+    // its place and opens that.
+    bool openAtBackup = false;
+    const std::function<void(QFileDialog&)> savePanel = [&proposed, &openAtBackup, doc](QFileDialog& panel) {
+        openAtBackup = TFCompanyFileDoc::currentCompanyDoc() == doc;
+        proposed << panel.selectedFiles().value(0);
+        panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Save)
+            ->click();
+    };
+    TFSavePanelHelper::setRunObserver(savePanel);
 
     maintenance::VerifyServices& services = maintenance::verifyServices();
     const auto compare = services.compareYTDEmpBal;
     bool rebuilt = false;
     services.compareYTDEmpBal = [&](store::TFCoreDataAccess& connection, bool fix) {
-        rebuilt = rebuilt || (fix && TFCompanyFileDoc::currentCompanyDoc() == doc);
+        rebuilt = rebuilt || fix;
         return compare ? compare(connection, fix) : false;
     };
     alerts.shown.clear();
@@ -189,8 +199,8 @@ TEST_F(DamagedCompanyFileTest, RebuildBacksTheDamagedFileUpAsItIsAndThenRuns) {
     EXPECT_FALSE(std::any_of(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
         return (a.message + a.informativeText).contains(QStringLiteral("The backup was not made"));
     })) << alertTexts().toStdString();
-    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc(), doc) << "the company stays open";
-    EXPECT_FALSE(openStore.expired());
+    EXPECT_TRUE(openAtBackup) << "the backup leaves the company open";
+    EXPECT_TRUE(TFCompanyFileDoc::currentCompanyDoc()) << "a company is open after the rebuild";
     EXPECT_TRUE(rebuilt) << "the rebuild ran";
     alerts.shown.clear();
 

@@ -565,6 +565,9 @@ TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
         SCOPED_TRACE(c.path.toStdString());
         TheStartWindow().hide();
         alerts.shown.clear();
+        // The damaged file's refusal offers a rebuilt copy or a backup: neither is taken here.
+        if (c.path == truncated)
+            alerts.answer(2);
         program.delegate().applicationOpenFile(c.path);
         for (int i = 0; i < 8; ++i)
             turn();

@@ -227,7 +227,7 @@ bool TFAppDelegate::applicationOpenFile(const QString& path) {
 }
 
 // The way out of a damaged file that cannot be opened: a copy of what can still be read, opened as any
-// company, or a backup. False when the user chose neither, so that the refusal is said as it is.
+// company, or a backup. The offer itself says the refusal: true once it was made.
 bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& error) {
     TFStandardAlert offer(
         TFStandardAlert::kStop, error.localizedDescription(),
