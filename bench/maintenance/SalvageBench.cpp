@@ -76,19 +76,26 @@ double vacuumInto(const QString& path, const QString& copy) {
 void salvageFile(const QString& folder, int count) {
     Company company;
     company.path = folder + QStringLiteral("/Salvage%1.tf2012").arg(count);
-    if (!company.make(count))
+    if (!company.make(count)) {
+        std::printf("%9d the company file could not be made\n", count);
         return;
+    }
     company.close();
     const double vacuum = vacuumInto(company.path, folder + QStringLiteral("/Vacuumed%1.tf2012").arg(count));
-    const qint64 page = sqlNumber(company.path, "SELECT pageno FROM dbstat WHERE name = 'ZTARGS' AND "
-                                                "pagetype = 'leaf' ORDER BY path LIMIT 1 OFFSET 1000");
+    // The middle leaf: a fixed offset runs past the lines of the smaller file.
+    const qint64 page =
+        sqlNumber(company.path, "SELECT pageno FROM dbstat WHERE name = 'ZTARGS' AND pagetype = 'leaf' "
+                                "ORDER BY path LIMIT 1 OFFSET (SELECT count(*) / 2 FROM dbstat "
+                                "WHERE name = 'ZTARGS' AND pagetype = 'leaf')");
     const qint64 cells = sqlNumber(
         company.path, QStringLiteral("SELECT ncell FROM dbstat WHERE pageno = %1").arg(page).toLatin1());
     {
         QFile f(company.path);
         if (page <= 1 || !f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * 4096) ||
-            f.write(QByteArray(4096, char(0xA5))) != 4096)
+            f.write(QByteArray(4096, char(0xA5))) != 4096) {
+            std::printf("%9d no page of the lines could be damaged\n", count);
             return;
+        }
     }
     const QString target = folder + QStringLiteral("/Salvaged%1.tf2012").arg(count);
     store::SalvageReport report;

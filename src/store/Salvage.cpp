@@ -51,6 +51,9 @@ struct SchemaObject {
 };
 
 constexpr qint64 kBefore = std::numeric_limits<qint64>::min();
+constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+// Below this many keys a stretch that fails in bulk is read row by row.
+constexpr qint64 kRowByRow = 64;
 
 class Salvager {
 public:
@@ -87,8 +90,10 @@ public:
     Error m_error;
 
 private:
-    bool walk(const QByteArray& table, const QByteArray& list, int count,
-              QList<std::pair<qint64, qint64>>* gaps);
+    bool walk(const QByteArray& table, const QByteArray& list, int count, qint64 first, qint64 last,
+              QList<std::pair<qint64, qint64>>* gaps, std::vector<qint64>* keys);
+    bool copyKeys(const QByteArray& table, const QByteArray& list, int count, const std::vector<qint64>& keys,
+                  size_t begin, size_t end, QList<std::pair<qint64, qint64>>* gaps);
     bool readsFrom(const QByteArray& table, qint64 from);
     std::optional<qint64> resumeAbove(const QByteArray& table, qint64 failed);
     SalvageLoss countLost(const QByteArray& table, const QString& entity,
@@ -98,8 +103,6 @@ private:
     sqlite3* m_old;
     SalvageReport* m_report;
     QByteArray m_columns; // of the table being walked
-public:
-    QHash<QByteArray, QList<std::pair<QByteArray, QByteArray>>> m_indexes; // by table: name, statement
 };
 
 bool Salvager::copyTable(const QByteArray& table, const QString& entity, const QList<QByteArray>& cols,
@@ -135,25 +138,70 @@ bool Salvager::copyTable(const QByteArray& table, const QString& entity, const Q
     }
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    // A damaged page: row by row in key order, stepping past each damaged stretch, the indexes made after.
-    if (!exec("BEGIN", QStringLiteral("Salvaging")) ||
-        !exec("DELETE FROM main." + quoted(table), QStringLiteral("Salvaging")))
-        return false;
-    const auto indexes = m_indexes.value(table);
-    for (const auto& [name, statement] : indexes)
-        if (!exec("DROP INDEX main." + quoted(name), QStringLiteral("Salvaging")))
-            return false;
+    // A damaged page: the table is filled again round it. Its indexes stay and take the rows as they come:
+    // the rows come in key order, and making ten indexes after costs more than that.
+    // The keys alone are read first, round the damaged stretches; the rows of the keys read then go across
+    // in bulk, and only a short stretch that still fails is read row by row.
     QList<std::pair<qint64, qint64>> gaps;
-    if (!walk(table, list, int(cols.size()), &gaps))
+    std::vector<qint64> keys;
+    if (!walk(table, QByteArray(), 0, kBefore, kLast, &gaps, &keys))
         return false;
-    for (const auto& [name, statement] : indexes)
-        if (!exec(statement, QStringLiteral("Indexing the salvaged file")))
+    const QList<std::pair<qint64, qint64>> found = gaps; // in key order
+    size_t begin = 0;
+    qsizetype next = 0;
+    for (size_t i = 1; i <= keys.size(); ++i) {
+        // A run of keys ends where a damaged stretch lies between two of them.
+        while (next < found.size() && found[next].second < keys[i - 1])
+            ++next;
+        if (i < keys.size() && !(next < found.size() && found[next].second < keys[i]))
+            continue;
+        if (!copyKeys(table, list, int(cols.size()), keys, begin, i, &gaps))
             return false;
-    if (!exec("COMMIT", QStringLiteral("Salvaging")))
-        return false;
+        begin = i;
+    }
+    std::sort(gaps.begin(), gaps.end());
     if (!gaps.isEmpty())
         m_report->losses.push_back(countLost(table, entity, gaps, keyColumn));
     return true;
+}
+
+// Copies the rows of the keys `keys[begin, end)` in one statement, which stops at the last of them and so
+// reads no further; where that meets damage, each half alone, down to a row-by-row read of a short stretch.
+// Each stretch is a transaction of its own: a statement that met damage is undone whole.
+bool Salvager::copyKeys(const QByteArray& table, const QByteArray& list, int count,
+                        const std::vector<qint64>& keys, size_t begin, size_t end,
+                        QList<std::pair<qint64, qint64>>* gaps) {
+    if (!exec("BEGIN", QStringLiteral("Salvaging")))
+        return false;
+    int rc = SQLITE_OK;
+    Statement copy =
+        prepare("INSERT INTO main." + quoted(table) + " (" + list + ") SELECT " + list + " FROM old." +
+                    quoted(table) + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3",
+                &rc);
+    if (copy) {
+        sqlite3_bind_int64(copy.get(), 1, keys[begin]);
+        sqlite3_bind_int64(copy.get(), 2, keys[end - 1]);
+        sqlite3_bind_int64(copy.get(), 3, qint64(end - begin));
+        rc = sqlite3_step(copy.get());
+    }
+    if (rc == SQLITE_DONE) {
+        m_report->rowsCopied += sqlite3_changes64(m_db);
+        return exec("COMMIT", QStringLiteral("Salvaging"));
+    }
+    copy.reset();
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!isDamage(rc)) {
+        m_error = salvageError(m_db, rc, QStringLiteral("Copying %1").arg(QString::fromUtf8(table)));
+        return false;
+    }
+    if (end - begin <= size_t(kRowByRow))
+        return exec("BEGIN", QStringLiteral("Salvaging")) &&
+               walk(table, list, count, keys[begin], keys[end - 1], gaps, nullptr) &&
+               exec("COMMIT", QStringLiteral("Salvaging"));
+    const size_t mid = begin + (end - begin) / 2;
+    return copyKeys(table, list, count, keys, begin, mid, gaps) &&
+           copyKeys(table, list, count, keys, mid, end, gaps);
 }
 
 // Whether the rows from the key `from` on can be read from (the read of the first one does not fail).
@@ -171,59 +219,69 @@ bool Salvager::readsFrom(const QByteArray& table, qint64 from) {
 // The lowest key above `failed` from which the read works again, probing ahead by growing steps and then
 // narrowing down; none when nothing above it can be read.
 std::optional<qint64> Salvager::resumeAbove(const QByteArray& table, qint64 failed) {
+    // Unsigned steps: from the lowest key a signed one would not reach the keys in use.
+    const auto plus = [](qint64 key, quint64 step) {
+        const quint64 room = quint64(kLast) - quint64(key);
+        return step >= room ? kLast : qint64(quint64(key) + step);
+    };
     const qint64 start = failed;
-    for (int shift = 0; shift < 63; ++shift) {
-        const qint64 step = qint64(1) << shift;
-        if (start > std::numeric_limits<qint64>::max() - step)
-            return std::nullopt;
-        const qint64 probe = start + step;
+    for (quint64 step = 1;; step = step >> 63 ? ~quint64(0) : step * 2) {
+        const qint64 probe = plus(start, step);
         if (!readsFrom(table, probe)) {
+            if (probe == kLast)
+                return std::nullopt;
             failed = probe;
             continue;
         }
         qint64 lo = failed, hi = probe;
-        while (hi - lo > 1) {
-            const qint64 mid = lo + (hi - lo) / 2;
+        while (quint64(hi) - quint64(lo) > 1) {
+            const qint64 mid = plus(lo, (quint64(hi) - quint64(lo)) / 2);
             (readsFrom(table, mid) ? hi : lo) = mid;
         }
         return hi;
     }
-    return std::nullopt;
 }
 
-// Copies the rows in key order; each stretch of keys that could not be read goes to `gaps` (first and last
-// key, both lost).
-bool Salvager::walk(const QByteArray& table, const QByteArray& list, int count,
-                    QList<std::pair<qint64, qint64>>* gaps) {
-    constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+// Copies the rows with keys from `first` to `last` in key order, or with `keys` only reads their keys into
+// it; each stretch of keys that could not be read goes to `gaps` (first and last key, both lost).
+bool Salvager::walk(const QByteArray& table, const QByteArray& list, int count, qint64 first, qint64 last,
+                    QList<std::pair<qint64, qint64>>* gaps, std::vector<qint64>* keys) {
     m_columns = list;
     int rc = SQLITE_OK;
-    Statement read = prepare(
-        "SELECT rowid, " + list + " FROM " + quoted(table) + " WHERE rowid >= ? ORDER BY rowid", &rc, m_old);
+    const QByteArray readSql = "SELECT rowid" + (list.isEmpty() ? QByteArray() : ", " + list) + " FROM " +
+                               quoted(table) + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
+    Statement read = prepare(readSql, &rc, m_old);
     QByteArray marks;
     for (int i = 0; i < count; ++i)
         marks += i ? ", ?" : "?";
     Statement write =
-        read ? prepare("INSERT INTO main." + quoted(table) + " (" + list + ") VALUES (" + marks + ")", &rc)
-             : Statement();
-    if (!read || !write) {
+        read && !list.isEmpty()
+            ? prepare("INSERT INTO main." + quoted(table) + " (" + list + ") VALUES (" + marks + ")", &rc)
+            : Statement();
+    if (!read || (!write && !list.isEmpty())) {
         m_error = salvageError(m_db, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(table)));
         return false;
     }
-    qint64 from = kBefore;
-    for (;;) {
+    qint64 from = first;
+    for (bool again = false;; again = true) {
         // Made again after damage: a statement that met it may not read on.
-        if (from != kBefore)
-            read = prepare("SELECT rowid, " + list + " FROM " + quoted(table) +
-                               " WHERE rowid >= ? ORDER BY rowid",
-                           &rc, m_old);
+        if (again)
+            read = prepare(readSql, &rc, m_old);
         if (!read) {
             m_error = salvageError(m_old, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(table)));
             return false;
         }
         sqlite3_bind_int64(read.get(), 1, from);
+        sqlite3_bind_int64(read.get(), 2, last);
         while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
             const qint64 key = sqlite3_column_int64(read.get(), 0);
+            if (!write) {
+                keys->push_back(key);
+                if (key >= last)
+                    return true;
+                from = key + 1;
+                continue;
+            }
             for (int i = 0; i < count; ++i)
                 sqlite3_bind_value(write.get(), i + 1, sqlite3_column_value(read.get(), i + 1));
             const int wrc = sqlite3_step(write.get());
@@ -235,7 +293,7 @@ bool Salvager::walk(const QByteArray& table, const QByteArray& list, int count,
                 return false;
             }
             ++m_report->rowsCopied;
-            if (key == kLast)
+            if (key >= last)
                 return true;
             from = key + 1;
         }
@@ -247,9 +305,11 @@ bool Salvager::walk(const QByteArray& table, const QByteArray& list, int count,
             return false;
         }
         const std::optional<qint64> resume = resumeAbove(table, from);
-        gaps->push_back({from, resume ? *resume - 1 : kLast});
-        if (!resume)
+        if (!resume || *resume > last) {
+            gaps->push_back({from, last});
             return true;
+        }
+        gaps->push_back({from, *resume - 1});
         from = *resume;
     }
 }
@@ -455,7 +515,8 @@ bool salvageStoreFile(const QString& damagedFile, const QString& target, const M
         if (ok) {
             sqlite3_extended_result_codes(raw, 1);
             ok = registerSqlFunctions(raw) &&
-                 s.exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF;",
+                 s.exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
+                        "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;",
                         QStringLiteral("Making the salvaged file"));
         }
         // The damaged file is read, never written: its journal, if any, stays as it is.
@@ -472,21 +533,14 @@ bool salvageStoreFile(const QString& damagedFile, const QString& target, const M
             ok = false;
             s.m_error = salvageError(raw, attachRc, QStringLiteral("Reading the damaged file"));
         }
-        // The store's layout: a sound table's indexes come across with its rows, a damaged table's are made
-        // anew.
+        // The store's layout: a sound table's indexes come across with its rows, a damaged table's take its
+        // rows as they are copied.
         QByteArray tablesSql =
             "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);";
         QByteArray keyRows;
         for (const QByteArray& statement : Store::schemaSql(model, configuration).split(';')) {
             const QByteArray one = statement.trimmed();
-            if (one.startsWith("CREATE INDEX")) {
-                // "CREATE INDEX [IF NOT EXISTS] name ON table (columns)"
-                const QList<QByteArray> words = one.simplified().split(' ');
-                const qsizetype on = words.indexOf("ON");
-                if (on >= 1 && on + 1 < words.size())
-                    s.m_indexes[words[on + 1]].push_back({words[on - 1], one});
-                tablesSql += one + ';';
-            } else if (one.startsWith("INSERT INTO Z_PRIMARYKEY"))
+            if (one.startsWith("INSERT INTO Z_PRIMARYKEY"))
                 keyRows += "INSERT OR IGNORE" + one.mid(6) + ';';
             else if (!one.isEmpty())
                 tablesSql += one + ';';
