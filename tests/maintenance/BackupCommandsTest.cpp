@@ -132,6 +132,23 @@ protected:
         QAction* action = main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
         return action;
     }
+    // An automatic backup at every close, three kept, and three stand-ins for them holding their number.
+    void keepThreeNumberedBackups() {
+        Prefs& p = *PrefGetPref();
+        p.setAutoBackupOnClose(true);
+        p.setAutoBackupEveryNTimes(1);
+        p.setAutoBackupSaveNFiles(3);
+        for (int k = 1; k <= 3; ++k) {
+            QFile f(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::number(k));
+        }
+    }
+    void expectNumberedBackupsAsWritten() {
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(Contents(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k))),
+                      QByteArray::number(k));
+    }
     void closeCompany() {
         ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
         turn();
@@ -574,37 +591,19 @@ TEST_F(BackupCommands, TheLastBackupIsKeptInTheFile) {
 }
 
 TEST_F(BackupCommands, FailingAutomaticBackupRotatesNothing) {
-    Prefs& p = *PrefGetPref();
-    p.setAutoBackupOnClose(true);
-    p.setAutoBackupEveryNTimes(1);
-    p.setAutoBackupSaveNFiles(3);
-    for (int k = 1; k <= 3; ++k) {
-        QFile f(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::number(k));
-    }
+    keepThreeNumberedBackups();
     SetBackupCallback([](int16_t op, SquashData& data, intptr_t a1, intptr_t a2) -> int64_t {
         return op == kSqWrite && data.squashing ? 1 : SquashProc(op, data, a1, a2);
     });
     closeCompany();
-    for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(Contents(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k))),
-                  QByteArray::number(k));
+    expectNumberedBackupsAsWritten();
     EXPECT_TRUE(shownText(QStringLiteral("The backup was not made.")));
 }
 
 // A company whose file was found damaged closes without an automatic backup: the sound ones are kept as
 // they were, none pushed out by an archive of the damage.
 TEST_F(BackupCommands, ClosingADamagedCompanyRotatesNoSoundBackupOut) {
-    Prefs& p = *PrefGetPref();
-    p.setAutoBackupOnClose(true);
-    p.setAutoBackupEveryNTimes(1);
-    p.setAutoBackupSaveNFiles(3);
-    for (int k = 1; k <= 3; ++k) {
-        QFile f(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::number(k));
-    }
+    keepThreeNumberedBackups();
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     ASSERT_TRUE(doc && doc->store());
     doc->store()->noteDamage(store::Error::make(store::kCocoaErrorDomain, store::codes::FileDamaged,
@@ -612,9 +611,7 @@ TEST_F(BackupCommands, ClosingADamagedCompanyRotatesNoSoundBackupOut) {
     ASSERT_TRUE(doc->store()->writesBlocked());
     alerts.shown.clear();
     closeCompany();
-    for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(Contents(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k))),
-                  QByteArray::number(k));
+    expectNumberedBackupsAsWritten();
     EXPECT_FALSE(QFileInfo::exists(QDir(backups).filePath(QStringLiteral("4Acme.tfmb"))));
 }
 
