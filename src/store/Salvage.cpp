@@ -4,6 +4,7 @@
 #include "store/Store.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
