@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the company-file open as a user's file reaches it: the bytes are written as a
-// company file, opened through the document's open path, its record-number pools built and some objects of
-// every entity read, value by value. The store's predicate parser gets a second input: the first two bytes
-// give the length of a predicate text that follows, which is parsed and, when it parses, fetched with on a
-// few entities. Every time activity is walked as the time data reads it. The rest is the file.
+// company file, opened through the document's open path, its record-number pools built and some objects
+// of every entity read, value by value. The store's predicate parser gets a second input: the first two
+// bytes give the length of a predicate text that follows, which is parsed and, when it parses, fetched
+// with on a few entities. Every time activity is walked as the time data reads it. The rest is the file.
+// A file the open refuses as damaged, or one it opens, is salvaged as the rebuild salvages, and the copy
+// opened and read.
 
 #include "FuzzSupport.h"
 
@@ -11,9 +13,11 @@
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
 #include "store/Context.h"
+#include "store/CoreDataSimpleDocument.h"
 #include "store/Model.h"
 #include "store/Object.h"
 #include "store/Predicate.h"
+#include "store/Salvage.h"
 #include "store/Store.h"
 
 #include <QFile>
@@ -71,6 +75,45 @@ void fetchWith(store::Context& context, const store::Model& model, const store::
     }
 }
 
+// Opens the file at `path` as the document opens a company and reads it; false when it is refused.
+bool openAndRead(const QString& path, const store::Predicate& predicate, store::Error* error) {
+    auto doc = std::make_unique<TFCompanyFileDoc>();
+    if (!doc->configurePersistentStoreCoordinatorForURL(path, error))
+        return false;
+    TFCompanyFileDoc::setCurrentDoc(doc.get());
+    doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr);
+    store::Context& context = *doc->managedObjectContext();
+    const store::Model& model = doc->store()->model();
+    readEntities(context, model);
+    walkActivities(doc->connection(), model);
+    if (predicate.isValid())
+        fetchWith(context, model, predicate);
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
+    return true;
+}
+
+// The salvage of the file into a new one beside it, then the copy opened and read as any company.
+void salvageAndRead(const QString& path, const store::Predicate& predicate) {
+    const std::shared_ptr<const store::Model> model = store::CoreDataSimpleDocument::currentModel();
+    if (!model)
+        return;
+    const QString copy = path + QStringLiteral(".salvaged");
+    for (const char* side : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(copy + QString::fromLatin1(side));
+    store::SalvageReport report;
+    store::Error why;
+    if (!store::salvageStoreFile(path, copy, *model,
+                                 TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &why)) {
+        if (!why.isSet())
+            __builtin_trap(); // a failed salvage says why
+        return;
+    }
+    (void)report.lostSentence();
+    store::Error error;
+    if (!openAndRead(copy, predicate, &error) && !error.isSet())
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -95,21 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store::Error metadataError;
     store::Store::readMetadata(path, &metadata, &metadataError);
 
-    auto doc = std::make_unique<TFCompanyFileDoc>();
     store::Error error;
-    if (doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
-        TFCompanyFileDoc::setCurrentDoc(doc.get());
-        doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr);
-        store::Context& context = *doc->managedObjectContext();
-        const store::Model& model = doc->store()->model();
-        readEntities(context, model);
-        walkActivities(doc->connection(), model);
-        if (predicate.isValid())
-            fetchWith(context, model, predicate);
-        TFCompanyFileDoc::setCurrentDoc(nullptr);
-    } else if (!error.isSet()) {
+    const bool opened = openAndRead(path, predicate, &error);
+    if (!opened && !error.isSet())
         __builtin_trap(); // a refused file is refused with a reason
-    }
-    doc.reset();
+    if (opened || error.code == store::codes::FileDamaged)
+        salvageAndRead(path, predicate);
     return 0;
 }
