@@ -220,6 +220,16 @@ protected:
             turn();
         ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     }
+    // The open company closed: the start window comes back.
+    void closeToTheStartWindow() {
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                turn();
+                return TheStartWindow().isVisible();
+            },
+            10000));
+    }
     // The report from the Reports menu as it opens, its rows by their labels.
     std::map<QString, QStringList> openReport(int16_t id) {
         EXPECT_TRUE(DoMenuCommand(commandOfReport(id), nullptr));
@@ -444,13 +454,7 @@ TEST_F(SampleCompanies, EachListsTheOpenItemsItsBalanceSheetHolds) {
         for (const AlertRequest& shown : alerts.shown)
             ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
         alerts.shown.clear();
-        ASSERT_TRUE(QueryCloseSystem(false, false, false));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] {
-                turn();
-                return TheStartWindow().isVisible();
-            },
-            10000));
+        closeToTheStartWindow();
     }
 }
 
@@ -606,13 +610,7 @@ TEST_F(SampleCompanies, AVendorsNewCheckAndItemReceiptLeaveTheLinesCustomerJobEm
         }
         EXPECT_GT(filled, 0) << "the vendor's last lines fill the new one";
         alerts.shown.clear();
-        ASSERT_TRUE(QueryCloseSystem(false, false, false));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] {
-                turn();
-                return TheStartWindow().isVisible();
-            },
-            10000));
+        closeToTheStartWindow();
     }
 }
 
@@ -660,13 +658,7 @@ TEST_F(SampleCompanies, ANewInvoiceAndCheckAddressTheNameFirst) {
                 lines << line;
         EXPECT_EQ(lines.join(u'|').toStdString(), c.address);
         alerts.shown.clear();
-        ASSERT_TRUE(QueryCloseSystem(false, false, false));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] {
-                turn();
-                return TheStartWindow().isVisible();
-            },
-            10000));
+        closeToTheStartWindow();
     }
 }
 
@@ -745,13 +737,7 @@ TEST_F(SampleCompanies, EachRecordedFormReopensAsRecordedAndClosesUnchanged) {
         }
         EXPECT_GT(opened, 30);
         EXPECT_EQ(sqlite(file, everything), before) << "nothing of the file changed";
-        ASSERT_TRUE(QueryCloseSystem(false, false, false));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] {
-                turn();
-                return TheStartWindow().isVisible();
-            },
-            10000));
+        closeToTheStartWindow();
     }
 }
 

@@ -629,30 +629,45 @@ TEST_F(FormwrightCompanyTest, ATemplateSavedInTheDesignerKeepsEveryFieldOfTheScr
 
 namespace {
 
+// Customers > Create Invoices, then "New Template..." in its template box: the design window it opens,
+// shown; none (with the failure said) when a step did not come.
+SKTDrawWindowController* openNewTemplateFromAnInvoice() {
+    if (!DoMenuCommand(132, nullptr)) {
+        ADD_FAILURE() << "Create Invoices";
+        return nullptr;
+    }
+    programtest::turn();
+    centers::TransWindowController* invoice = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Invoice);
+    FormObj* pick = invoice ? FormWinGetObj(invoice->formWin(), kTemplatePickObj) : nullptr;
+    auto* combo = pick && pick->viewer() ? pick->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pick)
+        combo = qobject_cast<QComboBox*>(pick->viewer());
+    const int at = combo ? combo->findText(QStringLiteral("New Template...")) : -1;
+    if (at < 0) {
+        ADD_FAILURE() << "the invoice's template box offers New Template...";
+        return nullptr;
+    }
+    combo->setCurrentIndex(at);
+    combo->activated(at);
+    programtest::turn();
+    if (!formwrighttest::waitFor([] { return SKTDrawWindowController::front() != nullptr; })) {
+        ADD_FAILURE() << "the design window opens";
+        return nullptr;
+    }
+    SKTDrawWindowController* w = SKTDrawWindowController::front();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    programtest::turn();
+    return w;
+}
+
 // The design window the template box's "New Template..." opens stands inside the screen's visible frame,
 // its paper's full height cut to the screen's.
 TEST_F(FormwrightCompanyTest, TheDesignWindowFitsTheScreen) {
     std::unique_ptr<FormwrightProgram> fw = linkInProcess();
     ASSERT_TRUE(fw);
-    ASSERT_TRUE(DoMenuCommand(132, nullptr)); // Customers > Create Invoices
-    programtest::turn();
-    centers::TransWindowController* invoice = centers::TransWindowController::windowOfKind(
-        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Invoice);
-    ASSERT_TRUE(invoice);
-    FormObj* pick = FormWinGetObj(invoice->formWin(), kTemplatePickObj);
-    auto* combo = pick && pick->viewer() ? pick->viewer()->findChild<QComboBox*>() : nullptr;
-    if (!combo && pick)
-        combo = qobject_cast<QComboBox*>(pick->viewer());
-    ASSERT_TRUE(combo);
-    const int at = combo->findText(QStringLiteral("New Template..."));
-    ASSERT_GE(at, 0);
-    combo->setCurrentIndex(at);
-    combo->activated(at);
-    programtest::turn();
-    ASSERT_TRUE(formwrighttest::waitFor([] { return SKTDrawWindowController::front() != nullptr; }));
-    SKTDrawWindowController* w = SKTDrawWindowController::front();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    programtest::turn();
+    SKTDrawWindowController* w = openNewTemplateFromAnInvoice();
+    ASSERT_TRUE(w);
     const QRect visible = w->screen()->availableGeometry();
     EXPECT_TRUE(visible.contains(w->frameGeometry()))
         << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
@@ -667,25 +682,8 @@ TEST_F(FormwrightCompanyTest, TheFormatPaletteFitsTheScreen) {
     UserDefaults::standardUserDefaults().setObject(QStringLiteral("formatting_palette_closed"), false);
     std::unique_ptr<FormwrightProgram> fw = linkInProcess();
     ASSERT_TRUE(fw);
-    ASSERT_TRUE(DoMenuCommand(132, nullptr)); // Customers > Create Invoices
-    programtest::turn();
-    centers::TransWindowController* invoice = centers::TransWindowController::windowOfKind(
-        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Invoice);
-    ASSERT_TRUE(invoice);
-    FormObj* pick = FormWinGetObj(invoice->formWin(), kTemplatePickObj);
-    auto* combo = pick && pick->viewer() ? pick->viewer()->findChild<QComboBox*>() : nullptr;
-    if (!combo && pick)
-        combo = qobject_cast<QComboBox*>(pick->viewer());
-    ASSERT_TRUE(combo);
-    const int at = combo->findText(QStringLiteral("New Template..."));
-    ASSERT_GE(at, 0);
-    combo->setCurrentIndex(at);
-    combo->activated(at);
-    programtest::turn();
-    ASSERT_TRUE(formwrighttest::waitFor([] { return SKTDrawWindowController::front() != nullptr; }));
-    SKTDrawWindowController* w = SKTDrawWindowController::front();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    programtest::turn();
+    SKTDrawWindowController* w = openNewTemplateFromAnInvoice();
+    ASSERT_TRUE(w);
     ASSERT_TRUE(FormattingPaletteWindowController::exists());
     QWidget& palette = FormattingPaletteWindowController::sharedInstance();
     ASSERT_TRUE(palette.isVisible());
