@@ -514,6 +514,61 @@ TEST_F(WindowsFitTest, TheWriteChecksListShowsItsNamesWhole) {
     alerts.shown.clear();
 }
 
+// The sales forms in a main window as wide as a 1920x1200 screen, with sales tax on and off: every field
+// (the invoice's number, F.O.B., the grid with its Tax column) lies inside the form's sheet, clear of its
+// right side by the form's border, and the sheet shows whole.
+TEST_F(WindowsFitTest, TheSalesFormsKeepTheirFieldsInsideTheirSheet) {
+    main().resize(1920, 1160);
+    turn();
+    Item tax;
+    tax.name = QStringLiteral("State Tax");
+    tax.type = kItemTypeSalesTax;
+    tax.salesPrice = RecordAmounts::make(QntyCreate(kBalPositive, 4, 0, true));
+    const int16_t taxItem = write(gpItemList(), 0, tax);
+    ASSERT_GT(taxItem, 0);
+    Prefs& prefs = *PrefGetPref();
+    prefs.setDefaultTaxItem(taxItem);
+    const std::tuple<int32_t, TransKind, bool> forms[] = {{132, TransKind::Invoice, true},
+                                                          {132, TransKind::Invoice, false},
+                                                          {135, TransKind::SalesReceipt, true},
+                                                          {169, TransKind::CreditMemo, true}};
+    for (const auto& [command, kind, taxed] : forms) {
+        SCOPED_TRACE(testing::Message() << command << (taxed ? " taxed" : " untaxed"));
+        prefs.setSalesTaxEnabled(taxed);
+        TransWindowController* w = open(command, kind);
+        ASSERT_TRUE(w);
+        turn();
+        QWidget* viewport = w->formScroll()->viewport();
+        QWidget* sheet = w->formScroll()->widget();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(w->formScroll()->horizontalScrollBar()->maximum(), 0);
+        const int inside = sheet->width() - int(FormWinBorder());
+        QStringList past;
+        for (QWidget* field : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (field->isVisible() && field->geometry().right() >= inside)
+                past << QStringLiteral("%1 %2 ends at %3 of %4")
+                            .arg(QString::fromLatin1(field->metaObject()->className()), field->objectName())
+                            .arg(field->geometry().right())
+                            .arg(sheet->width());
+        EXPECT_EQ(past.join(QStringLiteral(", ")).toStdString(), "");
+        if (kind == TransKind::Invoice) {
+            for (int16_t id : {int16_t(612), int16_t(637), int16_t(641)}) {
+                FormObj* o = FormWinGetObj(form(w), id);
+                QWidget* field = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
+                ASSERT_TRUE(field && field->isVisible()) << id;
+                EXPECT_LE(field->mapTo(viewport, QPoint(field->width(), 0)).x(), inside) << id;
+            }
+        }
+        if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty() && taxed) {
+            QDir().mkpath(dir);
+            testsupport::SaveScreenshot(w->widget()->window(), {},
+                                        dir + QStringLiteral("/sales_form_%1.png").arg(command), true);
+        }
+        closeAll();
+        alerts.shown.clear();
+    }
+}
+
 // The program's main window at the size it takes on the run's screen (1280x800 under the virtual display
 // and in the small-screen entry), not the fixtures' larger one.
 class WindowsFitSmallScreenTest : public programtest::ProgramCompanyBase {

@@ -15,6 +15,7 @@
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
 #include "forms/TEditForms.h"
 #include "lists/engine/EdList.h"
@@ -206,6 +207,46 @@ void releaseTitleFont(const FormWinType* form) {
 std::map<const FormWinType*, QSizeF>& laidOutSizes() {
     static std::map<const FormWinType*, QSizeF> sizes;
     return sizes;
+}
+
+// The smallest and largest sizes of the forms that grew after the window took their size.
+std::map<const FormWinType*, std::pair<QSizeF, QSizeF>>& grownLimits() {
+    static std::map<const FormWinType*, std::pair<QSizeF, QSizeF>> limits;
+    return limits;
+}
+
+FormWord minMax(FormWinType* form, FormWord d1, FormWord d2) {
+    const auto grown = grownLimits().find(form);
+    auto* smallest = reinterpret_cast<QSizeF*>(d1);
+    if (grown == grownLimits().end() || !smallest)
+        return 0;
+    *smallest = grown->second.first;
+    if (auto* largest = reinterpret_cast<QSizeF*>(d2))
+        *largest = grown->second.second;
+    return 1;
+}
+
+// The tax column and the style widen the grid and move the header to its edge after the window took the
+// form's size: the form's size and its smallest size grow as much, or the sheet would cut them and the
+// next resize would move them past its right side by as much again.
+void takeGrownSize(FormWinType* form) {
+    FormMgr* fm = FormWinGetMgr(form);
+    if (!fm)
+        return;
+    const QSizeF size = FormMgrGetSize(fm);
+    const QSizeF grown = (CalcCurFormSize(fm) - size).expandedTo(QSizeF(0, 0));
+    if (grown.isNull())
+        return;
+    QSizeF least, most;
+    FormMgrGetMinMaxInfo(fm, &least, &most);
+    auto grow = [&grown](QSizeF s) {
+        return QSizeF(s.width() > 0 ? s.width() + grown.width() : 0,
+                      s.height() > 0 ? s.height() + grown.height() : 0);
+    };
+    grownLimits()[form] = {grow(least), grow(most)};
+    FormMgrSetSize(fm, size + grown);
+    FormCalcMinMaxInfo(fm);
+    TFFormWindowHost().formSizeLimitsChanged(FormWinGetWindow(form));
 }
 
 FormWord willResize(FormWinType* form, FormWord d1) {
@@ -936,6 +977,8 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
         return 0;
     case kFMWillResize:
         return willResize(form, d1);
+    case kFMMinMax:
+        return minMax(form, d1, d2);
     case kFWNotice:
         return notice(form, edit, d1, reinterpret_cast<const FormNotify*>(d2));
     case kFWRepositioned:
@@ -980,6 +1023,7 @@ FormWord InvoiceProc(FormWinType* form, int16_t message, FormObj*, int16_t id, F
             edit->formStyle.reset();
         releaseTitleFont(form);
         laidOutSizes().erase(form);
+        grownLimits().erase(form);
         FormWinSetRefCon(form, nullptr);
         return 0;
     }
@@ -996,6 +1040,8 @@ FormWord InvoiceProc(FormWinType* form, int16_t message, FormObj*, int16_t id, F
         else
             style->m_StyleInvoiceProc(form, message, nullptr, id, d1, d2);
     }
+    if (message == kFWRunning)
+        takeGrownSize(form);
     return answer;
 }
 
