@@ -517,6 +517,29 @@ TEST_F(WindowsFitTest, TheWriteChecksListShowsItsNamesWhole) {
 // The sales forms in a main window as wide as a 1920x1200 screen, with sales tax on and off: every field
 // (the invoice's number, F.O.B., the grid with its Tax column) lies inside the form's sheet, clear of its
 // right side by the form's border, and the sheet shows whole.
+// The fields of a transaction window's form that reach its sheet's right border, and the invoice's number,
+// F.O.B. and grid where they pass the part of the sheet shown.
+QString fieldsPastTheSheet(TransWindowController* w) {
+    QWidget* viewport = w->formScroll()->viewport();
+    QWidget* sheet = w->formScroll()->widget();
+    const int inside = sheet->width() - int(FormWinBorder());
+    QStringList past;
+    for (QWidget* field : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (field->isVisible() && field->geometry().right() >= inside)
+            past << QStringLiteral("%1 %2 ends at %3 of %4")
+                        .arg(QString::fromLatin1(field->metaObject()->className()), field->objectName())
+                        .arg(field->geometry().right())
+                        .arg(sheet->width());
+    const int shown = std::min(inside, viewport->width() - int(FormWinBorder()));
+    for (int16_t id : {int16_t(612), int16_t(637), int16_t(641)}) {
+        FormObj* o = FormWinValidObjID(w->formWin(), id) ? FormWinGetObj(w->formWin(), id) : nullptr;
+        auto* field = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
+        if (field && field->mapTo(viewport, QPoint(field->width(), 0)).x() > shown)
+            past << QStringLiteral("object %1 past the sheet shown").arg(id);
+    }
+    return past.join(QStringLiteral(", "));
+}
+
 TEST_F(WindowsFitTest, TheSalesFormsKeepTheirFieldsInsideTheirSheet) {
     main().resize(1920, 1160);
     turn();
@@ -538,26 +561,21 @@ TEST_F(WindowsFitTest, TheSalesFormsKeepTheirFieldsInsideTheirSheet) {
         TransWindowController* w = open(command, kind);
         ASSERT_TRUE(w);
         turn();
-        QWidget* viewport = w->formScroll()->viewport();
-        QWidget* sheet = w->formScroll()->widget();
-        ASSERT_TRUE(sheet);
         EXPECT_EQ(w->formScroll()->horizontalScrollBar()->maximum(), 0);
-        const int inside = sheet->width() - int(FormWinBorder());
-        QStringList past;
-        for (QWidget* field : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (field->isVisible() && field->geometry().right() >= inside)
-                past << QStringLiteral("%1 %2 ends at %3 of %4")
-                            .arg(QString::fromLatin1(field->metaObject()->className()), field->objectName())
-                            .arg(field->geometry().right())
-                            .arg(sheet->width());
-        EXPECT_EQ(past.join(QStringLiteral(", ")).toStdString(), "");
-        if (kind == TransKind::Invoice) {
-            for (int16_t id : {int16_t(612), int16_t(637), int16_t(641)}) {
-                FormObj* o = FormWinGetObj(form(w), id);
-                QWidget* field = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
-                ASSERT_TRUE(field && field->isVisible()) << id;
-                EXPECT_LE(field->mapTo(viewport, QPoint(field->width(), 0)).x(), inside) << id;
-            }
+        EXPECT_EQ(fieldsPastTheSheet(w).toStdString(), "");
+        // The wider sheet leaves the window inside the area and the Details pane's buttons whole.
+        EXPECT_TRUE(areaRect().contains(CompanyWindowArea::frame(w->widget())))
+            << frameText(w->widget()).toStdString();
+        EXPECT_EQ(cutTexts(w->widget()).join(QStringLiteral(", ")).toStdString(), "");
+        if (kind == TransKind::Invoice && taxed) {
+            // Widened by the user and narrowed again as far as it goes, the form still fits its sheet.
+            QWidget* frame = CompanyWindowArea::frameOf(w->widget());
+            const QSize opened = frame->size();
+            frame->resize(opened + QSize(200, 0));
+            turn();
+            frame->resize(QSize(0, opened.height()));
+            turn();
+            EXPECT_EQ(fieldsPastTheSheet(w).toStdString(), "");
         }
         if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty() && taxed) {
             QDir().mkpath(dir);
