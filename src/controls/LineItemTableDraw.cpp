@@ -199,11 +199,11 @@ std::vector<double> PeloraTable::contentWidths() {
 
 // A column whose rows' texts are wider than it ("Federal Unemployment") takes the width they ask: from the
 // room the grid has to spare, then from the columns wider than their texts and titles (a flexible column
-// keeps its least width). A grid whose texts all fit keeps its widths.
+// keeps its least width). A check column shows no text but its title, which it asks room for. A grid whose
+// texts all fit keeps its widths.
 void PeloraTable::fitColumnsToContent(double spare) {
-    if (totalItems <= 0)
-        return;
-    const std::vector<double> needed = contentWidths();
+    std::vector<double> needed =
+        totalItems > 0 ? contentWidths() : std::vector<double>(peloraTableFields_.size(), 0);
     const std::optional<QFont> font = plainFont();
     const QFontMetricsF m(font.value_or(QFont()));
     // How narrow each column may become to give room: its texts, its title and a flexible one's least width.
@@ -216,6 +216,8 @@ void PeloraTable::fitColumnsToContent(double spare) {
         double title = 0;
         for (const QString& line : f.identifier.split(u'\n'))
             title = std::max(title, std::ceil(m.horizontalAdvance(line)) + kCellTextRoom);
+        if (f.isCheck())
+            needed[i] = title;
         floor[i] = std::max({needed[i], title, f.minWidth == f.maxWidth && !f.isCheck() ? 0.0 : f.minWidth});
         if (needed[i] > f.width)
             missing += needed[i] - f.width;

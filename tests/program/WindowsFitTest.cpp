@@ -13,6 +13,7 @@
 #include "core/ui/QtAlertPresenter.h"
 #include "forms/TEditForms.h"
 #include "kit/CompanyWindowArea.h"
+#include "printing/engine/DrawingObjects.h"
 #include "printing/engine/PageFormat.h"
 #include "printing/engine/PrintEngineView.h"
 #include "purchases/PayBill.h"
@@ -582,6 +583,38 @@ TEST_F(WindowsFitTest, TheSalesFormsKeepTheirFieldsInsideTheirSheet) {
             testsupport::SaveScreenshot(w->widget()->window(), {},
                                         dir + QStringLiteral("/sales_form_%1.png").arg(command), true);
         }
+        closeAll();
+        alerts.shown.clear();
+    }
+}
+
+// The column titles of a grid that its header cuts: wider than the room the header gives them.
+QStringList cutTitles(const PeloraTable* grid) {
+    QStringList cut;
+    const QFontMetricsF m(CQ_fontWithPeloraID(CQ_GetPeloraFontPlain()).value_or(QFont()));
+    for (const TableTitleLine& line : TableHeaderLayout(grid))
+        if (!line.text.isEmpty() && m.horizontalAdvance(line.text) > line.rect.width())
+            cut << QStringLiteral("%1 (%2 of %3)")
+                       .arg(line.text)
+                       .arg(m.horizontalAdvance(line.text))
+                       .arg(line.rect.width());
+    return cut;
+}
+
+// Banking > Write Checks and Vendors > Enter Bills in a main window as wide as a 1920x1200 screen: the
+// expense grid's titles, the billable column's among them, show whole.
+TEST_F(WindowsFitTest, TheExpenseGridsShowTheirTitlesWhole) {
+    main().resize(1920, 1160);
+    turn();
+    const std::pair<int32_t, TransKind> forms[] = {{138, TransKind::Check}, {136, TransKind::Bill}};
+    for (const auto& [command, kind] : forms) {
+        SCOPED_TRACE(command);
+        TransWindowController* w = open(command, kind);
+        ASSERT_TRUE(w);
+        turn();
+        PeloraTable* grid = table(w, 318);
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(cutTitles(grid).join(QStringLiteral(", ")).toStdString(), "");
         closeAll();
         alerts.shown.clear();
     }
