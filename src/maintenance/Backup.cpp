@@ -15,6 +15,7 @@
 #include "maintenance/AutoBackup.h"
 #include "maintenance/Squash.h"
 #include "maintenance/SquashProc.h"
+#include "payroll/items/ItemToPayItem.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/PrefUpkeep.h"
 #include "prefs/Prefs.h"
@@ -373,13 +374,16 @@ bool GetBackupName(QString* location, const QString& extension, bool automatic) 
 namespace {
 
 // Backs the open company up through a copy made while it stays open: its windows, their typing and the
-// document stay as they are. What the company keeps in memory of its preferences goes into the file first,
-// as a close would write it; a damaged file is copied as it is and nothing is written to it.
+// document stay as they are. What the company keeps in memory (its preferences, the timecards' payroll
+// items) goes into the file first, as a close would write it; a damaged file is copied as it is and nothing
+// is written to it.
 bool backUpOpenCompany(SquashData& data, bool quiet, bool automatic, bool useGivenFile) {
     const std::shared_ptr<store::Store> st = openStore();
     const bool damaged = st->writesBlocked();
     if (!damaged && !PrefsWriteAll(0))
         ConsoleLog(QStringLiteral("The company's preferences could not be written before its backup."));
+    if (!damaged && !ItemToPayItemWritePending())
+        ConsoleLog(QStringLiteral("The timecards' payroll items could not be written before the backup."));
     const RunFolder folder;
     const QString copy = folder.path().isEmpty() ? QString() : copyOfOpenCompany(*st, folder.path(), damaged);
     data.sourceFile = copy;

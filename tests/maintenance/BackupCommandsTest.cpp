@@ -7,12 +7,17 @@
 #include "app/document/CompanyFiles.h"
 #include "app/ui/SavePanel.h"
 #include "core/base/Progress.h"
+#include "lists/kinds/EdListItems.h"
+#include "lists/kinds/EdListName.h"
 #include "maintenance/AutoBackup.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Squash.h"
 #include "maintenance/SquashProc.h"
+#include "payroll/items/EmpData.h"
 #include "prefs/Prefs.h"
 #include "store/Store.h"
+#include "timejobs/time/TimeEntryChecks.h"
+#include "transactions/engine/TransServices.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -191,6 +196,39 @@ TEST_F(BackupCommands, BackUpThenRestoreThroughTheFileMenu) {
     TFScripting::Scope script;
     ASSERT_TRUE(GetBackupName(&proposed, QString(), false));
     EXPECT_EQ(proposed, archive("Acme.tfmb"));
+}
+
+// What payroll keeps in memory for the open company (the payroll item a timecard chose for a service item)
+// goes into the backup, as the close would have written it.
+TEST_F(BackupCommands, TheBackupTakesTheTimecardsPayrollItemsAlong) {
+    Name worker(kNameEmployee);
+    worker.name = QStringLiteral("Robin Park");
+    const int16_t employee = write(gpNameList(), 0, worker);
+    ASSERT_GT(employee, 0);
+    store::TFCoreDataAccess& connection = TFCompanyFileDoc::currentCompanyDoc()->connection();
+    TFPEmpType payroll;
+    payroll.taxes = (payroll.taxes & ~0x30u) | 0x10u; // paid from timesheets, by the hour
+    ASSERT_TRUE(TFPWriteEmpData(connection, &payroll, employee));
+    Item design;
+    design.name = QStringLiteral("Design");
+    design.type = kItemTypeService;
+    const int16_t service = write(gpItemList(), 0, design);
+    ASSERT_GT(service, 0);
+    TimeSetPayItemPreFill(&connection, employee, service, 9);
+
+    answerPanels({archive("Acme.tfmb")});
+    fileCommand("command326")->trigger();
+    turn();
+    ASSERT_TRUE(isSquashFile(archive("Acme.tfmb")));
+    const QString out = archive("out.tf2012");
+    QFile(out).open(QIODevice::WriteOnly);
+    QString reason;
+    ASSERT_TRUE(ExtractArchiveTo(archive("Acme.tfmb"), out, &reason)) << reason.toStdString();
+    std::vector<std::string> mapped;
+    for (const auto& [table, rows] : Tables(out))
+        if (table == "ZITEMTOPAYITEMS")
+            mapped = rows;
+    EXPECT_EQ(mapped.size(), 1u);
 }
 
 TEST_F(BackupCommands, RestoreOpensTheRestoredCompany) {

@@ -201,6 +201,11 @@ CItemToPayItem* ItemToPayItemSingleton(store::TFCoreDataAccess& connection) {
     return map.get();
 }
 
+bool ItemToPayItemWritePending() {
+    const auto& map = itemToPayItemSingleton();
+    return !map || !map->IsDirty() || map->Write();
+}
+
 void ItemToPayItemTermMod() {
     auto& map = itemToPayItemSingleton();
     if (map) {

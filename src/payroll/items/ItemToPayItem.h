@@ -60,6 +60,9 @@ private:
 
 // The shared map of the open company, made (and read) on first use.
 CItemToPayItem* ItemToPayItemSingleton(store::TFCoreDataAccess& connection);
+// Writes the shared map when it differs from the store (a backup of the open company takes it along);
+// true when nothing was left unwritten.
+bool ItemToPayItemWritePending();
 // Closes the shared map and drops it: the company file is closing.
 void ItemToPayItemTermMod();
 // Connects the map to time entry (a payroll item chosen for a timecard line is remembered) and to the
