@@ -9,7 +9,7 @@
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
 
 #include "support/BenchCompany.h"
-#include "support/TwoLineTransactions.h"
+#include "support/ChecksCompany.h"
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "store/CoreDataSimpleDocument.h"
@@ -26,21 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int kBank = 1, kExpense = 5;
-
-struct Company : benchsupport::BenchCompany {
-    bool make(int count) {
-        if (!openWithAccounts({{kBank, 0, 0}, {kExpense, 13, 0}}))
-            return false;
-        auto c = store::TFCoreDataAccessHelper::newEditConnection();
-        return benchsupport::StoreTwoLineTransactions(*c, count, [](Target& line, int i) {
-            line.view = 3;
-            line.accnt = int16_t(i == 0 ? kBank : kExpense);
-            line.cleared = i == 0 ? 2 : 0;
-        });
-    }
-};
 
 // The first number the statement gives; -1 when it gives none.
 qint64 sqlNumber(const QString& path, const char* sql) {
@@ -74,7 +59,7 @@ double vacuumInto(const QString& path, const QString& copy) {
 }
 
 void salvageFile(const QString& folder, int count) {
-    Company company;
+    benchsupport::ChecksCompany company;
     company.path = folder + QStringLiteral("/Salvage%1.tf2012").arg(count);
     if (!company.make(count)) {
         std::printf("%9d the company file could not be made\n", count);

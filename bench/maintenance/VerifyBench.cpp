@@ -12,7 +12,7 @@
 
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
-#include "support/TwoLineTransactions.h"
+#include "support/ChecksCompany.h"
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "maintenance/Verify.h"
@@ -28,21 +28,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int kBank = 1, kExpense = 5;
-
-struct Company : benchsupport::BenchCompany {
-    bool make(int count) {
-        if (!openWithAccounts({{kBank, 0, 0}, {kExpense, 13, 0}}))
-            return false;
-        auto c = store::TFCoreDataAccessHelper::newEditConnection();
-        return benchsupport::StoreTwoLineTransactions(*c, count, [](Target& line, int i) {
-            line.view = 3;
-            line.accnt = int16_t(i == 0 ? kBank : kExpense);
-            line.cleared = i == 0 ? 2 : 0;
-        });
-    }
-};
 
 // The same facts in plain SQL; milliseconds.
 double plainFacts(const QString& path) {
@@ -83,7 +68,7 @@ struct Times {
 
 Times verifyFile(const QString& folder, int count) {
     Times times;
-    Company company;
+    benchsupport::ChecksCompany company;
     company.path = folder + QStringLiteral("/Verify%1.tf2012").arg(count);
     if (!company.make(count))
         return times;
