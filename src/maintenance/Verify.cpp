@@ -234,29 +234,64 @@ namespace {
 constexpr const char* kCouldNotMend = "The rebuild could not mend it: restore the company from a backup.";
 }
 
+// The file's pages checked on a connection of their own while the records are checked: damage in them is
+// what no check of the records sees.
+struct TFVerify::PageCheck {
+    explicit PageCheck(const QString& path)
+        : thread([this, path] {
+              sound = store::Store::checkWholeFile(
+                  path, [this] { return stop.load(); }, &found);
+              done = true;
+          }) {}
+    void finish() {
+        if (thread.joinable())
+            thread.join();
+    }
+    bool damaged() const { return done && !sound && found.code == store::codes::FileDamaged; }
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    bool sound = false;
+    store::Error found;
+    int damageNotedBefore = 0; // the store's count when the checks began
+    bool settled = false;      // a rebuild has taken the outcome
+    std::jthread thread;       // last: it starts once the rest is made, and ends before it goes
+};
+
+TFVerify::TFVerify() = default;
+TFVerify::~TFVerify() = default;
+
+// A rebuild's repairs go into the file only once its pages were found sound: the repairs were gathered
+// while they were checked. Whatever blocked the writes is not in the file then, unless the checks' own
+// reads met damage meanwhile. A file whose pages are not sound takes nothing more, its close's mark
+// neither.
+bool TFVerify::pagesAllowWrites() {
+    if (!m_pageCheck)
+        return true;
+    PageCheck& check = *m_pageCheck;
+    if (!check.settled) {
+        check.finish();
+        check.settled = true;
+        if (check.sound && storeOf().damageNoted() == check.damageNotedBefore)
+            storeOf().allowWrites();
+        else if (!check.sound) // damage is salvaged, a file that could not be read is said: no word here
+            storeOf().blockWrites();
+    }
+    return check.sound;
+}
+
+bool TFVerify::pagesFoundDamaged() const {
+    return m_pageCheck && m_pageCheck->damaged();
+}
+
 // A rebuild writes only to a file whose pages are sound. A damaged file is salvaged into a new one, the
 // damaged file is kept beside it under a name that says so, and the company opens again on the new file.
-TFVerify::Mending TFVerify::mendPages() {
-    m_salvage.reset();
-    m_pagesChecked = false;
+bool TFVerify::salvagePages(const store::Error& pages) {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    if (!SystemIsOpen() || !doc || !doc->store() || !userMayMaintain())
-        return Mending::Sound;
-    std::shared_ptr<store::Store> st = doc->store();
+    std::shared_ptr<store::Store> st = doc ? doc->store() : nullptr;
+    if (!st)
+        return false;
     const QString path = st->path();
-    store::Error pages;
-    if (store::Store::checkWholeFile(
-            path, [] { return false; }, &pages)) {
-        // Whatever blocked the writes is not in the file now: the checks' repairs may go in.
-        st->allowWrites();
-        m_pagesChecked = true;
-        return Mending::Sound;
-    }
-    if (pages.code != store::codes::FileDamaged) {
-        st->blockWrites();
-        TFWarnMsg(pages.description());
-        return Mending::Failed;
-    }
     auto failed = [&](const QString& why) {
         if (const std::shared_ptr<store::Store> still = TFCompanyFileDoc::currentCompanyDoc()
                                                             ? TFCompanyFileDoc::currentCompanyDoc()->store()
@@ -264,7 +299,7 @@ TFVerify::Mending TFVerify::mendPages() {
             still->blockWrites();
         ConsoleLog(QStringLiteral("The salvage of %1 failed: %2").arg(path, why));
         TFWarnMsg(pages.description() + QLatin1Char(' ') + QString::fromLatin1(kCouldNotMend));
-        return Mending::Failed;
+        return false;
     };
     const QString salvaged =
         QFileInfo(path).dir().filePath(QStringLiteral(".%1.salvage").arg(QFileInfo(path).fileName()));
@@ -296,10 +331,8 @@ TFVerify::Mending TFVerify::mendPages() {
     }
     m_salvage = report;
     m_damagedAside = aside;
-    m_pagesChecked = true;
-    if (!reopenCompany(path))
-        return Mending::Failed;
-    return Mending::Salvaged;
+    m_pagesSalvaged = true;
+    return reopenCompany(path);
 }
 
 bool TFVerify::reopenCompany(const QString& path) {
@@ -312,12 +345,28 @@ bool TFVerify::reopenCompany(const QString& path) {
     return false;
 }
 
+// A rebuild's checks run while the pages are checked; damage found there gives up their repairs, and the
+// checks run again on the salvaged file.
 bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
-    if (fix && !gVerifyRunning) {
+    if (!fix || gVerifyRunning)
+        return checkRecords(fix, quiet, titleKey);
+    m_salvage.reset();
+    m_pagesSalvaged = false;
+    m_pageDamage.reset();
+    const bool clean = checkRecords(true, quiet, titleKey);
+    if (!m_pageDamage)
+        return clean;
+    const store::Error pages = *m_pageDamage;
+    m_pageDamage.reset();
+    {
         RunningScope mending;
-        if (mendPages() == Mending::Failed)
+        if (!salvagePages(pages))
             return false;
     }
+    return checkRecords(true, quiet, titleKey);
+}
+
+bool TFVerify::checkRecords(bool fix, bool quiet, const QString& titleKey) {
     m_doc = TFCompanyFileDoc::currentCompanyDoc();
     UtilityConnectionScope utility(m_doc);
     if (gVerifyRunning)
@@ -332,53 +381,60 @@ bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
         AppServices::localizedString(titleKey.isNull() ? QStringLiteral("WS_VERIFY") : titleKey);
     DoWorking(progressTotal(storeOf()), fix ? kRebuildFlags : kVerifyFlags, title);
     DebugOpen();
-    // Damage in the file's own pages is what no check of the records sees. A verify writes nothing, so the
-    // file's check reads it on a connection of its own while the records are checked; a rebuild checked
-    // the pages (and salvaged damaged ones) before its checks.
-    store::Error pages;
-    bool pagesSound = true;
-    std::atomic<bool> stopPages{false};
-    const QString path = storeOf().path();
-    const auto checkPages = [&] {
-        pagesSound = store::Store::checkWholeFile(
-            path, [&] { return stopPages.load(); }, &pages);
-    };
-    std::jthread alongside;
-    if (!fix)
-        alongside = std::jthread(checkPages);
-    bool problem = runChecks(fix);
-    if (alongside.joinable()) {
-        stopPages = UserAborted();
-        alongside.join();
-    } else if (!UserAborted() && !m_pagesChecked) {
-        checkPages();
+    // A verify writes nothing; a rebuild's repairs wait for the pages' outcome (pagesAllowWrites). A file
+    // just salvaged was read whole by its salvage.
+    if (!fix || !m_pagesSalvaged) {
+        m_pageCheck = std::make_unique<PageCheck>(storeOf().path());
+        m_pageCheck->damageNotedBefore = storeOf().damageNoted();
     }
-    const bool pagesDamaged = !UserAborted() && !pagesSound && pages.code == store::codes::FileDamaged;
+    bool problem = runChecks(fix);
+    bool pagesDamaged = false, pagesUnread = false;
+    store::Error pages;
+    if (m_pageCheck) {
+        const bool cancelledNow = UserAborted();
+        if (cancelledNow && !m_pageCheck->settled)
+            m_pageCheck->stop = true;
+        m_pageCheck->finish();
+        if (fix && !cancelledNow)
+            pagesAllowWrites();
+        else if (fix && m_pageCheck->damaged()) // a cancelled rebuild salvages nothing: said as any damage
+            storeOf().noteDamage(m_pageCheck->found);
+        pagesDamaged = !cancelledNow && m_pageCheck->damaged();
+        pagesUnread = fix && !cancelledNow && !m_pageCheck->sound && !pagesDamaged;
+        pages = m_pageCheck->found;
+        m_pageCheck.reset();
+    }
     if (pagesDamaged)
         DebugPrint(pages.description() + QLatin1Char(' ') +
                    pages.userInfo.value(QStringLiteral("NSDebugDescription")).toString() + QLatin1Char('\n'));
+    if (pagesDamaged && fix)
+        DebugPrint(QStringLiteral("Nothing found above was corrected in the damaged file: its pages are "
+                                  "salvaged into a new file, and the checks run again on that.\n"));
     DebugPrint(QStringLiteral("Verify Completed\n"));
     DebugClose();
     const bool cancelled = UserAborted();
     EndWorking();
 
-    if (fix && !m_commitFailure.isEmpty()) {
+    if (fix && pagesDamaged) {
+        // Nothing was written: the salvage follows.
+        m_pageDamage = pages;
+        problem = true;
+    } else if (fix && pagesUnread) {
+        TFWarnMsg(pages.description());
+        problem = true;
+    } else if (fix && !m_commitFailure.isEmpty()) {
         // Nothing was mended: say why, and never report the rebuild as done.
         TFWarnMsg(m_commitFailure);
         problem = true;
     } else if (pagesDamaged && !cancelled) {
-        if (fix)
-            storeOf().blockWrites();
-        TFWarnMsg(
-            pages.description() + QLatin1Char(' ') +
-            (fix ? QString::fromLatin1(kCouldNotMend)
-                 : QStringLiteral("Rebuild Company Data may mend it; if it does not, restore the company "
-                                  "from a backup.")));
+        TFWarnMsg(pages.description() + QLatin1Char(' ') +
+                  QStringLiteral("Rebuild Company Data may mend it; if it does not, restore the company "
+                                 "from a backup."));
         problem = true;
     } else if (!cancelled) {
         showOutcome(fix, quiet, &problem);
     }
-    if (fix && m_salvage && !pagesDamaged)
+    if (fix && m_salvage)
         showSalvage();
     if (TFWorking::hasSharedInstance())
         TFWorking::sharedInstance().resetUserAborted();
@@ -411,6 +467,11 @@ void TFVerify::showOutcome(bool fix, bool quiet, bool* problem) {
 bool TFVerify::endStoreTransaction(bool fix) {
     if (!fix)
         return true;
+    // A transaction that changed nothing writes nothing: the page check may go on meanwhile.
+    if (context().hasChanges() && !pagesAllowWrites()) {
+        store::EndTransaction(*m_connection, false);
+        return false;
+    }
     const store::Error failed = store::EndTransaction(*m_connection, true);
     if (!failed.isSet())
         return true;
@@ -422,7 +483,8 @@ bool TFVerify::endStoreTransaction(bool fix) {
 bool TFVerify::runChecks(bool fix) {
     m_totals.reset();
     m_memorizedChanged = false;
-    auto skip = [] { return UserAborted(); };
+    // Damage in the pages gives up what a rebuild's checks would mend: the rest need not run.
+    auto skip = [this, fix] { return UserAborted() || (fix && pagesFoundDamaged()); };
     if (fix)
         store::BeginTransaction(*m_connection);
     bool problem = !skip() && FindBrokenRelationships(fix);
@@ -465,7 +527,8 @@ bool TFVerify::runChecks(bool fix) {
     if (!skip())
         problem |= VerifyMemorizedTransactions(fix);
     // The headers are checked even after a cancel.
-    problem |= VerifyMasters(fix);
+    if (!fix || !pagesFoundDamaged())
+        problem |= VerifyMasters(fix);
     if (!skip())
         problem |= VerifyTargets(fix);
     if (!skip())

@@ -53,7 +53,8 @@ VerifyServices& verifyServices();
 
 class TFVerify {
 public:
-    TFVerify() = default;
+    TFVerify();
+    ~TFVerify();
     TFVerify(const TFVerify&) = delete;
     TFVerify& operator=(const TFVerify&) = delete;
 
@@ -127,8 +128,14 @@ public:
     const std::optional<store::SalvageReport>& salvage() const { return m_salvage; }
 
 private:
-    enum class Mending { Sound, Salvaged, Failed };
-    Mending mendPages();
+    // The checks of one run, with the check of the file's pages beside them where it was not done before.
+    bool checkRecords(bool fix, bool quiet, const QString& titleKey);
+    // Salvages the damaged pages into a new file that takes the damaged one's place; false when it could not.
+    bool salvagePages(const store::Error& pages);
+    struct PageCheck;
+    // Whether the rebuild's repairs may go into the file: waits for the page check, if it still runs.
+    bool pagesAllowWrites();
+    bool pagesFoundDamaged() const;
     bool reopenCompany(const QString& path);
     void showSalvage();
     void noteRebuildInHistory(int16_t messageIndex, const QString& note);
@@ -154,7 +161,9 @@ private:
     QString m_commitFailure;
     std::optional<store::SalvageReport> m_salvage;
     QString m_damagedAside;
-    bool m_pagesChecked = false; // the rebuild found the pages sound, or salvaged them, before its checks
+    bool m_pagesSalvaged = false; // the rebuild salvaged the pages before its checks
+    std::unique_ptr<PageCheck> m_pageCheck;
+    std::optional<store::Error> m_pageDamage; // found by a rebuild's page check: the file is salvaged
     // A rebuild renumbered or removed memorized transactions in the store: their list's order in memory
     // follows only once the change is committed.
     bool m_memorizedChanged = false;

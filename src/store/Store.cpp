@@ -909,6 +909,7 @@ void Store::noteFailure(int rc) const {
 
 void Store::noteDamage(const Error& found) const {
     m_troubled = true;
+    ++m_damageNoted;
     if (m_writesBlocked)
         return;
     m_writesBlocked = true;

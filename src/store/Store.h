@@ -301,6 +301,9 @@ public:
     // found; damage found after writes were allowed again is heard again.
     void noteDamage(const Error& found) const;
     bool writesBlocked() const { return m_writesBlocked; }
+    // How often damage was noted since the open, heard or not: a repair that reads while the file is
+    // checked can tell whether its reads met damage.
+    int damageNoted() const { return m_damageNoted; }
     Error writesBlockedError() const;
     void allowWrites();
     // Damage the user has heard of already (a repair that could not mend it): blocked without a word.
@@ -369,6 +372,7 @@ private:
     bool m_closedCleanly = false;
     mutable bool m_troubled = false;      // an I/O error or damage was met: the close marks nothing
     mutable bool m_writesBlocked = false; // damage was found and the user has not chosen a repair yet
+    mutable int m_damageNoted = 0;
     std::function<void(const Error&)> m_damageHandler;
     std::unique_ptr<BackgroundFileCheck> m_check;
     static int commitHook(void* self);

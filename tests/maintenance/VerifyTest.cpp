@@ -327,6 +327,38 @@ TEST_F(VerifyTest, ARebuildOnAFileWhoseWritesAreBlockedHasItsRepairsWritten) {
     EXPECT_TRUE(again.VerifyData(false, true));
 }
 
+// The rebuild's checks read while the pages are checked: damage their own reads met meanwhile keeps the
+// writes blocked though the pages read sound, and nothing they mended is written.
+TEST_F(VerifyTest, DamageMetByARebuildsOwnReadsKeepsItsRepairsOut) {
+    const int16_t odd = addName("Odd Type", 0);
+    ASSERT_GT(odd, 0);
+    const QByteArray type = "SELECT ZTYPE FROM ZNAMES WHERE ZRECNUM = " + QByteArray::number(odd);
+    ASSERT_TRUE(damageClosedFile("UPDATE ZNAMES SET ZTYPE = 7 WHERE ZRECNUM = " + QByteArray::number(odd)));
+    const auto met = [](const char* what) {
+        return store::Error::make(store::kCocoaErrorDomain, store::codes::FileDamaged,
+                                  QString::fromLatin1(what));
+    };
+    st().noteDamage(met("before"));
+    maintenance::verifyServices().compareYTDEmpBal = [&](store::TFCoreDataAccess&, bool) {
+        st().noteDamage(met("met by a read"));
+        return false;
+    };
+    TFVerify rebuild;
+    EXPECT_FALSE(rebuild.VerifyFixData(false, 0, QString(), false));
+    EXPECT_TRUE(st().writesBlocked());
+    EXPECT_EQ(scalar(type), 7);
+    const QStringList texts = shownTexts();
+    EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("nothing was saved to it")))
+        << texts.join(QLatin1Char('\n')).toStdString();
+
+    // Damage no read meets again: the next rebuild mends the name.
+    maintenance::verifyServices().compareYTDEmpBal = {};
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyFixData(false, 0, QString(), false));
+    EXPECT_FALSE(st().writesBlocked());
+    EXPECT_EQ(scalar(type), 0);
+}
+
 TEST_F(VerifyTest, TheBackupQuestionDecidesWhetherARebuildRuns) {
     breakTwoAccounts();
     const qint64 before = versionEntries();

@@ -314,6 +314,32 @@ TEST_F(DamagedCompanyRoadTest, RebuildSalvagesTheRowsTheDamagedPagesDidNotTake) 
     expectEverythingElse(companyFile());
 }
 
+// The rebuild's checks run while the pages are checked: what they would mend in the damaged file is given
+// up, the file kept beside the salvaged one is as the damage left it, and the checks mend the salvaged one.
+TEST_F(DamagedCompanyRoadTest, RebuildWritesNothingToTheDamagedFileAndMendsTheSalvagedOne) {
+    fillBooks();
+    const QByteArray dangling =
+        "SELECT COUNT(*) FROM ZACCOUNTS WHERE ZPARENTMO IS NOT NULL AND ZPARENTMO NOT IN "
+        "(SELECT Z_PK FROM ZACCOUNTS)";
+    store::Error error;
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()->store()->exec(
+        "UPDATE ZACCOUNTS SET ZPARENTMO = 900001", &error))
+        << error.description().toStdString();
+    damageFile(false);
+    const QByteArray damaged = fileHash(companyFile());
+    rebuildFromTheMenu();
+    EXPECT_TRUE(shown(QStringLiteral("has been rebuilt"))) << failShownText();
+    const QString aside = dir.filePath(QStringLiteral("Acme (damaged).tf2012"));
+    EXPECT_EQ(fileHash(aside), damaged) << "the damaged file was written";
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    {
+        store::Store::Stmt s = TFCompanyFileDoc::currentCompanyDoc()->store()->prepare(dangling, &error);
+        ASSERT_TRUE(s && sqlite3_step(s.get()) == SQLITE_ROW) << error.description().toStdString();
+        EXPECT_EQ(sqlite3_column_int(s.get(), 0), 0) << "accounts whose parent is not there";
+    }
+    expectEverythingElse(companyFile());
+}
+
 // A rebuild that could not mend the file leaves it closed to writes: what the user types next is refused,
 // not lost at the next open.
 TEST_F(DamagedCompanyRoadTest, RebuildThatCouldNotMendLeavesWritesBlocked) {
