@@ -224,11 +224,19 @@ TEST_F(BackupCommands, TheBackupTakesTheTimecardsPayrollItemsAlong) {
     QFile(out).open(QIODevice::WriteOnly);
     QString reason;
     ASSERT_TRUE(ExtractArchiveTo(archive("Acme.tfmb"), out, &reason)) << reason.toStdString();
-    std::vector<std::string> mapped;
-    for (const auto& [table, rows] : Tables(out))
-        if (table == "ZITEMTOPAYITEMS")
-            mapped = rows;
-    EXPECT_EQ(mapped.size(), 1u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(out).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ZSERVICEITEMRECNUM, ZRELATEDPAYITEM FROM ZITEMTOPAYITEMS", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    std::vector<std::pair<int, int>> mapped;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        mapped.emplace_back(sqlite3_column_int(st, 0), sqlite3_column_int(st, 1));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(mapped, (std::vector<std::pair<int, int>>{{service, 9}}));
 }
 
 TEST_F(BackupCommands, RestoreOpensTheRestoredCompany) {

@@ -52,6 +52,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -202,27 +203,26 @@ void releaseTitleFont(const FormWinType* form) {
 
 // ---- Size ----------------------------------------------------------------------------------------------
 
-// The size each open form was laid out for: the grid grows with the window and never shrinks below it
-// (a pane narrower than the form scrolls instead of squeezing the grid away).
-std::map<const FormWinType*, QSizeF>& laidOutSizes() {
-    static std::map<const FormWinType*, QSizeF> sizes;
+// What each open form keeps of its size: the size it was laid out for (the grid grows with the window and
+// never shrinks below it: a pane narrower than the form scrolls instead of squeezing the grid away), and
+// the smallest and largest sizes of a form that grew after the window took its size.
+struct FormSizes {
+    std::optional<QSizeF> laidOut;
+    std::optional<std::pair<QSizeF, QSizeF>> grownLimits;
+};
+std::map<const FormWinType*, FormSizes>& formSizes() {
+    static std::map<const FormWinType*, FormSizes> sizes;
     return sizes;
 }
 
-// The smallest and largest sizes of the forms that grew after the window took their size.
-std::map<const FormWinType*, std::pair<QSizeF, QSizeF>>& grownLimits() {
-    static std::map<const FormWinType*, std::pair<QSizeF, QSizeF>> limits;
-    return limits;
-}
-
 FormWord minMax(FormWinType* form, FormWord d1, FormWord d2) {
-    const auto grown = grownLimits().find(form);
+    const auto sizes = formSizes().find(form);
     auto* smallest = reinterpret_cast<QSizeF*>(d1);
-    if (grown == grownLimits().end() || !smallest)
+    if (sizes == formSizes().end() || !sizes->second.grownLimits || !smallest)
         return 0;
-    *smallest = grown->second.first;
+    *smallest = sizes->second.grownLimits->first;
     if (auto* largest = reinterpret_cast<QSizeF*>(d2))
-        *largest = grown->second.second;
+        *largest = sizes->second.grownLimits->second;
     return 1;
 }
 
@@ -243,7 +243,7 @@ void takeGrownSize(FormWinType* form) {
         return QSizeF(s.width() > 0 ? s.width() + grown.width() : 0,
                       s.height() > 0 ? s.height() + grown.height() : 0);
     };
-    grownLimits()[form] = {grow(least), grow(most)};
+    formSizes()[form].grownLimits = std::pair(grow(least), grow(most));
     FormMgrSetSize(fm, size + grown);
     FormCalcMinMaxInfo(fm);
     TFFormWindowHost().formSizeLimitsChanged(FormWinGetWindow(form));
@@ -254,8 +254,10 @@ FormWord willResize(FormWinType* form, FormWord d1) {
     FormMgr* fm = FormWinGetMgr(form);
     if (!size || !fm)
         return 0;
-    const QSizeF least = laidOutSizes().try_emplace(form, CalcCurFormSize(fm)).first->second;
-    *size = size->expandedTo(least);
+    std::optional<QSizeF>& laidOut = formSizes()[form].laidOut;
+    if (!laidOut)
+        laidOut = CalcCurFormSize(fm);
+    *size = size->expandedTo(*laidOut);
     return 0;
 }
 
@@ -1022,8 +1024,7 @@ FormWord InvoiceProc(FormWinType* form, int16_t message, FormObj*, int16_t id, F
         if (edit)
             edit->formStyle.reset();
         releaseTitleFont(form);
-        laidOutSizes().erase(form);
-        grownLimits().erase(form);
+        formSizes().erase(form);
         FormWinSetRefCon(form, nullptr);
         return 0;
     }
