@@ -56,6 +56,7 @@ constexpr int16_t kQuestions = 10220;
 constexpr int16_t kCheckIcon = 1017, kTimeCardIcon = 1020;
 constexpr uint32_t kCheckColumnFormat = 1;
 constexpr FormWord kCloseWindow = -3;
+constexpr FormWord kCloseUnsaved = -2;
 constexpr FormWord kStayOpen = 2;
 
 using PayEmployeeWindowSlot = sheetwindow::Slot<PayEmployee>;
@@ -219,6 +220,22 @@ FormWord create(FormWinType* form, PayEmployee& s) {
     return 1;
 }
 
+// The question on leaving with marked rows: 1 yes (make their paychecks), 0 no, else cancel.
+int16_t askMarked(FormWinType* form) {
+    return YesNoCancelMsg(kQuestions, 1, 2, true, FormWinGetWindow(form));
+}
+
+// Done leaves the window: marked rows are asked about as closing it asks; yes makes their paychecks on
+// the close, which then asks no more.
+FormWord done(FormWinType* form, const PayEmployee& s) {
+    if (s.numChecked <= 0)
+        return kCloseWindow;
+    const int16_t answer = askMarked(form);
+    if (answer == 0)
+        return kCloseUnsaved;
+    return answer == 1 ? kCloseWindow : 1;
+}
+
 FormWord objectCommand(FormWinType* form, PayEmployee& s, int16_t id) {
     switch (id) {
     case kPayEmpCreateObj:
@@ -228,7 +245,7 @@ FormWord objectCommand(FormWinType* form, PayEmployee& s, int16_t id) {
         showMarkAll(form, s);
         return 1;
     case kPayEmpDoneObj:
-        return kCloseWindow;
+        return done(form, s);
     default:
         return 0;
     }
@@ -250,8 +267,7 @@ FormWord objectExit(FormWinType* form, PayEmployee& s, int16_t id) {
 FormWord askSave(FormWinType* form, PayEmployee& s, FormWord d2) {
     if (s.numChecked <= 0)
         return 0;
-    const int16_t answer =
-        d2 == 0 ? int16_t(1) : YesNoCancelMsg(kQuestions, 1, 2, true, FormWinGetWindow(form));
+    const int16_t answer = d2 == 0 ? int16_t(1) : askMarked(form);
     if (answer == 0)
         return 0;
     if (answer != 1)

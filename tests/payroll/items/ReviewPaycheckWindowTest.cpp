@@ -161,6 +161,55 @@ TEST_F(ReviewPaycheckWindowTest, SkipAndClose) {
     EXPECT_EQ(paychecks(), 1);
 }
 
+// Done with an employee marked asks whether to make his paycheck, as closing the window does: cancel
+// stays, no leaves without a paycheck, yes opens its review as Create does and closes once it is recorded.
+TEST_F(ReviewPaycheckWindowTest, DoneWithAnEmployeeMarkedAsksBeforeHisPaycheck) {
+    const auto marked = [&] {
+        FormWinType* w = openPayEmployees();
+        if (!w)
+            return w;
+        type(w, kPayEmpAccntObj, QStringLiteral("Checking"));
+        if (!PayEmployeeCurrent()->review)
+            press(w, kPayEmpReviewObj);
+        tick(w, 0);
+        return w;
+    };
+    FormWinType* w = marked();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(PayEmployeeCurrent()->numChecked, 1);
+    const auto asked = [&] {
+        EXPECT_EQ(alerts.shown.size(), 1u);
+        const bool said = !alerts.shown.empty() && alerts.shown.front().message == GetIndNSString(10220, 1);
+        alerts.shown.clear();
+        return said;
+    };
+    const auto done = [&](int answer) {
+        alerts.answer(answer);
+        return withReviews([&] { press(w, kPayEmpDoneObj); }, {[&](FormWinType* review) {
+                               EXPECT_EQ(name(review), QStringLiteral("Robin Park"));
+                               typeCell(review, kReviewEarnings, 0, 2, QStringLiteral("35"));
+                               picture(review, "done-review-paycheck.png");
+                               press(review, kOKButtonID);
+                           }});
+    };
+    EXPECT_EQ(done(3), 0); // cancel
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(PayEmployeeWindow(), w);
+    EXPECT_EQ(PayEmployeeCurrent()->numChecked, 1);
+
+    EXPECT_EQ(done(2), 0); // no
+    EXPECT_TRUE(asked());
+    EXPECT_FALSE(PayEmployeeWindow());
+    EXPECT_EQ(paychecks(), 0);
+
+    w = marked();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(done(1), 1); // yes
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(paychecks(), 1);
+    EXPECT_FALSE(PayEmployeeWindow()) << "closed once no row is left marked";
+}
+
 // The grids' rules: the sign a rate is kept with by kind, hours cleared recalculating while a rate on a
 // row without hours does not, an overridden company amount emptied, a wage amount refused in the
 // employee summary.
