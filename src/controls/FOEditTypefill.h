@@ -57,6 +57,8 @@ public:
     bool btnInFrame() const { return btnInFrame_; }
     int16_t defaultView() const { return defaultView_; }
     void setDefaultView(int16_t view) override;
+    // The entry the field's last check added on the fly (0: none).
+    int16_t addedRecNum() const { return addedRecNum_; }
     void changeView(int16_t view) override;
     // Re-binds the combo box's completion to the list and view.
     void viewChanged();

@@ -3,12 +3,14 @@
 #include "registers/RegEdit.h"
 
 #include "controls/FOEdit.h"
+#include "controls/FOEditTypefill.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "core/base/Memory.h"
 #include "core/base/Messages.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/ListObj.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "lists/kinds/EdListName.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
@@ -26,6 +28,7 @@
 #include "transactions/txlist/TxList.h"
 
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -453,19 +456,20 @@ void FixupRegTrans(store::TFCoreDataAccess& connection, RegObj* reg, TEditType& 
 namespace {
 
 // A refused line whose money has no account: the keyboard goes to the empty account field, with the rest
-// of the line as the user typed it. Split lines keep their own fields.
-void focusMissingAccount(RegObj* reg, const TEditType& e) {
+// of the line as the user typed it. Split lines keep their own fields. False when no such line is shown.
+bool focusMissingAccount(RegObj* reg, const TEditType& e) {
     if (!e.newT || reg->splitsOn || !reg->formMgr || !FormMgrGetObj(reg->formMgr.get(), kRegFieldAccount))
-        return;
+        return false;
     const TransType& t = *e.newT;
     for (int16_t i = 0; i <= t.lastTarg && size_t(i) < t.targs.size(); ++i) {
         const Target& line = t.targs[size_t(i)];
         if (line.accnt == 0 && !IsZero(line.amount)) {
             FormMgrSelectObj(reg->formMgr.get(), kRegFieldAccount, 0, kFocusTypeMove);
             reg->refusedField = kRegFieldAccount;
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 } // namespace
@@ -477,6 +481,9 @@ bool RegObjValidateTEdit(RegObj* reg) {
         return false;
     FixupRegTrans(*connection, reg, *e);
     reg->refusedField = 0;
+    // A payee just added brings no account: the user gives it before anything is recorded.
+    if (std::exchange(reg->payeeJustAdded, false) && focusMissingAccount(reg, *e))
+        return true;
     if (!ValidateTrans(*connection, *e, true)) {
         focusMissingAccount(reg, *e);
         return true;
@@ -627,6 +634,7 @@ bool RegObjEditCurTx(RegObj* reg) {
 void RegObjRestoreCurTx(RegObj* reg) {
     if (!reg)
         return;
+    reg->payeeJustAdded = false;
     if (reg->listObj)
         ListMakeSelectionVisible(*reg->listObj, 3);
     if (reg->atEndTx) {
@@ -965,6 +973,20 @@ void SynchUI(RegObj* reg) {
 
 // ---- Fields gaining and losing the focus, and changing
 
+namespace {
+
+// The line pays money out of the register's account (a withdrawal, a charge).
+bool paysOut(const Target& line) {
+    return !line.amount.IsEmpty() && !IsZero(line.amount) && !isPositive(line.amount);
+}
+
+bool paysFromBankOrCard(store::TFCoreDataAccess& connection, int16_t accnt) {
+    const std::optional<int16_t> type = TransAccntType(connection, accnt);
+    return type && (*type == kAccntBank || *type == kAccntCreditCard);
+}
+
+} // namespace
+
 void RegObjFieldSelected(RegObj* reg, int16_t f) {
     int16_t L = 0;
     TEditType* e = RegObjGetTEdit(reg, &L);
@@ -990,9 +1012,13 @@ void RegObjFieldSelected(RegObj* reg, int16_t f) {
         if (auto* payee = dynamic_cast<FOEdit*>(FormMgrGetObj(reg->formMgr.get(), kRegFieldPayee)))
             // A name new to the list on a payment (a downloaded withdrawal comes with its amount) is asked
             // for as a vendor first; otherwise the names list asks with a customer first.
-            payee->setDefaultView(!t->amount.IsEmpty() && !IsZero(t->amount) && !isPositive(t->amount)
-                                      ? int16_t(kNameVendor + 1)
-                                      : int16_t(0));
+            payee->setDefaultView(paysOut(*t) ? int16_t(kNameVendor + 1) : int16_t(0));
+    if (f == kRegFieldAccount && t && reg->formMgr)
+        if (auto* account = dynamic_cast<FOEdit*>(FormMgrGetObj(reg->formMgr.get(), kRegFieldAccount)))
+            // What a bank or card account pays out goes to an expense: a new account is of that type.
+            account->setDefaultView(paysOut(*t) && paysFromBankOrCard(*connection, reg->accnt)
+                                        ? int16_t(kAccntExpense + 1)
+                                        : int16_t(0));
     if (f == kRegFieldNumber && reg->atEndTx && t && t->document.isEmpty() && !t->toPrint && t->view != 25 &&
         (reg->hasDueDate || !isPositive(t->amount))) {
         t->document = GetNextDoc(*connection, reg->accnt, true);
@@ -1006,6 +1032,9 @@ FormWord RegObjFieldLeft(RegObj* reg, int16_t f, int direction) {
     if (!e)
         return 0;
     refreshField(reg, f);
+    // Another field left after the payee was added: the user has gone on with the line.
+    if (f != kRegFieldPayee)
+        reg->payeeJustAdded = false;
     Target* t = lineOf(*e, L);
     const bool forward = direction > 0;
     const bool twoLines = reg->frame.lines == 2;
@@ -1167,6 +1196,9 @@ void RegObjFieldChanged(RegObj* reg, int16_t f) {
     case kRegFieldPayee:
     case kRegFieldNamePlain:
         reg->nameFaked = false;
+        if (auto* payee =
+                reg->formMgr ? dynamic_cast<FOEditTypefill*>(FormMgrGetObj(reg->formMgr.get(), f)) : nullptr)
+            reg->payeeJustAdded = own && own->name != 0 && payee->addedRecNum() == own->name;
         if (own && own->name != 0 && RegNeighbours().readName)
             if (auto facts = RegNeighbours().readName(*connection, own->name)) {
                 t.addr = facts->addr;

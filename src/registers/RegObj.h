@@ -178,6 +178,9 @@ public:
     // The field a refused recording put the keyboard in (the empty account of a line with money); the
     // button that recorded leaves it there.
     int16_t refusedField = 0;
+    // The line's payee was just added on the fly: it brings no account, so a recording that lacks one
+    // stops in the account field without a refusal, and the user gives the account first.
+    bool payeeJustAdded = false;
     int16_t debitFieldID = 0;
     int16_t creditFieldID = 0;
     struct FieldSlot {

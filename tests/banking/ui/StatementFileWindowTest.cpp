@@ -382,4 +382,76 @@ TEST_F(StatementFileWindowTest, FromTheDesktopAStatementFileNeedsAnOpenCompany) 
     alerts.shown.clear();
 }
 
+// A withdrawal of the bank's own statement file, added to the register under a payee the names lack:
+// Record asks for the name; after its Quick Add as a vendor nothing is recorded yet and the keyboard is in
+// the line's empty account, where a new account is set up as an expense. The next Record stores the line.
+TEST_F(StatementFileWindowTest, AQuickAddedPayeeWaitsForItsAccountAndANewOneIsAnExpense) {
+    const int16_t harbor = pairedAccount("Harbor Checking", kAccntBank, "10100", "501", "CHECKING");
+    ASSERT_GT(harbor, 0);
+    import(statementFile("harbor.ofx", QStringLiteral("10100"),
+                         bank("501", "CHECKING",
+                              ofxtest::line(QStringLiteral("W1"), QStringLiteral("-42.00"),
+                                            QStringLiteral("HARBOR HARDWARE"), QStringLiteral("20240208")))));
+    EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
+    DLTWindowController* w = DLTWindowController::existingInstance();
+    ASSERT_NE(w, nullptr);
+    clickRow(*w, "W1");
+    press(w->addToRegisterButton());
+    settle();
+    ASSERT_EQ(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
+    QAbstractButton* recordButton = registerButton(harbor, kRegObjRecord);
+    ASSERT_NE(recordButton, nullptr);
+
+    alerts.answer(1); // Quick Add
+    bool vendorOffered = false;
+    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(recordButton, Qt::LeftButton); },
+                              [&](FormWinType* kind) {
+                                  FormObj* vendor = FormWinGetObj(kind, 10202);
+                                  auto* b =
+                                      vendor ? qobject_cast<QAbstractButton*>(vendor->viewer()) : nullptr;
+                                  vendorOffered = b && b->isChecked();
+                                  click(kind, kOKButtonID);
+                              }));
+    settle();
+    EXPECT_TRUE(vendorOffered);
+    EXPECT_EQ(shownMessages(), QStringList({"Name Not Found"})) << "and no refusal for the account";
+    EXPECT_EQ(count("ZMASTERS", "ZFITID = 'W1'"), QStringLiteral("0"));
+    EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
+    QLineEdit* account = registerField(harbor, kRegFieldAccount);
+    ASSERT_NE(account, nullptr);
+    EXPECT_TRUE(account->hasFocus());
+    picture("downloaded-payee-added-account-next.png");
+
+    // A new account typed there: Set Up opens New Account on Expense.
+    QTest::keyClicks(account, QStringLiteral("Hardware"));
+    alerts.answer(1); // Set Up
+    QString type;
+    ASSERT_TRUE(withModalForm(
+        [&] { QTest::keyClick(account, Qt::Key_Tab); },
+        [&](FormWinType* form) {
+            picture("downloaded-expense-new-account.png", qobject_cast<QWidget*>(FormWinGetWindow(form)));
+            FormObj* types = FormWinGetObj(form, kAccntFormType);
+            if (auto* combo = types ? qobject_cast<QComboBox*>(types->viewer()) : nullptr)
+                type = combo->currentText();
+            click(form, kOKButtonID);
+        }));
+    settle();
+    EXPECT_EQ(type, QStringLiteral("Expense"));
+    alerts.shown.clear();
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZTYPE FROM ZACCOUNTS WHERE ZNAME = 'Hardware'")),
+              QString::number(kAccntExpense));
+
+    QTest::mouseClick(recordButton, Qt::LeftButton);
+    settle();
+    failShown();
+    EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateNormal);
+    EXPECT_EQ(rowOf(w->model(), "W1")->matchStatus, kDLTMatched);
+    // The line as the store holds it: the bank paid 42.00 to the vendor, for the new expense account.
+    EXPECT_EQ(sql(QStringLiteral(
+                  "SELECT a.ZNAME, t.ZAMOUNT + 0, ifnull(n.ZNAME || ' ' || n.ZTYPE, '-') FROM ZMASTERS m "
+                  "JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO "
+                  "LEFT JOIN ZNAMES n ON n.Z_PK = t.ZNAMEMO WHERE m.ZFITID = 'W1' ORDER BY t.Z_PK")),
+              QStringLiteral("Harbor Checking|-42|HARBOR HARDWARE 1\nHardware|42|-"));
+}
+
 } // namespace
