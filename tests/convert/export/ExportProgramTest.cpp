@@ -13,8 +13,11 @@
 #include "convert/legacy/LegacyRecords.h"
 #include "convert/ui/ExportToOtherEditionUI.h"
 #include "core/ui/QtAlertPresenter.h"
+#include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "kit/CompanyWindowArea.h"
+#include "lists/kinds/EdListName.h"
+#include "payroll/items/EmpData.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "records/DBBuf.h"
@@ -326,6 +329,63 @@ TEST_F(ExportProgramLaterYear, ThePreferencesDatesOf2030GoWithTheirYear) {
     EXPECT_EQ(general.startDate.year, 2030);
     EXPECT_EQ(GetDate(general.OBSOLETE_datePswdDate), DateType(31, 3, 130));
     EXPECT_EQ(GetDate(dyn.lastStmtDate), DateType(31, 5, 130));
+}
+
+// The payroll template's hire and release dates of 2030 ride beside its 16-bit fields, and an employee's
+// of 2029 and 2030 are in his record: the other edition's fields hold them with their year.
+TEST_F(ExportProgramLaterYear, PayrollHireAndReleaseDatesAfter2027GoWithTheirYear) {
+    const DateType hired(1, 3, 130), released(31, 12, 130);
+    Prefs& prefs = *PrefGetPref();
+    prefs.empTemplate().hireDate = hired;
+    prefs.empTemplate().releaseDate = released;
+    ASSERT_TRUE(PrefsWriteAll(0));
+    Name dana(kNameEmployee);
+    dana.name = dana.addr[0] = QStringLiteral("Dana Reyes");
+    const int16_t employee = write(gpNameList(), 3, dana);
+    ASSERT_GT(employee, 0);
+    store::TFCoreDataAccess& connection = TFCompanyFileDoc::currentCompanyDoc()->connection();
+    TFPEmpType record;
+    TFPReadEmpData(connection, record, employee);
+    record.hireDate = DateType(15, 6, 129);
+    record.releaseDate = released;
+    ASSERT_TRUE(TFPWriteEmpData(connection, &record, employee));
+
+    answerPanel(QStringLiteral("Acme.tfw"));
+    answerPassword(QStringLiteral("pw"), true);
+    QStringList seen;
+    answerBox(QStringLiteral(".tfw file"), &seen);
+    ASSERT_TRUE(runExport());
+    ASSERT_EQ(seen.size(), 1) << seen.join(" / ").toStdString();
+
+    using namespace convert;
+    std::vector<uint8_t> buffer(kLegacyMaxRecord);
+    ASSERT_EQ(CIdbopen(PDataFile(), QDir(folder()).filePath(QStringLiteral("Acme.tfw")), buffer.data(),
+                       int(buffer.size()), 0, 2, GetIndexList(469)),
+              kCiFound);
+    std::vector<char> bytes(30000);
+    NoFlipRecordBuffer in(bytes.data(), uint16_t(bytes.size()));
+    DBRecord r(PDataFile(), 6, 0, 7);
+    const bool read = r.Read(in) == kIORead;
+    const QByteArray payroll(bytes.data(), read ? in.bytesRead() : 0);
+    LegacyDataList names(NameDataListInfo());
+    CompressedRecordBuffer nameIn(names, nullptr, PDataFile());
+    CEDCallback scramble;
+    DBRecord nameRecord(PDataFile(), 1, 1, uint32_t(employee));
+    nameRecord.InstallCallbacks(&scramble);
+    const bool nameRead = nameRecord.Read(nameIn) == kIORead;
+    cidclose(PDataFile());
+
+    ASSERT_FALSE(payroll.isEmpty());
+    OtherPref3DiskType settings{};
+    Pref3DiskType_DD()->DiskToMem(1, kHostByteOrder, &settings, payroll.constData(), int16_t(payroll.size()),
+                                  0, false);
+    EXPECT_EQ(GetDate(settings.hireDate), hired);
+    EXPECT_EQ(settings.hireDate.year, 2030);
+    EXPECT_EQ(GetDate(settings.releaseDate), released);
+    ASSERT_TRUE(nameRead);
+    const QVariantMap fields = nameIn.fieldMap();
+    EXPECT_EQ(fields.value(QStringLiteral("pEmpData0_hireDate")).toDateTime().date(), QDate(2029, 6, 15));
+    EXPECT_EQ(fields.value(QStringLiteral("pEmpData0_releaseDate")).toDateTime().date(), QDate(2030, 12, 31));
 }
 
 } // namespace
