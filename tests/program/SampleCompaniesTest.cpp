@@ -14,6 +14,8 @@
 #include "app/document/TFCompanyFileDoc.h"
 #include "app/document/WinGlue.h"
 #include "app/ui/CompanyUI.h"
+#include "centers/listwindows/ui/ListWindowOpeners.h"
+#include "centers/listwindows/ui/PayItemListWindow.h"
 #include "centers/reminders/ReminderGroups.h"
 #include "centers/reminders/ui/RemindersWindow.h"
 #include "centers/sources/TransCenterSources.h"
@@ -106,6 +108,15 @@ const Sample kSamples[] = {
     {"Sample Fernhill Garden Design", "Fernhill Garden Design", "14,871.50", "", "13,126.90", "1,744.60"},
     {"Sample Copperleaf Tea Company", "Copperleaf Tea Company", "13,071.00", "5,563.75", "6,130.25",
      "1,377.00"},
+};
+
+// A form the menu command opens, the name typed into its name field.
+struct NamedForm {
+    const Sample& sample;
+    int32_t command;
+    centers::TransKind kind;
+    int16_t nameField;
+    const char* name;
 };
 
 int32_t commandOfReport(int16_t reportId) {
@@ -274,6 +285,9 @@ protected:
         QTest::keyClick(field, Qt::Key_Tab);
         turn();
         return w;
+    }
+    static centers::TransWindowController* formWithName(const NamedForm& form) {
+        return formWithName(form.command, form.kind, form.nameField, form.name);
     }
 
     void failShown() {
@@ -641,28 +655,24 @@ TEST_F(SampleCompanies, AVendorsNewCheckAndItemReceiptLeaveTheLinesCustomerJobEm
 // the street and the town, as for a name set up in the program.
 TEST_F(SampleCompanies, ANewInvoiceAndCheckAddressTheNameFirst) {
     struct Case {
-        const Sample& sample;
-        int32_t command;
-        centers::TransKind kind;
-        int16_t nameField;
-        const char* name;
+        NamedForm form;
         const char* address; // the address's lines, joined by "|"
     };
     const Case cases[] = {
-        {kSamples[0], 132, centers::TransKind::Invoice, 603, "Coleman, Ruth",
+        {{kSamples[0], 132, centers::TransKind::Invoice, 603, "Coleman, Ruth"},
          "Ruth Coleman|8 Quarry Road|Millbrook, OR 97000"},
-        {kSamples[0], 138, centers::TransKind::Check, PurchObj::kPayee, "Kestrel Fuel",
+        {{kSamples[0], 138, centers::TransKind::Check, PurchObj::kPayee, "Kestrel Fuel"},
          "Kestrel Fuel|77 Depot Street|Millbrook, OR 97000"},
-        {kSamples[1], 132, centers::TransKind::Invoice, 603, "Bluebell Cafe",
+        {{kSamples[1], 132, centers::TransKind::Invoice, 603, "Bluebell Cafe"},
          "Bluebell Cafe|31 Harbor Street|Easton, WA 98002"},
-        {kSamples[1], 138, centers::TransKind::Check, PurchObj::kPayee, "Printwell Packaging",
+        {{kSamples[1], 138, centers::TransKind::Check, PurchObj::kPayee, "Printwell Packaging"},
          "Printwell Packaging|55 Mill Road|Easton, WA 98002"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        openSample(c.sample);
+        SCOPED_TRACE(c.form.name);
+        openSample(c.form.sample);
         alerts.shown.clear();
-        centers::TransWindowController* w = formWithName(c.command, c.kind, c.nameField, c.name);
+        centers::TransWindowController* w = formWithName(c.form);
         ASSERT_TRUE(w);
         TEditType* edit = TEditFormToTEdit(w->formWin());
         ASSERT_TRUE(edit && edit->newT);
@@ -681,37 +691,37 @@ TEST_F(SampleCompanies, ANewInvoiceAndCheckAddressTheNameFirst) {
 // so do the recent transactions' dates, kinds and amounts.
 TEST_F(SampleCompanies, TheFormsSidePanelsShowTheirNamesAndFiguresWhole) {
     struct Case {
-        const Sample& sample;
-        int32_t command;
-        centers::TransKind kind;
-        int16_t nameField;
-        const char* name;
+        NamedForm form;
         const char* phone;
         const char* balance;
     };
     const Case cases[] = {
-        {kSamples[1], 138, centers::TransKind::Check, PurchObj::kPayee, "Highland Leaf Importers", "555-0120",
+        {{kSamples[1], 138, centers::TransKind::Check, PurchObj::kPayee, "Highland Leaf Importers"},
+         "555-0120",
          "0.00"},
-        {kSamples[1], 136, centers::TransKind::Bill, PurchObj::kPayee, "Misty Ridge Growers", "555-0145",
+        {{kSamples[1], 136, centers::TransKind::Bill, PurchObj::kPayee, "Misty Ridge Growers"},
+         "555-0145",
          "1,435.25"},
-        {kSamples[1], 260, centers::TransKind::PurchaseOrder, 603, "Highland Leaf Importers", "555-0120",
+        {{kSamples[1], 260, centers::TransKind::PurchaseOrder, 603, "Highland Leaf Importers"},
+         "555-0120",
          "0.00"},
-        {kSamples[1], 132, centers::TransKind::Invoice, 603, "Bluebell Cafe", "555-0131", nullptr},
-        {kSamples[0], 138, centers::TransKind::Check, PurchObj::kPayee, "Paper Lantern Stationers",
-         "555-0184", nullptr},
-        {kSamples[0], 132, centers::TransKind::Invoice, 603, "Dunmore Public Library", "555-0193", nullptr},
+        {{kSamples[1], 132, centers::TransKind::Invoice, 603, "Bluebell Cafe"}, "555-0131", nullptr},
+        {{kSamples[0], 138, centers::TransKind::Check, PurchObj::kPayee, "Paper Lantern Stationers"},
+         "555-0184",
+         nullptr},
+        {{kSamples[0], 132, centers::TransKind::Invoice, 603, "Dunmore Public Library"}, "555-0193", nullptr},
     };
     const Sample* open = nullptr;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.command << " " << c.name);
-        if (open != &c.sample) {
+        SCOPED_TRACE(testing::Message() << c.form.command << " " << c.form.name);
+        if (open != &c.form.sample) {
             if (open)
                 closeToTheStartWindow();
-            ASSERT_NO_FATAL_FAILURE(openSampleOnAWideScreen(c.sample));
-            open = &c.sample;
+            ASSERT_NO_FATAL_FAILURE(openSampleOnAWideScreen(c.form.sample));
+            open = &c.form.sample;
         }
         alerts.shown.clear();
-        centers::TransWindowController* w = formWithName(c.command, c.kind, c.nameField, c.name);
+        centers::TransWindowController* w = formWithName(c.form);
         ASSERT_TRUE(w);
         centers::DetailPanelViewController* panel = w->detailPanelViewController();
         ASSERT_TRUE(panel && panel->isVisible());
@@ -719,7 +729,7 @@ TEST_F(SampleCompanies, TheFormsSidePanelsShowTheirNamesAndFiguresWhole) {
             QLabel* label = panel->valueLabel(QString::fromLatin1(key));
             return label ? label->text().toStdString() : std::string("(none)");
         };
-        EXPECT_EQ(shown("detailPathName"), c.name);
+        EXPECT_EQ(shown("detailPathName"), c.form.name);
         EXPECT_EQ(shown("detailPhone"), c.phone);
         if (c.balance) {
             EXPECT_EQ(shown("detailOpenBalance"), c.balance);
@@ -733,8 +743,8 @@ TEST_F(SampleCompanies, TheFormsSidePanelsShowTheirNamesAndFiguresWhole) {
             testsupport::SaveScreenshot(
                 CompanyWindowArea::frameOf(w->widget()), {},
                 screenshotPath(QStringLiteral("side_panel_%1_%2.png")
-                                   .arg(c.command)
-                                   .arg(QString::fromLatin1(c.name).section(u' ', 0, 0))
+                                   .arg(c.form.command)
+                                   .arg(QString::fromLatin1(c.form.name).section(u' ', 0, 0))
                                    .toLatin1()
                                    .constData()),
                 true);
@@ -755,10 +765,9 @@ TEST_F(SampleCompanies, ThePayrollItemListShowsEveryColumnWhole) {
         ASSERT_TRUE(list);
         list->trigger();
         turn();
-        QTreeView* outline = nullptr;
-        for (QWidget* w : CompanyWindowArea::frontToBack())
-            if (w->isVisible() && !outline)
-                outline = w->findChild<QTreeView*>(QStringLiteral("outline"));
+        auto* window = centers::FindListWindow<centers::PayItemListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+        QTreeView* outline = window ? window->outline() : nullptr;
         ASSERT_TRUE(outline && outline->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QHeaderView* header = outline->header();
