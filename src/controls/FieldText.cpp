@@ -152,15 +152,17 @@ std::optional<IntegerRange> integerRange(int16_t type) {
 struct DateRead {
     bool parsed = false;
     DateType date;
+    // The message for text that is not a date.
+    QString warning() const { return DateTextWarning(completed); }
+    char completed[32] = {};
 };
 DateRead readDate(const QString& text, const FieldFormat& format) {
-    char buffer[32] = {};
+    DateRead r;
     const QByteArray bytes =
         FormCutText(cutChars(text, format.maxChars > 0 ? format.maxChars : 10), 10).toUtf8();
-    std::memcpy(buffer, bytes.constData(), std::min<size_t>(bytes.size(), 10));
-    InsertSlashes(buffer, (format.flags & FieldFlag::kWholeUnits) ? uint32_t(kDateEmptyStaysEmpty) : 0u);
-    DateRead r;
-    r.parsed = StringToDate(r.date, buffer, false);
+    std::memcpy(r.completed, bytes.constData(), std::min<size_t>(bytes.size(), 10));
+    InsertSlashes(r.completed, (format.flags & FieldFlag::kWholeUnits) ? uint32_t(kDateEmptyStaysEmpty) : 0u);
+    r.parsed = StringToDate(r.date, r.completed, false);
     return r;
 }
 
@@ -555,9 +557,11 @@ bool ValidateFieldString(QString& text, const FieldFormat& format, bool showMess
         return true;
     }
     if (IsDateFieldType(type)) {
-        if (readDate(text, format).parsed)
+        const DateRead read = readDate(text, format);
+        if (read.parsed)
             return true;
-        warn(showMessages, kWarnFieldBadDate, format);
+        if (showMessages)
+            TFWarnMsg(read.warning(), format.window);
         return false;
     }
     if (IsAmountFieldType(type)) {

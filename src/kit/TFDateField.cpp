@@ -203,7 +203,7 @@ bool TFDateField::endEditing() {
         return false;
     m_checking = true;
     selectAll();
-    TFWarnMsg(12, window());
+    TFWarnMsg(DateFieldWarning(text()), window());
     QPointer<TFDateField> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self)

@@ -135,6 +135,16 @@ TEST_F(DateFieldTest, LeavingTheField) {
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->selectedText(), "13/45/26");
     EXPECT_EQ(field->text(), "13/45/26");
+
+    // A day past its month's end is named as such.
+    alerts.shown.clear();
+    field->setText("11/31/26");
+    other->setFocus();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText.toStdString(),
+              "11/31/26 is not a date: November 2026 has 30 days.");
+    QApplication::processEvents();
+    EXPECT_TRUE(field->hasFocus());
 }
 
 TEST_F(DateFieldTest, TheButtonAppearsAfterHalfASecondBesideTheField) {

@@ -1,5 +1,6 @@
 // The report windows as a user works them from the Reports menu: the A/R ageing's As of date typed and
 // left with Tab or Return recomputes the report, a date it cannot read leaves the keyboard in its field,
+// a day past its month's end is named in its message and the message's OK opens no other report,
 // a window takes the height of its report when the range changes, and the Profit & Loss menu item names
 // its report as the window does.
 
@@ -7,6 +8,7 @@
 
 #include "controls/LegacyToolbar.h"
 #include "core/base/WindowGlue.h"
+#include "core/ui/QtAlertPresenter.h"
 #include "kit/CompanyWindowArea.h"
 #include "reports/engine/AxisTree.h"
 #include "reports/engine/Report.h"
@@ -14,6 +16,7 @@
 #include "reports/engine/ReportUtil.h"
 #include "reports/output/ReportLayout.h"
 #include "reports/ui/ReportView.h"
+#include "support/ModalRun.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -22,6 +25,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -131,6 +136,78 @@ TEST_F(ReportWindowsTest, AnAsOfDateItCannotReadKeepsTheKeyboardInTheField) {
         typeAndLeave(field, dateText(31, 12, 2026), Qt::Key_Tab);
         EXPECT_EQ(report->dateCrit.to, DateType(31, 12, 126));
         WinClose(frontReport());
+        turn();
+    }
+    failShown();
+}
+
+// A day past its month's end (11/31/13), typed into a report's date and left with Return or Tab, is named
+// as such in a real message box; its OK (by key or by click) opens no other report and gives the keyboard
+// back to the field, where a date that exists is then taken.
+TEST_F(ReportWindowsTest, ADayPastItsMonthsEndIsNamedAndItsOKOpensNothing) {
+    QtAlertPresenter boxes;
+    ScopedAlertPresenter shownBoxes{&boxes};
+    struct Case {
+        int32_t command;
+        int16_t field;
+        Qt::Key leave;
+        bool okByKey;
+        int mendedDay; // of December 2026
+    };
+    // The ageing's As of; the Profit & Loss's To and From.
+    const Case cases[] = {{183, 15, Qt::Key_Return, true, 20},
+                          {183, 15, Qt::Key_Return, false, 20},
+                          {183, 15, Qt::Key_Tab, true, 20},
+                          {172, 3, Qt::Key_Return, true, 27},
+                          {172, 2, Qt::Key_Tab, false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << (c.leave == Qt::Key_Tab ? " Tab" : " Return")
+                                        << (c.okByKey ? ", OK by key" : ", OK clicked"));
+        ReportDefType* report = openReport(c.command);
+        ASSERT_TRUE(report);
+        QLineEdit* field = barField(report, c.field);
+        ASSERT_TRUE(field);
+        const DateCritType before = report->dateCrit;
+        QStringList messages;
+        testsupport::whenModalRuns<QMessageBox>(
+            [](QWidget* w) { return qobject_cast<QMessageBox*>(w); },
+            [&messages, &c](QMessageBox& box) {
+                messages << box.informativeText();
+                if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                    QDir().mkpath(dir);
+                    testsupport::SaveScreenshot(&box, {}, dir + QStringLiteral("/report_no_such_day.png"),
+                                                true);
+                }
+                if (c.okByKey)
+                    QTest::keyClick(&box, Qt::Key_Return);
+                else if (QAbstractButton* ok = box.buttons().value(0))
+                    QTest::mouseClick(ok, Qt::LeftButton);
+            });
+        typeAndLeave(field, QStringLiteral("11/31/13"), c.leave);
+        turn();
+        EXPECT_EQ(messages.join(u'|').toStdString(), "11/31/13 is not a date: November 2013 has 30 days.");
+        QStringList shown;
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+                shown << w->windowTitle();
+        EXPECT_EQ(shown.size(), 1) << shown.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(frontReport(), report->window);
+        EXPECT_EQ(QApplication::focusWidget(), field)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "none");
+        EXPECT_EQ(field->text().toStdString(), "11/31/13");
+        EXPECT_EQ(report->dateCrit.to, before.to);
+        shoot(qobject_cast<QWidget*>(report->window), QStringLiteral("report_after_no_such_day.png"));
+        // The keyboard is where the date is mended.
+        field->selectAll();
+        QTest::keyClicks(field, dateText(c.mendedDay, 12, 2026));
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+        EXPECT_EQ(c.field == 2 ? report->dateCrit.from : report->dateCrit.to,
+                  DateType(int16_t(c.mendedDay), 12, 126));
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+                WinClose(w);
         turn();
     }
     failShown();

@@ -3,8 +3,9 @@
 // date, their books balanced and their profit and loss the one their source states. The copy is no
 // recent file. What they show of open items agrees with their balance sheets: the reminders, the ageing
 // summaries, Pay Bills and Pay Sales Tax. Every recorded form reopens as recorded and closes without a
-// question; the start window keeps the companies closed and dates a sample by its copy; New Company leaves
-// the open company open until the interview is done.
+// question; the forms' side panels and the Payroll Item List show their texts whole; the start window keeps
+// the companies closed and dates a sample by its copy; New Company leaves the open company open until the
+// interview is done.
 
 #include "ProgramWalk.h"
 
@@ -13,9 +14,12 @@
 #include "app/document/TFCompanyFileDoc.h"
 #include "app/document/WinGlue.h"
 #include "app/ui/CompanyUI.h"
+#include "centers/listwindows/ui/ListWindowOpeners.h"
+#include "centers/listwindows/ui/PayItemListWindow.h"
 #include "centers/reminders/ReminderGroups.h"
 #include "centers/reminders/ui/RemindersWindow.h"
 #include "centers/sources/TransCenterSources.h"
+#include "centers/transwindows/ui/TransDetailPanel.h"
 #include "centers/transwindows/ui/TransWindowController.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -47,6 +51,7 @@
 #include "sales/salesforms/SalesGrid.h"
 #include "sales/salesforms/SalesTemplates.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/CutTexts.h"
 #include "support/FormEngineUI.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
@@ -64,10 +69,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -101,6 +108,15 @@ const Sample kSamples[] = {
     {"Sample Fernhill Garden Design", "Fernhill Garden Design", "14,871.50", "", "13,126.90", "1,744.60"},
     {"Sample Copperleaf Tea Company", "Copperleaf Tea Company", "13,071.00", "5,563.75", "6,130.25",
      "1,377.00"},
+};
+
+// A form the menu command opens, the name typed into its name field.
+struct NamedForm {
+    const Sample& sample;
+    int32_t command;
+    centers::TransKind kind;
+    int16_t nameField;
+    const char* name;
 };
 
 int32_t commandOfReport(int16_t reportId) {
@@ -220,6 +236,13 @@ protected:
             turn();
         ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     }
+    // The sample open in a main window as wide as a 1920x1200 screen.
+    void openSampleOnAWideScreen(const Sample& sample) {
+        ASSERT_NO_FATAL_FAILURE(openSample(sample));
+        program.mainWindow().resize(1920, 1160);
+        program.mainWindow().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.mainWindow()));
+    }
     // The open company closed: the start window comes back.
     void closeToTheStartWindow() {
         ASSERT_TRUE(QueryCloseSystem(false, false, false));
@@ -242,6 +265,29 @@ protected:
             WinClose(window);
         turn();
         return rows;
+    }
+
+    // The form of the menu command with its name typed into its name field and left with Tab, as a user
+    // does; nullptr when the form did not open.
+    static centers::TransWindowController* formWithName(int32_t command, centers::TransKind kind,
+                                                        int16_t nameField, const char* name) {
+        EXPECT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        centers::TransWindowController* w =
+            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), kind);
+        QLineEdit* field =
+            w && w->formWin() ? testsupport::LineEditOf(FormWinGetObj(w->formWin(), nameField)) : nullptr;
+        EXPECT_TRUE(field) << command;
+        if (!field)
+            return nullptr;
+        field->setFocus();
+        QTest::keyClicks(field, QString::fromLatin1(name));
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+        return w;
+    }
+    static centers::TransWindowController* formWithName(const NamedForm& form) {
+        return formWithName(form.command, form.kind, form.nameField, form.name);
     }
 
     void failShown() {
@@ -576,17 +622,8 @@ TEST_F(SampleCompanies, AVendorsNewCheckAndItemReceiptLeaveTheLinesCustomerJobEm
         SCOPED_TRACE(c.vendor);
         openSample(c.sample);
         alerts.shown.clear();
-        ASSERT_TRUE(DoMenuCommand(c.command, nullptr));
-        turn();
-        centers::TransWindowController* w =
-            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), c.kind);
-        ASSERT_TRUE(w && w->formWin());
-        QLineEdit* payee = testsupport::LineEditOf(FormWinGetObj(w->formWin(), PurchObj::kPayee));
-        ASSERT_TRUE(payee);
-        payee->setFocus();
-        QTest::keyClicks(payee, QString::fromLatin1(c.vendor));
-        QTest::keyClick(payee, Qt::Key_Tab);
-        turn();
+        centers::TransWindowController* w = formWithName(c.command, c.kind, PurchObj::kPayee, c.vendor);
+        ASSERT_TRUE(w);
         if (c.item) {
             auto* items = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), PurchObj::kItemTable));
             PeloraTable* grid = items ? items->peloraTable() : nullptr;
@@ -618,38 +655,25 @@ TEST_F(SampleCompanies, AVendorsNewCheckAndItemReceiptLeaveTheLinesCustomerJobEm
 // the street and the town, as for a name set up in the program.
 TEST_F(SampleCompanies, ANewInvoiceAndCheckAddressTheNameFirst) {
     struct Case {
-        const Sample& sample;
-        int32_t command;
-        centers::TransKind kind;
-        int16_t nameField;
-        const char* name;
+        NamedForm form;
         const char* address; // the address's lines, joined by "|"
     };
     const Case cases[] = {
-        {kSamples[0], 132, centers::TransKind::Invoice, 603, "Coleman, Ruth",
+        {{kSamples[0], 132, centers::TransKind::Invoice, 603, "Coleman, Ruth"},
          "Ruth Coleman|8 Quarry Road|Millbrook, OR 97000"},
-        {kSamples[0], 138, centers::TransKind::Check, PurchObj::kPayee, "Kestrel Fuel",
+        {{kSamples[0], 138, centers::TransKind::Check, PurchObj::kPayee, "Kestrel Fuel"},
          "Kestrel Fuel|77 Depot Street|Millbrook, OR 97000"},
-        {kSamples[1], 132, centers::TransKind::Invoice, 603, "Bluebell Cafe",
+        {{kSamples[1], 132, centers::TransKind::Invoice, 603, "Bluebell Cafe"},
          "Bluebell Cafe|31 Harbor Street|Easton, WA 98002"},
-        {kSamples[1], 138, centers::TransKind::Check, PurchObj::kPayee, "Printwell Packaging",
+        {{kSamples[1], 138, centers::TransKind::Check, PurchObj::kPayee, "Printwell Packaging"},
          "Printwell Packaging|55 Mill Road|Easton, WA 98002"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        openSample(c.sample);
+        SCOPED_TRACE(c.form.name);
+        openSample(c.form.sample);
         alerts.shown.clear();
-        ASSERT_TRUE(DoMenuCommand(c.command, nullptr));
-        turn();
-        centers::TransWindowController* w =
-            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), c.kind);
-        ASSERT_TRUE(w && w->formWin());
-        QLineEdit* name = testsupport::LineEditOf(FormWinGetObj(w->formWin(), c.nameField));
-        ASSERT_TRUE(name);
-        name->setFocus();
-        QTest::keyClicks(name, QString::fromLatin1(c.name));
-        QTest::keyClick(name, Qt::Key_Tab);
-        turn();
+        centers::TransWindowController* w = formWithName(c.form);
+        ASSERT_TRUE(w);
         TEditType* edit = TEditFormToTEdit(w->formWin());
         ASSERT_TRUE(edit && edit->newT);
         QStringList lines;
@@ -657,6 +681,111 @@ TEST_F(SampleCompanies, ANewInvoiceAndCheckAddressTheNameFirst) {
             if (!line.isEmpty())
                 lines << line;
         EXPECT_EQ(lines.join(u'|').toStdString(), c.address);
+        alerts.shown.clear();
+        closeToTheStartWindow();
+    }
+}
+
+// The forms' side panels of both samples on a 1920x1200 screen, with the names of their longest texts: the
+// name, telephone, e-mail and figures show whole (a name goes on at its words, a number never breaks), and
+// so do the recent transactions' dates, kinds and amounts.
+TEST_F(SampleCompanies, TheFormsSidePanelsShowTheirNamesAndFiguresWhole) {
+    struct Case {
+        NamedForm form;
+        const char* phone;
+        const char* balance;
+    };
+    const Case cases[] = {
+        {{kSamples[1], 138, centers::TransKind::Check, PurchObj::kPayee, "Highland Leaf Importers"},
+         "555-0120",
+         "0.00"},
+        {{kSamples[1], 136, centers::TransKind::Bill, PurchObj::kPayee, "Misty Ridge Growers"},
+         "555-0145",
+         "1,435.25"},
+        {{kSamples[1], 260, centers::TransKind::PurchaseOrder, 603, "Highland Leaf Importers"},
+         "555-0120",
+         "0.00"},
+        {{kSamples[1], 132, centers::TransKind::Invoice, 603, "Bluebell Cafe"}, "555-0131", nullptr},
+        {{kSamples[0], 138, centers::TransKind::Check, PurchObj::kPayee, "Paper Lantern Stationers"},
+         "555-0184",
+         nullptr},
+        {{kSamples[0], 132, centers::TransKind::Invoice, 603, "Dunmore Public Library"}, "555-0193", nullptr},
+    };
+    const Sample* open = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.form.command << " " << c.form.name);
+        if (open != &c.form.sample) {
+            if (open)
+                closeToTheStartWindow();
+            ASSERT_NO_FATAL_FAILURE(openSampleOnAWideScreen(c.form.sample));
+            open = &c.form.sample;
+        }
+        alerts.shown.clear();
+        centers::TransWindowController* w = formWithName(c.form);
+        ASSERT_TRUE(w);
+        centers::DetailPanelViewController* panel = w->detailPanelViewController();
+        ASSERT_TRUE(panel && panel->isVisible());
+        const auto shown = [panel](const char* key) {
+            QLabel* label = panel->valueLabel(QString::fromLatin1(key));
+            return label ? label->text().toStdString() : std::string("(none)");
+        };
+        EXPECT_EQ(shown("detailPathName"), c.form.name);
+        EXPECT_EQ(shown("detailPhone"), c.phone);
+        if (c.balance) {
+            EXPECT_EQ(shown("detailOpenBalance"), c.balance);
+        }
+        EXPECT_EQ(testsupport::cutTexts(panel).join(QStringLiteral(", ")).toStdString(), "");
+        QTableWidget* recent = panel->recentTransactionsTableView();
+        ASSERT_TRUE(recent);
+        EXPECT_GT(recent->rowCount(), 0);
+        EXPECT_EQ(testsupport::cutCells(recent).join(QStringLiteral(", ")).toStdString(), "");
+        if (qEnvironmentVariableIsSet("TF_SCREENSHOT_DIR"))
+            testsupport::SaveScreenshot(
+                CompanyWindowArea::frameOf(w->widget()), {},
+                screenshotPath(QStringLiteral("side_panel_%1_%2.png")
+                                   .arg(c.form.command)
+                                   .arg(QString::fromLatin1(c.form.name).section(u' ', 0, 0))
+                                   .toLatin1()
+                                   .constData()),
+                true);
+        WinClose(CompanyWindowArea::frameOf(w->widget()));
+        turn();
+        alerts.shown.clear();
+    }
+}
+
+// Lists > Payroll Item List of both samples: the window opens wide enough for every column, the accounts'
+// names whole in theirs.
+TEST_F(SampleCompanies, ThePayrollItemListShowsEveryColumnWhole) {
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.company);
+        ASSERT_NO_FATAL_FAILURE(openSampleOnAWideScreen(sample));
+        alerts.shown.clear();
+        QAction* list = walk::menuAction(program.mainWindow(), QStringLiteral("payrollItemList:"));
+        ASSERT_TRUE(list);
+        list->trigger();
+        turn();
+        auto* window = centers::FindListWindow<centers::PayItemListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+        QTreeView* outline = window ? window->outline() : nullptr;
+        ASSERT_TRUE(outline && outline->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QHeaderView* header = outline->header();
+        QStringList past;
+        for (int c = 0; c < header->count(); ++c)
+            if (header->sectionViewportPosition(c) < 0 ||
+                header->sectionViewportPosition(c) + header->sectionSize(c) > outline->viewport()->width())
+                past << outline->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(past.join(QStringLiteral(", ")).toStdString(), "") << "columns past the window's edge";
+        EXPECT_EQ(testsupport::cutCells(outline).join(QStringLiteral(", ")).toStdString(), "");
+        if (qEnvironmentVariableIsSet("TF_SCREENSHOT_DIR"))
+            testsupport::SaveScreenshot(
+                CompanyWindowArea::frameOf(outline->parentWidget()), {},
+                screenshotPath(QStringLiteral("payroll_item_list_%1.png")
+                                   .arg(QString::fromLatin1(sample.company).section(u' ', 0, 0))
+                                   .toLatin1()
+                                   .constData()),
+                true);
         alerts.shown.clear();
         closeToTheStartWindow();
     }

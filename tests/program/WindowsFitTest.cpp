@@ -22,6 +22,7 @@
 #include "sales/salesforms/SalesGrid.h"
 #include "sales/salesforms/SalesStyles.h"
 #include "sales/styles/FormStyle.h"
+#include "support/CutTexts.h"
 #include "support/ModalRun.h"
 #include "support/PdfPanel.h"
 #include "support/Screenshot.h"
@@ -57,59 +58,8 @@ namespace {
 
 using namespace usertest;
 
-// The part of a widget its window shows: its rectangle clipped by each parent on the way up.
-QRect shownPart(const QWidget* w, const QWidget* window) {
-    QRect part = w->rect().translated(w->mapTo(window, QPoint(0, 0)));
-    for (const QWidget* p = w->parentWidget(); p && p != window->parentWidget(); p = p->parentWidget())
-        part &= p->rect().translated(p->mapTo(window, QPoint(0, 0)));
-    return part;
-}
-
-// The visible buttons, menus and plain labels of a window whose text is cut: by their own width or at
-// the side by a parent (a scrolled pane).
-QStringList cutTexts(QWidget* window) {
-    // Layouts asked for run before the next paint: a user never sees the geometry they replace.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QStringList cut;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || w->width() <= 1)
-            continue;
-        QString text;
-        int room = w->width(), needed = 0;
-        if (auto* button = qobject_cast<QPushButton*>(w)) {
-            text = button->text();
-            needed = button->sizeHint().width();
-        } else if (auto* box = qobject_cast<QComboBox*>(w); box && !box->isEditable()) {
-            text = box->currentText();
-            QStyleOptionComboBox option;
-            option.initFrom(box);
-            room = box->style()
-                       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
-                       .width();
-            needed = box->fontMetrics().horizontalAdvance(text);
-        } else if (auto* label = qobject_cast<QLabel*>(w);
-                   label && label->textFormat() != Qt::RichText && !label->text().contains(u'<')) {
-            text = label->text();
-            room = label->contentsRect().width();
-            const QStringList words = label->wordWrap() ? text.split(u' ') : QStringList{text};
-            for (const QString& word : words)
-                needed = std::max(needed, label->fontMetrics().horizontalAdvance(word));
-            if (label->wordWrap() && label->height() < label->heightForWidth(label->width()))
-                needed = room + 1;
-        } else {
-            continue;
-        }
-        if (text.isEmpty())
-            continue;
-        // A pane that scrolls down may hide whole rows; a text cut at its side is a fault.
-        const QRect whole = w->rect().translated(w->mapTo(window, QPoint(0, 0)));
-        const QRect shown = shownPart(w, window);
-        if (needed > room ||
-            (!shown.isEmpty() && (shown.left() != whole.left() || shown.right() != whole.right())))
-            cut << QStringLiteral("%1 \"%2\"").arg(w->objectName(), text);
-    }
-    return cut;
-}
+using testsupport::cutTexts;
+using testsupport::shownPart;
 
 // A line edit's text wider than the room its frame leaves; the text, to name it, when it is.
 QString cutLine(const QLineEdit* line) {

@@ -158,3 +158,7 @@ std::optional<QString> DateFieldEndEditingText(const QString& text, const TFShor
     }
     return std::nullopt;
 }
+
+QString DateFieldWarning(const QString& text) {
+    return DateTextWarning(Completed(text).value_or(text).toLatin1().constData());
+}

@@ -35,3 +35,5 @@ std::optional<DateType> DateForShortcutKey(const QString& key, const QString& cu
 // The end of editing: the text the field ends with (empty text becomes today, text that completes to a
 // date becomes the completed text), or none when editing may not end.
 std::optional<QString> DateFieldEndEditingText(const QString& text, const TFShortDateFormatter& formatter);
+// The warning for typed text that gives no date, read as completed.
+QString DateFieldWarning(const QString& text);

@@ -256,14 +256,14 @@ bool readField(const char* s, int start, int end, int* value) {
 
 } // namespace
 
-bool StringToDate(DateType& date, const char* textIn, bool yearFirst) {
-    date.SetZero();
-    if (!textIn || !*textIn)
-        return true;
+namespace {
+
+// The text's fields as month, day and year field (years since 1900); false when they do not read as
+// numbers in the text's order or the year has three digits.
+bool readDateFields(const char* textIn, bool yearFirst, int& month, int& day, int& year) {
     char s[11] = {};
     std::strncpy(s, textIn, 10);
     const int n = int(std::strlen(s));
-    int month = 0, day = 0, year = 0;
     bool ok = false;
     if (yearFirst) {
         ok = n >= 6 && readField(s, 0, n - 6, &year) && readField(s, n - 5, n - 3, &month) &&
@@ -274,16 +274,46 @@ bool StringToDate(DateType& date, const char* textIn, bool yearFirst) {
         month = IsAmericanDate ? first : second;
         day = IsAmericanDate ? second : first;
     }
-    if (!ok)
-        return false;
-    if (year >= 100 && year <= 999)
+    if (!ok || (year >= 100 && year <= 999))
         return false;
     year = (year <= 99 ? WindowedFullYear(year) : year) - 1900;
-    if (year < kLowDateYear || year > kHighDateYear || month < 1 || month > 12 || day < 1 ||
+    return true;
+}
+
+bool yearAndMonthInUse(int month, int year) {
+    return year >= kLowDateYear && year <= kHighDateYear && month >= 1 && month <= 12;
+}
+
+} // namespace
+
+bool StringToDate(DateType& date, const char* textIn, bool yearFirst) {
+    date.SetZero();
+    if (!textIn || !*textIn)
+        return true;
+    int month = 0, day = 0, year = 0;
+    if (!readDateFields(textIn, yearFirst, month, day, year) || !yearAndMonthInUse(month, year) || day < 1 ||
         day > DaysInMonth(month, year))
         return false;
     date = DateType(day, month, year);
     return true;
+}
+
+std::optional<DayPastMonthEnd> DayPastTheMonthsEnd(const char* text, bool yearFirst) {
+    int month = 0, day = 0, year = 0;
+    if (!text || !readDateFields(text, yearFirst, month, day, year) || !yearAndMonthInUse(month, year) ||
+        day <= DaysInMonth(month, year))
+        return std::nullopt;
+    return DayPastMonthEnd{month, year + 1900, DaysInMonth(month, year)};
+}
+
+QString DateTextWarning(const char* text) {
+    constexpr int16_t kWarnings = 2000, kNotValid = 12, kNoSuchDay = 13;
+    const std::optional<DayPastMonthEnd> past = DayPastTheMonthsEnd(text, false);
+    if (!past)
+        return GetIndNSString(kWarnings, kNotValid);
+    return GetIndNSString(kWarnings, kNoSuchDay)
+        .arg(QString::fromUtf8(text), LongMonthName(past->month), QString::number(past->year),
+             QString::number(past->days));
 }
 
 // ---- Named styles ----

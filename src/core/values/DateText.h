@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 
@@ -23,6 +24,16 @@ void InsertSlashes(char* text, uint32_t flags);
 // years follow WindowedFullYear; four-digit years must lie within 1928-2099. Empty text gives the null
 // date and true; text that is not a date leaves the null date and answers false.
 bool StringToDate(DateType& date, const char* text, bool yearFirst);
+
+// Date text whose month and year are in use but whose day is past the month's end ("11/31/13"): the
+// month (1-12), the full year and the month's number of days.
+struct DayPastMonthEnd {
+    int month = 0, year = 0, days = 0;
+};
+std::optional<DayPastMonthEnd> DayPastTheMonthsEnd(const char* text, bool yearFirst);
+// The warning for completed date text in the user's field order that is not a date: a day past its
+// month's end is named as such; anything else gets the range of dates in use.
+QString DateTextWarning(const char* text);
 
 // Writes the date in one of the named styles 0-9 of printed forms and reports (style 0 in the program's own
 // date order, as DateToNSString writes it); nothing for a date without

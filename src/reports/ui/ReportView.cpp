@@ -391,14 +391,14 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
     }
     if (!report_ || !RepViewStable(report_))
         return;
-    // A Return the filter bar's field gave back (a date it refused) is the field's, not a zoom into the
-    // report: the keyboard stays in the field.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        if (const QWidget* focus = QApplication::focusWidget();
-            focus && focus != this && isAncestorOf(focus)) {
-            event->accept();
-            return;
-        }
+    // A Return the view itself does not hold came from the filter bar's field, which refused what was
+    // typed (its message may still hold the keyboard, or have just given it up): it is the field's, never
+    // a zoom into the report, and the keyboard stays in the field.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        QApplication::focusWidget() != this) {
+        event->accept();
+        return;
+    }
     uint16_t key = 0;
     switch (event->key()) {
     case Qt::Key_Return:

@@ -146,6 +146,31 @@ TEST_F(DateTextTest, ParsesDateText) {
     EXPECT_EQ(d, mdy(4, 5, 2010));
 }
 
+// Text whose day is past its month's end is told so, in either field order; anything else that is not a
+// date gets the range of dates in use.
+TEST_F(DateTextTest, TheWarningNamesADayPastItsMonthsEnd) {
+    const std::string range = GetIndNSString(2000, 12).toStdString();
+    const struct {
+        bool monthFirst;
+        const char* text;
+        std::string warning;
+    } rows[] = {
+        {true, "11/31/13", "11/31/13 is not a date: November 2013 has 30 days."},
+        {true, "02/29/13", "02/29/13 is not a date: February 2013 has 28 days."},
+        {true, "02/30/2012", "02/30/2012 is not a date: February 2012 has 29 days."},
+        {false, "31/11/13", "31/11/13 is not a date: November 2013 has 30 days."},
+        {true, "13/01/10", range},
+        {true, "04/00/10", range},
+        {true, "12/32/1927", range},
+        {true, "ab/31/10", range},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        IsAmericanDate = r.monthFirst ? 1 : 0;
+        EXPECT_EQ(DateTextWarning(r.text).toStdString(), r.warning);
+    }
+}
+
 TEST_F(DateTextTest, NamedStyles) {
     const std::string shortApr = ShortMonthName(4).toStdString(), longApr = LongMonthName(4).toStdString();
     ASSERT_FALSE(shortApr.empty());

@@ -8,6 +8,7 @@
 #include "core/base/AppServices.h"
 #include "core/base/Messages.h"
 #include "core/base/NotifyNames.h"
+#include "kit/CompanyWindowArea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -63,6 +65,7 @@ class ListOutlineView : public QTreeView {
 public:
     using QTreeView::QTreeView;
     void deferLayout() { scheduleDelayedItemsLayout(); }
+    using QTreeView::sizeHintForColumn;
 };
 
 // Above this many rows to expand, the layout waits until all are expanded.
@@ -433,6 +436,29 @@ void ListWindowController::fitColumnsToCells() {
         if (header->sectionSize(int(i)) < first)
             header->resizeSection(int(i), first);
     }
+}
+
+void ListWindowController::widenToShowColumns() {
+    QHeaderView* header = m_outline->header();
+    int columns = 0, last = -1;
+    for (int i = 0; i < header->count(); ++i)
+        if (!header->isSectionHidden(i)) {
+            columns += header->sectionSize(i);
+            last = i;
+        }
+    // The last column stretches to the edge; it keeps at least its width and asks for its title and cells.
+    if (last >= 0)
+        columns += std::max(0, std::max(header->sectionSizeHint(last),
+                                        static_cast<ListOutlineView*>(m_outline)->sizeHintForColumn(last)) -
+                                   header->sectionSize(last));
+    // The outline fills the window's width: its frame and its vertical scroll bar beside the columns.
+    int width = columns + 2 * m_outline->frameWidth() +
+                m_outline->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_outline);
+    if (const QSize room = CompanyWindowArea::windowRoom(); room.isValid())
+        width = std::min(width, room.width());
+    QWidget* window = widget();
+    if (width > window->width())
+        window->resize(width, window->height());
 }
 
 bool ListWindowController::restoreOutlineState() {

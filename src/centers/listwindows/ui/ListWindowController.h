@@ -55,6 +55,9 @@ public:
 
     // Makes the logic, the controls and the saved outline state; call once after construction.
     void build();
+    // A window about to open at its default size widens to show every column at the width it took, as
+    // far as the room for windows goes.
+    void widenToShowColumns();
 
     ListWindowLogic& logic() const { return *m_logic; }
     ListOutlineModel* model() const { return m_model.get(); }

@@ -62,6 +62,7 @@ ListWindowController* ShowPayItemList() {
     return ShowListWindow(kPayItemsListID, FindListWindow<PayItemListWindowController>(doc), [] {
         auto* made = new PayItemListWindowController;
         made->build();
+        made->widenToShowColumns();
         return made;
     });
 }

@@ -16,7 +16,7 @@
 #include "transactions/txlist/TCrit.h"
 
 #include <QDesktopServices>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -109,32 +109,55 @@ QPushButton* DetailPanelViewController::button(const QString& title,
 void DetailPanelViewController::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    auto* form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    const auto value = [&](const QString& key, const char* title) {
+    auto* facts = new QGridLayout;
+    facts->setColumnStretch(0, 1);
+    int row = 0;
+    const auto title = [&](const char* text) {
+        auto* label = new QLabel(loc(text), this);
+        label->setWordWrap(true);
+        label->setMinimumWidth(1);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    };
+    const auto value = [&](const QString& key) {
         auto* label = new QLabel(this);
         label->setObjectName(key);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setMinimumWidth(1);
-        // A long name goes on in a second line rather than being cut at the panel's edge.
-        label->setWordWrap(true);
-        form->addRow(loc(title), label);
         values_.emplace_back(key, label);
+        return label;
+    };
+    // A name or an address takes the panel's width under its title and goes on in further lines at its
+    // words; a figure or a telephone number stands whole at the right of its title, which wraps instead.
+    const auto wide = [&](const QString& key, const char* text) {
+        facts->addWidget(title(text), row++, 0, 1, 2);
+        QLabel* label = value(key);
+        label->setWordWrap(true);
+        label->setMinimumWidth(1);
+        label->setContentsMargins(8, 0, 0, 0);
+        label->hide();
+        wideValues_.push_back(label);
+        facts->addWidget(label, row++, 0, 1, 2);
+    };
+    const auto figure = [&](const QString& key, const char* text) {
+        facts->addWidget(title(text), row, 0);
+        QLabel* label = value(key);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        facts->addWidget(label, row++, 1);
     };
     const bool customer = nibName_ == kCustomerDetailPanel;
     const bool vendor = nibName_ == kVendorDetailPanel;
-    value(QStringLiteral("detailPathName"), customer ? "Customer" : vendor ? "Vendor" : "Name");
-    value(QStringLiteral("detailPhone"), "Phone");
-    value(QStringLiteral("detailEmail"), "E-mail");
+    wide(QStringLiteral("detailPathName"), customer ? "Customer" : vendor ? "Vendor" : "Name");
+    figure(QStringLiteral("detailPhone"), "Phone");
+    wide(QStringLiteral("detailEmail"), "E-mail");
     if (customer || vendor)
-        value(QStringLiteral("detailOpenBalance"), "Open Balance");
+        figure(QStringLiteral("detailOpenBalance"), "Open Balance");
     if (customer) {
-        value(QStringLiteral("detailUnbilledAmount"), "Unbilled");
-        value(QStringLiteral("detailNumEstimates"), "Active Estimates");
+        figure(QStringLiteral("detailUnbilledAmount"), "Unbilled");
+        figure(QStringLiteral("detailNumEstimates"), "Active Estimates");
     }
     if (vendor)
-        value(QStringLiteral("detailNumOpenPOs"), "Open Purchase Orders");
-    layout->addLayout(form);
+        figure(QStringLiteral("detailNumOpenPOs"), "Open Purchase Orders");
+    layout->addLayout(facts);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* edit = button(loc("Edit"), &DetailPanelViewController::editName);
@@ -172,6 +195,11 @@ void DetailPanelViewController::build() {
     recent_->setFocusPolicy(Qt::NoFocus);
     recent_->setShowGrid(false);
     recent_->horizontalHeader()->setSectionResizeMode(kKindColumn, QHeaderView::Stretch);
+    // A kind's name goes on in a second line at its words rather than being cut; the date and the
+    // amount keep their widths.
+    recent_->setWordWrap(true);
+    recent_->setTextElideMode(Qt::ElideNone);
+    recent_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     recent_->setMouseTracking(true);
     recent_->viewport()->installEventFilter(this);
     link_ = new DetailLinkDelegate(recent_);
@@ -220,6 +248,9 @@ void DetailPanelViewController::refresh() {
     put("detailUnbilledAmount", v.unbilledAmount);
     put("detailNumEstimates", name ? QString::number(v.numEstimates) : QString());
     put("detailNumOpenPOs", name ? QString::number(v.numOpenPOs) : QString());
+    // An empty line under its title would only read as a gap.
+    for (QLabel* label : wideValues_)
+        label->setVisible(!label->text().isEmpty());
     notes_->setPlainText(v.notes);
     recentLines_ = v.recentTransactions;
     recent_->setRowCount(int(recentLines_.size()));

@@ -89,6 +89,8 @@ private:
     QTextBrowser* notes_ = nullptr;
     std::vector<store::ObjectPtr> recentLines_;
     std::vector<std::pair<QString, QLabel*>> values_;
+    // The values under their titles: names and addresses.
+    std::vector<QLabel*> wideValues_;
 };
 
 } // namespace centers

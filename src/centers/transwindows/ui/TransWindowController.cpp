@@ -303,7 +303,9 @@ void TransWindowController::buildWidgets() {
     split_->setStretchFactor(0, 0);
     split_->setStretchFactor(1, 1);
     split_->setStretchFactor(2, 0);
-    split_->setSizes({230, 600, 200});
+    // The detail pane opens wide enough for its longest title beside its figure and a recent
+    // transaction's kind in two lines at most.
+    split_->setSizes({230, 600, 220});
     connect(split_, &QSplitter::splitterMoved, this, [this] {
         if (!split_->resizing())
             applySizeLimits();
