@@ -253,10 +253,15 @@ bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values)
     const uchar* typesEnd = payload + headerSize;
     const uchar* body = typesEnd;
     while (type < typesEnd) {
-        const quint64 t = readVarint(type, typesEnd, &n);
-        if (n == 0)
-            return false;
-        type += n;
+        quint64 t = *type;
+        if (t < 0x80) {
+            ++type;
+        } else {
+            t = readVarint(type, typesEnd, &n);
+            if (n == 0)
+                return false;
+            type += n;
+        }
         Value v;
         quint64 length = 0;
         switch (t) {

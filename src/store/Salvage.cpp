@@ -13,11 +13,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace store {
@@ -135,7 +138,8 @@ struct TableCopy {
     QString entity;
     const OldTable* old = nullptr;
     Statement insert;
-    std::vector<int> params; // the old column bound to each parameter; -1 for the row's key
+    std::vector<int> params;     // the old column bound to each parameter; -1 for the row's key
+    std::vector<bool> nullBound; // whether the parameter holds NULL from the last row
     std::vector<qint64> kept;
     std::vector<DamagedPage> damaged;
     bool faults = false; // any page or pointer of its tree failed a check
@@ -481,6 +485,7 @@ private:
     bool copyDamagedRows(TableCopy& copy);
     void countLoss(const TableCopy& copy, const std::vector<IndexEntries>& indexes);
     bool finish();
+    QStringList checkedTables() const;
     bool write(TableCopy& copy, qint64 rowid, const Value* values);
 
     sqlite3* m_db;
@@ -672,6 +677,7 @@ bool Salvager::prepareCopies() {
         }
         if (copy.params.empty())
             continue;
+        copy.nullBound.assign(copy.params.size(), true);
         copy.insert = prepare(
             m_db, "INSERT INTO main." + quoted(name) + " (" + columns + ") VALUES (" + marks + ")", &rc);
         if (!copy.insert) {
@@ -697,9 +703,13 @@ bool Salvager::write(TableCopy& copy, qint64 rowid, const Value* values) {
             continue;
         }
         const Value& v = values[copy.params[i]];
+        // Most columns of most rows are empty, and a binding stays across a reset.
+        const bool wasNull = copy.nullBound[i];
+        copy.nullBound[i] = v.kind == Value::Null;
         switch (v.kind) {
         case Value::Null:
-            sqlite3_bind_null(s, p);
+            if (!wasNull)
+                sqlite3_bind_null(s, p);
             break;
         case Value::Integer:
             sqlite3_bind_int64(s, p, v.integer);
@@ -873,17 +883,58 @@ bool Salvager::finish() {
     if (!exec(m_indexSql, QStringLiteral("Indexing the salvaged file")) ||
         !exec("COMMIT", QStringLiteral("Salvaging")))
         return false;
-    Statement check = prepare(m_db, "PRAGMA integrity_check", &rc);
-    QStringList findings;
-    while (check && (rc = sqlite3_step(check.get())) == SQLITE_ROW)
-        findings << QString::fromUtf8(columnText(check.get(), 0));
-    if (rc != SQLITE_DONE || findings != QStringList{QStringLiteral("ok")}) {
-        m_error = damagedError(QStringLiteral("The salvaged file is not sound: %1")
-                                   .arg(findings.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                                           : findings.join(QStringLiteral("; "))));
+    const QStringList findings = checkedTables();
+    if (findings != QStringList{QStringLiteral("ok")}) {
+        m_error = damagedError(
+            QStringLiteral("The salvaged file is not sound: %1").arg(findings.join(QStringLiteral("; "))));
         return false;
     }
     return true;
+}
+
+// SQLite's integrity check of every table of the new file with its indexes, the tables shared out among
+// a few connections of their own: the check reads every row and index entry again, and in one thread
+// would cost more than the salvage's reading did. "ok" alone when all is sound.
+QStringList Salvager::checkedTables() const {
+    std::vector<QByteArray> tables{"sqlite_master"};
+    std::vector<std::pair<size_t, QByteArray>> bySize;
+    for (const TableCopy& copy : m_copies)
+        bySize.push_back({copy.kept.size(), copy.name});
+    std::sort(bySize.begin(), bySize.end(), std::greater<>());
+    for (const auto& [rows, name] : bySize)
+        tables.push_back(name);
+    std::atomic<size_t> next{0};
+    std::mutex lock;
+    QStringList findings;
+    const QByteArray path = sqlite3_db_filename(m_db, "main");
+    const auto check = [&] {
+        sqlite3* raw = nullptr;
+        const int rc =
+            sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        Db db(raw);
+        for (size_t i; (i = next++) < tables.size();) {
+            int prc = rc;
+            Statement s = rc == SQLITE_OK
+                              ? prepare(raw, "PRAGMA integrity_check(" + quoted(tables[i]) + ")", &prc)
+                              : Statement();
+            QStringList mine;
+            while (s && (prc = sqlite3_step(s.get())) == SQLITE_ROW)
+                mine << QString::fromUtf8(columnText(s.get(), 0));
+            if (prc != SQLITE_DONE)
+                mine << QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(prc));
+            mine.removeAll(QStringLiteral("ok"));
+            const std::lock_guard<std::mutex> hold(lock);
+            findings << mine;
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        const size_t count = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+        for (size_t i = 1; i < std::min(count, tables.size()); ++i)
+            workers.emplace_back(check);
+        check();
+    }
+    return findings.isEmpty() ? QStringList{QStringLiteral("ok")} : findings;
 }
 
 bool Salvager::run() {
@@ -1008,7 +1059,7 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
             ok = registerSqlFunctions(raw) &&
                  sqlite3_exec(raw,
                               "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
-                              "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;",
+                              "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA threads=4;",
                               nullptr, nullptr, nullptr) == SQLITE_OK;
             if (!ok)
                 failure = salvageError(raw, SQLITE_ERROR, QStringLiteral("Making the salvaged file"));
