@@ -458,6 +458,28 @@ bool sameValue(const Value& a, const Value& b) {
     }
 }
 
+// A table's columns as the database `db` declares them: their names, what each may hold, the column that
+// is the row's key and the entity number's.
+void describeColumns(sqlite3* db, const char* schema, OldTable* t) {
+    int rc = SQLITE_OK;
+    Statement info =
+        prepare(db, "PRAGMA " + QByteArray(schema) + ".table_info(" + quoted(t->name) + ")", &rc);
+    int keys = 0, alias = -1;
+    while (info && sqlite3_step(info.get()) == SQLITE_ROW) {
+        t->columns.push_back(columnText(info.get(), 1));
+        const QByteArray type = columnText(info.get(), 2);
+        t->allowed.push_back(allowedClasses(type));
+        if (sqlite3_column_int(info.get(), 5) > 0) {
+            ++keys;
+            if (type.toUpper() == "INTEGER")
+                alias = int(t->columns.size()) - 1;
+        }
+        if (t->columns.back() == "Z_ENT")
+            t->entityColumn = int(t->columns.size()) - 1;
+    }
+    t->rowidAlias = keys == 1 ? alias : -1;
+}
+
 struct SchemaRow {
     QByteArray type, name, table, sql;
     qint64 root = 0;
@@ -479,6 +501,7 @@ private:
     bool makeTables();
     bool readSchema(std::vector<SchemaRow>* rows);
     bool describe(const std::vector<SchemaRow>& rows);
+    void addTablesFoundByContent();
     void readCounters();
     bool prepareCopies();
     bool copySoundRows();
@@ -496,6 +519,7 @@ private:
     SalvageReport* m_report;
     Error m_error;
     QByteArray m_indexSql, m_keyRows;
+    bool m_schemaFaults = false; // a page of the table of tables failed its checks
     std::deque<OldTable> m_tables;
     std::vector<OldIndex> m_indexes;
     std::deque<TableCopy> m_copies; // in the new file's order
@@ -542,8 +566,7 @@ bool Salvager::readSchema(std::vector<SchemaRow>* rows) {
         return true;
     };
     std::vector<DamagedPage> damaged;
-    bool faults = false;
-    m_reader.walkTable(master, 1, kLowest, kHighest, 0, &damaged, &faults, emit);
+    m_reader.walkTable(master, 1, kLowest, kHighest, 0, &damaged, &m_schemaFaults, emit);
     if (rows->empty()) {
         m_error = damagedError(QStringLiteral("The damaged file's list of tables could not be read."));
         return false;
@@ -569,29 +592,16 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
         OldTable t;
         t.name = r.name;
         t.root = quint32(r.root);
-        int rc = SQLITE_OK;
-        Statement info = prepare(raw, "PRAGMA table_info(" + quoted(r.name) + ")", &rc);
-        int keys = 0, alias = -1;
-        while (info && sqlite3_step(info.get()) == SQLITE_ROW) {
-            t.columns.push_back(columnText(info.get(), 1));
-            const QByteArray type = columnText(info.get(), 2);
-            t.allowed.push_back(allowedClasses(type));
-            if (sqlite3_column_int(info.get(), 5) > 0) {
-                ++keys;
-                if (type.toUpper() == "INTEGER")
-                    alias = int(t.columns.size()) - 1;
-            }
-            if (t.columns.back() == "Z_ENT")
-                t.entityColumn = int(t.columns.size()) - 1;
-        }
-        t.rowidAlias = keys == 1 ? alias : -1;
+        describeColumns(raw, "main", &t);
         if (!t.columns.empty())
             m_tables.push_back(std::move(t));
     }
     for (const SchemaRow& r : rows) {
         if (r.type != "index" || r.root < 2 || r.root > m_file.pageCount())
             continue;
-        if (!r.sql.isEmpty() && !run(r.sql))
+        const QByteArray sql = r.sql.trimmed().toUpper();
+        if (!r.sql.isEmpty() &&
+            ((!sql.startsWith("CREATE INDEX") && !sql.startsWith("CREATE UNIQUE INDEX")) || !run(r.sql)))
             continue;
         OldIndex index{r.name, r.table, quint32(r.root), {}};
         int rc = SQLITE_OK;
@@ -603,6 +613,24 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
             m_indexes.push_back(std::move(index));
     }
     return true;
+}
+
+// Where the table of tables lost a table's row, the store's own layout of the table: its rows are then
+// found by their records among the leaves no tree reaches.
+void Salvager::addTablesFoundByContent() {
+    int rc = SQLITE_OK;
+    Statement list =
+        prepare(m_db, "SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY rowid", &rc);
+    while (list && sqlite3_step(list.get()) == SQLITE_ROW) {
+        const QByteArray name = columnText(list.get(), 0);
+        if (std::any_of(m_tables.begin(), m_tables.end(), [&](const OldTable& t) { return t.name == name; }))
+            continue;
+        OldTable t;
+        t.name = name;
+        describeColumns(m_db, "main", &t);
+        if (!t.columns.empty())
+            m_tables.push_back(std::move(t));
+    }
 }
 
 // The entity numbers and key counters the damaged file's counters' table gives, where it can be read:
@@ -941,6 +969,8 @@ bool Salvager::run() {
     std::vector<SchemaRow> schema;
     if (!makeTables() || !readSchema(&schema) || !describe(schema))
         return false;
+    if (m_schemaFaults)
+        addTablesFoundByContent();
     readCounters();
     if (!exec("BEGIN", QStringLiteral("Salvaging")) || !prepareCopies() || !copySoundRows())
         return false;

@@ -19,6 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
+
+// Failures name the texts, not their bytes.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 using namespace store;
 using testsupport::DamageKind;
@@ -298,24 +304,66 @@ TEST_F(SalvageTest, AGarbledKeyGivesWayToTheRowsAroundIt) {
     }
 }
 
-// A sound table whose index lost an entry comes across whole, its index made anew from its rows.
-TEST_F(SalvageTest, ASoundTableWhoseIndexLostAnEntryComesAcrossWhole) {
-    const QString path = copyOfCompany(QStringLiteral("unindexed"));
-    runSql(path, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = sql || ' WHERE 0' WHERE name = "
-                 "'ZNAMES_ZRECNUM_INDEX';");
-    runSql(path,
-           "INSERT INTO ZNAMES (Z_ENT, Z_OPT, ZRECNUM, ZNAME) SELECT Z_ENT, 1, 301, 'Late Ltd.' FROM ZNAMES "
-           "LIMIT 1; UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + 1 WHERE Z_NAME = 'names';");
-    runSql(path,
-           "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, ' WHERE 0', '') WHERE "
-           "name = 'ZNAMES_ZRECNUM_INDEX';");
-    ASSERT_NE(integrityOf(path), QStringList{QStringLiteral("ok")});
-    const auto before = rowsOfTables(path);
-    ASSERT_EQ(before.at(QStringLiteral("ZNAMES")).size(), 301u);
-    expectSalvaged(path, before, countersOf(path), QString(), {});
-    EXPECT_EQ(sqlNumber(path + QStringLiteral(".salvaged"),
-                        "SELECT count(*) FROM ZNAMES INDEXED BY ZNAMES_ZRECNUM_INDEX WHERE ZRECNUM > 0"),
-              301);
+// A sound table whose index does not match it (an entry lost, or one left for a row that is gone) comes
+// across whole and nothing more, its index made anew from its rows.
+TEST_F(SalvageTest, ASoundTableWhoseIndexDoesNotMatchItComesAcrossWhole) {
+    const struct {
+        const char* what;
+        const char* change; // made while the index is hidden
+        int names;
+    } cases[] = {
+        {"an index that lost an entry",
+         "INSERT INTO ZNAMES (Z_ENT, Z_OPT, ZRECNUM, ZNAME) SELECT Z_ENT, 1, 301, 'Late Ltd.' FROM ZNAMES "
+         "LIMIT 1; "
+         "UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + 1 WHERE Z_NAME = 'names';",
+         301},
+        {"an index entry for a row that is gone", "DELETE FROM ZNAMES WHERE ZRECNUM = 77;", 299},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        runSql(path,
+               "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = sql || ' WHERE 0' WHERE name = "
+               "'ZNAMES_ZRECNUM_INDEX';");
+        runSql(path, c.change);
+        runSql(path, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, ' WHERE 0', '') "
+                     "WHERE name = 'ZNAMES_ZRECNUM_INDEX';");
+        ASSERT_NE(integrityOf(path), QStringList{QStringLiteral("ok")});
+        const auto before = rowsOfTables(path);
+        ASSERT_EQ(before.at(QStringLiteral("ZNAMES")).size(), size_t(c.names));
+        expectSalvaged(path, before, countersOf(path), QString(), {});
+        EXPECT_EQ(sqlNumber(path + QStringLiteral(".salvaged"),
+                            "SELECT count(*) FROM ZNAMES INDEXED BY ZNAMES_ZRECNUM_INDEX WHERE ZRECNUM > 0"),
+                  c.names);
+    }
+}
+
+// A damaged page of the table of tables, which held a main table's row: that table's rows are found by
+// what they hold, every one of them.
+TEST_F(SalvageTest, ATableTheTableOfTablesLostIsFoundByItsRows) {
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    for (const char* table : {"ZNAMES", "ZTARGS"}) {
+        SCOPED_TRACE(table);
+        const QString path = copyOfCompany(QStringLiteral("schema %1").arg(QLatin1String(table)));
+        const qint64 row =
+            sqlNumber(path, "SELECT rowid FROM sqlite_master WHERE name = '" + QByteArray(table) + "'");
+        const auto pages = testsupport::damagedpages::readPages(path);
+        int leaf = 0;
+        for (const auto& p : testsupport::damagedpages::tablePages(path, QStringLiteral("sqlite_schema")))
+            for (const auto& cell : testsupport::damagedpages::leafCells(pages, p.page))
+                if (p.type == "leaf" && cell.rowid == row)
+                    leaf = p.page;
+        ASSERT_GT(leaf, 1);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(qint64(leaf - 1) * pages.pageSize));
+            ASSERT_EQ(f.write(QByteArray(pages.pageSize, '\0')), pages.pageSize);
+        }
+        ASSERT_EQ(sqlNumber(path, "SELECT count(*) FROM sqlite_master"), -1) << "the schema reads";
+        expectSalvaged(path, before, counters, QString(), {});
+    }
 }
 
 // A file with no readable list of tables gives nothing, and leaves nothing behind.
