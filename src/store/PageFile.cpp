@@ -198,7 +198,11 @@ bool PageFile::treePage(quint32 number, TreePage* out) const {
         freeBlocks += size;
         block = next;
     }
-    std::sort(spans.begin(), spans.end());
+    // Cells are mostly laid from the page's end down, in the order of their pointers.
+    if (std::is_sorted(spans.rbegin(), spans.rend()))
+        std::reverse(spans.begin(), spans.end());
+    else
+        std::sort(spans.begin(), spans.end());
     int used = 0;
     for (size_t i = 0; i < spans.size(); ++i) {
         if (i > 0 && spans[i].first < spans[i - 1].second)

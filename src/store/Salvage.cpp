@@ -854,17 +854,16 @@ void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>&
         return rowid >= 1 && rowid <= copy.old->counter &&
                !std::binary_search(copy.kept.begin(), copy.kept.end(), rowid);
     };
+    // An index holds one entry a row: the fullest is the one of most entries.
     const IndexEntries* fullest = nullptr;
-    qint64 most = -1;
-    for (const IndexEntries& e : indexes) {
-        std::vector<qint64> rowids = e.rowids;
+    for (const IndexEntries& e : indexes)
+        if (!fullest || e.rowids.size() > fullest->rowids.size())
+            fullest = &e;
+    if (fullest) {
+        std::vector<qint64> rowids = fullest->rowids;
         std::sort(rowids.begin(), rowids.end());
         rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
-        if (qint64(rowids.size()) > most) {
-            most = qint64(rowids.size());
-            fullest = &e;
-            loss.rows = std::count_if(rowids.begin(), rowids.end(), lost);
-        }
+        loss.rows = std::count_if(rowids.begin(), rowids.end(), lost);
     }
     if (!fullest)
         loss.rows = copy.dropped > 0 || !copy.damaged.empty() ? -1 : 0;
