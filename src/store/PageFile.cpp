@@ -225,25 +225,35 @@ bool PageFile::payload(const CellPayload& cell, QByteArray* buffer, const uchar*
         *bytes = cell.local;
         return quint64(cell.localSize) == cell.size;
     }
+    // The chain first, so that a size the damage wrote takes no memory: as many pages as the size needs,
+    // each in the file and off the freelist, the last ending it.
+    const quint64 room = quint64(m_usable - 4);
+    const quint64 pages = (cell.size - quint64(cell.localSize) + room - 1) / room;
+    if (pages > m_pageCount)
+        return false;
+    const size_t first = chain->size();
+    quint32 next = cell.overflow;
+    for (quint64 i = 0; i < pages; ++i) {
+        const uchar* p = page(next);
+        if (!p || next < 2 || isFree(next))
+            return false;
+        chain->push_back(next);
+        next = get32(p);
+    }
+    if (next != 0)
+        return false;
     if (buffer->size() < qsizetype(cell.size))
         buffer->resize(qsizetype(cell.size));
     char* to = buffer->data();
     std::memcpy(to, cell.local, size_t(cell.localSize));
     quint64 done = quint64(cell.localSize);
-    quint32 next = cell.overflow;
-    const quint64 room = quint64(m_usable - 4);
-    while (done < cell.size) {
-        const uchar* p = page(next);
-        if (!p || next < 2 || isFree(next))
-            return false;
-        chain->push_back(next);
+    for (size_t i = first; i < chain->size(); ++i) {
         const quint64 n = std::min(room, cell.size - done);
-        std::memcpy(to + done, p + 4, size_t(n));
+        std::memcpy(to + done, page((*chain)[i]) + 4, size_t(n));
         done += n;
-        next = get32(p);
     }
     *bytes = reinterpret_cast<const uchar*>(to);
-    return next == 0;
+    return true;
 }
 
 bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values) {
