@@ -75,6 +75,42 @@ std::map<QString, qint64> countersOf(const QString& path) {
     return out;
 }
 
+// Changes the integer value of column `column` in the record of the cell `cell` of a table leaf by one,
+// as the damage may: the record still reads, the value is another.
+bool changeCellInteger(const QString& path, int page, int cell, int column) {
+    using namespace testsupport::damagedpages;
+    const Pages pages = readPages(path);
+    QByteArray bytes = pages.bytes;
+    auto* base = reinterpret_cast<unsigned char*>(bytes.data()) + qint64(page - 1) * pages.pageSize;
+    if (base[0] != 0x0D || cell >= get16(base + 3))
+        return false;
+    unsigned char* at = base + get16(base + 8 + 2 * cell);
+    int n = 0, m = 0;
+    varint(at, &n);
+    varint(at + n, &m);
+    unsigned char* record = at + n + m;
+    int h = 0;
+    const qint64 headerSize = qint64(varint(record, &h));
+    qint64 offset = headerSize;
+    unsigned char* type = record + h;
+    static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+    for (int i = 0; i <= column; ++i) {
+        int k = 0;
+        const quint64 t = varint(type, &k);
+        type += k;
+        const qint64 size = t < 12 ? kSizes[t] : qint64(t - 12) / 2;
+        if (i == column) {
+            if (t < 1 || t > 6)
+                return false;
+            record[offset + size - 1] ^= 0x01;
+            break;
+        }
+        offset += size;
+    }
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 // Sets the key of the cell `cell` of a table leaf to `key`, written in as many bytes as the old key took.
 bool setCellKey(const QString& path, int page, int cell, qint64 key) {
     using namespace testsupport::damagedpages;
@@ -267,40 +303,71 @@ TEST_F(SalvageTest, KeepsEveryRowOfEveryUndamagedPageWhateverTheDamage) {
 
 // Keys the damage wrote: one equal to a key another page holds, where the row of the sound page stays;
 // one far above the table's counter, which is no place to end the table nor a counter to take. The other
-// rows of the page come across, their indexes vouching for them.
+// rows of the page come across, their indexes vouching for them, but for one whose indexed value changed.
 TEST_F(SalvageTest, AGarbledKeyGivesWayToTheRowsAroundIt) {
-    const auto before = rowsOfTables(s_company);
-    const auto counters = countersOf(s_company);
     const struct {
         const char* what;
         const char* table;
-        qint64 key; // 0: the first key of the table's last leaf
+        qint64 key; // 0: the first key of the table's last leaf; -1: the key of a row the leaf no longer has
     } cases[] = {
         {"a key another page holds", "ZNAMES", 0},
         {"a key another page holds", "ZMASTERS", 0},
         {"a key above the counter", "ZMASTERS", 16000},
         {"a key above the counter", "ZTARGS", 16001},
+        {"a key no row has", "ZITEMS", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " in " + c.table);
         const QString table = QString::fromLatin1(c.table);
         const QString path = copyOfCompany(QStringLiteral("%1 %2").arg(QLatin1String(c.what), table));
-        std::vector<int> leaves;
-        for (const auto& p : testsupport::damagedpages::tablePages(path, table))
-            if (p.type == "leaf")
-                leaves.push_back(p.page);
+        const auto leavesOf = [&] {
+            std::vector<int> leaves;
+            for (const auto& p : testsupport::damagedpages::tablePages(path, table))
+                if (p.type == "leaf")
+                    leaves.push_back(p.page);
+            return leaves;
+        };
+        std::vector<int> leaves = leavesOf();
         ASSERT_GT(leaves.size(), 4u);
-        const auto pages = testsupport::damagedpages::readPages(path);
         // A leaf whose keys take two bytes each, as the one written in does.
         const int leaf = leaves[leaves.size() * 3 / 4];
+        qint64 key = c.key;
+        if (key < 0) {
+            key = testsupport::damagedpages::leafCells(testsupport::damagedpages::readPages(path), leaf)[4]
+                      .rowid;
+            runSql(path,
+                   QByteArray("DELETE FROM " + table.toLatin1() + " WHERE Z_PK = " + QByteArray::number(key))
+                       .constData());
+            ASSERT_EQ(leavesOf(), leaves);
+        }
+        const auto pages = testsupport::damagedpages::readPages(path);
         const auto cells = testsupport::damagedpages::leafCells(pages, leaf);
         ASSERT_GT(cells.size(), 3u);
-        const qint64 key =
-            c.key ? c.key : testsupport::damagedpages::leafCells(pages, leaves.back()).front().rowid;
+        if (key == 0)
+            key = testsupport::damagedpages::leafCells(pages, leaves.back()).front().rowid;
         ASSERT_GE(cells[1].rowid, 128);
         ASSERT_TRUE(key >= 128 && key < 16384);
+        const auto before = rowsOfTables(path);
+        const auto counters = countersOf(path);
         ASSERT_TRUE(setCellKey(path, leaf, 1, key));
-        expectSalvaged(path, before, counters, table, {cells[1].rowid});
+        // And an indexed value of the next cell changed: that row is the damage's too.
+        const int recNum = int(sqlNumber(path, "SELECT cid FROM pragma_table_info('" + table.toLatin1() +
+                                                   "') WHERE name = 'ZRECNUM'"));
+        ASSERT_TRUE(changeCellInteger(path, leaf, 2, recNum));
+        expectSalvaged(path, before, counters, table, {cells[1].rowid, cells[2].rowid});
+        if (!before.at(table).count(key)) {
+            EXPECT_EQ(
+                sqlNumber(path + QStringLiteral(".salvaged"), "SELECT count(*) FROM " + table.toLatin1() +
+                                                                  " WHERE Z_PK = " + QByteArray::number(key)),
+                0)
+                << "a key no index vouches for";
+        }
+        EXPECT_EQ(sqlNumber(path + QStringLiteral(".salvaged"),
+                            "SELECT count(*) FROM " + table.toLatin1() +
+                                " WHERE Z_PK = " + QByteArray::number(cells[2].rowid) + " AND ZRECNUM <> " +
+                                before.at(table).at(cells[2].rowid).section(u'|', recNum, recNum).toLatin1()),
+                  0)
+            << "a row whose index says otherwise";
     }
 }
 
