@@ -577,7 +577,8 @@ bool Salvager::readSchema(std::vector<SchemaRow>* rows) {
 // Each table's columns and each index's, from their statements run in a scratch database.
 bool Salvager::describe(const std::vector<SchemaRow>& rows) {
     sqlite3* raw = nullptr;
-    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     Db scratch(raw);
     const auto run = [&](const QByteArray& sql) {
         int rc = SQLITE_OK;
@@ -956,7 +957,10 @@ QStringList Salvager::checkedTables() const {
     };
     {
         std::vector<std::jthread> workers;
-        const size_t count = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+        // A connection of its own reads the whole schema first: worth it for a big file only.
+        const size_t wanted = size_t(m_report->rowsCopied / 50000) + 1;
+        const size_t count =
+            std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), wanted), 1, 4);
         for (size_t i = 1; i < std::min(count, tables.size()); ++i)
             workers.emplace_back(check);
         check();

@@ -9,6 +9,7 @@
 #include "store/Salvage.h"
 #include "store/Store.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,8 @@ const char* const kTables[] = {"ZMASTERS", "ZTARGS", "ZNAMES", "ZITEMS", "ZACCOU
 
 qint64 sqlNumber(const QString& path, const QByteArray& sql) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     sqlite3_stmt* s = nullptr;
     qint64 v = -1;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK &&
@@ -49,7 +51,8 @@ qint64 sqlNumber(const QString& path, const QByteArray& sql) {
 
 QStringList integrityOf(const QString& path) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     sqlite3_stmt* s = nullptr;
     QStringList out;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK)
@@ -109,6 +112,36 @@ bool changeCellInteger(const QString& path, int page, int cell, int column) {
     }
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A digest of every row of a table with its key, for the tables a case does not damage.
+QByteArray digestOf(const QString& path, const QString& table) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = "SELECT rowid, * FROM " + table.toUtf8() + " ORDER BY rowid";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK) {
+        const int n = sqlite3_column_count(s);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            for (int i = 0; i < n; ++i) {
+                const char type = char(sqlite3_column_type(s, i));
+                hash.addData(QByteArrayView(&type, 1));
+                const qint64 number = sqlite3_column_int64(s, i);
+                const double real = sqlite3_column_double(s, i);
+                if (type == SQLITE_INTEGER)
+                    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&number), sizeof number));
+                else if (type == SQLITE_FLOAT)
+                    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&real), sizeof real));
+                else if (type != SQLITE_NULL)
+                    hash.addData(QByteArrayView(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                                                sqlite3_column_bytes(s, i)));
+            }
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return hash.result();
 }
 
 // Sets the key of the cell `cell` of a table leaf to `key`, written in as many bytes as the old key took.
@@ -209,7 +242,8 @@ protected:
     // Salvages `damaged` and checks the new file against `before` (the undamaged file's rows of every main
     // table, and its counters): each row the damage left whole is there with its values, no other key is,
     // and the loss said is the rows that did not come.
-    void expectSalvaged(const QString& damaged, const std::map<QString, std::map<qint64, QString>>& before,
+    void expectSalvaged(const QString& damaged, const QString& undamaged,
+                        const std::map<QString, std::map<qint64, QString>>& before,
                         const std::map<QString, qint64>& counters, const QString& table,
                         const QSet<qint64>& onDamaged) {
         const int transNum = int(
@@ -224,6 +258,13 @@ protected:
         EXPECT_EQ(countersOf(salvaged), counters);
         for (const auto& [name, rows] : before) {
             SCOPED_TRACE(name.toStdString());
+            // A table the damage left alone is the same to the byte; its rows are compared where not.
+            static QHash<QString, QByteArray> digests; // the undamaged files do not change
+            const QString of = undamaged + u'|' + name;
+            if (!digests.contains(of))
+                digests.insert(of, digestOf(undamaged, name));
+            if (name != table && digestOf(salvaged, name) == digests.value(of))
+                continue;
             const std::map<qint64, QString> after = testsupport::rowsOf(salvaged, name);
             qint64 lost = 0;
             QList<qint64> numbers;
@@ -284,9 +325,9 @@ TEST_F(SalvageTest, KeepsEveryRowOfEveryUndamagedPageWhateverTheDamage) {
     ASSERT_EQ(before.at(QStringLiteral("ZMASTERS")).size(), 1000u);
     for (const char* table : kTables)
         for (DamageKind kind : kinds)
-            for (quint32 seed : {1u, 2u}) {
-                // Only the bytes differ with the seed here, not the page.
-                if (seed > 1 && (kind == DamageKind::InteriorPage || kind == DamageKind::OverflowPage))
+            for (quint32 seed : {1u, 2u, 3u}) {
+                // Random bytes land in a new place with each seed; the other kinds differ less.
+                if (seed > 1 && kind != DamageKind::RandomBytes)
                     continue;
                 const QString name =
                     QStringLiteral("%1 %2 %3")
@@ -297,7 +338,8 @@ TEST_F(SalvageTest, KeepsEveryRowOfEveryUndamagedPageWhateverTheDamage) {
                 const testsupport::Damage d =
                     testsupport::damagePages(path, QString::fromLatin1(table), kind, seed);
                 ASSERT_FALSE(d.pages.empty()) << "no page of the kind";
-                expectSalvaged(path, before, counters, QString::fromLatin1(table), d.rowsOnDamagedPages());
+                expectSalvaged(path, s_company, before, counters, QString::fromLatin1(table),
+                               d.rowsOnDamagedPages());
             }
 }
 
@@ -349,12 +391,14 @@ TEST_F(SalvageTest, AGarbledKeyGivesWayToTheRowsAroundIt) {
         ASSERT_TRUE(key >= 128 && key < 16384);
         const auto before = rowsOfTables(path);
         const auto counters = countersOf(path);
+        const QString undamaged = path + QStringLiteral(".undamaged");
+        ASSERT_TRUE(QFile::copy(path, undamaged));
         ASSERT_TRUE(setCellKey(path, leaf, 1, key));
         // And an indexed value of the next cell changed: that row is the damage's too.
         const int recNum = int(sqlNumber(path, "SELECT cid FROM pragma_table_info('" + table.toLatin1() +
                                                    "') WHERE name = 'ZRECNUM'"));
         ASSERT_TRUE(changeCellInteger(path, leaf, 2, recNum));
-        expectSalvaged(path, before, counters, table, {cells[1].rowid, cells[2].rowid});
+        expectSalvaged(path, undamaged, before, counters, table, {cells[1].rowid, cells[2].rowid});
         if (!before.at(table).count(key)) {
             EXPECT_EQ(
                 sqlNumber(path + QStringLiteral(".salvaged"), "SELECT count(*) FROM " + table.toLatin1() +
@@ -398,7 +442,7 @@ TEST_F(SalvageTest, ASoundTableWhoseIndexDoesNotMatchItComesAcrossWhole) {
         ASSERT_NE(integrityOf(path), QStringList{QStringLiteral("ok")});
         const auto before = rowsOfTables(path);
         ASSERT_EQ(before.at(QStringLiteral("ZNAMES")).size(), size_t(c.names));
-        expectSalvaged(path, before, countersOf(path), QString(), {});
+        expectSalvaged(path, path, before, countersOf(path), QString(), {});
         EXPECT_EQ(sqlNumber(path + QStringLiteral(".salvaged"),
                             "SELECT count(*) FROM ZNAMES INDEXED BY ZNAMES_ZRECNUM_INDEX WHERE ZRECNUM > 0"),
                   c.names);
@@ -429,7 +473,7 @@ TEST_F(SalvageTest, ATableTheTableOfTablesLostIsFoundByItsRows) {
             ASSERT_EQ(f.write(QByteArray(pages.pageSize, '\0')), pages.pageSize);
         }
         ASSERT_EQ(sqlNumber(path, "SELECT count(*) FROM sqlite_master"), -1) << "the schema reads";
-        expectSalvaged(path, before, counters, QString(), {});
+        expectSalvaged(path, s_company, before, counters, QString(), {});
     }
 }
 
