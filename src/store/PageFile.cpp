@@ -65,8 +65,12 @@ bool PageFile::load(const QString& path, QString* why) {
         *why = QStringLiteral("its header is damaged");
         return false;
     }
-    // The file's own length, not the header's count: a page past the count may still hold rows.
+    // The header's count of pages where it is valid (pages past it are no part of the database, whatever
+    // they still hold), else the file's own length.
     m_pageCount = quint32(m_bytes.size() / m_pageSize);
+    const quint32 counted = get32(h + 28);
+    if (counted != 0 && counted < m_pageCount && get32(h + 24) == get32(h + 92))
+        m_pageCount = counted;
     m_free.assign(size_t(m_pageCount) + 1, false);
     readFreelist();
     return true;
