@@ -920,17 +920,27 @@ bool Salvager::finish() {
     return true;
 }
 
-// SQLite's integrity check of every table of the new file with its indexes, the tables shared out among
-// a few connections of their own: the check reads every row and index entry again, and in one thread
-// would cost more than the salvage's reading did. "ok" alone when all is sound.
+// SQLite's integrity check of the new file; of a big one table by table, each with its indexes, the
+// tables shared out among a few connections of their own: the check reads every row and index entry
+// again, and in one thread would cost more than the salvage's reading did. "ok" alone when all is sound.
 QStringList Salvager::checkedTables() const {
-    std::vector<QByteArray> tables{"sqlite_master"};
-    std::vector<std::pair<size_t, QByteArray>> bySize;
-    for (const TableCopy& copy : m_copies)
-        bySize.push_back({copy.kept.size(), copy.name});
-    std::sort(bySize.begin(), bySize.end(), std::greater<>());
-    for (const auto& [rows, name] : bySize)
-        tables.push_back(name);
+    // A connection of its own reads the whole schema first: worth it for a big file only. One connection
+    // checks the file whole, the freelist and every page's use with it.
+    const size_t wanted = size_t(m_report->rowsCopied / 50000) + 1;
+    const size_t count =
+        std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), wanted), 1, 4);
+    std::vector<QByteArray> statements;
+    if (count == 1) {
+        statements.push_back("PRAGMA integrity_check");
+    } else {
+        std::vector<std::pair<size_t, QByteArray>> bySize;
+        for (const TableCopy& copy : m_copies)
+            bySize.push_back({copy.kept.size(), copy.name});
+        std::sort(bySize.begin(), bySize.end(), std::greater<>());
+        statements.push_back("PRAGMA integrity_check(sqlite_master)");
+        for (const auto& [rows, name] : bySize)
+            statements.push_back("PRAGMA integrity_check(" + quoted(name) + ")");
+    }
     std::atomic<size_t> next{0};
     std::mutex lock;
     QStringList findings;
@@ -940,11 +950,9 @@ QStringList Salvager::checkedTables() const {
         const int rc =
             sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         Db db(raw);
-        for (size_t i; (i = next++) < tables.size();) {
+        for (size_t i; (i = next++) < statements.size();) {
             int prc = rc;
-            Statement s = rc == SQLITE_OK
-                              ? prepare(raw, "PRAGMA integrity_check(" + quoted(tables[i]) + ")", &prc)
-                              : Statement();
+            Statement s = rc == SQLITE_OK ? prepare(raw, statements[i], &prc) : Statement();
             QStringList mine;
             while (s && (prc = sqlite3_step(s.get())) == SQLITE_ROW)
                 mine << QString::fromUtf8(columnText(s.get(), 0));
@@ -957,11 +965,7 @@ QStringList Salvager::checkedTables() const {
     };
     {
         std::vector<std::jthread> workers;
-        // A connection of its own reads the whole schema first: worth it for a big file only.
-        const size_t wanted = size_t(m_report->rowsCopied / 50000) + 1;
-        const size_t count =
-            std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), wanted), 1, 4);
-        for (size_t i = 1; i < std::min(count, tables.size()); ++i)
+        for (size_t i = 1; i < std::min(count, statements.size()); ++i)
             workers.emplace_back(check);
         check();
     }
