@@ -1,9 +1,11 @@
 // The salvage of a damaged company file against SQLite's own copy of it.
 //
 // Company files of 10,000 and 100,000 two-line checks (a bank line and an expense line). One leaf page of
-// the lines' table in the middle of the file is overwritten; the salvage reads every other row into a new
-// file of the store's layout. The plain form is a VACUUM INTO of the same file before the damage (SQLite
-// cannot copy the damaged one). Aim: the salvage within 3x of the VACUUM INTO at 100,000.
+// the lines' table in the middle of the file is overwritten; the salvage reads every page of the file
+// itself, writes every row it can trust into a new file of the store's layout, makes its indexes and runs
+// SQLite's integrity check on it. The plain form is a VACUUM INTO of the same file before the damage
+// (SQLite cannot copy the damaged one), which copies pages and indexes as they are and checks nothing.
+// Aim: the salvage within 5x of the VACUUM INTO at 100,000.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.

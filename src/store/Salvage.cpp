@@ -1,42 +1,54 @@
 #include "store/Salvage.h"
 
 #include "store/Model.h"
+#include "store/PageFile.h"
 #include "store/Store.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <optional>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace store {
 
 namespace {
 
+using pagefile::CellPayload;
+using pagefile::PageFile;
+using pagefile::TreePage;
+using pagefile::Value;
+
 struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
 
 Error salvageError(sqlite3* db, int rc, const QString& what) {
     const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     return Error::make(kSQLiteErrorDomain, rc, QStringLiteral("%1: %2").arg(what, why));
 }
 
-bool isDamage(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
+Error damagedError(const QString& what) {
+    return Error::make(kCocoaErrorDomain, codes::FileDamaged, what);
 }
 
 QByteArray quoted(const QByteArray& name) {
@@ -45,331 +57,936 @@ QByteArray quoted(const QByteArray& name) {
     return '"' + q + '"';
 }
 
-// One row of a table or an index of the salvaged or the damaged file.
-struct SchemaObject {
+Statement prepare(sqlite3* db, const QByteArray& sql, int* rc) {
+    sqlite3_stmt* s = nullptr;
+    *rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+    return Statement(s);
+}
+
+QByteArray columnText(sqlite3_stmt* s, int i) {
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+}
+
+constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
+constexpr qint64 kHighest = std::numeric_limits<qint64>::max();
+constexpr int kDeepest = 20; // no tree of a file this size is deeper; a loop of pointers is damage
+constexpr quint8 kAnyClass = 0x1f;
+
+constexpr quint8 bit(Value::Class c) {
+    return quint8(1u << c);
+}
+
+// The storage classes a column's declared type lets the store write there: a value of another class in it
+// was written by the damage.
+quint8 allowedClasses(const QByteArray& declared) {
+    const QByteArray t = declared.toUpper();
+    if (t.contains("INT"))
+        return bit(Value::Null) | bit(Value::Integer);
+    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))
+        return bit(Value::Null) | bit(Value::Text);
+    if (t.isEmpty() || t.contains("BLOB"))
+        return kAnyClass;
+    return bit(Value::Null) | bit(Value::Integer) | bit(Value::Real);
+}
+
+// A table of the damaged file as its own schema describes it, with what its rows may hold.
+struct OldTable {
     QByteArray name;
-    QByteArray sql;
+    quint32 root = 0;
+    std::vector<QByteArray> columns;
+    std::vector<quint8> allowed;
+    int rowidAlias = -1;
+    int entityColumn = -1;     // Z_ENT
+    QSet<qint64> entities;     // the Z_ENT values its rows may have; empty: any
+    qint64 counter = kHighest; // the highest key given out, where the counters' row could be read
 };
 
-constexpr qint64 kBefore = std::numeric_limits<qint64>::min();
-constexpr qint64 kLast = std::numeric_limits<qint64>::max();
-// Below this many keys a stretch that fails in bulk is read row by row.
-constexpr qint64 kRowByRow = 64;
+struct OldIndex {
+    QByteArray name;
+    QByteArray table;
+    quint32 root = 0;
+    std::vector<int> columns; // the table's column of each indexed value; -1 for the key or an expression
+};
 
-class Salvager {
+// A page of a table's tree whose rows are not taken as they lie: each cell is checked alone and kept only
+// where the table's indexes vouch for it. The bounds are its parent's, where the parent could be read.
+struct DamagedPage {
+    quint32 page = 0;
+    qint64 lo = kLowest;
+    qint64 hi = kHighest;
+};
+
+// A cell of a damaged page that passed its own checks.
+struct Candidate {
+    qint64 rowid = 0;
+    quint32 page = 0;
+    int offset = 0;
+};
+
+// What one index of a damaged table holds: every key its readable pages name, and the entries of the keys
+// of the damaged pages' cells.
+struct IndexEntries {
+    const OldIndex* index = nullptr;
+    std::vector<qint64> rowids;
+    std::vector<std::pair<qint64, qint64>> firstValues; // key, first indexed value (for the numbered index)
+    QHash<qint64, std::vector<Value>> ofCandidates;
+};
+
+// One table of the new file and the old table it is read from.
+struct TableCopy {
+    QByteArray name;
+    QString entity;
+    const OldTable* old = nullptr;
+    Statement insert;
+    std::vector<int> params;     // the old column bound to each parameter; -1 for the row's key
+    std::vector<bool> nullBound; // whether the parameter holds NULL from the last row
+    std::vector<qint64> kept;
+    std::vector<DamagedPage> damaged;
+    bool faults = false; // any page or pointer of its tree failed a check
+    qint64 dropped = 0;  // cells of damaged pages that were read and refused
+    std::vector<Candidate> candidates;
+};
+
+// Reads the trees of the damaged file's tables and indexes page by page; owns the record of which page
+// belongs to which tree so that no page is read twice and a pointer into another tree is damage.
+class Reader {
 public:
-    // `db` writes the new file with the damaged one attached as "old"; `old` reads the damaged file alone.
-    Salvager(sqlite3* db, sqlite3* old, SalvageReport* report) : m_db(db), m_old(old), m_report(report) {}
+    explicit Reader(const PageFile& file) : m_file(file), m_owned(size_t(file.pageCount()) + 1, 0) {}
 
-    bool exec(const QByteArray& sql, const QString& what) {
-        const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            m_error = salvageError(m_db, rc, what);
-        return rc == SQLITE_OK;
-    }
-    Statement prepare(const QByteArray& sql, int* rc, sqlite3* on = nullptr) {
-        sqlite3_stmt* s = nullptr;
-        *rc = sqlite3_prepare_v2(on ? on : m_db, sql.constData(), int(sql.size()), &s, nullptr);
-        return Statement(s);
-    }
-    const Error& error() const { return m_error; }
+    const PageFile& file() const { return m_file; }
+    bool owned(quint32 page) const { return page < m_owned.size() && m_owned[page] != 0; }
 
-    // The columns of a table of one of the two files, in their order.
-    QList<QByteArray> columns(const char* schema, const QByteArray& table) {
-        int rc = SQLITE_OK;
-        Statement s = prepare("PRAGMA " + QByteArray(schema) + ".table_info(" + quoted(table) + ")", &rc);
-        QList<QByteArray> out;
-        while (s && (rc = sqlite3_step(s.get())) == SQLITE_ROW)
-            out << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
-        return out;
-    }
-
-    // Copies the table's rows; false only when the new file could not take them.
-    bool copyTable(const QByteArray& table, const QString& entity, const QList<QByteArray>& cols,
-                   bool sameLayout, const QByteArray& keyColumn);
-
-    Error m_error;
+    // Walks a table's tree below `page` within the keys (lo, hi]; the rows of each sound leaf go to `emit`
+    // (rowid, values, count; false stops the walk), every page that fails a check to `damaged`.
+    template <typename Emit>
+    bool walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, int depth,
+                   std::vector<DamagedPage>* damaged, bool* faults, Emit& emit);
+    // Marks the pages of an index's tree, or with `out` also reads its entries.
+    void walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qint64>* candidates,
+                   std::vector<bool>* seen);
+    // Each leaf of a table no sound path reaches, found by its type and its rows, given to the first of
+    // `tables` whose rows it holds.
+    template <typename Emit>
+    bool orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit);
+    // The cells of a damaged page that pass their own checks.
+    void candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<Candidate>* out, qint64* dropped);
+    // The values of a candidate's cell, read again.
+    bool candidateValues(const OldTable& t, const Candidate& c, std::vector<Value>* values);
 
 private:
-    bool walk(const QByteArray& table, const QByteArray& list, int count, qint64 first, qint64 last,
-              QList<std::pair<qint64, qint64>>* gaps, std::vector<qint64>* keys);
-    bool copyKeys(const QByteArray& table, const QByteArray& list, int count, const std::vector<qint64>& keys,
-                  size_t begin, size_t end, QList<std::pair<qint64, qint64>>* gaps);
-    bool readsFrom(const QByteArray& table, qint64 from);
-    std::optional<qint64> resumeAbove(const QByteArray& table, qint64 failed);
-    SalvageLoss countLost(const QByteArray& table, const QString& entity,
-                          const QList<std::pair<qint64, qint64>>& gaps, const QByteArray& keyColumn);
+    bool checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64 hi);
+    bool checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
+                     std::vector<Value>* values);
+    bool checkedValues(const OldTable& t, const std::vector<Value>& v) const;
 
-    sqlite3* m_db;
-    sqlite3* m_old;
-    SalvageReport* m_report;
-    QByteArray m_columns; // of the table being walked
+    const PageFile& m_file;
+    std::vector<quint8> m_owned; // 1 a tree page, 2 an overflow page
+    // The rows of the leaf being checked: key and first value; the values of all its cells in a row.
+    std::vector<std::pair<qint64, size_t>> m_rows;
+    std::vector<Value> m_values, m_cell;
+    std::deque<QByteArray> m_buffers; // the overflowing payloads of the leaf being checked
+    std::vector<quint32> m_chain;     // the overflow pages they took
+    std::deque<QByteArray> m_kept;    // overflowing payloads the values of index entries and rows point into
 };
 
-bool Salvager::copyTable(const QByteArray& table, const QString& entity, const QList<QByteArray>& cols,
-                         bool sameLayout, const QByteArray& keyColumn) {
-    QByteArray list;
-    for (const QByteArray& c : cols)
-        list += (list.isEmpty() ? "" : ", ") + quoted(c);
-    // A sound table goes across whole, as SQLite copies a table into an empty one of the same layout.
-    const QByteArray whole = sameLayout
-                                 ? "INSERT INTO main." + quoted(table) + " SELECT * FROM old." + quoted(table)
-                                 : "INSERT INTO main." + quoted(table) + " (" + list + ") SELECT " + list +
-                                       " FROM old." + quoted(table);
-    if (!exec("BEGIN", QStringLiteral("Salvaging")))
+bool Reader::checkedValues(const OldTable& t, const std::vector<Value>& v) const {
+    if (v.size() != t.columns.size())
         return false;
-    int rc = sqlite3_exec(m_db, whole.constData(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-        m_report->rowsCopied += sqlite3_changes64(m_db);
-        // The indexes came across as they were: one that lost rows is made again.
-        QStringList findings{QStringLiteral("ok")};
-        rc = Store::indexCountFindings(m_db, table, &findings);
-        if (rc != SQLITE_OK) {
-            m_error = salvageError(m_db, rc, QStringLiteral("Indexing %1").arg(QString::fromUtf8(table)));
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!(t.allowed[i] & bit(v[i].kind)))
             return false;
-        }
-        if (findings != QStringList{QStringLiteral("ok")} &&
-            !exec("REINDEX main." + quoted(table), QStringLiteral("Indexing the salvaged file")))
+        if (v[i].kind == Value::Text && !pagefile::validText(v[i].bytes, v[i].size, m_file.encoding()))
             return false;
-        return exec("COMMIT", QStringLiteral("Salvaging"));
     }
-    if (!isDamage(rc)) {
-        m_error = salvageError(m_db, rc, QStringLiteral("Copying %1").arg(QString::fromUtf8(table)));
+    if (t.rowidAlias >= 0 && v[size_t(t.rowidAlias)].kind != Value::Null)
         return false;
-    }
-    if (!sqlite3_get_autocommit(m_db))
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    // A damaged page: the table is filled again round it. Its indexes stay and take the rows as they come:
-    // the rows come in key order, and making ten indexes after costs more than that.
-    // The keys alone are read first, round the damaged stretches; the rows of the keys read then go across
-    // in bulk, and only a short stretch that still fails is read row by row.
-    QList<std::pair<qint64, qint64>> gaps;
-    std::vector<qint64> keys;
-    if (!walk(table, QByteArray(), 0, kBefore, kLast, &gaps, &keys))
-        return false;
-    const QList<std::pair<qint64, qint64>> found = gaps; // in key order
-    size_t begin = 0;
-    qsizetype next = 0;
-    for (size_t i = 1; i <= keys.size(); ++i) {
-        // A run of keys ends where a damaged stretch lies between two of them.
-        while (next < found.size() && found[next].second < keys[i - 1])
-            ++next;
-        if (i < keys.size() && !(next < found.size() && found[next].second < keys[i]))
-            continue;
-        if (!copyKeys(table, list, int(cols.size()), keys, begin, i, &gaps))
+    if (t.entityColumn >= 0 && !t.entities.isEmpty()) {
+        const Value& e = v[size_t(t.entityColumn)];
+        if (e.kind != Value::Integer || !t.entities.contains(e.integer))
             return false;
-        begin = i;
     }
-    std::sort(gaps.begin(), gaps.end());
-    if (!gaps.isEmpty())
-        m_report->losses.push_back(countLost(table, entity, gaps, keyColumn));
     return true;
 }
 
-// Copies the rows of the keys `keys[begin, end)` in one statement, which stops at the last of them and so
-// reads no further; where that meets damage, each half alone, down to a row-by-row read of a short stretch.
-// Each stretch is a transaction of its own: a statement that met damage is undone whole.
-bool Salvager::copyKeys(const QByteArray& table, const QByteArray& list, int count,
-                        const std::vector<qint64>& keys, size_t begin, size_t end,
-                        QList<std::pair<qint64, qint64>>* gaps) {
-    if (!exec("BEGIN", QStringLiteral("Salvaging")))
+// A cell's key within its bounds and below the table's counter, its overflow chain on pages of no tree,
+// and its record whole: the values to `values`, pointing into the file or `buffer`.
+bool Reader::checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
+                         std::vector<Value>* values) {
+    if (c.rowid < 1 || c.rowid > t.counter || c.rowid <= lo || c.rowid > hi)
         return false;
-    int rc = SQLITE_OK;
-    Statement copy =
-        prepare("INSERT INTO main." + quoted(table) + " (" + list + ") SELECT " + list + " FROM old." +
-                    quoted(table) + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid LIMIT ?3",
-                &rc);
-    if (copy) {
-        sqlite3_bind_int64(copy.get(), 1, keys[begin]);
-        sqlite3_bind_int64(copy.get(), 2, keys[end - 1]);
-        sqlite3_bind_int64(copy.get(), 3, qint64(end - begin));
-        rc = sqlite3_step(copy.get());
+    const uchar* bytes = nullptr;
+    const size_t chainStart = m_chain.size();
+    bool ok = m_file.payload(c, buffer, &bytes, &m_chain);
+    size_t marked = chainStart;
+    for (; ok && marked < m_chain.size(); ++marked) {
+        ok = m_owned[m_chain[marked]] == 0;
+        if (ok)
+            m_owned[m_chain[marked]] = 2;
     }
-    if (rc == SQLITE_DONE) {
-        m_report->rowsCopied += sqlite3_changes64(m_db);
-        return exec("COMMIT", QStringLiteral("Salvaging"));
+    ok = ok && pagefile::parseRecord(bytes, c.size, values) && checkedValues(t, *values);
+    if (!ok) {
+        for (size_t i = chainStart; i < marked; ++i)
+            if (m_owned[m_chain[i]] == 2)
+                m_owned[m_chain[i]] = 0;
+        m_chain.resize(chainStart);
     }
-    copy.reset();
-    if (!sqlite3_get_autocommit(m_db))
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (!isDamage(rc)) {
-        m_error = salvageError(m_db, rc, QStringLiteral("Copying %1").arg(QString::fromUtf8(table)));
-        return false;
-    }
-    if (end - begin <= size_t(kRowByRow))
-        return exec("BEGIN", QStringLiteral("Salvaging")) &&
-               walk(table, list, count, keys[begin], keys[end - 1], gaps, nullptr) &&
-               exec("COMMIT", QStringLiteral("Salvaging"));
-    const size_t mid = begin + (end - begin) / 2;
-    return copyKeys(table, list, count, keys, begin, mid, gaps) &&
-           copyKeys(table, list, count, keys, mid, end, gaps);
+    return ok;
 }
 
-// Whether the rows from the key `from` on can be read from (the read of the first one does not fail).
-bool Salvager::readsFrom(const QByteArray& table, qint64 from) {
-    int rc = SQLITE_OK;
-    Statement s = prepare("SELECT rowid FROM " + quoted(table) + " WHERE rowid >= ? ORDER BY rowid LIMIT 1",
-                          &rc, m_old);
-    if (!s)
-        return false;
-    sqlite3_bind_int64(s.get(), 1, from);
-    rc = sqlite3_step(s.get());
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+// Every cell of a table leaf checked, the keys in order; the rows to m_rows and m_values. On a fault the
+// overflow pages its cells took are given back.
+bool Reader::checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64 hi) {
+    m_rows.clear();
+    m_values.clear();
+    m_chain.clear();
+    size_t buffers = 0;
+    qint64 previous = lo;
+    bool ok = true;
+    for (int i = 0; ok && i < p.cells; ++i) {
+        CellPayload c;
+        ok = m_file.cell(p, i, &c);
+        if (!ok)
+            break;
+        QByteArray* buffer = nullptr;
+        if (c.overflow != 0) {
+            if (buffers == m_buffers.size())
+                m_buffers.emplace_back();
+            buffer = &m_buffers[buffers++];
+        }
+        ok = checkedCell(t, c, previous, hi, buffer, &m_cell);
+        if (ok) {
+            m_rows.push_back({c.rowid, m_values.size()});
+            m_values.insert(m_values.end(), m_cell.begin(), m_cell.end());
+            previous = c.rowid;
+        }
+    }
+    if (!ok)
+        for (quint32 page : m_chain)
+            m_owned[page] = 0;
+    return ok;
 }
 
-// The lowest key above `failed` from which the read works again, probing ahead by growing steps and then
-// narrowing down; none when nothing above it can be read.
-std::optional<qint64> Salvager::resumeAbove(const QByteArray& table, qint64 failed) {
-    // Unsigned steps: from the lowest key a signed one would not reach the keys in use.
-    const auto plus = [](qint64 key, quint64 step) {
-        const quint64 room = quint64(kLast) - quint64(key);
-        return step >= room ? kLast : qint64(quint64(key) + step);
-    };
-    const qint64 start = failed;
-    for (quint64 step = 1;; step = step >> 63 ? ~quint64(0) : step * 2) {
-        const qint64 probe = plus(start, step);
-        if (!readsFrom(table, probe)) {
-            if (probe == kLast)
-                return std::nullopt;
-            failed = probe;
-            continue;
-        }
-        qint64 lo = failed, hi = probe;
-        while (quint64(hi) - quint64(lo) > 1) {
-            const qint64 mid = plus(lo, (quint64(hi) - quint64(lo)) / 2);
-            (readsFrom(table, mid) ? hi : lo) = mid;
-        }
-        return hi;
+template <typename Emit>
+bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, int depth,
+                       std::vector<DamagedPage>* damaged, bool* faults, Emit& emit) {
+    if (depth > kDeepest || !m_file.page(page) || page < 1 || m_owned[page] != 0 || m_file.isFree(page)) {
+        *faults = true;
+        return true;
     }
-}
-
-// Copies the rows with keys from `first` to `last` in key order, or with `keys` only reads their keys into
-// it; each stretch of keys that could not be read goes to `gaps` (first and last key, both lost).
-bool Salvager::walk(const QByteArray& table, const QByteArray& list, int count, qint64 first, qint64 last,
-                    QList<std::pair<qint64, qint64>>* gaps, std::vector<qint64>* keys) {
-    m_columns = list;
-    int rc = SQLITE_OK;
-    const QByteArray readSql = "SELECT rowid" + (list.isEmpty() ? QByteArray() : ", " + list) + " FROM " +
-                               quoted(table) + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
-    Statement read = prepare(readSql, &rc, m_old);
-    QByteArray marks;
-    for (int i = 0; i < count; ++i)
-        marks += i ? ", ?" : "?";
-    Statement write =
-        read && !list.isEmpty()
-            ? prepare("INSERT INTO main." + quoted(table) + " (" + list + ") VALUES (" + marks + ")", &rc)
-            : Statement();
-    if (!read || (!write && !list.isEmpty())) {
-        m_error = salvageError(m_db, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(table)));
-        return false;
+    TreePage p;
+    if (!m_file.treePage(page, &p) || (p.type != pagefile::TableInterior && p.type != pagefile::TableLeaf)) {
+        *faults = true;
+        damaged->push_back({page, lo, hi});
+        return true;
     }
-    qint64 from = first;
-    for (bool again = false;; again = true) {
-        // Made again after damage: a statement that met it may not read on.
-        if (again)
-            read = prepare(readSql, &rc, m_old);
-        if (!read) {
-            m_error = salvageError(m_old, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(table)));
-            return false;
-        }
-        sqlite3_bind_int64(read.get(), 1, from);
-        sqlite3_bind_int64(read.get(), 2, last);
-        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
-            const qint64 key = sqlite3_column_int64(read.get(), 0);
-            if (!write) {
-                keys->push_back(key);
-                if (key >= last)
-                    return true;
-                from = key + 1;
-                continue;
-            }
-            for (int i = 0; i < count; ++i)
-                sqlite3_bind_value(write.get(), i + 1, sqlite3_column_value(read.get(), i + 1));
-            const int wrc = sqlite3_step(write.get());
-            sqlite3_reset(write.get());
-            if (wrc != SQLITE_DONE) {
-                m_error = salvageError(
-                    m_db, wrc,
-                    QStringLiteral("Salvaging %1 (row %2)").arg(QString::fromUtf8(table)).arg(key));
-                return false;
-            }
-            ++m_report->rowsCopied;
-            if (key >= last)
+    if (p.type == pagefile::TableInterior) {
+        // Each divider is the highest key of the subtree to its left.
+        std::vector<std::pair<quint32, qint64>> children;
+        qint64 previous = lo;
+        for (int i = 0; i < p.cells; ++i) {
+            CellPayload c;
+            if (!m_file.cell(p, i, &c) || c.rowid <= previous || c.rowid > hi || c.child < 2 ||
+                c.child > m_file.pageCount()) {
+                *faults = true;
+                damaged->push_back({page, lo, hi});
                 return true;
-            from = key + 1;
+            }
+            children.push_back({c.child, c.rowid});
+            previous = c.rowid;
         }
-        if (rc == SQLITE_DONE)
-            return true;
-        sqlite3_reset(read.get());
-        if (!isDamage(rc)) {
-            m_error = salvageError(m_db, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(table)));
+        m_owned[page] = 1;
+        previous = lo;
+        for (const auto& [child, key] : children) {
+            if (!walkTable(t, child, previous, key, depth + 1, damaged, faults, emit))
+                return false;
+            previous = key;
+        }
+        return walkTable(t, p.rightChild, previous, hi, depth + 1, damaged, faults, emit);
+    }
+    if (!checkedLeaf(p, t, lo, hi)) {
+        *faults = true;
+        damaged->push_back({page, lo, hi});
+        return true;
+    }
+    m_owned[page] = 1;
+    for (const auto& [rowid, first] : m_rows)
+        if (!emit(t, rowid, m_values.data() + first))
             return false;
+    return true;
+}
+
+void Reader::walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qint64>* candidates,
+                       std::vector<bool>* seen) {
+    if (depth > kDeepest || !m_file.page(page) || page < 2 || m_file.isFree(page))
+        return;
+    if (seen) {
+        if ((*seen)[page])
+            return;
+        (*seen)[page] = true;
+    } else if (m_owned[page] != 0) {
+        return;
+    }
+    TreePage p;
+    if (!m_file.treePage(page, &p) || (p.type != pagefile::IndexInterior && p.type != pagefile::IndexLeaf))
+        return;
+    if (!seen)
+        m_owned[page] = 1;
+    const bool interior = p.type == pagefile::IndexInterior;
+    QByteArray buffer;
+    std::vector<quint32> chain;
+    for (int i = 0; (out || interior) && i < p.cells; ++i) {
+        CellPayload c;
+        if (!m_file.cell(p, i, &c))
+            continue;
+        if (interior)
+            walkIndex(c.child, depth + 1, out, candidates, seen);
+        const uchar* bytes = nullptr;
+        chain.clear();
+        if (!out || !m_file.payload(c, &buffer, &bytes, &chain) ||
+            !pagefile::parseRecord(bytes, c.size, &m_cell) ||
+            m_cell.size() != out->index->columns.size() + 1 || m_cell.back().kind != Value::Integer)
+            continue;
+        const qint64 rowid = m_cell.back().integer;
+        out->rowids.push_back(rowid);
+        if (m_cell.front().kind == Value::Integer)
+            out->firstValues.push_back({rowid, m_cell.front().integer});
+        if (candidates->contains(rowid)) {
+            if (c.overflow != 0) {
+                // Kept apart: the buffer is the next cell's.
+                m_kept.push_back(buffer.left(qsizetype(c.size)));
+                pagefile::parseRecord(reinterpret_cast<const uchar*>(m_kept.back().constData()), c.size,
+                                      &m_cell);
+            }
+            m_cell.pop_back();
+            out->ofCandidates.insert(rowid, m_cell);
         }
-        const std::optional<qint64> resume = resumeAbove(table, from);
-        if (!resume || *resume > last) {
-            gaps->push_back({from, last});
-            return true;
+    }
+    if (interior)
+        walkIndex(p.rightChild, depth + 1, out, candidates, seen);
+}
+
+template <typename Emit>
+bool Reader::orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit) {
+    if (tables.empty())
+        return true;
+    for (quint32 page = 2; page <= m_file.pageCount(); ++page) {
+        if (m_owned[page] != 0 || m_file.isFree(page) || m_file.page(page)[0] != pagefile::TableLeaf)
+            continue;
+        TreePage p;
+        if (!m_file.treePage(page, &p))
+            continue;
+        for (const OldTable* t : tables) {
+            if (!checkedLeaf(p, *t, kLowest, kHighest))
+                continue;
+            m_owned[page] = 1;
+            for (const auto& [rowid, first] : m_rows)
+                if (!emit(*t, rowid, m_values.data() + first))
+                    return false;
+            break;
         }
-        gaps->push_back({from, *resume - 1});
-        from = *resume;
+    }
+    return true;
+}
+
+void Reader::candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<Candidate>* out,
+                          qint64* dropped) {
+    if (m_owned[d.page] != 0)
+        return; // taken whole as a leaf no sound path reached
+    const uchar* base = m_file.page(d.page);
+    const int h = PageFile::headerOffset(d.page);
+    if (base[h] != pagefile::TableLeaf)
+        return;
+    const int pointers = h + 8;
+    const int cells = std::min((base[h + 3] << 8) | base[h + 4], (m_file.usable() - pointers) / 2);
+    QByteArray buffer;
+    for (int i = 0; i < cells; ++i) {
+        const int offset = (base[pointers + 2 * i] << 8) | base[pointers + 2 * i + 1];
+        CellPayload c;
+        m_chain.clear();
+        if (offset < pointers + 2 * cells ||
+            !PageFile::cellAt(base, offset, pagefile::TableLeaf, m_file.usable(), &c) ||
+            !checkedCell(t, c, d.lo, d.hi, &buffer, &m_cell)) {
+            ++*dropped;
+            continue;
+        }
+        out->push_back({c.rowid, d.page, offset});
     }
 }
 
-// The rows of the damaged stretches that an index of the table still names.
-SalvageLoss Salvager::countLost(const QByteArray& table, const QString& entity,
-                                const QList<std::pair<qint64, qint64>>& gaps, const QByteArray& keyColumn) {
-    SalvageLoss loss;
-    loss.entity = entity;
-    loss.rows = -1;
-    int rc = SQLITE_OK;
-    Statement indexes = prepare("SELECT name, (SELECT group_concat(name) FROM pragma_index_info(m.name, "
-                                "'old')) FROM old.sqlite_master m "
-                                "WHERE type = 'index' AND tbl_name = ? ORDER BY name",
-                                &rc);
-    if (!indexes)
-        return loss;
-    sqlite3_bind_text(indexes.get(), 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
-    QList<std::pair<QByteArray, QByteArray>> found; // index, its first column
-    while (sqlite3_step(indexes.get()) == SQLITE_ROW)
-        found.push_back({QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(indexes.get(), 0))),
-                         QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(indexes.get(), 1)))
-                             .split(',')
-                             .value(0)});
-    // The index of the number first, so that the numbers come with the count.
-    std::stable_partition(found.begin(), found.end(),
-                          [&](const auto& i) { return !keyColumn.isEmpty() && i.second == keyColumn; });
-    for (const auto& [index, column] : found) {
-        const bool numbered = !keyColumn.isEmpty() && column == keyColumn;
-        Statement s =
-            prepare("SELECT rowid" + (numbered ? ", " + quoted(column) : QByteArray()) + " FROM old." +
-                        quoted(table) + " INDEXED BY " + quoted(index) +
-                        " WHERE rowid >= ?1 AND rowid <= ?2 AND rowid NOT IN (SELECT rowid FROM main." +
-                        quoted(table) + ")",
-                    &rc);
-        if (!s)
-            continue;
-        qint64 rows = 0;
-        QList<qint64> numbers;
-        for (const auto& [from, to] : gaps) {
-            sqlite3_reset(s.get());
-            sqlite3_bind_int64(s.get(), 1, from);
-            sqlite3_bind_int64(s.get(), 2, to);
-            while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-                ++rows;
-                if (numbered)
-                    numbers << sqlite3_column_int64(s.get(), 1);
-            }
-            if (rc != SQLITE_DONE)
-                break;
-        }
-        if (rc != SQLITE_DONE)
-            continue;
-        std::sort(numbers.begin(), numbers.end());
-        loss.rows = rows;
-        loss.transactionNumbers = numbers;
-        return loss;
+bool Reader::candidateValues(const OldTable& t, const Candidate& c, std::vector<Value>* values) {
+    CellPayload cell;
+    if (!PageFile::cellAt(m_file.page(c.page), c.offset, pagefile::TableLeaf, m_file.usable(), &cell))
+        return false;
+    m_kept.emplace_back();
+    const uchar* bytes = nullptr;
+    std::vector<quint32> chain;
+    return m_file.payload(cell, &m_kept.back(), &bytes, &chain) &&
+           pagefile::parseRecord(bytes, cell.size, values) && checkedValues(t, *values);
+}
+
+// A value of the file's own text as UTF-8.
+QByteArray utf8Of(const Value& v, int encoding) {
+    if (v.kind != Value::Text)
+        return QByteArray();
+    if (encoding == 1)
+        return QByteArray(v.bytes, v.size);
+    QString s(v.size / 2, Qt::Uninitialized);
+    for (int i = 0; i < v.size / 2; ++i) {
+        const uchar a = uchar(v.bytes[2 * i]), b = uchar(v.bytes[2 * i + 1]);
+        s[i] = QChar(encoding == 2 ? char16_t(a | (b << 8)) : char16_t((a << 8) | b));
     }
-    return loss;
+    return s.toUtf8();
+}
+
+bool sameValue(const Value& a, const Value& b) {
+    const bool numbers = (a.kind == Value::Integer || a.kind == Value::Real) &&
+                         (b.kind == Value::Integer || b.kind == Value::Real);
+    if (numbers && a.kind != b.kind)
+        return (a.kind == Value::Integer ? double(a.integer) : a.real) ==
+               (b.kind == Value::Integer ? double(b.integer) : b.real);
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case Value::Null:
+        return true;
+    case Value::Integer:
+        return a.integer == b.integer;
+    case Value::Real:
+        return a.real == b.real;
+    default:
+        return a.size == b.size && std::memcmp(a.bytes, b.bytes, size_t(a.size)) == 0;
+    }
+}
+
+// A table's columns as the database `db` declares them: their names, what each may hold, the column that
+// is the row's key and the entity number's.
+void describeColumns(sqlite3* db, const char* schema, OldTable* t) {
+    int rc = SQLITE_OK;
+    Statement info =
+        prepare(db, "PRAGMA " + QByteArray(schema) + ".table_info(" + quoted(t->name) + ")", &rc);
+    int keys = 0, alias = -1;
+    while (info && sqlite3_step(info.get()) == SQLITE_ROW) {
+        t->columns.push_back(columnText(info.get(), 1));
+        const QByteArray type = columnText(info.get(), 2);
+        t->allowed.push_back(allowedClasses(type));
+        if (sqlite3_column_int(info.get(), 5) > 0) {
+            ++keys;
+            if (type.toUpper() == "INTEGER")
+                alias = int(t->columns.size()) - 1;
+        }
+        if (t->columns.back() == "Z_ENT")
+            t->entityColumn = int(t->columns.size()) - 1;
+    }
+    t->rowidAlias = keys == 1 ? alias : -1;
+}
+
+struct SchemaRow {
+    QByteArray type, name, table, sql;
+    qint64 root = 0;
+};
+
+// The salvage of one damaged file into a new one of the store's layout.
+class Salvager {
+public:
+    Salvager(sqlite3* db, const PageFile& file, const Model& model, const QString& configuration,
+             SalvageReport* report)
+        : m_db(db), m_file(file), m_reader(file), m_model(model), m_configuration(configuration),
+          m_report(report) {}
+
+    bool run();
+    const Error& error() const { return m_error; }
+
+private:
+    bool exec(const QByteArray& sql, const QString& what);
+    bool makeTables();
+    bool readSchema(std::vector<SchemaRow>* rows);
+    bool describe(const std::vector<SchemaRow>& rows);
+    void addTablesFoundByContent();
+    void readCounters();
+    bool prepareCopies();
+    bool copySoundRows();
+    bool copyDamagedRows(TableCopy& copy);
+    void countLoss(const TableCopy& copy, const std::vector<IndexEntries>& indexes);
+    bool finish();
+    QStringList checkedTables() const;
+    bool write(TableCopy& copy, qint64 rowid, const Value* values);
+
+    sqlite3* m_db;
+    const PageFile& m_file;
+    Reader m_reader;
+    const Model& m_model;
+    QString m_configuration;
+    SalvageReport* m_report;
+    Error m_error;
+    QByteArray m_indexSql, m_keyRows;
+    bool m_schemaFaults = false; // a page of the table of tables failed its checks
+    std::deque<OldTable> m_tables;
+    std::vector<OldIndex> m_indexes;
+    std::deque<TableCopy> m_copies; // in the new file's order
+    QHash<const OldTable*, TableCopy*> m_copyOf;
+};
+
+bool Salvager::exec(const QByteArray& sql, const QString& what) {
+    const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        m_error = salvageError(m_db, rc, what);
+    return rc == SQLITE_OK;
+}
+
+// The store's tables; their indexes wait for the rows and are made from them, and the key counters'
+// rows for the entities the damaged file has none of.
+bool Salvager::makeTables() {
+    QByteArray tables =
+        "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);";
+    for (const QByteArray& statement : Store::schemaSql(m_model, m_configuration).split(';')) {
+        const QByteArray one = statement.trimmed();
+        if (one.startsWith("INSERT INTO Z_PRIMARYKEY"))
+            m_keyRows += "INSERT OR IGNORE" + one.mid(6) + ';';
+        else if (one.startsWith("CREATE INDEX"))
+            m_indexSql += one + ';';
+        else if (!one.isEmpty())
+            tables += one + ';';
+    }
+    return exec("BEGIN;" + tables + "COMMIT;", QStringLiteral("Making the salvaged file"));
+}
+
+// The rows of the damaged file's own table of tables, read as any table.
+bool Salvager::readSchema(std::vector<SchemaRow>* rows) {
+    OldTable master;
+    master.name = "sqlite_master";
+    master.root = 1;
+    master.columns = {"type", "name", "tbl_name", "rootpage", "sql"};
+    const quint8 text = bit(Value::Text);
+    master.allowed = {text, text, text, quint8(bit(Value::Integer) | bit(Value::Null)),
+                      quint8(text | bit(Value::Null))};
+    const int encoding = m_file.encoding();
+    auto emit = [&](const OldTable&, qint64, const Value* v) {
+        rows->push_back({utf8Of(v[0], encoding), utf8Of(v[1], encoding), utf8Of(v[2], encoding),
+                         utf8Of(v[4], encoding), v[3].integer});
+        return true;
+    };
+    std::vector<DamagedPage> damaged;
+    m_reader.walkTable(master, 1, kLowest, kHighest, 0, &damaged, &m_schemaFaults, emit);
+    if (rows->empty()) {
+        m_error = damagedError(QStringLiteral("The damaged file's list of tables could not be read."));
+        return false;
+    }
+    return true;
+}
+
+// Each table's columns and each index's, from their statements run in a scratch database.
+bool Salvager::describe(const std::vector<SchemaRow>& rows) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    Db scratch(raw);
+    const auto run = [&](const QByteArray& sql) {
+        int rc = SQLITE_OK;
+        Statement s = prepare(raw, sql, &rc);
+        return s && sqlite3_step(s.get()) == SQLITE_DONE;
+    };
+    for (const SchemaRow& r : rows) {
+        const QByteArray sql = r.sql.trimmed().toUpper();
+        if (r.type != "table" || !sql.startsWith("CREATE TABLE") || sql.contains("WITHOUT ROWID") ||
+            r.root < 2 || r.root > m_file.pageCount() || !run(r.sql))
+            continue;
+        OldTable t;
+        t.name = r.name;
+        t.root = quint32(r.root);
+        describeColumns(raw, "main", &t);
+        if (!t.columns.empty())
+            m_tables.push_back(std::move(t));
+    }
+    for (const SchemaRow& r : rows) {
+        if (r.type != "index" || r.root < 2 || r.root > m_file.pageCount())
+            continue;
+        const QByteArray sql = r.sql.trimmed().toUpper();
+        if (!r.sql.isEmpty() &&
+            ((!sql.startsWith("CREATE INDEX") && !sql.startsWith("CREATE UNIQUE INDEX")) || !run(r.sql)))
+            continue;
+        OldIndex index{r.name, r.table, quint32(r.root), {}};
+        int rc = SQLITE_OK;
+        Statement info = prepare(raw, "PRAGMA index_info(" + quoted(r.name) + ")", &rc);
+        while (info && sqlite3_step(info.get()) == SQLITE_ROW)
+            index.columns.push_back(sqlite3_column_int(info.get(), 1) >= 0 ? sqlite3_column_int(info.get(), 1)
+                                                                           : -1);
+        if (!index.columns.empty())
+            m_indexes.push_back(std::move(index));
+    }
+    return true;
+}
+
+// Where the table of tables lost a table's row, the store's own layout of the table: its rows are then
+// found by their records among the leaves no tree reaches.
+void Salvager::addTablesFoundByContent() {
+    int rc = SQLITE_OK;
+    Statement list =
+        prepare(m_db, "SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY rowid", &rc);
+    while (list && sqlite3_step(list.get()) == SQLITE_ROW) {
+        const QByteArray name = columnText(list.get(), 0);
+        if (std::any_of(m_tables.begin(), m_tables.end(), [&](const OldTable& t) { return t.name == name; }))
+            continue;
+        OldTable t;
+        t.name = name;
+        describeColumns(m_db, "main", &t);
+        if (!t.columns.empty())
+            m_tables.push_back(std::move(t));
+    }
+}
+
+// The entity numbers and key counters the damaged file's counters' table gives, where it can be read:
+// no row of an entity's table has a key above its counter or another entity's number.
+void Salvager::readCounters() {
+    const auto old = std::find_if(m_tables.begin(), m_tables.end(),
+                                  [](const OldTable& t) { return t.name == "Z_PRIMARYKEY"; });
+    QHash<QByteArray, std::pair<qint64, qint64>> counters; // entity name: number, counter
+    if (old != m_tables.end()) {
+        const auto column = [&](const char* name) {
+            const auto it = std::find(old->columns.begin(), old->columns.end(), QByteArray(name));
+            return it == old->columns.end() ? -1 : int(it - old->columns.begin());
+        };
+        const int name = column("Z_NAME"), max = column("Z_MAX");
+        Reader own(m_file); // its pages are read again when the table is copied
+        auto emit = [&](const OldTable&, qint64 rowid, const Value* v) {
+            if (name >= 0 && max >= 0 && v[max].kind == Value::Integer)
+                counters.insert(utf8Of(v[name], m_file.encoding()), {rowid, v[max].integer});
+            return true;
+        };
+        std::vector<DamagedPage> damaged;
+        bool faults = false;
+        own.walkTable(*old, old->root, kLowest, kHighest, 0, &damaged, &faults, emit);
+    }
+    for (const QString& name : m_model.configuration(m_configuration)) {
+        const EntityDesc* e = m_model.entity(name);
+        if (!e)
+            continue;
+        for (OldTable& t : m_tables) {
+            if (t.name != e->table)
+                continue;
+            t.entities.insert(e->number);
+            const auto it = counters.constFind(e->name.toUtf8());
+            if (it != counters.cend()) {
+                t.entities.insert(it->first);
+                t.counter = it->second;
+            }
+        }
+    }
+}
+
+// An insert for each table of the new file that the damaged file has, binding the columns both have.
+bool Salvager::prepareCopies() {
+    QHash<QString, QString> entityOfTable;
+    for (const QString& name : m_model.configuration(m_configuration))
+        if (const EntityDesc* e = m_model.entity(name))
+            entityOfTable.insert(QString::fromUtf8(e->table), e->name);
+    int rc = SQLITE_OK;
+    Statement list =
+        prepare(m_db, "SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY rowid", &rc);
+    while (list && sqlite3_step(list.get()) == SQLITE_ROW) {
+        const QByteArray name = columnText(list.get(), 0);
+        const auto old =
+            std::find_if(m_tables.begin(), m_tables.end(), [&](const OldTable& t) { return t.name == name; });
+        if (old == m_tables.end())
+            continue;
+        TableCopy copy;
+        copy.name = name;
+        copy.entity = entityOfTable.value(QString::fromUtf8(name), QString::fromUtf8(name));
+        copy.old = &*old;
+        QByteArray columns, marks;
+        Statement info = prepare(m_db, "PRAGMA main.table_info(" + quoted(name) + ")", &rc);
+        while (info && sqlite3_step(info.get()) == SQLITE_ROW) {
+            const QByteArray column = columnText(info.get(), 1);
+            const auto at = std::find(old->columns.begin(), old->columns.end(), column);
+            if (at == old->columns.end())
+                continue;
+            const int index = int(at - old->columns.begin());
+            copy.params.push_back(index == old->rowidAlias ? -1 : index);
+            columns += (columns.isEmpty() ? "" : ", ") + quoted(column);
+            marks += marks.isEmpty() ? "?" : ", ?";
+        }
+        if (copy.params.empty())
+            continue;
+        copy.nullBound.assign(copy.params.size(), true);
+        copy.insert = prepare(
+            m_db, "INSERT INTO main." + quoted(name) + " (" + columns + ") VALUES (" + marks + ")", &rc);
+        if (!copy.insert) {
+            m_error = salvageError(m_db, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(name)));
+            return false;
+        }
+        m_copies.push_back(std::move(copy));
+        m_copyOf.insert(&*old, &m_copies.back());
+    }
+    return true;
+}
+
+// One row into the new file; a key the table has already (from a sound page) keeps that row.
+bool Salvager::write(TableCopy& copy, qint64 rowid, const Value* values) {
+    sqlite3_stmt* s = copy.insert.get();
+    const int textEncoding = m_file.encoding() == 1   ? SQLITE_UTF8
+                             : m_file.encoding() == 2 ? SQLITE_UTF16LE
+                                                      : SQLITE_UTF16BE;
+    for (size_t i = 0; i < copy.params.size(); ++i) {
+        const int p = int(i) + 1;
+        if (copy.params[i] < 0) {
+            sqlite3_bind_int64(s, p, rowid);
+            continue;
+        }
+        const Value& v = values[copy.params[i]];
+        // Most columns of most rows are empty, and a binding stays across a reset.
+        const bool wasNull = copy.nullBound[i];
+        copy.nullBound[i] = v.kind == Value::Null;
+        switch (v.kind) {
+        case Value::Null:
+            if (!wasNull)
+                sqlite3_bind_null(s, p);
+            break;
+        case Value::Integer:
+            sqlite3_bind_int64(s, p, v.integer);
+            break;
+        case Value::Real:
+            sqlite3_bind_double(s, p, v.real);
+            break;
+        case Value::Text:
+            sqlite3_bind_text64(s, p, v.bytes, sqlite3_uint64(v.size), SQLITE_STATIC, quint8(textEncoding));
+            break;
+        case Value::Blob:
+            sqlite3_bind_blob64(s, p, v.bytes, sqlite3_uint64(v.size), SQLITE_STATIC);
+            break;
+        }
+    }
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE) {
+        copy.kept.push_back(rowid);
+        ++m_report->rowsCopied;
+        return true;
+    }
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+        ++copy.dropped;
+        return true;
+    }
+    m_error = salvageError(
+        m_db, rc, QStringLiteral("Salvaging %1 (row %2)").arg(QString::fromUtf8(copy.name)).arg(rowid));
+    return false;
+}
+
+// Every table's tree walked from its root, each sound leaf's rows written as they are read; then every
+// index's pages claimed, and the leaves no sound path reached given to the damaged tables.
+bool Salvager::copySoundRows() {
+    auto emit = [this](const OldTable& t, qint64 rowid, const Value* values) {
+        return write(*m_copyOf.value(&t), rowid, values);
+    };
+    for (TableCopy& copy : m_copies)
+        if (!m_reader.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged, &copy.faults,
+                                emit))
+            return false;
+    for (const OldIndex& index : m_indexes)
+        m_reader.walkIndex(index.root, 0, nullptr, nullptr, nullptr);
+    std::vector<const OldTable*> damaged;
+    for (const TableCopy& copy : m_copies)
+        if (copy.faults)
+            damaged.push_back(copy.old);
+    if (!m_reader.orphanLeaves(damaged, emit))
+        return false;
+    for (TableCopy& copy : m_copies)
+        if (copy.faults)
+            std::sort(copy.kept.begin(), copy.kept.end());
+    return true;
+}
+
+// The cells of a damaged table's damaged pages that read whole and that its indexes vouch for: each
+// index that names the key holds the row's values, and at least one names it.
+bool Salvager::copyDamagedRows(TableCopy& copy) {
+    const OldTable& t = *copy.old;
+    for (const DamagedPage& d : copy.damaged)
+        m_reader.candidatesOf(t, d, &copy.candidates, &copy.dropped);
+    QSet<qint64> keys;
+    for (const Candidate& c : copy.candidates)
+        keys.insert(c.rowid);
+    std::vector<IndexEntries> indexes;
+    for (const OldIndex& index : m_indexes) {
+        if (index.table != t.name)
+            continue;
+        IndexEntries entries;
+        entries.index = &index;
+        std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
+        m_reader.walkIndex(index.root, 0, &entries, &keys, &seen);
+        indexes.push_back(std::move(entries));
+    }
+    std::vector<Value> values;
+    for (const Candidate& c : copy.candidates) {
+        if (std::binary_search(copy.kept.begin(), copy.kept.end(), c.rowid) ||
+            !m_reader.candidateValues(t, c, &values)) {
+            ++copy.dropped;
+            continue;
+        }
+        bool named = false, same = true;
+        for (const IndexEntries& e : indexes) {
+            const auto it = e.ofCandidates.constFind(c.rowid);
+            if (it == e.ofCandidates.cend())
+                continue;
+            named = true;
+            for (size_t i = 0; same && i < e.index->columns.size(); ++i) {
+                const int column = e.index->columns[i];
+                same = column < 0 ||
+                       (size_t(column) < values.size() && sameValue(values[size_t(column)], (*it)[i]));
+            }
+        }
+        if (!named || !same) {
+            ++copy.dropped;
+            continue;
+        }
+        const size_t before = copy.kept.size();
+        if (!write(copy, c.rowid, values.data()))
+            return false;
+        if (copy.kept.size() > before) // in order again for the next candidate's look-up
+            std::inplace_merge(copy.kept.begin(), copy.kept.end() - 1, copy.kept.end());
+    }
+    countLoss(copy, indexes);
+    return true;
+}
+
+// What a damaged table lost: the keys its fullest readable index names that were not salvaged, with the
+// numbers of lost transactions where the index of their numbers holds them.
+void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>& indexes) {
+    SalvageLoss loss;
+    loss.entity = copy.entity;
+    const auto lost = [&](qint64 rowid) {
+        return rowid >= 1 && rowid <= copy.old->counter &&
+               !std::binary_search(copy.kept.begin(), copy.kept.end(), rowid);
+    };
+    // An index holds one entry a row: the fullest is the one of most entries.
+    const IndexEntries* fullest = nullptr;
+    for (const IndexEntries& e : indexes)
+        if (!fullest || e.rowids.size() > fullest->rowids.size())
+            fullest = &e;
+    if (fullest) {
+        std::vector<qint64> rowids = fullest->rowids;
+        std::sort(rowids.begin(), rowids.end());
+        rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+        loss.rows = std::count_if(rowids.begin(), rowids.end(), lost);
+    }
+    if (!fullest)
+        loss.rows = copy.dropped > 0 || !copy.damaged.empty() ? -1 : 0;
+    const OldTable& t = *copy.old;
+    for (const IndexEntries& e : indexes) {
+        const int first = e.index->columns.front();
+        if (copy.name != "ZMASTERS" || first < 0 || t.columns[size_t(first)] != "ZTRANSNUM")
+            continue;
+        QSet<qint64> seen;
+        for (const auto& [rowid, number] : e.firstValues)
+            if (lost(rowid) && !seen.contains(rowid)) {
+                seen.insert(rowid);
+                loss.transactionNumbers << number;
+            }
+        std::sort(loss.transactionNumbers.begin(), loss.transactionNumbers.end());
+        break;
+    }
+    if (loss.rows != 0)
+        m_report->losses.push_back(loss);
+}
+
+// The counters, never below a key in use; the company's own description; the indexes made from the rows;
+// and the whole file checked as SQLite checks it.
+bool Salvager::finish() {
+    if (!m_keyRows.isEmpty() && !exec(m_keyRows, QStringLiteral("Salvaging the key counters")))
+        return false;
+    for (const QString& name : m_model.configuration(m_configuration)) {
+        const EntityDesc* e = m_model.entity(name);
+        if (!e || std::none_of(m_copies.begin(), m_copies.end(),
+                               [&](const TableCopy& c) { return c.name == e->table; }))
+            continue;
+        if (!exec("UPDATE Z_PRIMARYKEY SET Z_MAX = max(ifnull(Z_MAX, 0), (SELECT ifnull(max(Z_PK), 0) FROM " +
+                      quoted(e->table) + ")) WHERE Z_ENT = " + QByteArray::number(e->number),
+                  QStringLiteral("Salvaging the key counters")))
+            return false;
+    }
+    int rc = SQLITE_OK;
+    Statement meta = prepare(m_db, "SELECT count(*) FROM main.Z_METADATA WHERE Z_VERSION = 1", &rc);
+    if (!meta || sqlite3_step(meta.get()) != SQLITE_ROW || sqlite3_column_int(meta.get(), 0) != 1) {
+        m_error = damagedError(QStringLiteral("The company file's own description could not be read."));
+        return false;
+    }
+    meta.reset();
+    if (!exec(m_indexSql, QStringLiteral("Indexing the salvaged file")) ||
+        !exec("COMMIT", QStringLiteral("Salvaging")))
+        return false;
+    const QStringList findings = checkedTables();
+    if (findings != QStringList{QStringLiteral("ok")}) {
+        m_error = damagedError(
+            QStringLiteral("The salvaged file is not sound: %1").arg(findings.join(QStringLiteral("; "))));
+        return false;
+    }
+    return true;
+}
+
+// SQLite's integrity check of the new file; of a big one table by table, each with its indexes, the
+// tables shared out among a few connections of their own: the check reads every row and index entry
+// again, and in one thread would cost more than the salvage's reading did. "ok" alone when all is sound.
+QStringList Salvager::checkedTables() const {
+    // A connection of its own reads the whole schema first: worth it for a big file only. One connection
+    // checks the file whole, the freelist and every page's use with it.
+    const size_t wanted = size_t(m_report->rowsCopied / 50000) + 1;
+    const size_t count =
+        std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), wanted), 1, 4);
+    std::vector<QByteArray> statements;
+    if (count == 1) {
+        statements.push_back("PRAGMA integrity_check");
+    } else {
+        std::vector<std::pair<size_t, QByteArray>> bySize;
+        for (const TableCopy& copy : m_copies)
+            bySize.push_back({copy.kept.size(), copy.name});
+        std::sort(bySize.begin(), bySize.end(), std::greater<>());
+        statements.push_back("PRAGMA integrity_check(sqlite_master)");
+        for (const auto& [rows, name] : bySize)
+            statements.push_back("PRAGMA integrity_check(" + quoted(name) + ")");
+    }
+    std::atomic<size_t> next{0};
+    std::mutex lock;
+    QStringList findings;
+    const QByteArray path = sqlite3_db_filename(m_db, "main");
+    const auto check = [&] {
+        sqlite3* raw = nullptr;
+        const int rc =
+            sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        Db db(raw);
+        for (size_t i; (i = next++) < statements.size();) {
+            int prc = rc;
+            Statement s = rc == SQLITE_OK ? prepare(raw, statements[i], &prc) : Statement();
+            QStringList mine;
+            while (s && (prc = sqlite3_step(s.get())) == SQLITE_ROW)
+                mine << QString::fromUtf8(columnText(s.get(), 0));
+            if (prc != SQLITE_DONE)
+                mine << QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(prc));
+            mine.removeAll(QStringLiteral("ok"));
+            const std::lock_guard<std::mutex> hold(lock);
+            findings << mine;
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (size_t i = 1; i < std::min(count, statements.size()); ++i)
+            workers.emplace_back(check);
+        check();
+    }
+    return findings.isEmpty() ? QStringList{QStringLiteral("ok")} : findings;
+}
+
+bool Salvager::run() {
+    std::vector<SchemaRow> schema;
+    if (!makeTables() || !readSchema(&schema) || !describe(schema))
+        return false;
+    if (m_schemaFaults)
+        addTablesFoundByContent();
+    readCounters();
+    if (!exec("BEGIN", QStringLiteral("Salvaging")) || !prepareCopies() || !copySoundRows())
+        return false;
+    for (TableCopy& copy : m_copies)
+        if (copy.faults && !copyDamagedRows(copy))
+            return false;
+    for (TableCopy& copy : m_copies)
+        copy.insert.reset();
+    return finish();
 }
 
 // What the user calls the rows of an entity.
@@ -403,10 +1020,6 @@ void syncFile(const QString& path) {
         ::close(fd);
     }
 }
-
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
 
 } // namespace
 
@@ -449,27 +1062,7 @@ QString damagedFileName(const QString& path) {
     }
 }
 
-namespace {
-// A copy of the damaged file to read from, without the query planner's statistics: a table the statistics
-// call small is otherwise read whole and sorted, so that its damaged page stops every read of it, where a
-// read by key goes round the page. When the statistics cannot be dropped the copy reads as it is.
-bool readingCopy(const QString& damaged, const QString& copy) {
-    QFile::remove(copy);
-    if (!QFile::copy(damaged, copy))
-        return false;
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(copy).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                    nullptr);
-    std::unique_ptr<sqlite3, DbCloser> db(raw);
-    sqlite3_exec(raw,
-                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; DROP TABLE IF EXISTS sqlite_stat1; "
-                 "DROP TABLE IF EXISTS sqlite_stat4;",
-                 nullptr, nullptr, nullptr);
-    return true;
-}
-} // namespace
-
-bool salvageStoreFile(const QString& damagedFile, const QString& target, const Model& model,
+bool salvageStoreFile(const QString& damaged, const QString& target, const Model& model,
                       const QString& configuration, SalvageReport* report, Error* error) {
     SalvageReport local;
     SalvageReport& out = report ? *report : local;
@@ -479,148 +1072,47 @@ bool salvageStoreFile(const QString& damagedFile, const QString& target, const M
                                     QStringLiteral("The file \"%1\" is there already.").arg(target)));
         return false;
     }
-    const QString copy = target + QStringLiteral("-read");
-    struct RemoveCopy {
-        const QString& path;
-        ~RemoveCopy() { QFile::remove(path); }
-    } removeCopy{copy};
-    if (!readingCopy(damagedFile, copy)) {
-        setError(error, Error::make(kCocoaErrorDomain, codes::FileWrite,
-                                    QStringLiteral("The file \"%1\" could not be read.").arg(damagedFile)));
+    // The whole file is read once, into memory: it is never written, and its journal stays as it is.
+    PageFile file;
+    QString why;
+    if (!file.load(damaged, &why)) {
+        setError(error,
+                 damagedError(QStringLiteral("The file \"%1\" could not be read: %2.").arg(damaged, why)));
         return false;
     }
-    const QString& damaged = copy;
     bool ok = false;
+    Error failure;
     {
         sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(
-            QFile::encodeName(target).constData(), &raw,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
-        std::unique_ptr<sqlite3, DbCloser> db(raw);
-        const QByteArray uri =
-            QUrl::fromLocalFile(QFileInfo(damaged).absoluteFilePath()).toEncoded() + "?mode=ro";
-        sqlite3* rawOld = nullptr;
-        const int oldRc = sqlite3_open_v2(
-            uri.constData(), &rawOld, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
-        std::unique_ptr<sqlite3, DbCloser> oldDb(rawOld);
-        if (oldRc == SQLITE_OK) {
-            sqlite3_extended_result_codes(rawOld, 1);
-            registerSqlFunctions(rawOld);
-        }
-        Salvager s(raw, rawOld, &out);
-        if (rc == SQLITE_OK && oldRc != SQLITE_OK)
-            rc = oldRc;
-        if (rc != SQLITE_OK)
-            s.m_error = salvageError(raw, rc, QStringLiteral("Making the salvaged file"));
-        ok = rc == SQLITE_OK;
-        if (ok) {
+        const int rc =
+            sqlite3_open_v2(QFile::encodeName(target).constData(), &raw,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        Db db(raw);
+        Salvager s(raw, file, model, configuration, &out);
+        if (rc != SQLITE_OK) {
+            failure = salvageError(raw, rc, QStringLiteral("Making the salvaged file"));
+        } else {
             sqlite3_extended_result_codes(raw, 1);
             ok = registerSqlFunctions(raw) &&
-                 s.exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
-                        "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;",
-                        QStringLiteral("Making the salvaged file"));
-        }
-        // The damaged file is read, never written: its journal, if any, stays as it is.
-        int attachRc = SQLITE_OK;
-        Statement attach = ok ? s.prepare("ATTACH DATABASE ? AS old", &attachRc) : Statement();
-        if (ok && attach) {
-            sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
-            attachRc = sqlite3_step(attach.get());
-            attach.reset();
-            ok = attachRc == SQLITE_DONE;
+                 sqlite3_exec(raw,
+                              "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
+                              "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA threads=4;",
+                              nullptr, nullptr, nullptr) == SQLITE_OK;
             if (!ok)
-                s.m_error = salvageError(raw, attachRc, QStringLiteral("Reading the damaged file"));
-        } else if (ok) {
-            ok = false;
-            s.m_error = salvageError(raw, attachRc, QStringLiteral("Reading the damaged file"));
-        }
-        // The store's layout: a sound table's indexes come across with its rows, a damaged table's take its
-        // rows as they are copied.
-        QByteArray tablesSql =
-            "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);";
-        QByteArray keyRows;
-        for (const QByteArray& statement : Store::schemaSql(model, configuration).split(';')) {
-            const QByteArray one = statement.trimmed();
-            if (one.startsWith("INSERT INTO Z_PRIMARYKEY"))
-                keyRows += "INSERT OR IGNORE" + one.mid(6) + ';';
-            else if (!one.isEmpty())
-                tablesSql += one + ';';
-        }
-        ok = ok && s.exec("BEGIN;" + tablesSql + "COMMIT;", QStringLiteral("Making the salvaged file"));
-        // The tables of the old file: its schema must be readable for anything to be salvaged.
-        QSet<QByteArray> oldTables;
-        if (ok) {
-            int lrc = SQLITE_OK;
-            Statement list = s.prepare("SELECT name FROM old.sqlite_master WHERE type = 'table'", &lrc);
-            while (list && (lrc = sqlite3_step(list.get())) == SQLITE_ROW)
-                oldTables.insert(
-                    QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0))));
-            if (lrc != SQLITE_DONE) {
-                ok = false;
-                s.m_error = salvageError(raw, lrc, QStringLiteral("Reading the damaged file's tables"));
-            }
-        }
-        QHash<QByteArray, QString> entityOfTable;
-        QHash<QByteArray, int> numberOfTable;
-        for (const QString& name : model.configuration(configuration))
-            if (const EntityDesc* e = model.entity(name)) {
-                entityOfTable.insert(e->table, e->name);
-                numberOfTable.insert(e->table, e->number);
-            }
-        QList<QByteArray> newTables;
-        if (ok) {
-            int lrc = SQLITE_OK;
-            Statement list =
-                s.prepare("SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY rowid", &lrc);
-            while (list && sqlite3_step(list.get()) == SQLITE_ROW)
-                newTables << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
-        }
-        for (const QByteArray& table : std::as_const(newTables)) {
-            if (!ok)
-                break;
-            if (!oldTables.contains(table))
-                continue;
-            const QList<QByteArray> mine = s.columns("main", table), theirs = s.columns("old", table);
-            QList<QByteArray> common;
-            for (const QByteArray& c : mine)
-                if (theirs.contains(c))
-                    common << c;
-            const QString entity = entityOfTable.value(table, QString::fromUtf8(table));
-            const QByteArray key = table == "ZMASTERS" ? QByteArrayLiteral("ZTRANSNUM") : QByteArray();
-            ok = common.isEmpty() || s.copyTable(table, entity, common, mine == theirs, key);
-        }
-        // Every entity keeps a counter, never below a key in use or a key a lost row is known to have had.
-        if (ok && !keyRows.isEmpty())
-            ok = s.exec("BEGIN;" + keyRows, QStringLiteral("Salvaging the key counters"));
-        for (auto it = numberOfTable.cbegin(); ok && it != numberOfTable.cend(); ++it) {
-            if (!newTables.contains(it.key()))
-                continue;
-            ok = s.exec(
-                "UPDATE Z_PRIMARYKEY SET Z_MAX = max(ifnull(Z_MAX, 0), (SELECT ifnull(max(Z_PK), 0) FROM " +
-                    quoted(it.key()) + ")) WHERE Z_ENT = " + QByteArray::number(it.value()),
-                QStringLiteral("Salvaging the key counters"));
-        }
-        ok = ok && s.exec("COMMIT", QStringLiteral("Salvaging the key counters"));
-        if (ok) {
-            int mrc = SQLITE_OK;
-            Statement meta = s.prepare("SELECT count(*) FROM main.Z_METADATA WHERE Z_VERSION = 1", &mrc);
-            ok = meta && sqlite3_step(meta.get()) == SQLITE_ROW && sqlite3_column_int(meta.get(), 0) == 1;
-            if (!ok)
-                s.m_error =
-                    Error::make(kCocoaErrorDomain, codes::FileDamaged,
-                                QStringLiteral("The company file's own description could not be read."));
-        }
-        ok = ok && s.exec("DETACH DATABASE old; PRAGMA journal_mode=DELETE;",
-                          QStringLiteral("Finishing the salvaged file"));
-        if (!ok) {
+                failure = salvageError(raw, SQLITE_ERROR, QStringLiteral("Making the salvaged file"));
+            ok = ok && s.run();
+            if (!ok && failure.description().isEmpty())
+                failure = s.error();
             if (!sqlite3_get_autocommit(raw))
                 sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
-            setError(error, s.error());
         }
     }
     if (!ok) {
         QFile::remove(target);
         QFile::remove(target + QStringLiteral("-journal"));
+        setError(error, failure);
+        out.losses.clear();
+        out.rowsCopied = 0;
         return false;
     }
     syncFile(target);

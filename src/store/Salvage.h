@@ -1,8 +1,10 @@
 #pragma once
-// The rows of a damaged store file that SQLite can still read, copied into a new file of the store's own
-// layout. A table with a damaged page loses only the rows on that page: its rows are read in key order,
-// and at a damaged page the read starts again past it. Keys and the key counters are carried as they are;
-// an index that does not match its table is made anew. The damaged file is only read.
+// The rows of a damaged store file, read from its pages and written into a new file of the store's own
+// layout. Each table's tree is walked page by page and every page checked whole; a sound page's rows all
+// come across, a damaged page's rows only where they read whole and the table's indexes vouch for them,
+// and leaves a damaged tree no longer reaches are found by their rows. Keys come across as they are, never
+// one above the table's key counter; the indexes are made anew from the rows; the new file passes SQLite's
+// integrity check. The damaged file is only read.
 
 #include "store/StoreValues.h"
 
@@ -32,8 +34,8 @@ struct SalvageReport {
 };
 
 // Writes `target` (which must not exist) from the readable rows of `damaged`, in the tables of the model's
-// configuration. False with the error when the file gives no store at all (no metadata, no table list) or
-// the new file cannot be written; `target` is then removed.
+// configuration. False with the error when the file gives no store at all (no metadata, no table list),
+// the new file cannot be written or is not sound; `target` and its journal are then removed.
 bool salvageStoreFile(const QString& damaged, const QString& target, const Model& model,
                       const QString& configuration, SalvageReport* report, Error* error);
 

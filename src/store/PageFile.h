@@ -1,0 +1,99 @@
+#pragma once
+// A reader of an SQLite database file's pages that trusts none of them: the file header, the freelist,
+// tree pages checked whole before a cell of theirs is used, and records parsed into values that point into
+// the file. What the salvage of a damaged store file reads the rows with, where SQLite itself would stop
+// at the first damaged page.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace store::pagefile {
+
+enum PageType : quint8 {
+    IndexInterior = 0x02,
+    TableInterior = 0x05,
+    IndexLeaf = 0x0A,
+    TableLeaf = 0x0D,
+};
+
+// One value of a record; text and blobs point into the file or into the record's own buffer.
+struct Value {
+    enum Class : quint8 { Null, Integer, Real, Text, Blob };
+    Class kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char* bytes = nullptr;
+    int size = 0;
+};
+
+// A tree page that passed every structural check.
+struct TreePage {
+    quint32 number = 0;
+    quint8 type = 0;
+    int cells = 0;
+    quint32 rightChild = 0; // interior pages
+    const uchar* base = nullptr;
+    int pointers = 0; // offset of the cell pointer array within the page
+    int cellOffset(int i) const { return (base[pointers + 2 * i] << 8) | base[pointers + 2 * i + 1]; }
+};
+
+// A cell's payload as it lies on its page, before the overflow chain is followed.
+struct CellPayload {
+    qint64 rowid = 0;  // table cells
+    quint32 child = 0; // interior cells
+    quint64 size = 0;  // of the whole payload
+    const uchar* local = nullptr;
+    int localSize = 0;
+    quint32 overflow = 0; // the first overflow page, 0 when all of it is local
+    int cellSize = 0;     // bytes the cell takes on its page
+};
+
+class PageFile {
+public:
+    // Reads the whole file; false with the reason when it is no SQLite database.
+    bool load(const QString& path, QString* why);
+
+    int pageSize() const { return m_pageSize; }
+    int usable() const { return m_usable; }
+    quint32 pageCount() const { return m_pageCount; }
+    int encoding() const { return m_encoding; } // 1 UTF-8, 2 UTF-16le, 3 UTF-16be
+    bool isFree(quint32 page) const { return page < m_free.size() && m_free[page]; }
+    // The page's bytes, or null for a number outside the file.
+    const uchar* page(quint32 number) const;
+    // Where the page's own header starts (after the file header on page 1).
+    static int headerOffset(quint32 number) { return number == 1 ? 100 : 0; }
+
+    // The page as a tree page of one of the four types, checked whole: its header, cell count and pointer
+    // array, each cell inside the content area and none overlapping another or a freeblock, and every byte
+    // of the page accounted for. False for any fault.
+    bool treePage(quint32 number, TreePage* out) const;
+    // The cell `i` of a tree page as it lies on the page; false when it does not fit.
+    bool cell(const TreePage& page, int i, CellPayload* out) const;
+    static bool cellAt(const uchar* base, int offset, quint8 type, int usable, CellPayload* out);
+    // The whole payload, local or gathered from its overflow chain into `buffer`; the chain must be in the
+    // file, off the freelist, of the right length and end in 0. Each page of the chain goes to `chain`.
+    bool payload(const CellPayload& cell, QByteArray* buffer, const uchar** bytes,
+                 std::vector<quint32>* chain) const;
+
+private:
+    bool readFreelist();
+
+    QByteArray m_bytes;
+    int m_pageSize = 0;
+    int m_usable = 0;
+    quint32 m_pageCount = 0;
+    int m_encoding = 1;
+    std::vector<bool> m_free;
+};
+
+// Parses a record into `values`: header size, serial types, sizes summing exactly to the payload. False
+// for a malformed record.
+bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values);
+// Whether text is valid in the file's encoding.
+bool validText(const char* bytes, int size, int encoding);
+quint64 readVarint(const uchar* at, const uchar* end, int* length);
+
+} // namespace store::pagefile
