@@ -23,6 +23,7 @@
 #include "sales/salesforms/SalesGrid.h"
 #include "sales/salesforms/SalesStyles.h"
 #include "sales/styles/FormStyle.h"
+#include "support/MessageBoxes.h"
 #include "support/ModalRun.h"
 #include "support/PdfPanel.h"
 #include "support/Screenshot.h"
@@ -417,80 +418,11 @@ TEST_F(WindowsFitTest, ASmallDialogIsWideEnoughForItsTitle) {
     EXPECT_GE(width, needed);
 }
 
-// The buttons of a message box that do not show whole: outside the box, narrower than their texts ask,
-// or over the next one.
-QStringList cutButtons(QMessageBox& box) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QStringList cut;
-    const QList<QAbstractButton*> buttons = box.buttons();
-    const auto inBox = [&box](const QAbstractButton* b) {
-        return b->rect().translated(b->mapTo(&box, QPoint()));
-    };
-    for (const QAbstractButton* b : buttons) {
-        const QRect at = inBox(b);
-        const bool over = std::any_of(buttons.begin(), buttons.end(), [&](const QAbstractButton* other) {
-            return other != b && inBox(other).intersects(at);
-        });
-        if (!box.rect().contains(at) || b->width() < b->sizeHint().width() || over)
-            cut << QStringLiteral("%1 at %2..%3 (%4 asked) in %5")
-                       .arg(b->text())
-                       .arg(at.x())
-                       .arg(at.right())
-                       .arg(b->sizeHint().width())
-                       .arg(box.width());
-    }
-    return cut + cutTexts(&box);
-}
-
-// The messages shown, each checked as it shows and answered with the button of the text asked;
-// their titles and buttons ("Name Not Found: Quick Add/Cancel/Set Up") in the order shown. The program's
-// own name titles a box without a title of its own.
-class ShownMessages {
-public:
-    ShownMessages() : m_name(QGuiApplication::applicationDisplayName()) {
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyfold"));
-    }
-    ~ShownMessages() { QGuiApplication::setApplicationDisplayName(m_name); }
-    ShownMessages(const ShownMessages&) = delete;
-    ShownMessages& operator=(const ShownMessages&) = delete;
-
-    // The next message is answered with the button `answer`, after `then` ran inside it.
-    void answer(const QString& answer, std::function<void()> then = {}) {
-        testsupport::whenModalRuns<QMessageBox>(
-            [](QWidget* w) { return qobject_cast<QMessageBox*>(w); },
-            [this, answer, then](QMessageBox& box) {
-                QStringList texts;
-                for (QAbstractButton* b : box.buttons())
-                    texts << b->text();
-                seen << box.text() + QStringLiteral(": ") + texts.join(u'/');
-                EXPECT_EQ(cutButtons(box).join(QStringLiteral(", ")).toStdString(), "")
-                    << seen.back().toStdString();
-                if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
-                    QDir().mkpath(dir);
-                    testsupport::SaveScreenshot(
-                        &box, {}, dir + QStringLiteral("/message_%1.png").arg(seen.size()), true);
-                }
-                if (then)
-                    then();
-                const QList<QAbstractButton*> buttons = box.buttons();
-                const auto chosen = std::find_if(buttons.begin(), buttons.end(),
-                                                 [&](QAbstractButton* b) { return b->text() == answer; });
-                EXPECT_NE(chosen, buttons.end())
-                    << answer.toStdString() << " in " << seen.back().toStdString();
-                (chosen != buttons.end() ? *chosen : buttons.back())->click();
-            });
-    }
-    QStringList seen;
-
-private:
-    QString m_name;
-};
-
 // Every message the alert presenter shows has its buttons whole inside its box, whatever their texts and
 // number, with a title or under the program's name, over a window or on its own.
 TEST_F(WindowsFitTest, EveryMessageShowsItsButtonsWholeInsideItsBox) {
     QtAlertPresenter boxes;
-    ShownMessages messages;
+    testsupport::ShownMessages messages{&cutTexts};
     struct Case {
         const char* title;
         const char* message;
@@ -526,7 +458,7 @@ TEST_F(WindowsFitTest, EveryMessageShowsItsButtonsWholeInsideItsBox) {
 TEST_F(WindowsFitTest, TheFormsMessagesShowTheirButtonsWhole) {
     QtAlertPresenter boxes;
     ScopedAlertPresenter shown{&boxes};
-    ShownMessages messages;
+    testsupport::ShownMessages messages{&cutTexts};
     TransWindowController* bill = open(136, TransKind::Bill);
     ASSERT_TRUE(bill);
     messages.answer(QStringLiteral("Quick Add"));

@@ -4,11 +4,13 @@
 
 #include "DLTWindowFixture.h"
 
+#include "../../support/MessageBoxes.h"
 #include "../OfxTestDocuments.h"
 
 #include "app/document/DocActions.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/MatchWindowController.h"
+#include "core/ui/QtAlertPresenter.h"
 #include "core/ui/ViewExtensions.h"
 #include "entries/AccntForm.h"
 #include "kit/CompanyWindowArea.h"
@@ -380,6 +382,18 @@ TEST_F(StatementFileWindowTest, FromTheDesktopAStatementFileNeedsAnOpenCompany) 
     EXPECT_EQ(alerts.shown[0].message, QStringLiteral("We cannot proceed until you open a company file."));
     EXPECT_EQ(alerts.shown[0].informativeText, QStringLiteral("Please Open a Company File"));
     alerts.shown.clear();
+}
+
+// "Import complete" as the user sees it: its OK and Accept Matched whole inside the box.
+TEST_F(StatementFileWindowTest, TheImportCompleteMessageShowsItsButtonsWhole) {
+    ASSERT_GT(pairedAccount("Harbor Checking", kAccntBank, "10100", "501", "CHECKING"), 0);
+    QtAlertPresenter boxes;
+    ScopedAlertPresenter shown{&boxes};
+    testsupport::ShownMessages messages;
+    messages.answer(QStringLiteral("OK"));
+    import(statementFile("whole.ofx", QStringLiteral("10100"),
+                         bank("501", "CHECKING", ofxtest::line(QStringLiteral("W1")))));
+    EXPECT_EQ(messages.seen, QStringList({QStringLiteral("Import complete: OK/Accept Matched")}));
 }
 
 } // namespace
