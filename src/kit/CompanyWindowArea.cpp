@@ -231,11 +231,14 @@ protected:
                         b->ensurePolished();
                         b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
                     }
+                    // The row takes the title's room too; a minimum set on it replaces what its buttons
+                    // ask, so it is never less than that.
                     auto* buttons = box->findChild<QDialogButtonBox*>();
                     const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
                     if (buttons)
                         buttons->setMinimumWidth(
-                            std::max(buttons->minimumWidth(), needed - margins.left() - margins.right()));
+                            std::max({buttons->minimumWidth(), buttons->minimumSizeHint().width(),
+                                      needed - margins.left() - margins.right()}));
                 } else if (dialog->width() < needed) {
                     dialog->resize(needed, dialog->height());
                 }

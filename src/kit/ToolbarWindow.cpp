@@ -772,12 +772,14 @@ public:
         panel->installEventFilter(this);
         action_ = bar->addWidget(this);
         bar->hide();
+        // A panel closed goes on a later turn: a new panel may hold the bar by then, and keeps it shown.
         connect(panel, &QObject::destroyed, bar, [bar, action = action_] {
             if (action) {
                 bar->removeAction(action);
                 action->deleteLater();
             }
-            bar->hide();
+            if (bar->actions().isEmpty())
+                bar->hide();
         });
     }
     ~ToolbarHolder() override {

@@ -437,6 +437,12 @@ bool NewCompanySetupController::createNewCompany(QString* error) {
     m_madeFiles << path;
     if (saved.companyName().isEmpty())
         tempFileURL = path;
+    // The file names no company until the interview is finished: the main window is titled then.
+    if (TFCompanyFileDoc* made = TFCompanyFileDoc::currentCompanyDoc()) {
+        made->setIsInterviewStandIn(true);
+        if (const auto& setName = companyShellHooks().companyToolbarSetName)
+            setName(QString());
+    }
     prefs->setFirstTime(false);
     CloseCompanyToolbar();
     restorePrefs(saved);
@@ -709,6 +715,8 @@ void NewCompanySetupController::setupItems(TFCoreDataAccess& connection) {
 }
 
 void NewCompanySetupController::windowWillClose(bool kept) {
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc(); kept && doc)
+        doc->setIsInterviewStandIn(false);
     if (!kept) {
         closeAndDeleteCurrentFile();
         // A cancelled interview leaves the company that was open as it was, its name and title too.

@@ -30,6 +30,7 @@
 #include "entries/ui/TFComboBox.h"
 #include "forms/TEditForms.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/ToolbarWindow.h"
 #include "lists/kinds/EdListName.h"
 #include "payroll/items/PayItem.h"
 #include "platform/CalendarStore.h"
@@ -77,6 +78,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -988,6 +990,95 @@ TEST_F(SampleCompanies, NewCompanyKeepsTheOpenCompanyUntilTheInterviewIsDone) {
     EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->fileURL(), copy);
     EXPECT_EQ(PrefGetPref()->companyName().toStdString(), "Copperleaf Tea Company")
         << "the company closed by the new one keeps its own preferences";
+    alerts.shown.clear();
+}
+
+// File > New Company over a company with a window open: cancelled on its first page the company keeps its
+// icon bar and its window; from the second page on the main window names no company until Finish, and a
+// cancel there brings the company back with both; the company finished opens with its icon bar.
+TEST_F(SampleCompanies, NewCompanyLeavesTheIconBarAndTheWindowsAsTheyWere) {
+    openSample(kSamples[1]);
+    alerts.shown.clear();
+    const QString title = program.mainWindow().windowTitle();
+    // The icon bar as the main window shows it: the bar that holds it.
+    const auto iconBar = [this] {
+        const auto* bar = program.mainWindow().findChild<QToolBar*>(QStringLiteral("companyToolbarBar"));
+        return bar && bar->isVisible() && NorvaneToolbarController::sharedInstance().toolbarVisible();
+    };
+    const auto invoiceOpen = [] {
+        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        const centers::TransWindowController* w =
+            doc ? centers::TransWindowController::windowOfKind(doc, centers::TransKind::Invoice) : nullptr;
+        return w && !w->isClosed() && w->widget()->isVisible();
+    };
+    ASSERT_TRUE(DoMenuCommand(132, nullptr)); // Customers > Create Invoices
+    turn();
+    ASSERT_TRUE(invoiceOpen());
+    ASSERT_TRUE(iconBar());
+    QAction* make = walk::menuAction(program.mainWindow(), QStringLiteral("newCompany"));
+    ASSERT_TRUE(make && make->isEnabled());
+    // The interview run to `pages` pages past the first, then cancelled.
+    const auto cancelledAfter = [&](int pages) {
+        bool ran = false;
+        QString titleInside;
+        testsupport::whenModalRuns<setup::NewCompanyInterview>(
+            [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
+            [&](setup::NewCompanyInterview& window) {
+                ran = true;
+                auto* next = window.findChild<QPushButton*>(QStringLiteral("next"));
+                auto* cancel = window.findChild<QPushButton*>(QStringLiteral("cancel"));
+                auto* name = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
+                ASSERT_TRUE(next && cancel && name);
+                if (pages > 0) {
+                    name->setFocus();
+                    QTest::keyClicks(name, QStringLiteral("Retail"));
+                    auto* form = window.findChild<QComboBox*>(QStringLiteral("taxForm"));
+                    ASSERT_TRUE(form);
+                    form->setFocus();
+                    for (int i = 0; i < 7; ++i)
+                        QTest::keyClick(form, Qt::Key_Down);
+                }
+                for (int page = 0; page < pages; ++page) {
+                    QTest::mouseClick(next, Qt::LeftButton);
+                    turn();
+                }
+                titleInside = program.mainWindow().windowTitle();
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+        make->trigger();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                return ran && TFCompanyFileDoc::currentCompanyDoc();
+            },
+            10000));
+        for (int i = 0; i < 4; ++i)
+            turn();
+        return titleInside;
+    };
+    EXPECT_EQ(cancelledAfter(0).toStdString(), title.toStdString());
+    EXPECT_TRUE(iconBar()) << "cancelled on the first page";
+    if (qEnvironmentVariableIsSet("TF_SCREENSHOT_DIR"))
+        testsupport::SaveScreenshot(&program.mainWindow(), {}, screenshotPath("new-company-cancelled.png"),
+                                    true);
+    EXPECT_TRUE(invoiceOpen()) << "cancelled on the first page";
+    EXPECT_EQ(program.mainWindow().windowTitle().toStdString(), title.toStdString());
+
+    EXPECT_EQ(cancelledAfter(1).toStdString(), "Tallyfold") << "the new company is not made before Finish";
+    EXPECT_EQ(program.mainWindow().windowTitle().toStdString(), title.toStdString());
+    EXPECT_TRUE(iconBar()) << "cancelled on the second page";
+    EXPECT_TRUE(invoiceOpen()) << "cancelled on the second page";
+    failShown();
+
+    ASSERT_TRUE(walk::newCompanyByInterview([&] { make->trigger(); }, QStringLiteral("Retail")));
+    for (int i = 0; i < 4; ++i)
+        turn();
+    EXPECT_TRUE(program.mainWindow().windowTitle().startsWith(QStringLiteral("Retail")))
+        << program.mainWindow().windowTitle().toStdString();
+    EXPECT_TRUE(iconBar()) << "the company finished";
+    if (qEnvironmentVariableIsSet("TF_SCREENSHOT_DIR"))
+        testsupport::SaveScreenshot(&program.mainWindow(), {}, screenshotPath("new-company-finished.png"),
+                                    true);
     alerts.shown.clear();
 }
 

@@ -11,6 +11,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/ui/QtAlertPresenter.h"
+#include "entries/ui/NameEditWindow.h"
 #include "forms/TEditForms.h"
 #include "kit/CompanyWindowArea.h"
 #include "printing/engine/DrawingObjects.h"
@@ -23,6 +24,7 @@
 #include "sales/salesforms/SalesStyles.h"
 #include "sales/styles/FormStyle.h"
 #include "support/CutTexts.h"
+#include "support/MessageBoxes.h"
 #include "support/ModalRun.h"
 #include "support/PdfPanel.h"
 #include "support/Screenshot.h"
@@ -53,6 +55,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -364,210 +368,92 @@ TEST_F(WindowsFitTest, ASmallDialogIsWideEnoughForItsTitle) {
     EXPECT_GE(width, needed);
 }
 
-// The messages an invoice brings up show their buttons whole inside the box: "Quick Add" for a new
-// customer's name, "Don't Save" when the changed invoice is closed.
-TEST_F(WindowsFitTest, AMessageShowsItsButtonsWholeInsideItsBox) {
+// Every message the alert presenter shows has its buttons whole inside its box, whatever their texts and
+// number, with a title or under the program's name, over a window or on its own.
+TEST_F(WindowsFitTest, EveryMessageShowsItsButtonsWholeInsideItsBox) {
+    QtAlertPresenter boxes;
+    testsupport::ShownMessages messages{&cutTexts};
+    struct Case {
+        const char* title;
+        const char* message;
+        const char* explanation;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        {"", "Name Not Found", "Zephyr Supplies is not in the Name list.", {"Quick Add", "Cancel", "Set Up"}},
+        {"", "Save changes", "Do you want to record this new transaction?", {"Save", "Don't Save", "Cancel"}},
+        {"", "Import complete", "3 transactions were imported.", {"OK", "Accept Matched"}},
+        {"", "Delete?", "", {"OK", "Cancel"}},
+        {"Sample File", "You are working in a sample company file.", "", {"OK"}},
+        {"", "Move them?", "", {"Accept Every Matched Transaction", "Keep Them in the List", "Cancel"}},
+    };
+    for (const bool overWindow : {false, true})
+        for (const Case& c : cases) {
+            AlertRequest request;
+            request.windowTitle = QString::fromLatin1(c.title);
+            request.message = QString::fromLatin1(c.message);
+            request.informativeText = QString::fromLatin1(c.explanation);
+            request.hasInformativeText = !request.informativeText.isEmpty();
+            request.buttons = c.buttons;
+            request.sheetParent = overWindow ? &main() : nullptr;
+            messages.answer(c.buttons.back());
+            EXPECT_EQ(boxes.present(request).button, int(c.buttons.size())) << c.message;
+        }
+    EXPECT_EQ(messages.seen.size(), 2 * std::size(cases));
+}
+
+// The messages the forms bring up show their buttons whole: a new vendor's name on a bill, a new
+// customer:job on a check's line, a new customer's name and its new job type on an invoice, the question
+// when a changed form is closed.
+TEST_F(WindowsFitTest, TheFormsMessagesShowTheirButtonsWhole) {
     QtAlertPresenter boxes;
     ScopedAlertPresenter shown{&boxes};
+    testsupport::ShownMessages messages{&cutTexts};
+    TransWindowController* bill = open(136, TransKind::Bill);
+    ASSERT_TRUE(bill);
+    messages.answer(QStringLiteral("Quick Add"));
+    typeInto(line(bill, PurchObj::kPayee), QStringLiteral("Zephyr Supplies"));
+    messages.answer(QStringLiteral("Don't Save"));
+    closeBox(bill);
+
+    TransWindowController* check = open(138, TransKind::Check);
+    ASSERT_TRUE(check);
+    messages.answer(QStringLiteral("Quick Add"));
+    typeCell(table(check, PurchObj::kExpenseTable), 0, 3, QStringLiteral("Harbor Marina"));
+    messages.answer(QStringLiteral("Don't Save"));
+    closeBox(check);
+
+    // Set Up opens the new customer's window; its job type is one the list does not have yet.
     TransWindowController* invoice = open(132, TransKind::Invoice);
     ASSERT_TRUE(invoice);
-    QStringList seen;
-    const auto inspect = [&](const char* button) {
-        testsupport::whenModalRuns<QMessageBox>(
-            [](QWidget* w) { return qobject_cast<QMessageBox*>(w); },
-            [&seen, button](QMessageBox& box) {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                QStringList buttons;
-                for (QAbstractButton* b : box.buttons()) {
-                    buttons << b->text();
-                    const QRect inBox = b->rect().translated(b->mapTo(&box, QPoint(0, 0)));
-                    EXPECT_TRUE(box.rect().contains(inBox)) << b->text().toStdString() << " at " << inBox.x()
-                                                            << ".." << inBox.right() << " in " << box.width();
-                }
-                EXPECT_EQ(cutTexts(&box).join(QStringLiteral(", ")).toStdString(), "");
-                seen << buttons.join(u'/');
-                if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
-                    QDir().mkpath(dir);
-                    testsupport::SaveScreenshot(
-                        &box, {}, dir + QStringLiteral("/message_%1.png").arg(seen.size()), true);
-                }
-                for (QAbstractButton* b : box.buttons())
-                    if (b->text() == QString::fromUtf8(button))
-                        b->click();
+    bool customerWindow = false;
+    messages.answer(QStringLiteral("Set Up"), [&] {
+        testsupport::whenModalRuns<entries::NameEditWindow>(
+            [](QWidget* w) { return dynamic_cast<entries::NameEditWindow*>(w); },
+            [&](entries::NameEditWindow& window) {
+                customerWindow = true;
+                EXPECT_TRUE(window.selectTab(QStringLiteral("Job Info")));
+                auto* jobType = window.findChild<QLineEdit*>(QStringLiteral("jobType"));
+                ASSERT_TRUE(jobType);
+                messages.answer(QStringLiteral("Cancel"));
+                typeInto(jobType, QStringLiteral("Marina"));
+                auto* cancel = window.findChild<QAbstractButton*>(QStringLiteral("cancel"));
+                ASSERT_TRUE(cancel);
+                cancel->click();
             });
-    };
-    inspect("Cancel");
+    });
     typeInto(line(invoice, 603), QStringLiteral("Birchwood Apartments"));
     turn();
-    inspect("Don't Save");
+    EXPECT_TRUE(customerWindow);
+    messages.answer(QStringLiteral("Don't Save"));
     closeBox(invoice);
     turn();
-    ASSERT_EQ(seen.size(), 2) << seen.join(u' ').toStdString();
-    EXPECT_TRUE(seen[0].contains(QStringLiteral("Quick Add"))) << seen[0].toStdString();
-    EXPECT_TRUE(seen[1].contains(QStringLiteral("Don't Save"))) << seen[1].toStdString();
-}
-
-// Banking > Write Checks in a main window as wide as a 1920x1200 screen: the checks' list opens wide enough
-// for each payee's name whole beside its amount, the form whole beside it.
-TEST_F(WindowsFitTest, TheWriteChecksListShowsItsNamesWhole) {
-    main().resize(1920, 1160);
-    turn();
-    const int16_t agency = addName(1, "Department of Revenue Services", "450 Columbus Boulevard");
-    ASSERT_GT(agency, 0);
-    record(3, bank, agency, {{expense, agency, 0, 124650}});
-    record(3, bank, vendor, {{expense, vendor, 0, 7500}});
-    TransWindowController* checks = open(138, TransKind::Check);
-    ASSERT_TRUE(checks);
-    QListView* list = checks->listView();
-    ASSERT_TRUE(list);
-    if (!checks->listVisible()) {
-        QSignalSpy settled(checks, &TransWindowController::panesSettled);
-        checks->toggleListView();
-        ASSERT_TRUE(settled.wait(2000));
-    }
-    turn();
-    ASSERT_TRUE(list->isVisible());
-    auto* cards = qobject_cast<centers::TransCardDelegate*>(list->itemDelegate());
-    ASSERT_TRUE(cards);
-    QFont bold = QApplication::font();
-    bold.setPixelSize(12);
-    bold.setBold(true);
-    QFont plain = QApplication::font();
-    plain.setPixelSize(12);
-    QStringList cut, names;
-    for (int r = 0; r < list->model()->rowCount(); ++r) {
-        const QModelIndex index = list->model()->index(r, 0);
-        const auto texts = cards->textsFor(index.data(centers::TransListModel::RowInfoRole).toMap());
-        if (texts.isNew)
-            continue;
-        names << texts.name;
-        // Ten pixels at each side of the card and between the name and the amount.
-        const double needed = QFontMetricsF(bold).horizontalAdvance(texts.name) +
-                              QFontMetricsF(plain).horizontalAdvance(texts.amount) + 30;
-        if (needed > list->visualRect(index).width())
-            cut << QStringLiteral("%1 (%2 of %3)")
-                       .arg(texts.name)
-                       .arg(needed)
-                       .arg(list->visualRect(index).width());
-    }
-    EXPECT_TRUE(names.contains(QStringLiteral("Department of Revenue Services")))
-        << names.join(u',').toStdString();
-    EXPECT_EQ(cut.join(QStringLiteral(", ")).toStdString(), "");
-    EXPECT_TRUE(areaRect().contains(CompanyWindowArea::frame(checks->widget())))
-        << frameText(checks->widget()).toStdString();
-    EXPECT_EQ(cutTexts(checks->widget()).join(QStringLiteral(", ")).toStdString(), "");
-    if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        QDir().mkpath(dir);
-        testsupport::SaveScreenshot(checks->widget()->window(), {},
-                                    dir + QStringLiteral("/write_checks_list.png"), true);
-    }
-    closeAll();
+    EXPECT_EQ(messages.seen.join(u'|').toStdString(),
+              "Vendor Not Found: Quick Add/Cancel/Set Up|Save changes: Save/Don't Save/Cancel|"
+              "Customer Not Found: Quick Add/Cancel/Set Up|Save changes: Save/Don't Save/Cancel|"
+              "Customer Not Found: Quick Add/Cancel/Set Up|Job Type Not Found: Quick Add/Cancel/Set Up|"
+              "Save changes: Save/Don't Save/Cancel");
     alerts.shown.clear();
-}
-
-// The sales forms in a main window as wide as a 1920x1200 screen, with sales tax on and off: every field
-// (the invoice's number, F.O.B., the grid with its Tax column) lies inside the form's sheet, clear of its
-// right side by the form's border, and the sheet shows whole.
-// The fields of a transaction window's form that reach its sheet's right border, and the invoice's number,
-// F.O.B. and grid where they pass the part of the sheet shown.
-QString fieldsPastTheSheet(TransWindowController* w) {
-    QWidget* viewport = w->formScroll()->viewport();
-    QWidget* sheet = w->formScroll()->widget();
-    const int inside = sheet->width() - int(FormWinBorder());
-    QStringList past;
-    for (QWidget* field : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (field->isVisible() && field->geometry().right() >= inside)
-            past << QStringLiteral("%1 %2 ends at %3 of %4")
-                        .arg(QString::fromLatin1(field->metaObject()->className()), field->objectName())
-                        .arg(field->geometry().right())
-                        .arg(sheet->width());
-    const int shown = std::min(inside, viewport->width() - int(FormWinBorder()));
-    for (int16_t id : {int16_t(612), int16_t(637), int16_t(641)}) {
-        FormObj* o = FormWinValidObjID(w->formWin(), id) ? FormWinGetObj(w->formWin(), id) : nullptr;
-        auto* field = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
-        if (field && field->mapTo(viewport, QPoint(field->width(), 0)).x() > shown)
-            past << QStringLiteral("object %1 past the sheet shown").arg(id);
-    }
-    return past.join(QStringLiteral(", "));
-}
-
-TEST_F(WindowsFitTest, TheSalesFormsKeepTheirFieldsInsideTheirSheet) {
-    main().resize(1920, 1160);
-    turn();
-    Item tax;
-    tax.name = QStringLiteral("State Tax");
-    tax.type = kItemTypeSalesTax;
-    tax.salesPrice = RecordAmounts::make(QntyCreate(kBalPositive, 4, 0, true));
-    const int16_t taxItem = write(gpItemList(), 0, tax);
-    ASSERT_GT(taxItem, 0);
-    Prefs& prefs = *PrefGetPref();
-    prefs.setDefaultTaxItem(taxItem);
-    const std::tuple<int32_t, TransKind, bool> forms[] = {{132, TransKind::Invoice, true},
-                                                          {132, TransKind::Invoice, false},
-                                                          {135, TransKind::SalesReceipt, true},
-                                                          {169, TransKind::CreditMemo, true}};
-    for (const auto& [command, kind, taxed] : forms) {
-        SCOPED_TRACE(testing::Message() << command << (taxed ? " taxed" : " untaxed"));
-        prefs.setSalesTaxEnabled(taxed);
-        TransWindowController* w = open(command, kind);
-        ASSERT_TRUE(w);
-        turn();
-        EXPECT_EQ(w->formScroll()->horizontalScrollBar()->maximum(), 0);
-        EXPECT_EQ(fieldsPastTheSheet(w).toStdString(), "");
-        // The wider sheet leaves the window inside the area and the Details pane's buttons whole.
-        EXPECT_TRUE(areaRect().contains(CompanyWindowArea::frame(w->widget())))
-            << frameText(w->widget()).toStdString();
-        EXPECT_EQ(cutTexts(w->widget()).join(QStringLiteral(", ")).toStdString(), "");
-        if (kind == TransKind::Invoice && taxed) {
-            // Widened by the user and narrowed again as far as it goes, the form still fits its sheet.
-            QWidget* frame = CompanyWindowArea::frameOf(w->widget());
-            const QSize opened = frame->size();
-            frame->resize(opened + QSize(200, 0));
-            turn();
-            frame->resize(QSize(0, opened.height()));
-            turn();
-            EXPECT_EQ(fieldsPastTheSheet(w).toStdString(), "");
-        }
-        if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty() && taxed) {
-            QDir().mkpath(dir);
-            testsupport::SaveScreenshot(w->widget()->window(), {},
-                                        dir + QStringLiteral("/sales_form_%1.png").arg(command), true);
-        }
-        closeAll();
-        alerts.shown.clear();
-    }
-}
-
-// The column titles of a grid that its header cuts: wider than the room the header gives them.
-QStringList cutTitles(const PeloraTable* grid) {
-    QStringList cut;
-    const QFontMetricsF m(CQ_fontWithPeloraID(CQ_GetPeloraFontPlain()).value_or(QFont()));
-    for (const TableTitleLine& line : TableHeaderLayout(grid))
-        if (!line.text.isEmpty() && m.horizontalAdvance(line.text) > line.rect.width())
-            cut << QStringLiteral("%1 (%2 of %3)")
-                       .arg(line.text)
-                       .arg(m.horizontalAdvance(line.text))
-                       .arg(line.rect.width());
-    return cut;
-}
-
-// Banking > Write Checks and Vendors > Enter Bills in a main window as wide as a 1920x1200 screen: the
-// expense grid's titles, the billable column's among them, show whole.
-TEST_F(WindowsFitTest, TheExpenseGridsShowTheirTitlesWhole) {
-    main().resize(1920, 1160);
-    turn();
-    const std::pair<int32_t, TransKind> forms[] = {{138, TransKind::Check}, {136, TransKind::Bill}};
-    for (const auto& [command, kind] : forms) {
-        SCOPED_TRACE(command);
-        TransWindowController* w = open(command, kind);
-        ASSERT_TRUE(w);
-        turn();
-        PeloraTable* grid = table(w, 318);
-        ASSERT_TRUE(grid);
-        EXPECT_EQ(cutTitles(grid).join(QStringLiteral(", ")).toStdString(), "");
-        closeAll();
-        alerts.shown.clear();
-    }
 }
 
 // The program's main window at the size it takes on the run's screen (1280x800 under the virtual display

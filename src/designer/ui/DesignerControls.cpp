@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace designer {
 
@@ -140,6 +143,23 @@ void FWImageView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange)
         update();
     QWidget::changeEvent(event);
+}
+
+void KeepInsideScreen(QWidget& window) {
+    const QScreen* s = window.screen();
+    if (!s)
+        return;
+    const QRect avail = s->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QSize decoration = frame.size() - window.size();
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(avail.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), avail.left(), avail.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), avail.top(), avail.bottom() + 1 - fitted.height()));
+    if (fitted == frame)
+        return;
+    window.move(fitted.topLeft());
+    if (fitted.size() != frame.size())
+        window.resize(fitted.size() - decoration);
 }
 
 } // namespace designer

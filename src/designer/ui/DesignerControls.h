@@ -1,7 +1,8 @@
 #pragma once
 
 // Small controls of the designer's windows: the font panel that follows the selected text, the label field
-// of a fields-palette row, the image pop-up button and the image view with a disabled look.
+// of a fields-palette row, the image pop-up button and the image view with a disabled look; a window kept
+// inside its screen.
 
 #include <QImage>
 #include <QLineEdit>
@@ -88,5 +89,9 @@ protected:
 private:
     QImage m_image;
 };
+
+// Moves a top-level window back inside its screen's visible frame, its title bar included, and makes it
+// no larger than that frame where it can be made smaller.
+void KeepInsideScreen(QWidget& window);
 
 } // namespace designer

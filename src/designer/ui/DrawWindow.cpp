@@ -469,19 +469,7 @@ void SKTDrawWindowController::setUpForPrintInfo(const PrintInfo* info) {
 }
 
 void SKTDrawWindowController::keepInsideScreen() {
-    const QScreen* s = screen();
-    if (!s)
-        return;
-    const QRect avail = s->availableGeometry();
-    const QRect frame = frameGeometry();
-    const QSize decoration = frame.size() - size();
-    QRect fitted(frame.topLeft(), frame.size().boundedTo(avail.size()));
-    fitted.moveLeft(std::clamp(fitted.left(), avail.left(), avail.right() + 1 - fitted.width()));
-    fitted.moveTop(std::clamp(fitted.top(), avail.top(), avail.bottom() + 1 - fitted.height()));
-    if (fitted == frame)
-        return;
-    move(fitted.topLeft());
-    resize(fitted.size() - decoration);
+    KeepInsideScreen(*this);
 }
 
 void SKTDrawWindowController::showEvent(QShowEvent* event) {

@@ -313,4 +313,21 @@ void FormattingPaletteWindowController::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+void FormattingPaletteWindowController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    KeepInsideScreen(*this);
+}
+
+void FormattingPaletteWindowController::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible())
+        KeepInsideScreen(*this);
+}
+
+void FormattingPaletteWindowController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        KeepInsideScreen(*this);
+}
+
 } // namespace designer

@@ -46,6 +46,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The palette stays inside the screen as it shows, as a window manager places it (a move) and as it
+    // grows.
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     FormattingPaletteWindowController();

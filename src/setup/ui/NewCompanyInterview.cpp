@@ -4,6 +4,7 @@
 #include "app/document/CompanyFiles.h"
 #include "app/document/CompanyOpenClose.h"
 #include "app/document/MenuCommands.h"
+#include "app/document/SavedDesktop.h"
 #include "app/document/TFCompanyFileDoc.h"
 #include "app/document/WinGlue.h"
 #include "centers/reminders/RemindersModule.h"
@@ -16,6 +17,7 @@
 #include "core/values/DateText.h"
 #include "core/values/StoredAmount.h"
 #include "entries/EdListEditForm.h"
+#include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
 #include "lists/engine/EdListEdit.h"
 #include "lists/kinds/EdListItems.h"
@@ -46,6 +48,8 @@
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace setup {
 
@@ -736,7 +740,9 @@ void StartupInterview(bool closeFirst) {
     if (TFCompanyFileDoc::currentCompanyDoc())
         previous = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
     // The open company's windows close (a refused close runs no interview); the company itself stays
-    // open until the interview has made the new one, so that a cancelled interview leaves it as it was.
+    // open until the interview has made the new one, so that a cancelled interview leaves it as it was,
+    // its windows opened again.
+    const QVariantMap desktop = TFCompanyFileDoc::currentCompanyDoc() ? CaptureDesktop() : QVariantMap();
     if (TFCompanyFileDoc::currentCompanyDoc() && !CloseAllWindows(true, true, false) && closeFirst)
         return;
     // The reminders of the company the interview makes wait until it is done.
@@ -756,15 +762,8 @@ void StartupInterview(bool closeFirst) {
     SetRunningNewCompanyInterview(&controller);
     if (!companyWasOpen) {
         QString error;
-        if (controller.createNewCompany(&error)) {
+        if (controller.createNewCompany(&error))
             controller.createdNewFile = true;
-            // The stand-in file names no company: the main window is titled when the new one is made.
-            if (TFCompanyFileDoc* standIn = TFCompanyFileDoc::currentCompanyDoc()) {
-                standIn->setIsInterviewStandIn(true);
-                if (const auto& setName = companyShellHooks().companyToolbarSetName)
-                    setName(QString());
-            }
-        }
     }
     int result = QDialog::Rejected;
     {
@@ -788,6 +787,12 @@ void StartupInterview(bool closeFirst) {
     if (delegate && result != QDialog::Accepted && !TFCompanyFileDoc::currentCompanyDoc() &&
         !previous.isEmpty() && QFileInfo::exists(previous))
         delegate->applicationOpenFile(previous);
+    // The company opened again from its file has none of them: they had closed before it did.
+    const QList<QWidget*> shown = CompanyWindowArea::frontToBack();
+    if (const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        result != QDialog::Accepted && doc && doc->fileURL() == previous &&
+        std::none_of(shown.begin(), shown.end(), [](const QWidget* w) { return w->isVisible(); }))
+        ReopenDesktop(desktop);
     if (delegate)
         delegate->noCompanyOpenChecker();
 }

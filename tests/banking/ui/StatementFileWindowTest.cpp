@@ -4,11 +4,13 @@
 
 #include "DLTWindowFixture.h"
 
+#include "../../support/MessageBoxes.h"
 #include "../OfxTestDocuments.h"
 
 #include "app/document/DocActions.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/MatchWindowController.h"
+#include "core/ui/QtAlertPresenter.h"
 #include "core/ui/ViewExtensions.h"
 #include "entries/AccntForm.h"
 #include "kit/CompanyWindowArea.h"
@@ -452,6 +454,18 @@ TEST_F(StatementFileWindowTest, AQuickAddedPayeeWaitsForItsAccountAndANewOneIsAn
                   "JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO "
                   "LEFT JOIN ZNAMES n ON n.Z_PK = t.ZNAMEMO WHERE m.ZFITID = 'W1' ORDER BY t.Z_PK")),
               QStringLiteral("Harbor Checking|-42|HARBOR HARDWARE 1\nHardware|42|-"));
+}
+
+// "Import complete" as the user sees it: its OK and Accept Matched whole inside the box.
+TEST_F(StatementFileWindowTest, TheImportCompleteMessageShowsItsButtonsWhole) {
+    ASSERT_GT(pairedAccount("Harbor Checking", kAccntBank, "10100", "501", "CHECKING"), 0);
+    QtAlertPresenter boxes;
+    ScopedAlertPresenter shown{&boxes};
+    testsupport::ShownMessages messages;
+    messages.answer(QStringLiteral("OK"));
+    import(statementFile("whole.ofx", QStringLiteral("10100"),
+                         bank("501", "CHECKING", ofxtest::line(QStringLiteral("W1")))));
+    EXPECT_EQ(messages.seen, QStringList({QStringLiteral("Import complete: OK/Accept Matched")}));
 }
 
 } // namespace

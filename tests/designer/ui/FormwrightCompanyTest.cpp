@@ -677,7 +677,7 @@ TEST_F(FormwrightCompanyTest, TheDesignWindowFitsTheScreen) {
 }
 
 // The Format palette that opens beside it stands inside the screen's visible frame too, its last row (the
-// spacing and the Font button) on the screen.
+// spacing and the Font button) on the screen, wherever it is placed.
 TEST_F(FormwrightCompanyTest, TheFormatPaletteFitsTheScreen) {
     UserDefaults::standardUserDefaults().setObject(QStringLiteral("formatting_palette_closed"), false);
     std::unique_ptr<FormwrightProgram> fw = linkInProcess();
@@ -693,6 +693,28 @@ TEST_F(FormwrightCompanyTest, TheFormatPaletteFitsTheScreen) {
     EXPECT_TRUE(visible.contains(frame))
         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
         << visible.width() << "x" << visible.height();
+
+    // Placed with its foot past the screen's, as a window manager puts it in the free corner below the
+    // template's windows, and grown there, it comes back whole on the screen.
+    const auto placedInside = [&palette, &visible](const char* how) {
+        programtest::turn();
+        QTest::qWait(100);
+        programtest::turn();
+        const QRect at = palette.frameGeometry();
+        EXPECT_TRUE(visible.contains(at))
+            << how << ": " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << " in "
+            << visible.width() << "x" << visible.height();
+    };
+    palette.move(visible.right() - palette.frameGeometry().width() + 40,
+                 visible.bottom() - palette.frameGeometry().height() / 2);
+    placedInside("moved");
+    palette.resize(palette.width(), palette.height() + 60);
+    placedInside("grown");
+    if (const QString shots = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        EXPECT_TRUE(
+            palette.screen()->grabWindow(0).save(shots + QStringLiteral("/format-palette-screen.png")));
+    }
     ASSERT_TRUE(w->close());
     programtest::turn();
 }
