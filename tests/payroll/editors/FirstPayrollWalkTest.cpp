@@ -225,7 +225,7 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
     const int16_t bob = employee("Bob", "Diaz", "123-45-6789", [](QWidget& w) {
         earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("C"));
     });
     QStringList said;
     const int16_t cy = employee(
@@ -233,7 +233,7 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
         [](QWidget& w) {
             earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
             choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
-            type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+            choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
         },
         &said);
     ASSERT_TRUE(bob > 0 && cy > 0);
@@ -329,7 +329,7 @@ TEST_F(FirstPayrollWalkTest, EachFilingStatusAndTheStateLivedInAreWithheldByTheT
             if (c.illinois)
                 choose(control<QComboBox>(w, "stateLived"), QStringLiteral("IL"));
             else
-                type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+                choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
         });
         ASSERT_GT(c.employee, 0) << c.first;
     }
@@ -367,12 +367,12 @@ TEST_F(FirstPayrollWalkTest, TheRunsRowsAreOrdinaryTextAndTheSummaryFollowsTheHo
     const int16_t ann = employee("Ann", "Lee", "123-45-6781", [](QWidget& w) {
         earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
     });
     const int16_t bob = employee("Bob", "Diaz", "123-45-6782", [](QWidget& w) {
         earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("C"));
     });
     ASSERT_TRUE(ann > 0 && bob > 0);
     FormWinType* pay = openPayEmployees();

@@ -92,7 +92,7 @@ TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeReviewAndPayLiabilitiesShowT
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
         choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
         type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
     });
     ASSERT_GT(ann, 0);
     failShown();
@@ -122,7 +122,7 @@ TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeReviewAndPayLiabilitiesShowT
         [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
         [&](FormWinType* form) {
             if (FormWinValidObjID(form, kPayTaxFirstAgency)) {
-                answerTaxes(form, {{1, QString(), QStringLiteral("3%")}}, "first_payroll_taxes.png");
+                answerTaxDefaults(form);
                 return;
             }
             shoot(form, "first_payroll_review.png");

@@ -79,7 +79,7 @@ protected:
             choose(w.findChild<QComboBox*>(QStringLiteral("payPeriod")), QStringLiteral("Biweekly"));
             choose(w.findChild<QComboBox*>(QStringLiteral("fedFilingStatus")), QStringLiteral("Single"));
             type(w.findChild<QLineEdit*>(QStringLiteral("fedAllowances")), QString::fromLatin1(allowances));
-            type(w.findChild<QLineEdit*>(QStringLiteral("stateMisc")), QStringLiteral("A"));
+            choose(w.findChild<QComboBox*>(QStringLiteral("stateFilingStatus")), QStringLiteral("A"));
         });
     }
     // The printed page that shows the text, and whether each of the figures is printed on it.
@@ -116,7 +116,7 @@ TEST_F(W2PrintProgramTest, TheReviewedW2sAndTheW3PrintWithTheirFigures) {
                   [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
                   [&](FormWinType* form) {
                       if (form == taxQuestion())
-                          answerTaxes(form, {{1, QString(), QStringLiteral("3%")}}, "w2-payroll-taxes.png");
+                          answerTaxDefaults(form);
                       else
                           click(form, kOKButtonID);
                   }),
