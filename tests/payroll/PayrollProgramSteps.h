@@ -82,9 +82,9 @@ protected:
         programtest::HoldClock();
     }
 
-    // File > New Company: the name, an address in Connecticut, the federal ID and the tax form, the
-    // industry's chart.
-    void makeCompanyThroughTheInterview() {
+    // File > New Company: the name, an address in Connecticut (or at `cityLine`), the federal ID and the
+    // tax form, the industry's chart.
+    void makeCompanyThroughTheInterview(const QString& cityLine = QStringLiteral("Hartford, CT 06103")) {
         TheStartWindow().refresh();
         TheStartWindow().showDispatcherOrOtherWindow();
         turn();
@@ -93,7 +93,7 @@ protected:
             [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
             [&](setup::NewCompanyInterview& window) {
                 ran = true;
-                fillTheInterview(window);
+                fillTheInterview(window, cityLine);
             });
         TheStartWindow().newButton()->click();
         for (int i = 0; i < 100 && !ran; ++i)
@@ -347,7 +347,7 @@ protected:
     program::Program program;
 
 private:
-    static void fillTheInterview(setup::NewCompanyInterview& window) {
+    static void fillTheInterview(setup::NewCompanyInterview& window, const QString& cityLine) {
         auto* name = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
         auto* address = window.findChild<QPlainTextEdit*>(QStringLiteral("address"));
         auto* id = window.findChild<QLineEdit*>(QStringLiteral("federalID"));
@@ -363,7 +363,7 @@ private:
         address->setFocus();
         QTest::keyClicks(address, QStringLiteral("3 Mill Road"));
         QTest::keyClick(address, Qt::Key_Return);
-        QTest::keyClicks(address, QStringLiteral("Hartford, CT 06103"));
+        QTest::keyClicks(address, cityLine);
         id->setFocus();
         QTest::keyClicks(id, QStringLiteral("06-1234567"));
         QTest::keyClick(id, Qt::Key_Tab);
