@@ -283,9 +283,22 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
     ASSERT_TRUE(liabilities && liabilities->isEnabled());
     liabilities->trigger();
     turn();
-    ASSERT_TRUE(PayLiabWindow());
+    FormWinType* due = PayLiabWindow();
+    ASSERT_TRUE(due);
     EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(22, 1, 127));
     EXPECT_GT(PayLiabCurrent()->rows.size(), 0u);
+    // Paid a week after the paychecks, the liability checks do not move the next run's check date.
+    typeField(due, kPayLiabCheckDateObj, QStringLiteral("01/29/2027"));
+    EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(29, 1, 127));
+    click(due, kPayLiabPayAllObj);
+    failShown();
+    click(due, kOKButtonID);
+    failShown();
+    ASSERT_EQ(PayLiabWindow(), nullptr) << "the liabilities paid";
+    liabilities->trigger();
+    turn();
+    ASSERT_TRUE(PayLiabWindow());
+    EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(22, 1, 127)) << "the paychecks' date, not the payment's";
 }
 
 // Employees of 78,000.00 a year paid weekly with no allowances, one of each federal filing status, and

@@ -712,6 +712,19 @@ TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(gpPayItemList()->Entry(fwh)->taxAuthority, 0);
     EXPECT_EQ(gpPayItemList()->Entry(swh)->taxAuthority, 0);
+    // Past the first payroll, Pay Employees asks no more for the agencies: their taxes are paid later.
+    pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    alerts.answer(1); // Yes to another paycheck for the period
+    EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+                        [](FormWinType* f) { click(f, kCancelButtonID); }),
+              0);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Already Paid"));
+    alerts.shown.clear();
+    EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the second paycheck was made";
+    FormWinAbort(pay);
+    turn();
 
     QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
     ASSERT_TRUE(liabilities && liabilities->isEnabled());

@@ -262,6 +262,46 @@ TEST_F(SecondStateProgramTest, AnEmployeeInAnotherStateIsPaidItsTaxesAndEachStat
         << "one check per agency";
 }
 
+// An employee working in the company's state and living in another: the lived state's withholding is
+// asked its agency before the first paycheck (a row with no rate, the state has no wages of its own to
+// insure), and the paycheck withholds it.
+TEST_F(SecondStateProgramTest, AStateOfWithholdingOnlyIsAskedItsAgency) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t bob = employee("Bob", "Diaz", "123-45-6790", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("41,600.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+        choose(control<QComboBox>(w, "stateLived"), QStringLiteral("CT"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("C"));
+    });
+    ASSERT_GT(bob, 0);
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    QStringList rows;
+    std::vector<bool> rateShown;
+    EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+                        [&](FormWinType* form) {
+                            for (int16_t row = 1; row < 3; ++row) {
+                                rows << FormWinGetObjTitle(form, int16_t(kPayTaxFirstLabel + row));
+                                QLineEdit* rate = testsupport::LineEditOf(
+                                    FormWinGetObj(form, int16_t(kPayTaxFirstRate + row)));
+                                rateShown.push_back(rate && rate->isVisible());
+                            }
+                            answerTaxDefaults(form);
+                        }),
+              1);
+    failShown();
+    EXPECT_EQ(rows, (QStringList{"CT taxes", "MD taxes"}));
+    EXPECT_EQ(rateShown, (std::vector<bool>{false, true})) << "Connecticut's row asks no rate";
+    ASSERT_EQ(PayEmployeeCurrent()->numChecked, 0);
+    const int16_t ctSwh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3);
+    ASSERT_GT(ctSwh, 0);
+    EXPECT_GT(gpPayItemList()->Entry(ctSwh)->taxAuthority, 0) << "Connecticut's agency given";
+    // Code C: 41,600.00 less the 18,500.00 exemption at 3%, over 52 paychecks.
+    EXPECT_EQ(linesOf(lastCheckOf(bob), false)[ctSwh], -perPaycheck(atRate(4160000 - 1850000, 300), 52));
+}
+
 // A state the tax table has no law of is said when the employee is saved and when he is paid; the
 // paycheck is made without that state's taxes.
 TEST_F(SecondStateProgramTest, AStateTheTableHasNoLawOfIsSaidWhenSavedAndPaid) {
