@@ -286,10 +286,10 @@ protected:
         std::vector<std::tuple<int16_t, QString, QString>> rows;
         for (int16_t row = 0; row < kPayTaxRows; ++row) {
             const QString label = FormWinGetObjTitle(form, int16_t(kPayTaxFirstLabel + row));
-            const QString agency = !shownEmpty(int16_t(kPayTaxFirstAgency + row)) ? QString()
-                                   : row == 0 ? QStringLiteral("Internal Revenue Service")
-                                              : label.section(QLatin1Char(' '), 0, 0) +
-                                                    QStringLiteral(" Department of Revenue");
+            const QString agency =
+                !shownEmpty(int16_t(kPayTaxFirstAgency + row)) ? QString()
+                : row == 0                                     ? QStringLiteral("Internal Revenue Service")
+                           : label.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" Department of Revenue");
             const QString given = row > 0 && shownEmpty(int16_t(kPayTaxFirstRate + row)) ? rate : QString();
             if (!agency.isEmpty() || !given.isEmpty())
                 rows.emplace_back(row, agency, given);

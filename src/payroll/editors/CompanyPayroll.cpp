@@ -213,9 +213,8 @@ bool TaxTableKnowsState(int16_t state) {
     if (!table)
         return true;
     const auto jurisdiction = CTaxTable::JurisdictionOfState(state);
-    return state > 0 && std::any_of(kStateLawTypes.begin(), kStateLawTypes.end(), [&](int32_t type) {
-               return table->GetTaxCount(type, jurisdiction) > 0;
-           });
+    return state > 0 && std::any_of(kStateLawTypes.begin(), kStateLawTypes.end(),
+                                    [&](int32_t type) { return table->GetTaxCount(type, jurisdiction) > 0; });
 }
 
 std::vector<int16_t> PayrollStatesWithoutLaw(const TFPEmpType& r) {

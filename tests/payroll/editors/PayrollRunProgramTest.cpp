@@ -643,22 +643,23 @@ TEST_F(PayrollRunProgramTest, APayrollTaxesRowLeftBlankIsRefusedByName) {
         alerts.shown.clear();
         focused.push_back(FormWinGetCurObj(form));
     };
-    EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
-                        [&](FormWinType* form) {
-                            rateTitle = FormWinGetObjTitle(form, 30474);
-                            click(form, kOKButtonID);
-                            refused(form);
-                            answerTaxes(form, {{0, QStringLiteral("Internal Revenue Service"), QString()}},
-                                        "payroll-taxes-blank.png");
-                            refused(form);
-                            answerTaxes(form, {{1, QStringLiteral("Connecticut Department of Revenue"),
-                                                QStringLiteral("0")}},
-                                        "payroll-taxes-zero-rate.png");
-                            refused(form);
-                            answerTaxes(form, {{1, QString(), QStringLiteral("2.5%")}},
-                                        "payroll-taxes-answered.png");
-                        }),
-              1);
+    EXPECT_EQ(
+        answering(
+            [&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+            [&](FormWinType* form) {
+                rateTitle = FormWinGetObjTitle(form, 30474);
+                click(form, kOKButtonID);
+                refused(form);
+                answerTaxes(form, {{0, QStringLiteral("Internal Revenue Service"), QString()}},
+                            "payroll-taxes-blank.png");
+                refused(form);
+                answerTaxes(form,
+                            {{1, QStringLiteral("Connecticut Department of Revenue"), QStringLiteral("0")}},
+                            "payroll-taxes-zero-rate.png");
+                refused(form);
+                answerTaxes(form, {{1, QString(), QStringLiteral("2.5%")}}, "payroll-taxes-answered.png");
+            }),
+        1);
     failShown();
     EXPECT_TRUE(rateTitle.contains(QLatin1String("%"))) << rateTitle.toStdString();
     ASSERT_EQ(said.size(), 3) << said.join(QStringLiteral(" / ")).toStdString();

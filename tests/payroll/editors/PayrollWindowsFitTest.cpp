@@ -117,20 +117,21 @@ TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeReviewAndPayLiabilitiesShowT
     // the window inside a 1920 x 1200 screen.
     QStringList reviewCut;
     QSizeF reviewSize;
-    const int reviewed = answering(
-        [&] { click(pay, kPayEmpCreateObj); },
-        [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
-        [&](FormWinType* form) {
-            if (FormWinValidObjID(form, kPayTaxFirstAgency)) {
-                answerTaxDefaults(form);
-                return;
-            }
-            shoot(form, "first_payroll_review.png");
-            for (int16_t id : {kReviewEarnings, kReviewOthers, kReviewCoSummary, kReviewEmpSummary})
-                reviewCut << cutCells(gridOf(form, id));
-            reviewSize = qobject_cast<QWidget*>(FormWinGetWindow(form))->window()->frameGeometry().size();
-            click(form, kOKButtonID);
-        });
+    const int reviewed =
+        answering([&] { click(pay, kPayEmpCreateObj); },
+                  [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
+                  [&](FormWinType* form) {
+                      if (FormWinValidObjID(form, kPayTaxFirstAgency)) {
+                          answerTaxDefaults(form);
+                          return;
+                      }
+                      shoot(form, "first_payroll_review.png");
+                      for (int16_t id : {kReviewEarnings, kReviewOthers, kReviewCoSummary, kReviewEmpSummary})
+                          reviewCut << cutCells(gridOf(form, id));
+                      reviewSize =
+                          qobject_cast<QWidget*>(FormWinGetWindow(form))->window()->frameGeometry().size();
+                      click(form, kOKButtonID);
+                  });
     failShown();
     ASSERT_EQ(reviewed, 2) << "the state's rate, then the review";
     EXPECT_EQ(reviewCut.join(QStringLiteral(", ")).toStdString(), "") << "the review's item names";

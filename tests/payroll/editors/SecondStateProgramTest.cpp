@@ -63,7 +63,8 @@ protected:
         if (!command)
             return nullptr;
         // The first payroll's notice goes on.
-        answering([&] { command->trigger(); }, firstModal, [](FormWinType* notice) { click(notice, kOKButtonID); });
+        answering([&] { command->trigger(); }, firstModal,
+                  [](FormWinType* notice) { click(notice, kOKButtonID); });
         FormWinType* pay = PayEmployeeWindow();
         if (pay) {
             click(pay, kPayEmpNoReviewObj);
@@ -172,18 +173,19 @@ TEST_F(SecondStateProgramTest, AnEmployeeInAnotherStateIsPaidItsTaxesAndEachStat
     FormWinType* pay = openPayEmployees();
     ASSERT_TRUE(pay);
     QStringList rows;
-    EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
-                        [&](FormWinType* form) {
-                            for (int16_t row = 0; row < 3; ++row)
-                                rows << FormWinGetObjTitle(form, int16_t(kPayTaxFirstLabel + row));
-                            answerTaxes(form,
-                                        {{0, QStringLiteral("Internal Revenue Service"), QString()},
-                                         {1, QStringLiteral("Connecticut Department of Revenue"),
-                                          QStringLiteral("3%")},
-                                         {2, QStringLiteral("Comptroller of Maryland"), QStringLiteral("2.5%")}},
-                                        "payroll-taxes-second-state.png");
-                        }),
-              1);
+    EXPECT_EQ(
+        answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+                  [&](FormWinType* form) {
+                      for (int16_t row = 0; row < 3; ++row)
+                          rows << FormWinGetObjTitle(form, int16_t(kPayTaxFirstLabel + row));
+                      answerTaxes(
+                          form,
+                          {{0, QStringLiteral("Internal Revenue Service"), QString()},
+                           {1, QStringLiteral("Connecticut Department of Revenue"), QStringLiteral("3%")},
+                           {2, QStringLiteral("Comptroller of Maryland"), QStringLiteral("2.5%")}},
+                          "payroll-taxes-second-state.png");
+                  }),
+        1);
     failShown();
     EXPECT_EQ(rows, (QStringList{"Federal taxes", "CT taxes", "MD taxes"}));
     ASSERT_EQ(PayEmployeeCurrent()->numChecked, 0) << "both paychecks made";
@@ -328,12 +330,13 @@ TEST_F(SecondStateProgramTest, AStateTheTableHasNoLawOfIsSaidWhenSavedAndPaid) {
     FormWinType* pay = openPayEmployees();
     ASSERT_TRUE(pay);
     QStringList saidOnPay;
-    answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion, [&](FormWinType* form) {
-        for (const AlertRequest& shown : alerts.shown)
-            saidOnPay << shown.informativeText;
-        alerts.shown.clear();
-        answerTaxDefaults(form);
-    });
+    answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+              [&](FormWinType* form) {
+                  for (const AlertRequest& shown : alerts.shown)
+                      saidOnPay << shown.informativeText;
+                  alerts.shown.clear();
+                  answerTaxDefaults(form);
+              });
     failShown();
     ASSERT_EQ(saidOnPay.size(), 1) << "said before the question";
     EXPECT_TRUE(saidOnPay[0].contains(QLatin1String("no law for NY")) &&

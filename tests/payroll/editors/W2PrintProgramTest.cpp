@@ -111,16 +111,15 @@ TEST_F(W2PrintProgramTest, TheReviewedW2sAndTheW3PrintWithTheirFigures) {
     click(pay, kPayEmpReviewObj);
     click(pay, kPayEmpMarkAllObj);
     // The first payroll asks the company's unemployment rate (the agencies are left for later).
-    EXPECT_EQ(
-        answering([&] { click(pay, kPayEmpCreateObj); },
-                  [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
-                  [&](FormWinType* form) {
-                      if (form == taxQuestion())
-                          answerTaxDefaults(form);
-                      else
-                          click(form, kOKButtonID);
-                  }),
-        3);
+    EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); },
+                        [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
+                        [&](FormWinType* form) {
+                            if (form == taxQuestion())
+                                answerTaxDefaults(form);
+                            else
+                                click(form, kOKButtonID);
+                        }),
+              3);
     failShown();
     FormWinAbort(pay);
     turn();
