@@ -110,7 +110,7 @@ TEST_F(W2PrintProgramTest, TheReviewedW2sAndTheW3PrintWithTheirFigures) {
     ASSERT_TRUE(pay);
     click(pay, kPayEmpReviewObj);
     click(pay, kPayEmpMarkAllObj);
-    // The first payroll asks the company's unemployment rate (the agencies are left for later).
+    // The first payroll asks the agencies and the company's unemployment rate.
     EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); },
                         [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
                         [&](FormWinType* form) {
