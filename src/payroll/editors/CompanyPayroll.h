@@ -2,7 +2,8 @@
 
 // A new company's payroll: the payroll items it starts with (the special items, an hourly wage and an
 // overtime rate, and the state taxes of the company's state, each bound to the tax table's law and to the
-// payroll liability and expense accounts), and the employee defaults pointed at that state.
+// payroll liability and expense accounts), and the employee defaults pointed at that state; then the
+// same state taxes of each other state an employee works or lives in.
 
 #include <QString>
 #include <QStringList>
