@@ -763,6 +763,9 @@ TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
                                                FormWinGetObj(form, int16_t(kPayTaxFirstAgency + row)))
                                                ->text();
                             click(form, kOKButtonID);
+                            // Refused, the question is not left open over the test.
+                            if (!alerts.shown.empty())
+                                click(form, kCancelButtonID);
                         }),
               1);
     failShown();
