@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -208,6 +209,13 @@ enum class EmpSetting {
     StateAllowances,
     StateExtra,
 };
+// What the state's withholding law reads of the employee besides the allowances and the extra amount.
+struct StateWithholdingInputs {
+    bool known = false;            // false: no table or no law to ask; every choice is offered
+    std::vector<int16_t> statuses; // the filing statuses (0-3) the law has
+    QStringList codes;             // the withholding codes it reads in the state setting instead of them
+    QString setting;               // what it reads in the state setting otherwise; empty: nothing
+};
 struct EmpSettingsServices {
     // Why the record's value of the setting is refused; empty when it is acceptable.
     std::function<QString(const TFPEmpType&, EmpSetting)> refusal;
@@ -218,6 +226,12 @@ struct EmpSettingsServices {
     // Whether the state has a tax of the kind (8 disability, 9 unemployment) an employee working there is
     // subject to.
     std::function<bool(int16_t kind, int16_t state)> stateHasTax;
+    // What the state's withholding law reads.
+    std::function<StateWithholdingInputs(int16_t state)> stateInputs;
+    // Before the employee named is saved: the record's states get their payroll items (made from the tax
+    // table where the company has none of a state). What is to be said of a state the table has no law
+    // of; empty when nothing.
+    std::function<QString(TFPEmpType&, const QString& name)> prepareStates;
 };
 // The annual salary as a row of the salary item at the top of the earnings rows, as the window shows it
 // (nothing when there is no salary, no salary item or no free row), and back: the salary item's row is

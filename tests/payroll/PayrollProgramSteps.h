@@ -82,9 +82,9 @@ protected:
         programtest::HoldClock();
     }
 
-    // File > New Company: the name, an address in Connecticut, the federal ID and the tax form, the
-    // industry's chart.
-    void makeCompanyThroughTheInterview() {
+    // File > New Company: the name, an address in Connecticut (or at `cityLine`), the federal ID and the
+    // tax form, the industry's chart.
+    void makeCompanyThroughTheInterview(const QString& cityLine = QStringLiteral("Hartford, CT 06103")) {
         TheStartWindow().refresh();
         TheStartWindow().showDispatcherOrOtherWindow();
         turn();
@@ -93,7 +93,7 @@ protected:
             [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
             [&](setup::NewCompanyInterview& window) {
                 ran = true;
-                fillTheInterview(window);
+                fillTheInterview(window, cityLine);
             });
         TheStartWindow().newButton()->click();
         for (int i = 0; i < 100 && !ran; ++i)
@@ -274,16 +274,25 @@ protected:
         }
         click(form, kOKButtonID);
     }
-    // The Payroll Taxes question answered with the agencies left for later and `rate` in each state's
+    // The Payroll Taxes question answered with an agency in each empty agency field (the federal row's
+    // "Internal Revenue Service", a state's "<state> Department of Revenue") and `rate` in each state's
     // empty rate field.
-    void answerTaxRatesOnly(FormWinType* form, const QString& rate = QStringLiteral("3%")) {
-        std::vector<std::tuple<int16_t, QString, QString>> rows;
-        for (int16_t row = 1; row < kPayTaxRows; ++row) {
-            const auto id = int16_t(kPayTaxFirstRate + row);
+    void answerTaxDefaults(FormWinType* form, const QString& rate = QStringLiteral("3%")) {
+        const auto shownEmpty = [form](int16_t id) {
             QLineEdit* line =
                 FormWinValidObjID(form, id) ? testsupport::LineEditOf(FormWinGetObj(form, id)) : nullptr;
-            if (line && line->isVisible() && line->isEnabled() && line->text().isEmpty())
-                rows.emplace_back(row, QString(), rate);
+            return line && line->isVisible() && line->isEnabled() && line->text().isEmpty();
+        };
+        std::vector<std::tuple<int16_t, QString, QString>> rows;
+        for (int16_t row = 0; row < kPayTaxRows; ++row) {
+            const QString label = FormWinGetObjTitle(form, int16_t(kPayTaxFirstLabel + row));
+            const QString agency =
+                !shownEmpty(int16_t(kPayTaxFirstAgency + row)) ? QString()
+                : row == 0                                     ? QStringLiteral("Internal Revenue Service")
+                           : label.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" Department of Revenue");
+            const QString given = row > 0 && shownEmpty(int16_t(kPayTaxFirstRate + row)) ? rate : QString();
+            if (!agency.isEmpty() || !given.isEmpty())
+                rows.emplace_back(row, agency, given);
         }
         // What was said before the question is the caller's to check.
         auto said = std::move(alerts.shown);
@@ -292,7 +301,7 @@ protected:
         said.append(alerts.shown);
         alerts.shown = std::move(said);
     }
-    // Create in Pay Employees, the Payroll Taxes question answered by answerTaxRatesOnly when it comes and
+    // Create in Pay Employees, the Payroll Taxes question answered by answerTaxDefaults when it comes and
     // each paycheck review by `review` (none: the run is not reviewed); the reviews answered.
     int createPaychecks(FormWinType* pay, const std::function<void(FormWinType*)>& review = {}) {
         int reviewed = 0;
@@ -302,7 +311,7 @@ protected:
                                              : nullptr; },
                   [&](FormWinType* form) {
                       if (form == taxQuestion()) {
-                          answerTaxRatesOnly(form);
+                          answerTaxDefaults(form);
                       } else {
                           ++reviewed;
                           review(form);
@@ -338,7 +347,7 @@ protected:
     program::Program program;
 
 private:
-    static void fillTheInterview(setup::NewCompanyInterview& window) {
+    static void fillTheInterview(setup::NewCompanyInterview& window, const QString& cityLine) {
         auto* name = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
         auto* address = window.findChild<QPlainTextEdit*>(QStringLiteral("address"));
         auto* id = window.findChild<QLineEdit*>(QStringLiteral("federalID"));
@@ -354,7 +363,7 @@ private:
         address->setFocus();
         QTest::keyClicks(address, QStringLiteral("3 Mill Road"));
         QTest::keyClick(address, Qt::Key_Return);
-        QTest::keyClicks(address, QStringLiteral("Hartford, CT 06103"));
+        QTest::keyClicks(address, cityLine);
         id->setFocus();
         QTest::keyClicks(id, QStringLiteral("06-1234567"));
         QTest::keyClick(id, Qt::Key_Tab);

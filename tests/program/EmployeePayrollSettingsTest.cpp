@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
 #include <QScrollArea>
@@ -540,6 +541,69 @@ TEST_F(EmployeePayrollSettingsTest, AStateWorkedTicksTheStatesOwnTaxes) {
     EXPECT_EQ(stored.stateSUI, kStateIL);
     EXPECT_EQ(stored.payItemSUI, FindStatePayItem(kPayKindSUI, kStateIL, 3));
     EXPECT_EQ(stored.stateSDI, 0) << "IL has no disability tax";
+}
+
+// The state's filing status and setting offer what the lived state's withholding law of the shipped
+// table reads: Maryland's local rate in the state setting, Connecticut's codes A to E in place of the
+// filing status, Illinois the filing statuses and no setting; a state without law offers everything. The
+// code chosen is stored as the state setting.
+TEST_F(EmployeePayrollSettingsTest, TheStateSettingsOfferWhatTheStatesLawReads) {
+    ASSERT_TRUE(interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701")));
+    failShown();
+    NameListWindowController* employees = openEmployeeList();
+    ASSERT_TRUE(employees);
+    NameEditWindow* w = newEmployee(employees, QStringLiteral("Dana"), QStringLiteral("Reyes"));
+    ASSERT_TRUE(w);
+    auto* lived = control<QComboBox>(w, "stateLived");
+    auto* status = control<QComboBox>(w, "stateFilingStatus");
+    auto* setting = control<QLineEdit>(w, "stateMisc");
+    ASSERT_TRUE(lived && status && setting);
+    const auto labelOf = [w](QWidget* field) {
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (label->buddy() == field)
+                return label->text();
+        return QString();
+    };
+    const QStringList statuses = {"Single", "Married", "Married, filing separately", "Head of household"};
+    const struct {
+        const char* state;
+        const char* statusLabel;
+        QStringList offered;
+        const char* settingLabel; // empty: the row is not shown
+    } rows[] = {{"MD", "Filing Status", statuses, "Local Rate (%)"},
+                {"CT", "Withholding Code", {"A", "B", "C", "D", "E"}, ""},
+                {"IL", "Filing Status", statuses, ""},
+                {"NY", "Filing Status", statuses, "Other State Setting"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.state);
+        choose(lived, QString::fromLatin1(row.state));
+        failShown();
+        QStringList offered;
+        for (int k = 0; k < status->count(); ++k)
+            offered << status->itemText(k);
+        EXPECT_EQ(offered, row.offered);
+        EXPECT_EQ(labelOf(status), QLatin1String(row.statusLabel));
+        EXPECT_EQ(setting->isVisible(), *row.settingLabel != 0);
+        if (*row.settingLabel) {
+            EXPECT_EQ(labelOf(setting), QLatin1String(row.settingLabel));
+        }
+        if (QLatin1String(row.state) == QLatin1String("CT")) {
+            choose(status, QStringLiteral("D"));
+            picture(w, "employee-state-code.png");
+        }
+        if (QLatin1String(row.state) == QLatin1String("MD")) {
+            type(setting, QStringLiteral("2.5"));
+            picture(w, "employee-state-local-rate.png");
+        }
+    }
+    choose(lived, QStringLiteral("CT"));
+    EXPECT_EQ(status->currentText(), QStringLiteral("D")) << "the code chosen shows again";
+    failShown();
+    save(w);
+    failShown();
+    const TFPEmpType stored = storedPayroll(QStringLiteral("Reyes"));
+    EXPECT_EQ(stored.stateSWH, kStateCT);
+    EXPECT_EQ(QString::fromLatin1(stored.stateMisc), QStringLiteral("D")) << "the code is the state setting";
 }
 
 } // namespace

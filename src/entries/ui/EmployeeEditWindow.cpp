@@ -97,6 +97,7 @@ public:
         if (m_payItems && !m_payItems->finishEditing())
             return false;
         m_window.kindEdited();
+        prepareStates();
         warnMissingSSN();
         return true;
     }
@@ -200,6 +201,21 @@ private:
         m_warning = false;
         m_initials->setFocus();
         m_initials->selectAll();
+    }
+
+    // The employee's states get their payroll items before the record names them; a state without any
+    // law in the tax table is said, since no paycheck will carry its taxes.
+    void prepareStates() {
+        const auto& prepare = GetEmpSettingsServices().prepareStates;
+        TFEmployee* e = employee();
+        const Name* n = record();
+        if (!prepare || !e || !n)
+            return;
+        const QString said = prepare(e->payrollData(), n->name.isEmpty() ? tr("This employee") : n->name);
+        if (m_settings)
+            m_settings->load();
+        if (!said.isEmpty())
+            WarnMsg(said, &m_window);
     }
 
     // A new employee saved without the number, or one whose number was taken away: saved all the same

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <array>
@@ -42,12 +43,16 @@ constexpr std::array<Schedule, 7> kSchedules = {{{52, "Weekly"},
                                                  {1, "Annually"},
                                                  {365, "Daily"}}};
 
+constexpr std::array<const char*, 4> kStatuses = {"Single", "Married", "Married, filing separately",
+                                                  "Head of household"};
+
 void fillStatuses(QComboBox* combo) {
-    combo->addItem(tr("Single"), 0);
-    combo->addItem(tr("Married"), 1);
-    combo->addItem(tr("Married, filing separately"), 2);
-    combo->addItem(tr("Head of household"), 3);
+    for (size_t k = 0; k < kStatuses.size(); ++k)
+        combo->addItem(tr(kStatuses[k]), int(k));
 }
+
+// A withholding code's entry in the state's filing status list: its data past the filing statuses.
+constexpr int kFirstCode = 100;
 
 void fillStates(QComboBox* combo) {
     combo->addItem(tr("None"), 0);
@@ -131,8 +136,8 @@ PayrollSettingsView::PayrollSettingsView(QWidget* window, QFormLayout* form, TFP
     fillStates(m_stateWorked);
     m_stateLived = addCombo(state, stateForm, tr("State Lived (Withholding)"), "stateLived");
     fillStates(m_stateLived);
+    m_stateForm = stateForm;
     m_stateStatus = addCombo(state, stateForm, tr("Filing Status"), "stateFilingStatus");
-    fillStatuses(m_stateStatus);
     m_stateAllowances = addLine(state, stateForm, tr("Allowances"), "stateAllowances");
     m_stateExtra = addLine(state, stateForm, tr("Extra Withholding"), "stateExtra");
     m_stateMisc = addLine(state, stateForm, tr("Other State Setting"), "stateMisc");
@@ -199,7 +204,7 @@ void PayrollSettingsView::load() {
         m_worked = r.stateSUI != 0 ? r.stateSUI : r.stateSDI;
     showData(m_stateWorked, m_worked);
     showData(m_stateLived, r.stateSWH);
-    showData(m_stateStatus, r.stateFilingStatus);
+    showStateInputs();
     m_stateAllowances->setText(QString::number(r.stateAllowances));
     m_stateExtra->setText(moneyText(r.stateExtra));
     m_stateMisc->setText(QString::fromLatin1(r.stateMisc, int(strnlen(r.stateMisc, sizeof r.stateMisc))));
@@ -211,6 +216,35 @@ void PayrollSettingsView::load() {
     m_subjectSDI->setChecked(r.stateSDI != 0);
     m_timesheets->setChecked(timeCardState(r) == kPaidFromTimesheets);
     m_loading = false;
+}
+
+void PayrollSettingsView::showStateInputs() {
+    const TFPEmpType& r = m_payroll;
+    const auto& ask = GetEmpSettingsServices().stateInputs;
+    const StateWithholdingInputs inputs = ask && r.stateSWH > 0 ? ask(r.stateSWH) : StateWithholdingInputs();
+    const QString misc = QString::fromLatin1(r.stateMisc, int(strnlen(r.stateMisc, sizeof r.stateMisc)));
+    m_stateStatus->clear();
+    const bool codes = inputs.known && !inputs.codes.isEmpty();
+    if (codes) {
+        // The law reads its code in the state setting: the code is chosen where the status would be.
+        for (int k = 0; k < inputs.codes.size(); ++k)
+            m_stateStatus->addItem(inputs.codes[k], kFirstCode + k);
+        m_stateStatus->setCurrentIndex(int(inputs.codes.indexOf(misc.trimmed().toUpper())));
+    } else if (inputs.known && !inputs.statuses.empty()) {
+        for (const int16_t index : inputs.statuses)
+            m_stateStatus->addItem(tr(kStatuses[size_t(index)]), int(index));
+        showData(m_stateStatus, r.stateFilingStatus);
+    } else {
+        fillStatuses(m_stateStatus);
+        showData(m_stateStatus, r.stateFilingStatus);
+    }
+    if (auto* label = qobject_cast<QLabel*>(m_stateForm->labelForField(m_stateStatus)))
+        label->setText(codes ? tr("Withholding Code") : tr("Filing Status"));
+    // The state setting's row says what the law reads there, and goes when it reads nothing there.
+    const bool setting = !inputs.known || !inputs.setting.isEmpty();
+    m_stateForm->setRowVisible(m_stateMisc, setting);
+    if (auto* label = qobject_cast<QLabel*>(m_stateForm->labelForField(m_stateMisc)))
+        label->setText(inputs.known ? inputs.setting : tr("Other State Setting"));
 }
 
 bool PayrollSettingsView::apply(std::optional<EmpSetting> setting,
@@ -268,7 +302,18 @@ void PayrollSettingsView::connectFields() {
         });
     };
     status(m_fedStatus, EmpSetting::FedFilingStatus, &TFPEmpType::fedFilingStatus);
-    status(m_stateStatus, EmpSetting::StateFilingStatus, &TFPEmpType::stateFilingStatus);
+    connect(m_stateStatus, &QComboBox::activated, this, [this] {
+        const int data = m_stateStatus->currentData().toInt();
+        if (data < kFirstCode) {
+            apply(EmpSetting::StateFilingStatus, [&](TFPEmpType& r) { r.stateFilingStatus = int16_t(data); });
+            return;
+        }
+        const QByteArray code = m_stateStatus->currentText().toLatin1().left(kStateMiscChars);
+        apply(EmpSetting::StateLived, [&](TFPEmpType& r) {
+            std::memset(r.stateMisc, 0, sizeof r.stateMisc);
+            std::memcpy(r.stateMisc, code.constData(), size_t(code.size()));
+        });
+    });
     auto count = [this](QLineEdit* line, EmpSetting setting, int16_t TFPEmpType::*field) {
         connect(line, &QLineEdit::editingFinished, this, [this, line, setting, field] {
             if (m_loading)

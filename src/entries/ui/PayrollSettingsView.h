@@ -43,6 +43,8 @@ private:
     bool apply(std::optional<EmpSetting> setting, const std::function<void(TFPEmpType&)>& change);
     void setWorkedState(int16_t state, bool disability, bool unemployment);
     void setLivedState(int16_t state);
+    // The state's filing status and setting as its withholding law reads them.
+    void showStateInputs();
 
     QPointer<QWidget> m_window;
     TFPEmpType& m_payroll;
@@ -53,6 +55,7 @@ private:
     QLineEdit* m_fedExtra = nullptr;
     QComboBox* m_stateWorked = nullptr;
     QComboBox* m_stateLived = nullptr;
+    QFormLayout* m_stateForm = nullptr;
     QComboBox* m_stateStatus = nullptr;
     QLineEdit* m_stateAllowances = nullptr;
     QLineEdit* m_stateExtra = nullptr;

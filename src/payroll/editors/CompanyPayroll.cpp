@@ -1,6 +1,7 @@
 #include "payroll/editors/CompanyPayroll.h"
 
 #include "core/base/CarbonResourceMgr.h"
+#include "entries/NameKinds.h"
 #include "forms/PickList.h"
 #include "lists/engine/EdListCompanyStore.h"
 #include "lists/engine/EdListDocument.h"
@@ -10,12 +11,16 @@
 #include "payroll/editors/PayItemSpecial.h"
 #include "payroll/editors/PayItemStateLocal.h"
 #include "payroll/items/PayItemList.h"
+#include "payroll/tax/TaxTable.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "records/PayrollDefaults.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -27,6 +32,8 @@ constexpr int16_t kHourlyWageName = 17;
 constexpr int16_t kOvertimeName = 18;
 constexpr int16_t kSalarySpecial = 7;
 constexpr int16_t kSocSecCoSpecial = 2;
+// The tax table's law types of a state's own taxes: disability, unemployment, withholding.
+constexpr std::array<int32_t, 3> kStateLawTypes = {1, 2, 3};
 
 // One record of a buffer (its company or its employee part) written as a new entry; its record number.
 int16_t writePart(EdListConnection* c, PayItemEdit e, bool employeePart) {
@@ -46,12 +53,6 @@ int16_t hourlyItem(EdListConnection* c, int16_t nameIndex) {
     e.expenseAccount = PayStartupAccount(kSalarySpecial, false);
     return writePart(c, e, false);
 }
-
-struct StateItems {
-    int16_t withholding = 0;
-    int16_t disability = 0;
-    int16_t unemployment = 0;
-};
 
 // The state's item of the kind as the item editor would set it up from the table; 0 when the table has
 // no tax of the kind for the state. Answers false when a write failed.
@@ -95,13 +96,7 @@ bool stateItem(EdListConnection* c, int16_t kind, int16_t state, int16_t& made) 
     return true;
 }
 
-bool makeItems(EdListConnection* c, int16_t state, StateItems& items) {
-    // The plain hourly items only with the first hourly item the company has.
-    if (FindHourlyPayItem(1) == 0 &&
-        (hourlyItem(c, kHourlyWageName) <= 0 || hourlyItem(c, kOvertimeName) <= 0))
-        return false;
-    if (state == 0)
-        return true;
+bool makeStateItems(EdListConnection* c, int16_t state, StatePayItems& items) {
     const std::array<std::pair<int16_t, int16_t*>, 3> kinds = {{{kPayKindStateTax, &items.withholding},
                                                                 {kPayKindSDI, &items.disability},
                                                                 {kPayKindSUI, &items.unemployment}}};
@@ -116,7 +111,39 @@ bool makeItems(EdListConnection* c, int16_t state, StateItems& items) {
     return true;
 }
 
+bool makeItems(EdListConnection* c, int16_t state, StatePayItems& items) {
+    // The plain hourly items only with the first hourly item the company has.
+    if (FindHourlyPayItem(1) == 0 &&
+        (hourlyItem(c, kHourlyWageName) <= 0 || hourlyItem(c, kOvertimeName) <= 0))
+        return false;
+    return state == 0 || makeStateItems(c, state, items);
+}
+
+// Runs `make` in one store transaction on a new connection; false (nothing kept) when the store refused.
+template <class Make>
+bool inTransaction(Make make) {
+    EdListDocumentStore* store = EdListCurrentStore();
+    std::unique_ptr<EdListConnection> c = store && gpPayItemList() ? store->newEditConnection() : nullptr;
+    if (!c)
+        return false;
+    c->beginTransaction();
+    const bool made = make(c.get());
+    if (!c->endTransaction(made) || !made) {
+        qWarning() << "CompanyPayroll: the payroll items could not be stored";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString PayrollStatePostalCode(int16_t state) {
+    if (std::unique_ptr<PickList> states = PickList::IDLoadResource(kStatePicks))
+        for (const PickListItem& item : states->items())
+            if (item.itemID == state)
+                return item.itemText;
+    return QString::number(state);
+}
 
 int16_t PayrollStateOfPostalCode(const QString& postal) {
     const QString wanted = postal.trimmed().toUpper();
@@ -144,20 +171,12 @@ int16_t CompanyPayrollState(const Prefs& prefs) {
 
 bool SetUpCompanyPayroll() {
     Prefs* prefs = PrefGetPref();
-    EdListDocumentStore* store = EdListCurrentStore();
-    if (!prefs || !store || !gpPayItemList() || !SetStartupPayItem())
+    if (!prefs || !EdListCurrentStore() || !gpPayItemList() || !SetStartupPayItem())
         return false;
     const int16_t state = CompanyPayrollState(*prefs);
-    std::unique_ptr<EdListConnection> c = store->newEditConnection();
-    if (!c)
+    StatePayItems items;
+    if (!inTransaction([&](EdListConnection* c) { return makeItems(c, state, items); }))
         return false;
-    StateItems items;
-    c->beginTransaction();
-    const bool made = makeItems(c.get(), state, items);
-    if (!c->endTransaction(made) || !made) {
-        qWarning() << "CompanyPayroll: the company's payroll items could not be stored";
-        return false;
-    }
     if (state == 0)
         return true;
     StoreStateInCompanyInfo(state, false);
@@ -169,4 +188,84 @@ bool SetUpCompanyPayroll() {
     defaults.stateSDI = items.disability ? state : int16_t(0);
     defaults.payItemSDI = items.disability;
     return PrefsWriteAll(0);
+}
+
+bool SetUpStatePayItems(int16_t state, StatePayItems& items) {
+    items = {};
+    if (state <= 0)
+        return true;
+    StatePayItems found;
+    for (auto [kind, out] : {std::pair{kPayKindStateTax, &found.withholding},
+                             {kPayKindSDI, &found.disability},
+                             {kPayKindSUI, &found.unemployment}})
+        *out = FindStatePayItem(kind, state, 3);
+    // A state with any item of its own is the company's as it set it up: nothing is added to it.
+    if (found.withholding || found.disability || found.unemployment || !TaxTableKnowsState(state)) {
+        items = found;
+        return true;
+    }
+    return SetStartupPayItem() &&
+           inTransaction([&](EdListConnection* c) { return makeStateItems(c, state, items); });
+}
+
+bool TaxTableKnowsState(int16_t state) {
+    CTaxTable* table = CTaxTable::GetTaxTable(nullptr);
+    if (!table)
+        return true;
+    const auto jurisdiction = CTaxTable::JurisdictionOfState(state);
+    return state > 0 && std::any_of(kStateLawTypes.begin(), kStateLawTypes.end(),
+                                    [&](int32_t type) { return table->GetTaxCount(type, jurisdiction) > 0; });
+}
+
+std::vector<int16_t> PayrollStatesWithoutLaw(const TFPEmpType& r) {
+    std::vector<int16_t> out;
+    for (const int16_t state : {r.stateSWH, r.stateSUI, r.stateSDI}) {
+        const bool companyHasItems = FindStatePayItem(kPayKindStateTax, state, 3) ||
+                                     FindStatePayItem(kPayKindSDI, state, 3) ||
+                                     FindStatePayItem(kPayKindSUI, state, 3);
+        if (state > 0 && !companyHasItems && !TaxTableKnowsState(state) &&
+            std::find(out.begin(), out.end(), state) == out.end())
+            out.push_back(state);
+    }
+    return out;
+}
+
+QString PayrollNoLawText(int16_t state, const QStringList& names) {
+    const QString postal = PayrollStatePostalCode(state);
+    return QCoreApplication::translate("CompanyPayroll",
+                                       "The tax table has no law for %1, so no %1 tax is figured on the "
+                                       "paychecks of %2. If %1 taxes these wages, make its payroll items in "
+                                       "Lists > Payroll Item List.")
+        .arg(postal, names.join(QStringLiteral(", ")));
+}
+
+bool PayrollGiveStateItems(TFPEmpType& r) {
+    for (const int16_t state : {r.stateSWH, r.stateSUI, r.stateSDI}) {
+        StatePayItems made;
+        if (!SetUpStatePayItems(state, made))
+            return false;
+    }
+    const auto item = [](int16_t kind, int16_t state, int16_t& field) {
+        if (state > 0 && field == 0)
+            field = FindStatePayItem(kind, state, 3);
+    };
+    item(kPayKindStateTax, r.stateSWH, r.payItemSWH);
+    item(kPayKindSDI, r.stateSDI, r.payItemSDI);
+    item(kPayKindSUI, r.stateSUI, r.payItemSUI);
+    return true;
+}
+
+void PayrollInstallEmployeeStates() {
+    entries::EmpSettingsServices services = entries::GetEmpSettingsServices();
+    services.prepareStates = [](TFPEmpType& r, const QString& name) {
+        if (!PayrollGiveStateItems(r))
+            return QCoreApplication::translate("CompanyPayroll",
+                                               "The payroll items of the employee's state could not be "
+                                               "stored. The employee is saved without them.");
+        QStringList said;
+        for (const int16_t state : PayrollStatesWithoutLaw(r))
+            said << PayrollNoLawText(state, {name});
+        return said.join(QLatin1Char('\n'));
+    };
+    entries::SetEmpSettingsServices(std::move(services));
 }

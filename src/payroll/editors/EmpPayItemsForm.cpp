@@ -4,6 +4,7 @@
 #include "entries/NameKinds.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
+#include "payroll/editors/CompanyPayroll.h"
 #include "payroll/items/EmpSettings.h"
 #include "payroll/items/PayItemGrids.h"
 
@@ -38,4 +39,5 @@ FormBuildArgs TFPPayItemsFormArgs() {
 void PayrollInstallPayItemsEditor() {
     entries::SetPayItemsFormArgs(TFPPayItemsFormArgs);
     PayrollInstallEmpSettings();
+    PayrollInstallEmployeeStates();
 }

@@ -11,11 +11,15 @@
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
-#include "forms/PickList.h"
+#include "lists/kinds/NameHooks.h"
+#include "payroll/editors/CompanyPayroll.h"
+#include "payroll/items/EmpData.h"
 #include "payroll/items/PayItem.h"
 #include "payroll/paychecks/PayLiabilities.h"
+#include "payroll/paychecks/PayrollEmployee.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -24,7 +28,6 @@
 
 namespace {
 
-constexpr int16_t kStatePicks = 1650;
 constexpr int16_t kWarnings = 10200;
 constexpr int16_t kWarnRateNeeded = 240, kWarnRateRange = 241;
 constexpr size_t kStateRows = size_t(kPayTaxRows - 1);
@@ -36,11 +39,7 @@ QString tr(const char* text) {
 }
 
 QString stateText(int16_t state) {
-    if (std::unique_ptr<PickList> states = PickList::IDLoadResource(kStatePicks))
-        for (const PickListItem& item : states->items())
-            if (item.itemID == state)
-                return item.itemText;
-    return QString::number(state);
+    return PayrollStatePostalCode(state);
 }
 
 // The answers of one window: the agencies of rows 0 (federal) to 4, the rates of rows 1 to 4.
@@ -59,6 +58,10 @@ struct Row {
     const PayTaxAgencyNeed* agency = nullptr;
     const PayTaxRateNeed* rate = nullptr;
 };
+
+QString rowText(const Row& row) {
+    return row.state == 0 ? tr("Federal taxes") : tr("%1 taxes").arg(stateText(row.state));
+}
 
 // The rows of the needs: the federal row, then one per state; each window takes the federal row and at most
 // four states.
@@ -115,13 +118,27 @@ void showRows(FormWinType* form, const std::vector<Row>& rows) {
             continue;
         }
         if (k > 0) {
-            FormWinSetObjTitle(form, label, tr("%1 taxes").arg(stateText(row->state)));
+            FormWinSetObjTitle(form, label, rowText(*row));
             row->rate ? FormWinSetObjFormat(form, rate, kAmtPercent) : FormWinHideObj(form, rate);
         }
         // A group whose items all have their agency shows it, not to be changed here.
         if (!row->agency)
             FormWinDisableObj(form, agency);
     }
+}
+
+// The first row asked for its agency that has none, warned of at its field; false when there is none.
+bool agencyRefused(FormWinType* form, const std::vector<Row>& rows, const Answers& a) {
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (!rows[k].agency || a.*kAgencies[k] != 0)
+            continue;
+        WarnMsg(tr("%1: choose the agency these taxes are paid to, or type a new name to add it.")
+                    .arg(rowText(rows[k])),
+                FormWinGetWindow(form));
+        FormWinSelectObj(form, int16_t(kPayTaxFirstAgency + int16_t(k)), kFocusTypeMove);
+        return true;
+    }
+    return false;
 }
 
 // The first rate shown that is missing or out of range, warned of at its field; false when there is none.
@@ -149,6 +166,9 @@ bool rateRefused(FormWinType* form, const std::vector<Row>& rows, const Answers&
 
 // One window of rows; the answers in `a` when OK closed it.
 bool askRows(const std::vector<Row>& rows, Answers& a, QObject* parent) {
+    // A rate not given yet shows as an empty field, not as a rate of 0.
+    for (BalType Answers::*rate : kRates)
+        (a.*rate).SetEmptyQty();
     for (size_t k = 0; k < rows.size(); ++k)
         if (rows[k].agency)
             a.*kAgencies[k] = rows[k].agency->known;
@@ -165,8 +185,11 @@ bool askRows(const std::vector<Row>& rows, Answers& a, QObject* parent) {
         case kFWRunning:
             FormMgrSelectFirstObj(FormWinGetMgr(form), 0, kFocusTypeMove);
             return 0;
+        case kFMIsDirty:
+            // An untouched window is checked too: OK on blank rows answers nothing.
+            return 1;
         case kFMValidateForm:
-            return rateRefused(form, rows, a) ? 1 : 0;
+            return agencyRefused(form, rows, a) || rateRefused(form, rows, a) ? 1 : 0;
         case kFMAskSave:
             return 1;
         default:
@@ -180,6 +203,28 @@ bool askRows(const std::vector<Row>& rows, Answers& a, QObject* parent) {
                           kPositions[std::clamp<size_t>(rows.size(), 1, kPayTaxRows) - 1], std::move(proc),
                           FormDataRef::of(&a), 0, parent, 0, 0, &a, true, &result, answerArgs());
     return result == kOKButtonID;
+}
+
+// The employees' states get their payroll items where the company has none (the paychecks find them by
+// the state); a state the tax table has no law of is said, naming its employees, who are paid without
+// its taxes.
+void prepareStates(store::TFCoreDataAccess& connection, const std::vector<int16_t>& employees,
+                   QObject* parent) {
+    std::map<int16_t, QStringList> noLaw;
+    CPayrollEmployee payroll(&connection);
+    for (const int16_t employee : employees) {
+        TFPEmpType r;
+        if (TFPReadEmpData(connection, r, employee) != kEmpDataFound || !PayrollGiveStateItems(r))
+            continue;
+        payroll.SetCurEmp(employee);
+        for (const int16_t state : PayrollStatesWithoutLaw(r))
+            noLaw[state] << payroll.GetNameStr();
+    }
+    QStringList said;
+    for (const auto& [state, names] : noLaw)
+        said << PayrollNoLawText(state, names);
+    if (!said.isEmpty())
+        WarnMsg(said.join(QLatin1Char('\n')), parent);
 }
 
 // The Pay Liabilities question: the missing agencies of the groups of the items.
@@ -216,10 +261,17 @@ bool PayTaxAsk(const PayTaxNeeds& needs, QObject* parent) {
 
 bool PayTaxBeforePaychecks(store::TFCoreDataAccess& connection, const std::vector<int16_t>& employees,
                            QObject* parent) {
+    prepareStates(connection, employees, parent);
     PayTaxNeeds needs;
     needs.rates = PayTaxMissingRates(connection, employees);
-    if (!needs.rates.empty() || PayTaxFirstPayroll(connection))
-        needs.agencies = PayTaxMissingAgencies(PayTaxItemsOfEmployees(connection, employees));
+    std::vector<PayTaxAgencyNeed> agencies =
+        PayTaxMissingAgencies(PayTaxItemsOfEmployees(connection, employees));
+    // A state none of whose taxes has its agency yet is new to the payroll: asked before its first
+    // paycheck, as the federal taxes are at the company's first payroll.
+    const bool newState = std::any_of(agencies.begin(), agencies.end(),
+                                      [](const PayTaxAgencyNeed& a) { return a.state != 0 && a.known == 0; });
+    if (!needs.rates.empty() || newState || PayTaxFirstPayroll(connection))
+        needs.agencies = std::move(agencies);
     return needs.empty() || PayTaxAsk(needs, parent);
 }
 

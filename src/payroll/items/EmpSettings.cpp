@@ -121,7 +121,57 @@ int32_t stateWithholdingLaw(int16_t state) {
     return info.law;
 }
 
+constexpr int kGivenAmount = 6, kGivenRate = 33;
+
+// The withholding codes (A to E) the law reads in the state setting to choose its filing status, each
+// one the law has a version for.
+QStringList statusCodesOf(CTaxTable& table, int32_t law) {
+    QStringList codes;
+    for (const char* code : {"A", "B", "C", "D", "E"}) {
+        table.cc_setgiven(kGivenLaw, law);
+        table.cc_setgiven(kGivenFilingStatus, 0);
+        table.cc_setgiven_miscbox(code);
+        const int32_t status = table.given(kGivenFilingStatus);
+        if (table.status() == TaxBase::kOK && status != 0 && lawTakesStatus(table, law, status))
+            codes << QString::fromLatin1(code);
+    }
+    return codes;
+}
+
+// What the law reads in the state setting when it is no withholding code: a rate, an amount, a number.
+QString settingOf(CTaxTable& table, int32_t law) {
+    table.cc_setgiven(kGivenLaw, law);
+    table.cc_setgiven(kGivenRate, 0);
+    table.cc_setgiven(kGivenAmount, 0);
+    table.cc_setgiven_miscbox("1");
+    if (table.given(kGivenRate) != 0)
+        return tr("Local Rate (%)");
+    if (table.given(kGivenAmount) != 0)
+        return tr("Local Amount");
+    return tr("State Setting (number)");
+}
+
 } // namespace
+
+entries::StateWithholdingInputs EmpStateWithholdingInputs(int16_t state) {
+    entries::StateWithholdingInputs out;
+    CTaxTable* table = CTaxTable::GetTaxTable(nullptr);
+    const int32_t law = stateWithholdingLaw(state);
+    if (!table || law <= 0)
+        return out;
+    out.known = true;
+    for (int16_t index = 0; index <= 3; ++index)
+        if (lawTakesStatus(*table, law, statusCode(index)))
+            out.statuses.push_back(index);
+    table->cc_setgiven(kGivenLaw, law);
+    table->cc_setgiven_miscbox("x");
+    if (table->status() == TaxBase::kNoMisc)
+        return out;
+    out.codes = statusCodesOf(*table, law);
+    if (out.codes.isEmpty())
+        out.setting = settingOf(*table, law);
+    return out;
+}
 
 BalType EmpPaycheckGross(const TFPEmpType& r) {
     BalType none;
@@ -195,6 +245,11 @@ bool EmpStateHasTax(int16_t kind, int16_t state) {
 }
 
 void PayrollInstallEmpSettings() {
-    entries::SetEmpSettingsServices({EmpSettingRefusal, EmpStatePayItem,
-                                     [] { return FindSpecialPayItem(kSalarySpecial); }, EmpStateHasTax});
+    entries::EmpSettingsServices services = entries::GetEmpSettingsServices();
+    services.refusal = EmpSettingRefusal;
+    services.statePayItem = EmpStatePayItem;
+    services.salaryItem = [] { return FindSpecialPayItem(kSalarySpecial); };
+    services.stateHasTax = EmpStateHasTax;
+    services.stateInputs = EmpStateWithholdingInputs;
+    entries::SetEmpSettingsServices(std::move(services));
 }

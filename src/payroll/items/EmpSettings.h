@@ -23,5 +23,9 @@ int16_t EmpStatePayItem(int16_t kind, int16_t state);
 // the tax table has its law; true when there is no table to ask.
 bool EmpStateHasTax(int16_t kind, int16_t state);
 
+// What the state's withholding law of the tax table reads: the filing statuses it has, the withholding
+// codes it reads in the state setting, or what else it reads there.
+entries::StateWithholdingInputs EmpStateWithholdingInputs(int16_t state);
+
 // Gives the employee windows these checks (start-up).
 void PayrollInstallEmpSettings();

@@ -363,7 +363,7 @@ void CPaidEmployee::setupTax() {
     }
     int16_t state = 0;
     if (SubjectToStateTax(state)) {
-        add(r.payItemSWH);
+        add(PayItemSWH());
     }
     if (SubjectToSDI(state)) {
         addWithItemRates(FindStatePayItemForTaxes(kPayKindSDI, state, 1));

@@ -249,9 +249,10 @@ bool isLiabilityLine(const Target& line) {
 void PayLiabAddLine(PayLiab& liab, const Target& line, int sign) {
     if (!isLiabilityLine(line))
         return;
-    if (sign > 0 && liab.latestLineDate < line.date)
-        liab.latestLineDate = line.date;
     const BalType part = sign > 0 ? -line.amount : line.amount;
+    // Only a line that leaves something owed (a paycheck's) dates the run: a payment made later does not.
+    if (sign > 0 && IsGTZero(part) && liab.latestLineDate < line.date)
+        liab.latestLineDate = line.date;
     auto row = std::find_if(liab.rows.begin(), liab.rows.end(),
                             [&line](const PayLiabItem& r) { return r.payItem == line.payItem; });
     if (row != liab.rows.end()) {

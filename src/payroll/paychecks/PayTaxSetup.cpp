@@ -98,7 +98,10 @@ std::vector<int16_t> PayTaxItemsOfEmployees(store::TFCoreDataAccess& connection,
                 for (int16_t special : specials)
                     if (special != 0)
                         items.insert(FindSpecialPayItem(special));
-        items.insert(r.payItemSWH);
+        // A record saved before its lived state had an item pays the state's item all the same.
+        items.insert(r.payItemSWH != 0 || r.stateSWH <= 0
+                         ? r.payItemSWH
+                         : FindStatePayItem(kPayKindStateTax, r.stateSWH, 3));
         for (const auto& [kind, state] : {std::pair{kPayKindSDI, r.stateSDI}, {kPayKindSUI, r.stateSUI}})
             if (state > 0)
                 for (int16_t which : {1, 2})

@@ -202,7 +202,10 @@ bool CPayrollEmployee::SubjectToSUI(int16_t& state) {
     return state != 0;
 }
 int16_t CPayrollEmployee::PayItemSWH() {
-    return Record().payItemSWH;
+    const TFPEmpType& r = Record();
+    // A record saved before its lived state had an item of the company takes the state's item now.
+    return r.payItemSWH != 0 || r.stateSWH <= 0 ? r.payItemSWH
+                                                : FindStatePayItem(kPayKindStateTax, r.stateSWH, 3);
 }
 int16_t CPayrollEmployee::LWH1Locality() {
     return Record().localTaxPayItems[0].locality;

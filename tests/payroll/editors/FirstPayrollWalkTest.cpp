@@ -225,7 +225,7 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
     const int16_t bob = employee("Bob", "Diaz", "123-45-6789", [](QWidget& w) {
         earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("C"));
     });
     QStringList said;
     const int16_t cy = employee(
@@ -233,7 +233,7 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
         [](QWidget& w) {
             earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
             choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
-            type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+            choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
         },
         &said);
     ASSERT_TRUE(bob > 0 && cy > 0);
@@ -283,9 +283,22 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
     ASSERT_TRUE(liabilities && liabilities->isEnabled());
     liabilities->trigger();
     turn();
-    ASSERT_TRUE(PayLiabWindow());
+    FormWinType* due = PayLiabWindow();
+    ASSERT_TRUE(due);
     EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(22, 1, 127));
     EXPECT_GT(PayLiabCurrent()->rows.size(), 0u);
+    // Paid a week after the paychecks, the liability checks do not move the next run's check date.
+    typeField(due, kPayLiabCheckDateObj, QStringLiteral("01/29/2027"));
+    EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(29, 1, 127));
+    click(due, kPayLiabPayAllObj);
+    failShown();
+    click(due, kOKButtonID);
+    failShown();
+    ASSERT_EQ(PayLiabWindow(), nullptr) << "the liabilities paid";
+    liabilities->trigger();
+    turn();
+    ASSERT_TRUE(PayLiabWindow());
+    EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(22, 1, 127)) << "the paychecks' date, not the payment's";
 }
 
 // Employees of 78,000.00 a year paid weekly with no allowances, one of each federal filing status, and
@@ -329,7 +342,7 @@ TEST_F(FirstPayrollWalkTest, EachFilingStatusAndTheStateLivedInAreWithheldByTheT
             if (c.illinois)
                 choose(control<QComboBox>(w, "stateLived"), QStringLiteral("IL"));
             else
-                type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+                choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
         });
         ASSERT_GT(c.employee, 0) << c.first;
     }
@@ -367,12 +380,12 @@ TEST_F(FirstPayrollWalkTest, TheRunsRowsAreOrdinaryTextAndTheSummaryFollowsTheHo
     const int16_t ann = employee("Ann", "Lee", "123-45-6781", [](QWidget& w) {
         earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
     });
     const int16_t bob = employee("Bob", "Diaz", "123-45-6782", [](QWidget& w) {
         earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("C"));
     });
     ASSERT_TRUE(ann > 0 && bob > 0);
     FormWinType* pay = openPayEmployees();

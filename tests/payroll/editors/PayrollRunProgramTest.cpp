@@ -193,6 +193,21 @@ protected:
         QTest::keyClick(line, Qt::Key_Tab);
         turn();
     }
+    // Employees > Pay Employees past the first payroll's notice, each paycheck made without review, every
+    // employee marked.
+    FormWinType* openPayEmployees() {
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payEmployees:"));
+        EXPECT_TRUE(command && command->isEnabled());
+        if (!command)
+            return nullptr;
+        withModalForm([&] { command->trigger(); }, [&](FormWinType* f) { click(f, kOKButtonID); });
+        FormWinType* pay = PayEmployeeWindow();
+        if (pay) {
+            click(pay, kPayEmpNoReviewObj);
+            click(pay, kPayEmpMarkAllObj);
+        }
+        return pay;
+    }
     // A click on the paid mark of the grid's row.
     static void clickMark(PeloraTable* grid, int32_t row) {
         ASSERT_TRUE(grid);
@@ -298,14 +313,14 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
         choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
         type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
     });
     const int16_t bob = employee("Bob", "Diaz", "123-45-6789", [](QWidget& w) {
         earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
         choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Married"));
         type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("2"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("C"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("C"));
         auto* timesheets = control<QCheckBox>(w, "timeCardEmployee");
         ASSERT_TRUE(timesheets);
         QTest::mouseClick(timesheets, Qt::LeftButton, {}, QPoint(8, timesheets->height() / 2));
@@ -604,9 +619,65 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     turn();
 }
 
-// The agencies left out at the first payroll are asked for by Pay Liabilities' Pay All, all of them at
-// once (the federal taxes' and the state's), each new one added as a vendor; Pay All then pays every row
-// and OK writes one liability check per agency.
+// OK on the Payroll Taxes question with a row left blank is refused, the message naming the row and the
+// keyboard put in its field: the federal agency, the state's agency, a state's rate of 0; the rate shows
+// its unit. Answered whole, the paycheck is made.
+TEST_F(PayrollRunProgramTest, APayrollTaxesRowLeftBlankIsRefusedByName) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
+    });
+    ASSERT_GT(ann, 0);
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    QStringList said;
+    std::vector<int16_t> focused;
+    QString rateTitle;
+    // What the last OK said, and where it left the keyboard.
+    const auto refused = [&](FormWinType* form) {
+        for (const AlertRequest& shown : alerts.shown)
+            said << shown.informativeText;
+        alerts.shown.clear();
+        focused.push_back(FormWinGetCurObj(form));
+    };
+    EXPECT_EQ(
+        answering(
+            [&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+            [&](FormWinType* form) {
+                rateTitle = FormWinGetObjTitle(form, 30474);
+                click(form, kOKButtonID);
+                refused(form);
+                answerTaxes(form, {{0, QStringLiteral("Internal Revenue Service"), QString()}},
+                            "payroll-taxes-blank.png");
+                refused(form);
+                answerTaxes(form,
+                            {{1, QStringLiteral("Connecticut Department of Revenue"), QStringLiteral("0")}},
+                            "payroll-taxes-zero-rate.png");
+                refused(form);
+                answerTaxes(form, {{1, QString(), QStringLiteral("2.5%")}}, "payroll-taxes-answered.png");
+            }),
+        1);
+    failShown();
+    EXPECT_TRUE(rateTitle.contains(QLatin1String("%"))) << rateTitle.toStdString();
+    ASSERT_EQ(said.size(), 3) << said.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(said[0].startsWith(QLatin1String("Federal taxes:"))) << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith(QLatin1String("CT taxes:"))) << said[1].toStdString();
+    EXPECT_EQ(said[2], GetIndNSString(10200, 241)) << "a rate of 0 is refused";
+    EXPECT_EQ(focused, (std::vector<int16_t>{kPayTaxFirstAgency, int16_t(kPayTaxFirstAgency + 1),
+                                             int16_t(kPayTaxFirstRate + 1)}));
+    EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the paycheck was made";
+    const int16_t sui = FindStatePayItem(kPayKindSUI, kConnecticut, 1);
+    EXPECT_GT(gpPayItemList()->Entry(FindSpecialPayItem(5))->taxAuthority, 0);
+    EXPECT_GT(gpPayItemList()->Entry(sui)->taxAuthority, 0);
+    EXPECT_EQ(gpPayItemList()->Entry(sui)->defaultAmount, QntyCreate(kBalPositive, 2, 50000, true));
+}
+
+// Agencies taken off the items after the first payroll are asked for by Pay Liabilities, all groups at
+// once, each row offering the agency its group's other items have; cancelled from a row's mark, nothing
+// more is said; Pay All then pays every row and OK writes one liability check per agency.
 TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
     makeCompanyThroughTheInterview();
     ASSERT_FALSE(HasFatalFailure());
@@ -614,30 +685,47 @@ TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
     const int16_t ann = employee("Ann", "Lee", "123-45-6789", [](QWidget& w) {
         earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
         choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
     });
     ASSERT_GT(ann, 0);
-    QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payEmployees:"));
-    ASSERT_TRUE(command && command->isEnabled());
-    ASSERT_TRUE(withModalForm([&] { command->trigger(); }, [&](FormWinType* f) { click(f, kOKButtonID); }));
-    FormWinType* pay = PayEmployeeWindow();
+    FormWinType* pay = openPayEmployees();
     ASSERT_TRUE(pay);
-    click(pay, kPayEmpNoReviewObj);
-    click(pay, kPayEmpMarkAllObj);
-    // Only the rate is given at the first payroll: a rate is needed before a state's first paycheck.
-    EXPECT_EQ(
-        answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
-                  [&](FormWinType* form) {
-                      answerTaxes(form, {{1, QString(), QStringLiteral("2.5%")}}, "payroll-taxes-rate.png");
-                  }),
-        1);
+    EXPECT_EQ(createPaychecks(pay), 0);
     failShown();
     EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the paycheck was made";
     FormWinAbort(pay);
     turn();
-    const int16_t fwh = FindSpecialPayItem(5), sui = FindStatePayItem(kPayKindSUI, kConnecticut, 1);
+    const int16_t fwh = FindSpecialPayItem(5), swh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3);
+    const QString irsName = QStringLiteral("Internal Revenue Service"),
+                  ctName = QStringLiteral("CT Department of Revenue");
+    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
+    ASSERT_TRUE(irs > 0 && ct > 0) << "the agencies given at the first payroll";
+    for (int16_t item : {fwh, swh})
+        editPayItem(item, [](FormWinType* form) {
+            QLineEdit* line = testsupport::LineEditOf(PayItemWindowObj(form, kAgencyField));
+            ASSERT_TRUE(line);
+            PayItemSelectObj(form, kAgencyField);
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Backspace);
+            QTest::keyClick(line, Qt::Key_Tab);
+            turn();
+        });
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(gpPayItemList()->Entry(fwh)->taxAuthority, 0);
-    EXPECT_EQ(gpPayItemList()->Entry(sui)->defaultAmount, QntyCreate(kBalPositive, 2, 50000, true));
+    EXPECT_EQ(gpPayItemList()->Entry(swh)->taxAuthority, 0);
+    // Past the first payroll, Pay Employees asks no more for the agencies: their taxes are paid later.
+    pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    alerts.answer(1); // Yes to another paycheck for the period
+    EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+                        [](FormWinType* f) { click(f, kCancelButtonID); }),
+              0);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Already Paid"));
+    alerts.shown.clear();
+    EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the second paycheck was made";
+    FormWinAbort(pay);
+    turn();
 
     QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
     ASSERT_TRUE(liabilities && liabilities->isEnabled());
@@ -647,27 +735,42 @@ TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
     ASSERT_TRUE(due);
     PayLiab& l = *PayLiabCurrent();
     ASSERT_FALSE(l.rows.empty());
-    const QString irsName = QStringLiteral("Internal Revenue Service"),
-                  ctName = QStringLiteral("Connecticut Department of Revenue");
-    // Cancelled, the question leaves the rows as they were, with nothing more to say.
+    // Cancelled from the mark of the row of the federal withholding: no second question, no warning.
+    size_t fwhRow = l.rows.size();
+    for (size_t k = 0; k < l.rows.size(); ++k)
+        if (l.rows[k].payItem == fwh)
+            fwhRow = k;
+    ASSERT_LT(fwhRow, l.rows.size());
+    EXPECT_EQ(answering([&] { clickMark(gridOf(due, kPayLiabGridObj), int32_t(fwhRow)); }, taxQuestion,
+                        [](FormWinType* f) { click(f, kCancelButtonID); }),
+              1);
+    failShown();
+    EXPECT_FALSE(l.rows[fwhRow].paid);
+    // Cancelled from Pay All, the same.
     EXPECT_EQ(answering([&] { click(due, kPayLiabPayAllObj); }, taxQuestion,
                         [](FormWinType* f) { click(f, kCancelButtonID); }),
               1);
     failShown();
     EXPECT_EQ(centsOf(l.totAmtPaid), 0);
     QString rows;
+    QStringList offered;
     EXPECT_EQ(answering([&] { click(due, kPayLiabPayAllObj); }, taxQuestion,
                         [&](FormWinType* form) {
                             rows = FormWinGetObjTitle(form, kPayTaxFirstLabel) + QLatin1Char(',') +
                                    FormWinGetObjTitle(form, kPayTaxFirstLabel + 1);
-                            answerTaxes(form, {{0, irsName, QString()}, {1, ctName, QString()}},
-                                        "payroll-taxes-pay-liabilities.png");
+                            for (int16_t row : {0, 1})
+                                offered << testsupport::LineEditOf(
+                                               FormWinGetObj(form, int16_t(kPayTaxFirstAgency + row)))
+                                               ->text();
+                            click(form, kOKButtonID);
+                            // Refused, the question is not left open over the test.
+                            if (!alerts.shown.empty())
+                                click(form, kCancelButtonID);
                         }),
               1);
     failShown();
     EXPECT_EQ(rows, QStringLiteral("Federal taxes,CT taxes"));
-    const int16_t irs = nameOf(irsName, kNameVendor), ct = nameOf(ctName, kNameVendor);
-    ASSERT_TRUE(irs > 0 && ct > 0);
+    EXPECT_EQ(offered, (QStringList{irsName, ctName})) << "each group's known agency is offered";
     for (const PayLiabItem& r : l.rows) {
         EXPECT_EQ(r.vendor, PayTaxAgencyGroup(r.payItem) == 0 ? irs : ct) << r.payItem;
         EXPECT_TRUE(r.paid) << r.payItem;

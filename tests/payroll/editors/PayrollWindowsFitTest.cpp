@@ -92,7 +92,7 @@ TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeReviewAndPayLiabilitiesShowT
         choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
         choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
         type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
-        type(control<QLineEdit>(w, "stateMisc"), QStringLiteral("A"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
     });
     ASSERT_GT(ann, 0);
     failShown();
@@ -117,20 +117,21 @@ TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeReviewAndPayLiabilitiesShowT
     // the window inside a 1920 x 1200 screen.
     QStringList reviewCut;
     QSizeF reviewSize;
-    const int reviewed = answering(
-        [&] { click(pay, kPayEmpCreateObj); },
-        [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
-        [&](FormWinType* form) {
-            if (FormWinValidObjID(form, kPayTaxFirstAgency)) {
-                answerTaxes(form, {{1, QString(), QStringLiteral("3%")}}, "first_payroll_taxes.png");
-                return;
-            }
-            shoot(form, "first_payroll_review.png");
-            for (int16_t id : {kReviewEarnings, kReviewOthers, kReviewCoSummary, kReviewEmpSummary})
-                reviewCut << cutCells(gridOf(form, id));
-            reviewSize = qobject_cast<QWidget*>(FormWinGetWindow(form))->window()->frameGeometry().size();
-            click(form, kOKButtonID);
-        });
+    const int reviewed =
+        answering([&] { click(pay, kPayEmpCreateObj); },
+                  [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
+                  [&](FormWinType* form) {
+                      if (FormWinValidObjID(form, kPayTaxFirstAgency)) {
+                          answerTaxDefaults(form);
+                          return;
+                      }
+                      shoot(form, "first_payroll_review.png");
+                      for (int16_t id : {kReviewEarnings, kReviewOthers, kReviewCoSummary, kReviewEmpSummary})
+                          reviewCut << cutCells(gridOf(form, id));
+                      reviewSize =
+                          qobject_cast<QWidget*>(FormWinGetWindow(form))->window()->frameGeometry().size();
+                      click(form, kOKButtonID);
+                  });
     failShown();
     ASSERT_EQ(reviewed, 2) << "the state's rate, then the review";
     EXPECT_EQ(reviewCut.join(QStringLiteral(", ")).toStdString(), "") << "the review's item names";

@@ -79,7 +79,7 @@ protected:
             choose(w.findChild<QComboBox*>(QStringLiteral("payPeriod")), QStringLiteral("Biweekly"));
             choose(w.findChild<QComboBox*>(QStringLiteral("fedFilingStatus")), QStringLiteral("Single"));
             type(w.findChild<QLineEdit*>(QStringLiteral("fedAllowances")), QString::fromLatin1(allowances));
-            type(w.findChild<QLineEdit*>(QStringLiteral("stateMisc")), QStringLiteral("A"));
+            choose(w.findChild<QComboBox*>(QStringLiteral("stateFilingStatus")), QStringLiteral("A"));
         });
     }
     // The printed page that shows the text, and whether each of the figures is printed on it.
@@ -110,17 +110,16 @@ TEST_F(W2PrintProgramTest, TheReviewedW2sAndTheW3PrintWithTheirFigures) {
     ASSERT_TRUE(pay);
     click(pay, kPayEmpReviewObj);
     click(pay, kPayEmpMarkAllObj);
-    // The first payroll asks the company's unemployment rate (the agencies are left for later).
-    EXPECT_EQ(
-        answering([&] { click(pay, kPayEmpCreateObj); },
-                  [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
-                  [&](FormWinType* form) {
-                      if (form == taxQuestion())
-                          answerTaxes(form, {{1, QString(), QStringLiteral("3%")}}, "w2-payroll-taxes.png");
-                      else
-                          click(form, kOKButtonID);
-                  }),
-        3);
+    // The first payroll asks the agencies and the company's unemployment rate.
+    EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); },
+                        [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
+                        [&](FormWinType* form) {
+                            if (form == taxQuestion())
+                                answerTaxDefaults(form);
+                            else
+                                click(form, kOKButtonID);
+                        }),
+              3);
     failShown();
     FormWinAbort(pay);
     turn();
