@@ -1,0 +1,324 @@
+#pragma once
+// A closed company file damaged the way disks damage files, with what each damaged page held in the
+// undamaged file. The pages are found through SQLite's own page statistics (dbstat) and a small reading
+// of a table leaf's cells, never through the product's page reader: the tests use this as their oracle.
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <vector>
+
+namespace testsupport {
+
+enum class DamageKind {
+    RandomBytes,        // a run of random bytes inside one leaf's cells
+    ZeroedLeaf,         // one leaf written over with zeros
+    FirstAndLastLeaf,   // random bytes in the first leaf and in the last
+    FirstAndMiddleLeaf, // random bytes in the first leaf and in the one halfway along
+    InteriorPage,       // random bytes in the cells of the table's root, an interior page
+    OverflowPage,       // random bytes over one overflow page of a row with a long value
+};
+
+inline const char* damageKindName(DamageKind kind) {
+    switch (kind) {
+    case DamageKind::RandomBytes:
+        return "RandomBytes";
+    case DamageKind::ZeroedLeaf:
+        return "ZeroedLeaf";
+    case DamageKind::FirstAndLastLeaf:
+        return "FirstAndLastLeaf";
+    case DamageKind::FirstAndMiddleLeaf:
+        return "FirstAndMiddleLeaf";
+    case DamageKind::InteriorPage:
+        return "InteriorPage";
+    case DamageKind::OverflowPage:
+        return "OverflowPage";
+    }
+    return "?";
+}
+
+struct PageDamage {
+    int page = 0;
+    QSet<qint64> rowsHeld; // the keys of the rows the page held (or, for an overflow page, whose value ran
+                           // onto it); empty for an interior page, where no row lives
+};
+
+struct Damage {
+    QString table;
+    DamageKind kind = DamageKind::RandomBytes;
+    quint32 seed = 0;
+    std::vector<PageDamage> pages; // empty when the table has no page of the kind
+    QSet<qint64> rowsOnDamagedPages() const {
+        QSet<qint64> out;
+        for (const PageDamage& p : pages)
+            out.unite(p.rowsHeld);
+        return out;
+    }
+};
+
+namespace damagedpages {
+
+struct Pages {
+    QByteArray bytes; // the whole file
+    int pageSize = 0;
+    int usable = 0;
+    const unsigned char* page(int number) const {
+        return reinterpret_cast<const unsigned char*>(bytes.constData()) + qint64(number - 1) * pageSize;
+    }
+};
+
+inline Pages readPages(const QString& file) {
+    Pages p;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return p;
+    p.bytes = f.readAll();
+    if (p.bytes.size() < 100)
+        return p;
+    const auto* h = reinterpret_cast<const unsigned char*>(p.bytes.constData());
+    p.pageSize = (h[16] << 8) | h[17];
+    if (p.pageSize == 1)
+        p.pageSize = 65536;
+    p.usable = p.pageSize - h[20];
+    return p;
+}
+
+inline quint64 varint(const unsigned char* at, int* length) {
+    quint64 v = 0;
+    for (int i = 0; i < 8; ++i) {
+        v = (v << 7) | (at[i] & 0x7f);
+        if (!(at[i] & 0x80)) {
+            *length = i + 1;
+            return v;
+        }
+    }
+    *length = 9;
+    return (v << 8) | at[8];
+}
+
+inline int get16(const unsigned char* at) {
+    return (at[0] << 8) | at[1];
+}
+inline quint32 get32(const unsigned char* at) {
+    return (quint32(at[0]) << 24) | (quint32(at[1]) << 16) | (quint32(at[2]) << 8) | at[3];
+}
+
+struct Cell {
+    qint64 rowid = 0;
+    quint32 overflow = 0; // the first overflow page, 0 when the payload fits on the leaf
+};
+
+// The cells of a table leaf (type 0x0D) of the undamaged file.
+inline std::vector<Cell> leafCells(const Pages& pages, int number) {
+    std::vector<Cell> out;
+    const unsigned char* page = pages.page(number);
+    const unsigned char* header = page + (number == 1 ? 100 : 0);
+    if (header[0] != 0x0D)
+        return out;
+    const int cells = get16(header + 3);
+    for (int i = 0; i < cells; ++i) {
+        const unsigned char* cell = page + get16(header + 8 + 2 * i);
+        int n = 0, m = 0;
+        const quint64 payload = varint(cell, &n);
+        Cell c;
+        c.rowid = qint64(varint(cell + n, &m));
+        const quint64 u = quint64(pages.usable), x = u - 35;
+        if (payload > x) {
+            const quint64 least = (u - 12) * 32 / 255 - 23;
+            const quint64 k = least + (payload - least) % (u - 4);
+            const quint64 local = k <= x ? k : least;
+            c.overflow = get32(cell + n + m + local);
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+struct StatPage {
+    int page = 0;
+    QByteArray type; // "internal", "leaf" or "overflow"
+    QByteArray path;
+};
+
+// The pages of a table in the order of their paths, which is the order of their keys.
+inline std::vector<StatPage> tablePages(const QString& file, const QString& table) {
+    std::vector<StatPage> out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT pageno, pagetype, path FROM dbstat WHERE name = ? ORDER BY path", -1,
+                           &s, nullptr) == SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(s, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out.push_back({sqlite3_column_int(s, 0),
+                           QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))),
+                           QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)))});
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+// Writes `run` random bytes at a random place within [from, to) of the page.
+inline void scribble(QByteArray* bytes, const Pages& pages, int number, int from, int to,
+                     QRandomGenerator* random) {
+    const int span = to - from;
+    if (span <= 0)
+        return;
+    const int run = std::min(span, int(random->bounded(4, 41)));
+    const int at = from + int(random->bounded(span - run + 1));
+    char* base = bytes->data() + qint64(number - 1) * pages.pageSize;
+    for (int i = 0; i < run; ++i)
+        base[at + i] = char(random->bounded(256));
+}
+
+// Random bytes within the cell content area of a tree page (never its header nor its pointer array).
+inline void scribbleCells(QByteArray* bytes, const Pages& pages, int number, QRandomGenerator* random) {
+    const unsigned char* header = pages.page(number) + (number == 1 ? 100 : 0);
+    int content = get16(header + 5);
+    if (content == 0)
+        content = 65536;
+    scribble(bytes, pages, number, content, pages.usable, random);
+}
+
+} // namespace damagedpages
+
+// Damages one or two pages of `table` in the closed file `file` and says what they held.
+inline Damage damagePages(const QString& file, const QString& table, DamageKind kind, quint32 seed) {
+    using namespace damagedpages;
+    Damage d{table, kind, seed, {}};
+    const Pages pages = readPages(file);
+    if (pages.pageSize == 0)
+        return d;
+    const std::vector<StatPage> all = tablePages(file, table);
+    std::vector<int> leaves;
+    int root = 0;
+    for (const StatPage& p : all) {
+        if (p.type == "leaf")
+            leaves.push_back(p.page);
+        if (p.path == "/")
+            root = p.page;
+    }
+    QRandomGenerator random(seed);
+    QByteArray bytes = pages.bytes;
+    const auto heldBy = [&](int page) {
+        QSet<qint64> rows;
+        for (const Cell& c : leafCells(pages, page))
+            rows.insert(c.rowid);
+        return rows;
+    };
+    switch (kind) {
+    case DamageKind::RandomBytes:
+    case DamageKind::ZeroedLeaf: {
+        if (leaves.empty())
+            return d;
+        const int page = leaves[random.bounded(int(leaves.size()))];
+        if (kind == DamageKind::ZeroedLeaf)
+            bytes.replace(qint64(page - 1) * pages.pageSize, pages.pageSize,
+                          QByteArray(pages.pageSize, '\0'));
+        else
+            scribbleCells(&bytes, pages, page, &random);
+        d.pages.push_back({page, heldBy(page)});
+        break;
+    }
+    case DamageKind::FirstAndLastLeaf:
+    case DamageKind::FirstAndMiddleLeaf: {
+        if (leaves.size() < 3)
+            return d;
+        const int second = kind == DamageKind::FirstAndLastLeaf ? leaves.back() : leaves[leaves.size() / 2];
+        for (int page : {leaves.front(), second}) {
+            scribbleCells(&bytes, pages, page, &random);
+            d.pages.push_back({page, heldBy(page)});
+        }
+        break;
+    }
+    case DamageKind::InteriorPage: {
+        if (leaves.size() < 2 || root == 0)
+            return d;
+        scribbleCells(&bytes, pages, root, &random);
+        d.pages.push_back({root, {}});
+        break;
+    }
+    case DamageKind::OverflowPage: {
+        // Each overflow page by the row whose value runs onto it.
+        std::vector<std::pair<int, qint64>> overflows;
+        for (int leaf : leaves)
+            for (const Cell& c : leafCells(pages, leaf))
+                for (quint32 next = c.overflow;
+                     next != 0 && next * qint64(pages.pageSize) <= pages.bytes.size();
+                     next = get32(pages.page(int(next)))) {
+                    overflows.push_back({int(next), c.rowid});
+                    if (overflows.size() > 100000)
+                        break;
+                }
+        if (overflows.empty())
+            return d;
+        const auto [page, row] = overflows[random.bounded(int(overflows.size()))];
+        // Its link to the next page too: a value spoilt within its length reads as another value.
+        scribble(&bytes, pages, page, 0, 4, &random);
+        scribble(&bytes, pages, page, 4, pages.usable, &random);
+        char* link = bytes.data() + qint64(page - 1) * pages.pageSize;
+        if (get32(reinterpret_cast<const unsigned char*>(link)) == 0)
+            link[0] = char(0x7f);
+        d.pages.push_back({page, {row}});
+        break;
+    }
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        d.pages.clear();
+    return d;
+}
+
+// Every row of a table by its key, its values as SQL literals joined by '|'.
+inline std::map<qint64, QString> rowsOf(const QString& file, const QString& table) {
+    std::map<qint64, QString> out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = "SELECT rowid, * FROM \"" + table.toUtf8() + '"';
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK) {
+        const int n = sqlite3_column_count(s);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QString row;
+            for (int i = 1; i < n; ++i) {
+                switch (sqlite3_column_type(s, i)) {
+                case SQLITE_NULL:
+                    row += QStringLiteral("NULL");
+                    break;
+                case SQLITE_INTEGER:
+                    row += QString::number(sqlite3_column_int64(s, i));
+                    break;
+                case SQLITE_FLOAT:
+                    row += QString::number(sqlite3_column_double(s, i), 'g', 17);
+                    break;
+                case SQLITE_TEXT:
+                    row += u'\'' +
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                             sqlite3_column_bytes(s, i))
+                               .replace(u'\'', QStringLiteral("''")) +
+                           u'\'';
+                    break;
+                default:
+                    row += QStringLiteral("X'%1'").arg(
+                        QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                                                       sqlite3_column_bytes(s, i))
+                                                .toHex()));
+                }
+                row += u'|';
+            }
+            out[sqlite3_column_int64(s, 0)] = row;
+        }
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+} // namespace testsupport
