@@ -907,9 +907,14 @@ void Store::noteFailure(int rc) const {
         noteDamage(damageFound(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
 
+Error Store::damagedFileError(const QString& path, const QString& details) {
+    return damagedFile(path, details);
+}
+
 void Store::noteDamage(const Error& found) const {
     m_troubled = true;
     ++m_damageNoted;
+    m_lastDamage = found;
     if (m_writesBlocked)
         return;
     m_writesBlocked = true;

@@ -304,6 +304,10 @@ public:
     // How often damage was noted since the open, heard or not: a repair that reads while the file is
     // checked can tell whether its reads met damage.
     int damageNoted() const { return m_damageNoted; }
+    // What the damage noted last said (SQLite's own words in its debug description).
+    const Error& lastDamage() const { return m_lastDamage; }
+    // The refusal of a file that cannot be opened safely: codes::FileDamaged with `details` for the log.
+    static Error damagedFileError(const QString& path, const QString& details);
     Error writesBlockedError() const;
     void allowWrites();
     // Damage the user has heard of already (a repair that could not mend it): blocked without a word.
@@ -373,6 +377,7 @@ private:
     mutable bool m_troubled = false;      // an I/O error or damage was met: the close marks nothing
     mutable bool m_writesBlocked = false; // damage was found and the user has not chosen a repair yet
     mutable int m_damageNoted = 0;
+    mutable Error m_lastDamage;
     std::function<void(const Error&)> m_damageHandler;
     std::unique_ptr<BackgroundFileCheck> m_check;
     static int commitHook(void* self);
