@@ -1497,7 +1497,8 @@ bool Store::checkWholeFile(const QString& path, const std::function<bool()>& sto
         // The table and its indexes are read in one transaction: a save committed between the check and
         // the counts would otherwise look like an index that lost or gained rows.
         const ReadTransaction together(db.get());
-        rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(\"" + quoted + "\")", -1, &s, nullptr);
+        // The full check: besides every page, each index entry is matched against its row's values.
+        rc = sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check(\"" + quoted + "\")", -1, &s, nullptr);
         if (rc == SQLITE_OK)
             while ((rc = sqlite3_step(s)) == SQLITE_ROW)
                 findings << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
@@ -1513,22 +1514,6 @@ bool Store::checkWholeFile(const QString& path, const std::function<bool()>& sto
                                       path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
                                 : e);
             return false;
-        }
-        if (findings == QStringList{QStringLiteral("ok")} && table != "sqlite_master") {
-            rc = indexCountFindings(db.get(), table, &findings);
-            if (rc == SQLITE_INTERRUPT || stop()) {
-                setError(error, Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("stopped")));
-                return false;
-            }
-            if (rc != SQLITE_OK) {
-                const Error e = readError(db.get(), rc, path);
-                setError(
-                    error,
-                    e.code == codes::FileDamaged
-                        ? damageFound(path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
-                        : e);
-                return false;
-            }
         }
         if (findings != QStringList{QStringLiteral("ok")}) {
             setError(error, damageFound(path, QString::fromUtf8(table) + QStringLiteral(": ") +

@@ -313,16 +313,17 @@ public:
     // Damage the user has heard of already (a repair that could not mend it): blocked without a word.
     void blockWrites();
     void setDamageHandler(std::function<void(const Error&)> handler) { m_damageHandler = std::move(handler); }
-    // SQLite's quick check of the file at `path` on a read-only connection of its own, a table (with its
-    // indexes) at a time, so that a save waits for one table at most. False with the error:
+    // SQLite's integrity check of the file at `path` on a read-only connection of its own, a table (with
+    // its indexes, each entry matched against its row) at a time, so that a save waits for one table at
+    // most. False with the error:
     // codes::FileDamaged for damage found, another code when the file could not be read or `stop` answered
     // true.
     static bool checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error);
-    // The quick check reads every page but does not match the indexes against their table: an index that
-    // lost a row, or holds one too many, shows only in their counts. An SQLite result code; on a mismatch
-    // `findings` says which index.
+    // SQLite's quick check reads every page but does not match the indexes against their table: an index
+    // that lost a row, or holds one too many, shows only in their counts. An SQLite result code; on a
+    // mismatch `findings` says which index.
     static int indexCountFindings(sqlite3* db, const QByteArray& table, QStringList* findings);
-    // The same on a thread of its own while the store stays open; damage it finds comes to noteDamage()
+    // checkWholeFile on a thread of its own while the store stays open; damage it finds comes to noteDamage()
     // through the event loop of the store's thread. A close stops it.
     void checkInBackground();
     bool backgroundCheckRunning() const;

@@ -742,8 +742,9 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
                 NotifyAll(true, NOTIFY_CONTACTSYNCSTART, NoticeValue::pointer(self));
         });
     }
-    // The open read only what it needed; the rest of the file is checked while the user starts working.
-    if (m_store && m_store->wasClosedCleanly())
+    // The open read only what it needed (a file not closed cleanly had the quick check of its pages); the
+    // whole file, its indexes matched against their rows, is checked while the user starts working.
+    if (m_store)
         m_store->checkInBackground();
     runCloseNCOWindow();
     return true;
