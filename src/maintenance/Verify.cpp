@@ -340,16 +340,14 @@ bool TFVerify::salvagePages(const store::Error& pages) {
     }
     const QString aside = store::damagedFileName(path);
     QString reason;
-    if (!convert::moveFileDurably(path, aside, false, &reason)) {
+    // The damaged file goes aside with its own journal files; a stale journal under the new name goes.
+    if (!convert::moveStoreFileAside(path, aside, &reason)) {
         QFile::remove(salvaged);
         reopenCompany(path);
         return failed(reason);
     }
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        if (QFileInfo::exists(path + QLatin1String(suffix)))
-            convert::moveFileDurably(path + QLatin1String(suffix), aside + QLatin1String(suffix), false);
     if (!convert::replaceStoreFile(salvaged, path, &reason)) {
-        convert::moveFileDurably(aside, path, false);
+        convert::moveStoreFileAside(aside, path);
         QFile::remove(salvaged);
         reopenCompany(path);
         return failed(reason);

@@ -585,6 +585,23 @@ bool TFCompanyFileDoc::NewSystem(const QString& panelTitle, const QString& compa
     return true;
 }
 
+namespace {
+const QString kDebugDescription = QStringLiteral("NSDebugDescription");
+
+// The refusal of a damaged file, with what SQLite said for the log.
+TFError damagedFileError(const QString& description, const QString& details) {
+    TFError error = TFError::errorWithCode(store::codes::FileDamaged, description);
+    if (!details.isEmpty())
+        error.userInfo.insert(kDebugDescription, details);
+    return error;
+}
+
+QString couldNotOpen(const QString& path, const QString& why) {
+    return QStringLiteral("The company file \"%1\" could not be opened: %2.")
+        .arg(QFileInfo(path).fileName(), why);
+}
+} // namespace
+
 bool TFCompanyFileDoc::readFromURL(const QString& path, TFError* error) {
     setError(error, TFError());
     if (!QueryCloseSystemAndBackup(true, true, false))
@@ -665,9 +682,10 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
     store::Error storeError;
     if (!configurePersistentStoreCoordinatorForURL(path, &storeError)) {
         closeTokenLockFile();
-        // A damaged file keeps its code: the open offers the way out of it.
+        // A damaged file keeps its code, and SQLite's words for the log: the open offers the way out of it.
         setError(error, storeError.code == store::codes::FileDamaged
-                            ? TFError::errorWithCode(store::codes::FileDamaged, storeError.description())
+                            ? damagedFileError(storeError.description(),
+                                               storeError.userInfo.value(kDebugDescription).toString())
                             : TFError::errorWithDescription(storeError.description()));
         return false;
     }
@@ -704,9 +722,8 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
         closeStore();
         runNoCompanyOpenChecker();
         if (m_initDamaged)
-            setError(error, TFError::errorWithCode(
-                                store::codes::FileDamaged,
-                                store::Store::damagedFileError(path, QString()).description()));
+            setError(error, damagedFileError(store::Store::damagedFileError(path, QString()).description(),
+                                             m_initDamage));
         else if (!m_initFailure.isEmpty())
             setError(error, TFError::errorWithDescription(m_initFailure));
         return false;
@@ -750,20 +767,9 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
     return true;
 }
 
-namespace {
-QString couldNotOpen(const QString& path, const QString& why) {
-    return QStringLiteral("The company file \"%1\" could not be opened: %2.")
-        .arg(QFileInfo(path).fileName(), why);
-}
-} // namespace
-
 void TFCompanyFileDoc::failInitSystem(const QString& why) {
     m_initDamaged = m_store && m_store->damageNoted() > 0;
-    if (m_initDamaged)
-        ConsoleLog(QStringLiteral("The open of %1 met damage: %2")
-                       .arg(m_fileURL, m_store->lastDamage()
-                                           .userInfo.value(QStringLiteral("NSDebugDescription"))
-                                           .toString()));
+    m_initDamage = m_initDamaged ? m_store->lastDamage().userInfo.value(kDebugDescription).toString() : QString();
     m_initFailure = why;
     if (auto pc = m_prefConnection; pc && pc->transactionNestingLevel() > 0) {
         while (pc->transactionNestingLevel() > 0)
