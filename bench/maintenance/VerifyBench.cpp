@@ -5,8 +5,8 @@
 // computes the same facts over the same file with SQL: references to missing rows per relationship, each
 // header's line sum, the accounts' and names' balances by grouping, duplicate transaction numbers and the
 // link pairs. Aims: verify within 5x of the plain SQL, rebuild within 6x, growth from 10,000 to 100,000 at
-// most 12x. Beside them the whole-file check the verify and the rebuild run on a thread of their own (SQLite's
-// integrity check) and the quick check with index counts it took over from.
+// most 12x. Beside them the whole-file check the verify and the rebuild run on a thread of their own
+// (SQLite's integrity check) and the quick check with index counts it took over from.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
     benchsupport::SetAdminUser();
     InstallCompanyListServices();
     const int largest = benchsupport::BenchLineCount();
-    std::printf("%9s %10s %11s %9s %7s %7s %10s %10s\n", "txs", "verify ms", "rebuild ms", "plain ms", "verify",
-                "rebuild", "check ms", "quick ms");
+    std::printf("%9s %10s %11s %9s %7s %7s %10s %10s\n", "txs", "verify ms", "rebuild ms", "plain ms",
+                "verify", "rebuild", "check ms", "quick ms");
     Times small, large;
     for (int count : {10000, largest}) {
         (count == 10000 ? small : large) = verifyFile(temp.path(), count);

@@ -583,7 +583,8 @@ void DoRestore(const QString& archive) {
     const QString folder = !gRestoreStart.target.isEmpty()
                                ? gRestoreStart.target
                                : restoreFolder(open.isEmpty() ? ClosedCompanyFile() : open);
-    request.proposedPath = QDir(folder).filePath(name + QLatin1Char('.') + QString::fromLatin1(Str_TF_Extension));
+    request.proposedPath =
+        QDir(folder).filePath(name + QLatin1Char('.') + QString::fromLatin1(Str_TF_Extension));
     request.requiredExtension = QString::fromLatin1(Str_TF_Extension);
     request.allowOtherExtensions = true;
     const QString target = backupPanels().save(request);

@@ -207,7 +207,8 @@ QString TFVerify::CheckRebuiltCopy() {
         return QStringLiteral("The rebuild's checks could not mend it. ") + again;
     noteRebuildInHistory(kRebuildHistoryEntry, QString());
     const QString removed = before ? removedSince(*before) : QString();
-    const QString done = (removed.isEmpty() ? QString() : removed + QLatin1Char(' ')) + GetIndNSString(5100, 22);
+    const QString done =
+        (removed.isEmpty() ? QString() : removed + QLatin1Char(' ')) + GetIndNSString(5100, 22);
     return clean ? done
                  : done + QLatin1Char(' ') +
                        QStringLiteral("The debug log lists what its checks found and mended.");
@@ -330,8 +331,8 @@ bool TFVerify::salvagePages(const store::Error& pages) {
             salvaged, [] { return false; }, &why)) {
         QFile::remove(salvaged);
         QFile::remove(salvaged + QStringLiteral("-journal"));
-        return failed(QStringLiteral("the salvaged file is not sound: ") + why.description() + QLatin1Char(' ') +
-                      why.userInfo.value(QStringLiteral("NSDebugDescription")).toString());
+        return failed(QStringLiteral("the salvaged file is not sound: ") + why.description() +
+                      QLatin1Char(' ') + why.userInfo.value(QStringLiteral("NSDebugDescription")).toString());
     }
     st.reset();
     if (!QueryCloseSystem(false, false, false)) {
@@ -366,7 +367,8 @@ TFVerify::RowsHeld TFVerify::rowsHeld() const {
     const store::PropertyDesc* number = masters ? masters->property(u"transNum") : nullptr;
     store::Error error;
     if (masters && number) {
-        store::Store::Stmt s = st.prepare("SELECT Z_PK, " + number->column + " FROM " + masters->table, &error);
+        store::Store::Stmt s =
+            st.prepare("SELECT Z_PK, " + number->column + " FROM " + masters->table, &error);
         while (s && sqlite3_step(s.get()) == SQLITE_ROW)
             held.masters[sqlite3_column_int64(s.get(), 0)] = sqlite3_column_int64(s.get(), 1);
     }

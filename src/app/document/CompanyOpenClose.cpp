@@ -769,7 +769,8 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
 
 void TFCompanyFileDoc::failInitSystem(const QString& why) {
     m_initDamaged = m_store && m_store->damageNoted() > 0;
-    m_initDamage = m_initDamaged ? m_store->lastDamage().userInfo.value(kDebugDescription).toString() : QString();
+    m_initDamage =
+        m_initDamaged ? m_store->lastDamage().userInfo.value(kDebugDescription).toString() : QString();
     m_initFailure = why;
     if (auto pc = m_prefConnection; pc && pc->transactionNestingLevel() > 0) {
         while (pc->transactionNestingLevel() > 0)
