@@ -149,7 +149,8 @@ struct StatPage {
 inline std::vector<StatPage> tablePages(const QString& file, const QString& table) {
     std::vector<StatPage> out;
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT pageno, pagetype, path FROM dbstat WHERE name = ? ORDER BY path", -1,
                            &s, nullptr) == SQLITE_OK) {
@@ -280,7 +281,8 @@ inline Damage damagePages(const QString& file, const QString& table, DamageKind 
 inline std::map<qint64, QString> rowsOf(const QString& file, const QString& table) {
     std::map<qint64, QString> out;
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     sqlite3_stmt* s = nullptr;
     const QByteArray sql = "SELECT rowid, * FROM \"" + table.toUtf8() + '"';
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK) {
