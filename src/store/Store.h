@@ -313,9 +313,9 @@ public:
     // Damage the user has heard of already (a repair that could not mend it): blocked without a word.
     void blockWrites();
     void setDamageHandler(std::function<void(const Error&)> handler) { m_damageHandler = std::move(handler); }
-    // SQLite's integrity check of the file at `path` on a read-only connection of its own, a table (with
-    // its indexes, each entry matched against its row) at a time, so that a save waits for one table at
-    // most. False with the error:
+    // SQLite's integrity check of the file at `path` on read-only connections of its own (a few tables at
+    // once), a table with its indexes, each entry matched against its row, in one read, so that a save waits
+    // for a table at most. False with the error:
     // codes::FileDamaged for damage found, another code when the file could not be read or `stop` answered
     // true.
     static bool checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error);
