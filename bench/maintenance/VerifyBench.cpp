@@ -5,7 +5,8 @@
 // computes the same facts over the same file with SQL: references to missing rows per relationship, each
 // header's line sum, the accounts' and names' balances by grouping, duplicate transaction numbers and the
 // link pairs. Aims: verify within 5x of the plain SQL, rebuild within 6x, growth from 10,000 to 100,000 at
-// most 12x.
+// most 12x. Beside them the whole-file check the verify and the rebuild run on a thread of their own
+// (SQLite's integrity check) and the quick check with index counts it took over from.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
@@ -16,6 +17,7 @@
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "maintenance/Verify.h"
+#include "store/Store.h"
 #include "transactions/engine/ListServices.h"
 
 #include <QCoreApplication>
@@ -62,6 +64,46 @@ double plainFacts(const QString& path) {
     return ms;
 }
 
+// The check of the whole file as the open and the rebuild run it (SQLite's integrity check, a table at a
+// time), beside the quick check with the index counts that it replaced; milliseconds.
+double wholeFileCheck(const QString& path) {
+    QElapsedTimer t;
+    t.start();
+    store::Error error;
+    if (!store::Store::checkWholeFile(
+            path, [] { return false; }, &error))
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double quickCheckWithCounts(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    QList<QByteArray> tables;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        tables << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    for (const QByteArray& table : std::as_const(tables)) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        const QByteArray sql = "PRAGMA quick_check(\"" + table + "\")";
+        sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(s);
+        QStringList findings;
+        store::Store::indexCountFindings(db, table, &findings);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
 struct Times {
     double verify = -1, rebuild = -1;
 };
@@ -89,9 +131,10 @@ Times verifyFile(const QString& folder, int count) {
     SetSystemIsOpen(false);
     company.close();
     const double plain = plainFacts(company.path);
-    std::printf("%9d %10.0f %11.0f %9.0f %7.2f %7.2f %s\n", count, times.verify, times.rebuild, plain,
-                plain > 0 ? times.verify / plain : 0.0, plain > 0 ? times.rebuild / plain : 0.0,
-                sound ? "" : "(verify found problems)");
+    const double full = wholeFileCheck(company.path), quick = quickCheckWithCounts(company.path);
+    std::printf("%9d %10.0f %11.0f %9.0f %7.2f %7.2f %10.0f %10.0f %s\n", count, times.verify, times.rebuild,
+                plain, plain > 0 ? times.verify / plain : 0.0, plain > 0 ? times.rebuild / plain : 0.0, full,
+                quick, sound ? "" : "(verify found problems)");
     return times;
 }
 
@@ -106,8 +149,8 @@ int main(int argc, char** argv) {
     benchsupport::SetAdminUser();
     InstallCompanyListServices();
     const int largest = benchsupport::BenchLineCount();
-    std::printf("%9s %10s %11s %9s %7s %7s\n", "txs", "verify ms", "rebuild ms", "plain ms", "verify",
-                "rebuild");
+    std::printf("%9s %10s %11s %9s %7s %7s %10s %10s\n", "txs", "verify ms", "rebuild ms", "plain ms",
+                "verify", "rebuild", "check ms", "quick ms");
     Times small, large;
     for (int count : {10000, largest}) {
         (count == 10000 ? small : large) = verifyFile(temp.path(), count);

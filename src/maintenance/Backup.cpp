@@ -484,6 +484,29 @@ bool RestoreIsRunning() {
 }
 
 namespace {
+RestoreStartFolders gRestoreStart;
+} // namespace
+
+const RestoreStartFolders& restoreStartFolders() {
+    return gRestoreStart;
+}
+
+void RestoreCompanyFromBackup(const QString& company) {
+    const QString folder = QFileInfo(company).absolutePath();
+    // Backups go to the last backup folder, or beside the company when none was chosen (GetBackupName).
+    const QUrl last = NSURLFromDDF(PrefGetPref()->lastBackupDDF());
+    const bool lastIsFolder =
+        last.isLocalFile() && QFileInfo(last.toLocalFile()).isDir() && !isProgramFolder(last);
+    gRestoreStart = {lastIsFolder ? last.toLocalFile() : folder, folder};
+    struct Reset {
+        ~Reset() { gRestoreStart = {}; }
+    } reset;
+    QString archive;
+    if (GetRestoreName(&archive))
+        DoRestore(archive);
+}
+
+namespace {
 // Where the restored file is proposed: the Desktop; without one, the folder of the company it is most
 // likely to stand in for, else the program's folder of company files.
 QString restoreFolder(const QString& company) {
@@ -557,8 +580,11 @@ void DoRestore(const QString& archive) {
     request.title = loc("RestoreBackupToTitle");
     request.message = loc("PromptForRestoreToFileName");
     const QString open = SystemIsOpen() ? CurDataURL() : QString();
-    request.proposedPath = QDir(restoreFolder(open.isEmpty() ? ClosedCompanyFile() : open))
-                               .filePath(name + QLatin1Char('.') + QString::fromLatin1(Str_TF_Extension));
+    const QString folder = !gRestoreStart.target.isEmpty()
+                               ? gRestoreStart.target
+                               : restoreFolder(open.isEmpty() ? ClosedCompanyFile() : open);
+    request.proposedPath =
+        QDir(folder).filePath(name + QLatin1Char('.') + QString::fromLatin1(Str_TF_Extension));
     request.requiredExtension = QString::fromLatin1(Str_TF_Extension);
     request.allowOtherExtensions = true;
     const QString target = backupPanels().save(request);

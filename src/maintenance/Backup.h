@@ -75,6 +75,15 @@ bool GetRestoreName(QString* archive);
 // one runs does nothing.
 void DoRestore(const QString& archive);
 bool RestoreIsRunning();
+// The restore of the company whose file at `company` cannot be opened: the archive is chosen starting in
+// the folder its backups go to, and the restored file's place starting in the company's own folder.
+void RestoreCompanyFromBackup(const QString& company);
+// Where a restore's choosers start while RestoreCompanyFromBackup runs; empty otherwise.
+struct RestoreStartFolders {
+    QString archives;
+    QString target;
+};
+const RestoreStartFolders& restoreStartFolders();
 
 // The archive interface the conversion area asks through (its classification and its backup unpacker).
 bool ArchiveIsBackup(const QString& path);

@@ -28,6 +28,7 @@ void InstallBackupCommands() {
         QString archive;
         return GetRestoreName(&archive) ? archive : QString();
     };
+    kinds.restoreCompany = RestoreCompanyFromBackup;
 
     CompanyShellHooks& shell = companyShellHooks();
     shell.isTimeToAutoBackup = [] {

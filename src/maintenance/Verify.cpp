@@ -19,6 +19,7 @@
 #include "lists/engine/EdListTypes.h"
 #include "maintenance/VerifySql.h"
 #include "store/Context.h"
+#include "store/Model.h"
 #include "store/Salvage.h"
 #include "store/Store.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -27,9 +28,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace maintenance {
@@ -106,6 +111,11 @@ VerifyServices& verifyServices() {
 bool VerifyIsRunning() {
     return gVerifyRunning;
 }
+
+struct TFVerify::RowsHeld {
+    std::map<qint64, qint64> masters; // key to transaction number
+    QSet<qint64> lines;
+};
 
 store::Context& TFVerify::context() const {
     return *m_connection->managedObjectContext();
@@ -185,12 +195,20 @@ QString TFVerify::CheckRebuiltCopy() {
     if (!windows.closed())
         return QStringLiteral("The rebuild's checks did not run on it. ") + again;
     m_connection = nullptr;
+    std::optional<RowsHeld> before;
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc(); doc && doc->store()) {
+        m_connection = &doc->connection();
+        before = rowsHeld();
+        m_connection = nullptr;
+    }
     const bool clean = VerifyData(true, true);
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     if (!m_connection || !m_commitFailure.isEmpty() || !doc || !doc->store() || doc->store()->writesBlocked())
         return QStringLiteral("The rebuild's checks could not mend it. ") + again;
     noteRebuildInHistory(kRebuildHistoryEntry, QString());
-    const QString done = GetIndNSString(5100, 22);
+    const QString removed = before ? removedSince(*before) : QString();
+    const QString done =
+        (removed.isEmpty() ? QString() : removed + QLatin1Char(' ')) + GetIndNSString(5100, 22);
     return clean ? done
                  : done + QLatin1Char(' ') +
                        QStringLiteral("The debug log lists what its checks found and mended.");
@@ -308,6 +326,14 @@ bool TFVerify::salvagePages(const store::Error& pages) {
     store::Error why;
     if (!store::salvageStoreFile(path, salvaged, st->model(), st->options().configuration, &report, &why))
         return failed(why.description());
+    // Only a sound file takes the damaged one's place.
+    if (!store::Store::checkWholeFile(
+            salvaged, [] { return false; }, &why)) {
+        QFile::remove(salvaged);
+        QFile::remove(salvaged + QStringLiteral("-journal"));
+        return failed(QStringLiteral("the salvaged file is not sound: ") + why.description() +
+                      QLatin1Char(' ') + why.userInfo.value(QStringLiteral("NSDebugDescription")).toString());
+    }
     st.reset();
     if (!QueryCloseSystem(false, false, false)) {
         QFile::remove(salvaged);
@@ -315,16 +341,14 @@ bool TFVerify::salvagePages(const store::Error& pages) {
     }
     const QString aside = store::damagedFileName(path);
     QString reason;
-    if (!convert::moveFileDurably(path, aside, false, &reason)) {
+    // The damaged file goes aside with its own journal files; a stale journal under the new name goes.
+    if (!convert::moveStoreFileAside(path, aside, &reason)) {
         QFile::remove(salvaged);
         reopenCompany(path);
         return failed(reason);
     }
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        if (QFileInfo::exists(path + QLatin1String(suffix)))
-            convert::moveFileDurably(path + QLatin1String(suffix), aside + QLatin1String(suffix), false);
     if (!convert::replaceStoreFile(salvaged, path, &reason)) {
-        convert::moveFileDurably(aside, path, false);
+        convert::moveStoreFileAside(aside, path);
         QFile::remove(salvaged);
         reopenCompany(path);
         return failed(reason);
@@ -333,6 +357,50 @@ bool TFVerify::salvagePages(const store::Error& pages) {
     m_damagedAside = aside;
     m_pagesSalvaged = true;
     return reopenCompany(path);
+}
+
+TFVerify::RowsHeld TFVerify::rowsHeld() const {
+    RowsHeld held;
+    store::Store& st = storeOf();
+    const store::EntityDesc* masters = st.model().entity(u"masters");
+    const store::EntityDesc* lines = st.model().entity(u"targs");
+    const store::PropertyDesc* number = masters ? masters->property(u"transNum") : nullptr;
+    store::Error error;
+    if (masters && number) {
+        store::Store::Stmt s =
+            st.prepare("SELECT Z_PK, " + number->column + " FROM " + masters->table, &error);
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            held.masters[sqlite3_column_int64(s.get(), 0)] = sqlite3_column_int64(s.get(), 1);
+    }
+    if (lines) {
+        store::Store::Stmt s = st.prepare("SELECT Z_PK FROM " + lines->table, &error);
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            held.lines.insert(sqlite3_column_int64(s.get(), 0));
+    }
+    return held;
+}
+
+// The transactions and lines the checks removed since `before` (lines that lost their transaction, the
+// transactions whose lines were lost), as the salvage tells its own losses; empty when none.
+QString TFVerify::removedSince(const RowsHeld& before) const {
+    const RowsHeld now = rowsHeld();
+    store::SalvageLoss masters{QStringLiteral("masters"), 0, {}};
+    for (const auto& [key, number] : before.masters)
+        if (!now.masters.count(key)) {
+            ++masters.rows;
+            if (number > 0)
+                masters.transactionNumbers << number;
+        }
+    store::SalvageLoss lines{QStringLiteral("targs"), 0, {}};
+    for (qint64 key : before.lines)
+        lines.rows += now.lines.contains(key) ? 0 : 1;
+    store::SalvageReport removed;
+    removed.losses = {masters, lines};
+    const QString text = removed.lostText();
+    return text.isEmpty() ? QString()
+                          : QStringLiteral("The rebuild's checks then removed what the lost records left "
+                                           "incomplete: %1.")
+                                .arg(text);
 }
 
 bool TFVerify::reopenCompany(const QString& path) {
@@ -363,7 +431,14 @@ bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
         if (!salvagePages(pages))
             return false;
     }
-    return checkRecords(true, quiet, titleKey);
+    // The company opened again on the salvaged file: its rows before the checks.
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc(); doc && doc->store()) {
+        m_connection = &doc->connection();
+        m_beforeChecks = std::make_shared<RowsHeld>(rowsHeld());
+    }
+    const bool mended = checkRecords(true, quiet, titleKey);
+    m_beforeChecks.reset();
+    return mended;
 }
 
 bool TFVerify::checkRecords(bool fix, bool quiet, const QString& titleKey) {
@@ -434,8 +509,10 @@ bool TFVerify::checkRecords(bool fix, bool quiet, const QString& titleKey) {
     } else if (!cancelled) {
         showOutcome(fix, quiet, &problem);
     }
-    if (fix && m_salvage)
+    if (fix && m_salvage) {
+        m_removedByChecks = m_beforeChecks ? removedSince(*m_beforeChecks) : QString();
         showSalvage();
+    }
     if (TFWorking::hasSharedInstance())
         TFWorking::sharedInstance().resetUserAborted();
     return !cancelled && !problem;
@@ -446,6 +523,7 @@ void TFVerify::showSalvage() {
     TFStandardAlert alert(
         TFStandardAlert::kCaution, QStringLiteral("The company file was damaged and has been rebuilt."),
         m_salvage->lostSentence() + QLatin1Char(' ') +
+            (m_removedByChecks.isEmpty() ? QString() : m_removedByChecks + QLatin1Char(' ')) +
             QStringLiteral("The damaged file is kept as \"%1\".").arg(QFileInfo(m_damagedAside).fileName()));
     alert.DoDialog();
 }

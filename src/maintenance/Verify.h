@@ -138,6 +138,11 @@ private:
     bool pagesFoundDamaged() const;
     bool reopenCompany(const QString& path);
     void showSalvage();
+    // The transactions (by key, with their numbers) and lines the open file holds: what the checks after a
+    // salvage removed is told beside what the damaged pages took.
+    struct RowsHeld;
+    RowsHeld rowsHeld() const;
+    QString removedSince(const RowsHeld& before) const;
     void noteRebuildInHistory(int16_t messageIndex, const QString& note);
     bool runChecks(bool fix);
     bool endStoreTransaction(bool fix);
@@ -161,6 +166,8 @@ private:
     QString m_commitFailure;
     std::optional<store::SalvageReport> m_salvage;
     QString m_damagedAside;
+    std::shared_ptr<RowsHeld> m_beforeChecks; // what the salvaged file held before its checks ran
+    QString m_removedByChecks;
     bool m_pagesSalvaged = false; // the rebuild salvaged the pages before its checks
     std::unique_ptr<PageCheck> m_pageCheck;
     std::optional<store::Error> m_pageDamage; // found by a rebuild's page check: the file is salvaged

@@ -14,11 +14,14 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -907,9 +910,14 @@ void Store::noteFailure(int rc) const {
         noteDamage(damageFound(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
 
+Error Store::damagedFileError(const QString& path, const QString& details) {
+    return damagedFile(path, details);
+}
+
 void Store::noteDamage(const Error& found) const {
     m_troubled = true;
     ++m_damageNoted;
+    m_lastDamage = found;
     if (m_writesBlocked)
         return;
     m_writesBlocked = true;
@@ -1457,6 +1465,62 @@ private:
 };
 } // namespace
 
+namespace {
+Error checkStopped() {
+    return Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("stopped"));
+}
+
+// Asked now and then inside a table's check, so that a close need not wait for a large table.
+void askWhileChecking(sqlite3* db, const std::function<bool()>* stop) {
+    sqlite3_progress_handler(
+        db, 10000, [](void* p) { return (*static_cast<const std::function<bool()>*>(p))() ? 1 : 0; },
+        const_cast<std::function<bool()>*>(stop));
+}
+
+// SQLite's integrity check of one table with its indexes, each entry matched against its row's values.
+bool checkTable(sqlite3* db, const QString& path, const QByteArray& table, const std::function<bool()>& stop,
+                Error* error) {
+    if (stop()) {
+        setError(error, checkStopped());
+        return false;
+    }
+    QByteArray quoted = table;
+    quoted.replace('"', "\"\"");
+    QStringList findings;
+    // The table and its indexes are read in one transaction: a save committed meanwhile would otherwise
+    // look like an index that lost or gained rows.
+    const ReadTransaction together(db);
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(\"" + quoted + "\")", -1, &s, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            findings << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    if (rc == SQLITE_INTERRUPT || stop()) {
+        setError(error, checkStopped());
+        return false;
+    }
+    if (rc != SQLITE_DONE) {
+        const Error e = readError(db, rc, path);
+        setError(error,
+                 e.code == codes::FileDamaged
+                     ? damageFound(path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
+                     : e);
+        return false;
+    }
+    if (findings != QStringList{QStringLiteral("ok")}) {
+        setError(error, damageFound(path, QString::fromUtf8(table) + QStringLiteral(": ") +
+                                              findings.join(QStringLiteral("; "))));
+        return false;
+    }
+    return true;
+}
+
+// The connections beside the first that check tables at the same time: the index checks of the largest
+// tables cost most of the time, and each table is checked whole on one connection.
+constexpr int kExtraCheckConnections = 2;
+} // namespace
+
 bool Store::checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error) {
     DbHandle db;
     int rc = openToRead(path, false, &db);
@@ -1464,11 +1528,9 @@ bool Store::checkWholeFile(const QString& path, const std::function<bool()>& sto
         setError(error, readError(db.get(), rc, path));
         return false;
     }
-    // Asked now and then inside a table's check, so that a close need not wait for a large table.
-    const std::function<bool()>* stopper = &stop;
-    sqlite3_progress_handler(
-        db.get(), 10000, [](void* p) { return (*static_cast<const std::function<bool()>*>(p))() ? 1 : 0; },
-        const_cast<std::function<bool()>*>(stopper));
+    std::atomic<bool> failed{false};
+    const std::function<bool()> halt = [&] { return failed.load() || stop(); };
+    askWhileChecking(db.get(), &halt);
     QList<QByteArray> tables{QByteArrayLiteral("sqlite_master")};
     sqlite3_stmt* s = nullptr;
     rc = sqlite3_prepare_v2(db.get(), "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &s, nullptr);
@@ -1477,59 +1539,45 @@ bool Store::checkWholeFile(const QString& path, const std::function<bool()>& sto
             tables << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) {
-        setError(error, stop() ? Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("stopped"))
-                               : readError(db.get(), rc, path));
+        setError(error, stop() ? checkStopped() : readError(db.get(), rc, path));
         return false;
     }
-    for (const QByteArray& table : std::as_const(tables)) {
-        if (stop()) {
-            setError(error, Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("stopped")));
-            return false;
-        }
-        QByteArray quoted = table;
-        quoted.replace('"', "\"\"");
-        QStringList findings;
-        // The table and its indexes are read in one transaction: a save committed between the check and
-        // the counts would otherwise look like an index that lost or gained rows.
-        const ReadTransaction together(db.get());
-        rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(\"" + quoted + "\")", -1, &s, nullptr);
-        if (rc == SQLITE_OK)
-            while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-                findings << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-        sqlite3_finalize(s);
-        if (rc == SQLITE_INTERRUPT || stop()) {
-            setError(error, Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("stopped")));
-            return false;
-        }
-        if (rc != SQLITE_DONE) {
-            const Error e = readError(db.get(), rc, path);
-            setError(error, e.code == codes::FileDamaged
-                                ? damageFound(
-                                      path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
-                                : e);
-            return false;
-        }
-        if (findings == QStringList{QStringLiteral("ok")} && table != "sqlite_master") {
-            rc = indexCountFindings(db.get(), table, &findings);
-            if (rc == SQLITE_INTERRUPT || stop()) {
-                setError(error, Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("stopped")));
-                return false;
-            }
-            if (rc != SQLITE_OK) {
-                const Error e = readError(db.get(), rc, path);
-                setError(
-                    error,
-                    e.code == codes::FileDamaged
-                        ? damageFound(path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
-                        : e);
-                return false;
+    // Each connection takes the next table not yet taken; the first finding ends the others' work.
+    std::atomic<qsizetype> next{0};
+    std::mutex found;
+    Error first;
+    const auto work = [&](sqlite3* connection) {
+        for (qsizetype i = next++; i < tables.size() && !halt(); i = next++) {
+            Error e;
+            if (!checkTable(connection, path, tables[i], halt, &e)) {
+                const std::lock_guard<std::mutex> lock(found);
+                if (!failed.exchange(true))
+                    first = e;
+                return;
             }
         }
-        if (findings != QStringList{QStringLiteral("ok")}) {
-            setError(error, damageFound(path, QString::fromUtf8(table) + QStringLiteral(": ") +
-                                                  findings.join(QStringLiteral("; "))));
-            return false;
-        }
+    };
+    std::vector<DbHandle> extra;
+    for (int k = 0; k < kExtraCheckConnections; ++k) {
+        DbHandle another;
+        if (openToRead(path, false, &another) != SQLITE_OK)
+            break;
+        askWhileChecking(another.get(), &halt);
+        extra.push_back(std::move(another));
+    }
+    {
+        std::vector<std::jthread> helpers;
+        for (const DbHandle& another : extra)
+            helpers.emplace_back(work, another.get());
+        work(db.get());
+    }
+    if (failed.load()) {
+        setError(error, first);
+        return false;
+    }
+    if (stop()) {
+        setError(error, checkStopped());
+        return false;
     }
     return true;
 }

@@ -304,21 +304,26 @@ public:
     // How often damage was noted since the open, heard or not: a repair that reads while the file is
     // checked can tell whether its reads met damage.
     int damageNoted() const { return m_damageNoted; }
+    // What the damage noted last said (SQLite's own words in its debug description).
+    const Error& lastDamage() const { return m_lastDamage; }
+    // The refusal of a file that cannot be opened safely: codes::FileDamaged with `details` for the log.
+    static Error damagedFileError(const QString& path, const QString& details);
     Error writesBlockedError() const;
     void allowWrites();
     // Damage the user has heard of already (a repair that could not mend it): blocked without a word.
     void blockWrites();
     void setDamageHandler(std::function<void(const Error&)> handler) { m_damageHandler = std::move(handler); }
-    // SQLite's quick check of the file at `path` on a read-only connection of its own, a table (with its
-    // indexes) at a time, so that a save waits for one table at most. False with the error:
+    // SQLite's integrity check of the file at `path` on read-only connections of its own (a few tables at
+    // once), a table with its indexes, each entry matched against its row, in one read, so that a save waits
+    // for a table at most. False with the error:
     // codes::FileDamaged for damage found, another code when the file could not be read or `stop` answered
     // true.
     static bool checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error);
-    // The quick check reads every page but does not match the indexes against their table: an index that
-    // lost a row, or holds one too many, shows only in their counts. An SQLite result code; on a mismatch
-    // `findings` says which index.
+    // SQLite's quick check reads every page but does not match the indexes against their table: an index
+    // that lost a row, or holds one too many, shows only in their counts. An SQLite result code; on a
+    // mismatch `findings` says which index.
     static int indexCountFindings(sqlite3* db, const QByteArray& table, QStringList* findings);
-    // The same on a thread of its own while the store stays open; damage it finds comes to noteDamage()
+    // checkWholeFile on a thread of its own while the store stays open; damage it finds comes to noteDamage()
     // through the event loop of the store's thread. A close stops it.
     void checkInBackground();
     bool backgroundCheckRunning() const;
@@ -373,6 +378,7 @@ private:
     mutable bool m_troubled = false;      // an I/O error or damage was met: the close marks nothing
     mutable bool m_writesBlocked = false; // damage was found and the user has not chosen a repair yet
     mutable int m_damageNoted = 0;
+    mutable Error m_lastDamage;
     std::function<void(const Error&)> m_damageHandler;
     std::unique_ptr<BackgroundFileCheck> m_check;
     static int commitHook(void* self);

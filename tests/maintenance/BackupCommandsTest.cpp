@@ -256,6 +256,8 @@ TEST_F(BackupCommands, RestoreOpensTheRestoredCompany) {
     const QString restored = dir.filePath(QStringLiteral("Acme restored.tf2012"));
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     EXPECT_EQ(CurDataURL(), restored);
+    // The copy of the open company was marked as its close would have marked it: no check at the open.
+    EXPECT_TRUE(TFCompanyFileDoc::currentCompanyDoc()->store()->wasClosedCleanly());
     ASSERT_TRUE(QueryCloseSystem(false, true, false));
     turn();
     EXPECT_TRUE(StoreFileIsSound(restored));
@@ -659,6 +661,30 @@ TEST_F(BackupCommands, ClosingADamagedCompanyRotatesNoSoundBackupOut) {
     closeCompany();
     expectNumberedBackupsAsWritten();
     EXPECT_FALSE(QFileInfo::exists(QDir(backups).filePath(QStringLiteral("4Acme.tfmb"))));
+}
+
+// Nor is a damaged company sent to the online backup at its close; a sound one is.
+TEST_F(BackupCommands, ClosingADamagedCompanySendsNoOnlineBackup) {
+    CompanyShellHooks& hooks = companyShellHooks();
+    const auto saved = hooks.prepareOnlineBackup;
+    int prepared = 0;
+    hooks.prepareOnlineBackup = [&prepared] {
+        ++prepared;
+        return QString();
+    };
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        PrefGetPref()->setAutoBackupDotMacOnClose(true);
+        if (damaged)
+            TFCompanyFileDoc::currentCompanyDoc()->store()->noteDamage(store::Error::make(
+                store::kCocoaErrorDomain, store::codes::FileDamaged, QStringLiteral("a damaged page")));
+        prepared = 0;
+        closeCompany();
+        EXPECT_EQ(prepared, damaged ? 0 : 1);
+        if (!damaged)
+            reopenCompany();
+    }
+    hooks.prepareOnlineBackup = saved;
 }
 
 TEST_F(BackupCommands, GoneOrTrashedFolderIsReported) {

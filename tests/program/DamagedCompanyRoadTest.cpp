@@ -3,6 +3,7 @@
 // could not mend the file leaves it closed to writes; a file too damaged to open gives a rebuilt copy; a
 // restore refuses a backup that holds a damaged file.
 
+#include "FileMenuRebuild.h"
 #include "UserBooks.h"
 
 #include "app/document/AppDelegate.h"
@@ -237,27 +238,8 @@ protected:
         return QString();
     }
 
-    QAction* fileCommand(const char* name) {
-        QMenu* file = main().menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
-        Q_EMIT file->aboutToShow();
-        return main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
-    }
-
-    // File > Rebuild Company Data with the Option key held: no backup first, only its confirmation.
-    void rebuildFromTheMenu() {
-        SetModifierSource([](bool) {
-            ModifierState m;
-            m.option = true;
-            return m;
-        });
-        QAction* rebuild = fileCommand("command235");
-        ASSERT_TRUE(rebuild && rebuild->isEnabled());
-        alerts.answer(1); // the confirmation that no backup is made
-        rebuild->trigger();
-        for (int i = 0; i < 5; ++i)
-            turn();
-        SetModifierSource({});
-    }
+    QAction* fileCommand(const char* name) { return programtest::fileCommand(main(), name); }
+    void rebuildFromTheMenu() { programtest::rebuildFromTheMenu(main(), alerts); }
 
     // The open company holds every row the damaged pages did not take, and the message names the loss.
     void expectEverythingElse(const QString& path) {

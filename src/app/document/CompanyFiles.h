@@ -54,6 +54,9 @@ struct DocumentKindHooks {
     std::function<bool(const QString& archive)> doRestore;
     // Asks for a backup archive; empty when the user cancelled.
     std::function<QString()> getRestoreName;
+    // Restores the company of a file that cannot be opened from a backup the user chooses: the choosers
+    // start in its backups' folder and in its own.
+    std::function<void(const QString& company)> restoreCompany;
     // The kind of a file (0 to 6: not recognised, backup archive, legacy record file, older SQLite schema,
     // schema 199, store of an older model, current store), found by reading it only. Empty: the stand-in
     // that tells current stores from files named as older ones.

@@ -585,6 +585,23 @@ bool TFCompanyFileDoc::NewSystem(const QString& panelTitle, const QString& compa
     return true;
 }
 
+namespace {
+const QString kDebugDescription = QStringLiteral("NSDebugDescription");
+
+// The refusal of a damaged file, with what SQLite said for the log.
+TFError damagedFileError(const QString& description, const QString& details) {
+    TFError error = TFError::errorWithCode(store::codes::FileDamaged, description);
+    if (!details.isEmpty())
+        error.userInfo.insert(kDebugDescription, details);
+    return error;
+}
+
+QString couldNotOpen(const QString& path, const QString& why) {
+    return QStringLiteral("The company file \"%1\" could not be opened: %2.")
+        .arg(QFileInfo(path).fileName(), why);
+}
+} // namespace
+
 bool TFCompanyFileDoc::readFromURL(const QString& path, TFError* error) {
     setError(error, TFError());
     if (!QueryCloseSystemAndBackup(true, true, false))
@@ -665,9 +682,10 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
     store::Error storeError;
     if (!configurePersistentStoreCoordinatorForURL(path, &storeError)) {
         closeTokenLockFile();
-        // A damaged file keeps its code: the open offers the way out of it.
+        // A damaged file keeps its code, and SQLite's words for the log: the open offers the way out of it.
         setError(error, storeError.code == store::codes::FileDamaged
-                            ? TFError::errorWithCode(store::codes::FileDamaged, storeError.description())
+                            ? damagedFileError(storeError.description(),
+                                               storeError.userInfo.value(kDebugDescription).toString())
                             : TFError::errorWithDescription(storeError.description()));
         return false;
     }
@@ -689,13 +707,25 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
 
     // Shared from the start of its open: what the open sets off (preference observers too) sees it so.
     m_sharedFileClient = parms.sharedFileClient;
+    m_initDamaged = false;
+    m_initFailure.clear();
     parms.initReturn = _InitSystem(path, parms.brandNewSystem, parms.bypassPassword, parms.pNewSystemName,
                                    parms.sharedFileClient != nullptr);
+    // Damage any step of the open met refuses the file as the store's own checks do, with the way out.
+    if (parms.initReturn == 1 && m_store && m_store->damageNoted() > 0) {
+        failInitSystem();
+        parms.initReturn = 0;
+    }
     if (parms.initReturn != 1) {
         m_sharedFileClient = nullptr;
         setCurrentDoc(nullptr);
         closeStore();
         runNoCompanyOpenChecker();
+        if (m_initDamaged)
+            setError(error, damagedFileError(store::Store::damagedFileError(path, QString()).description(),
+                                             m_initDamage));
+        else if (!m_initFailure.isEmpty())
+            setError(error, TFError::errorWithDescription(m_initFailure));
         return false;
     }
 
@@ -729,14 +759,19 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
                 NotifyAll(true, NOTIFY_CONTACTSYNCSTART, NoticeValue::pointer(self));
         });
     }
-    // The open read only what it needed; the rest of the file is checked while the user starts working.
-    if (m_store && m_store->wasClosedCleanly())
+    // The open read only what it needed (a file not closed cleanly had the quick check of its pages); the
+    // whole file, its indexes matched against their rows, is checked while the user starts working.
+    if (m_store)
         m_store->checkInBackground();
     runCloseNCOWindow();
     return true;
 }
 
-void TFCompanyFileDoc::failInitSystem() {
+void TFCompanyFileDoc::failInitSystem(const QString& why) {
+    m_initDamaged = m_store && m_store->damageNoted() > 0;
+    m_initDamage =
+        m_initDamaged ? m_store->lastDamage().userInfo.value(kDebugDescription).toString() : QString();
+    m_initFailure = why;
     if (auto pc = m_prefConnection; pc && pc->transactionNestingLevel() > 0) {
         while (pc->transactionNestingLevel() > 0)
             store::EndTransaction(*pc, false);
@@ -779,7 +814,7 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     OpenState& state = openState();
     std::shared_ptr<store::TFCoreDataAccessHelper> pc = prefConnection();
     if (!pc) {
-        failInitSystem();
+        failInitSystem(couldNotOpen(path, QStringLiteral("its store is not open")));
         return 0;
     }
 
@@ -829,7 +864,7 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     if (std::shared_ptr<TFUserMO> migrated = users.migrateExistingData(); migrated && !loggedIn)
         user = migrated;
     if (!user) {
-        failInitSystem();
+        failInitSystem(couldNotOpen(path, QStringLiteral("no user of the company was found")));
         return 0;
     }
     users.setCurrentUser(user);
@@ -864,13 +899,13 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
 
     // 8.-9. The custom fields and the lists.
     if (!CustomDictInitMod(*pc)) {
-        failInitSystem();
+        failInitSystem(couldNotOpen(path, QStringLiteral("its custom fields could not be read")));
         return 0;
     }
     EdListSetCurrentStore(state.edListStore.get());
     EdListTable* lists = MakeEdListsForDocument(state.edListStore.get());
     if (!lists) {
-        failInitSystem();
+        failInitSystem(couldNotOpen(path, QStringLiteral("its lists could not be read")));
         return 0;
     }
     m_edlists = std::shared_ptr<void>(lists, [](void*) {}); // the list engine owns the table
@@ -913,6 +948,11 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
         NOTIFY_OPENSYSTEM, [self](const TFNotice&) { self->handleOpenSystem(); }, this));
     NotifyAll(true, NOTIFY_SYSTEMINIT, {}, NoticeValue(brandNewSystem ? 1 : 0));
 
+    // Damage met on the way fails the open before its commit, which would only be refused.
+    if (m_store && m_store->damageNoted() > 0) {
+        failInitSystem();
+        return 0;
+    }
     // 26. The commit, without the store's validation; a commit that fails fails the open.
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     const QString validationKey = store::kShouldDoCoreDataValidationDefault;
@@ -931,7 +971,7 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
                   : defaults.removeObjectForKey(validationKey);
     if (commitError.isSet()) {
         ConsoleLog(QStringLiteral("The company could not be opened: ") + commitError.description());
-        failInitSystem();
+        failInitSystem(couldNotOpen(path, commitError.description()));
         return 0;
     }
     // Queued only once the commit held, so that an open that failed is never announced.

@@ -229,6 +229,9 @@ bool TFAppDelegate::applicationOpenFile(const QString& path) {
 // The way out of a damaged file that cannot be opened: a copy of what can still be read, opened as any
 // company, or a backup. The offer itself says the refusal: true once it was made.
 bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& error) {
+    // What SQLite said goes to the log: the message only says that the file is damaged.
+    ConsoleLog(QStringLiteral("%1 cannot be opened: %2")
+                   .arg(path, error.userInfo.value(QStringLiteral("NSDebugDescription")).toString()));
     TFStandardAlert offer(
         TFStandardAlert::kStop, error.localizedDescription(),
         QStringLiteral("Rebuild a copy reads what can still be read from it into a new company "
@@ -239,7 +242,10 @@ bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& e
     offer.SetOtherButtonString(QStringLiteral("Open a backup"));
     const int16_t chosen = offer.DoDialog();
     if (chosen == 3) {
-        restoreFileFromDisk();
+        if (const auto& restore = documentKindHooks().restoreCompany)
+            restore(path);
+        else
+            restoreFileFromDisk();
         return true;
     }
     if (chosen != 1)
@@ -253,9 +259,20 @@ bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& e
             (n == 1 ? QStringLiteral(" (rebuilt)") : QStringLiteral(" (rebuilt %1)").arg(n)) + suffix);
     store::SalvageReport report;
     store::Error why;
-    if (!store::salvageStoreFile(path, copy, *store::CoreDataSimpleDocument::currentModel(),
-                                 TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &why)) {
-        ConsoleLog(QStringLiteral("The salvage of %1 failed: %2").arg(path, why.description()));
+    const bool salvaged =
+        store::salvageStoreFile(path, copy, *store::CoreDataSimpleDocument::currentModel(),
+                                TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &why);
+    // A copy that is not sound is neither opened nor left.
+    const bool sound = salvaged && store::Store::checkWholeFile(
+                                       copy, [] { return false; }, &why);
+    if (!sound) {
+        if (salvaged) {
+            QFile::remove(copy);
+            QFile::remove(copy + QStringLiteral("-journal"));
+        }
+        ConsoleLog(QStringLiteral("The salvage of %1 failed: %2 %3")
+                       .arg(path, why.description(),
+                            why.userInfo.value(QStringLiteral("NSDebugDescription")).toString()));
         TFWarnMsg(QStringLiteral("No copy could be rebuilt from the company file \"%1\": restore the company "
                                  "from a backup.")
                       .arg(info.fileName()));

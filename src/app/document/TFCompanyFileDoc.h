@@ -402,7 +402,8 @@ private:
         void operator()(OpenState* state) const;
     };
     OpenState& openState();
-    void failInitSystem();
+    // `why` is what the open says when no damage was met; empty when the user chose to stop it.
+    void failInitSystem(const QString& why = QString());
 
     bool reservePoolNumber(const QString& key, int32_t n);
     void loadPoolMarks();
@@ -427,6 +428,10 @@ private:
     QVariantMap m_clientContext;
     bool m_clientContextMade = false;
     bool m_preferencesRead = false;
+    // Why the last system initialisation failed: damage met on the way, or the step that failed.
+    bool m_initDamaged = false;
+    QString m_initDamage; // what SQLite said of it
+    QString m_initFailure;
     bool m_interviewStandIn = false;
     std::shared_ptr<const store::Model> m_model;
     bool m_isTargetCacheLoaded = false;

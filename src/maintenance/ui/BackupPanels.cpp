@@ -31,7 +31,9 @@ QString runOpenPanel(const QString& title, const QString& message) {
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setNameFilters({QStringLiteral("Backup Files (*.tfmb *.tfb *.TFB)"), QStringLiteral("*")});
     panel->setLabelText(QFileDialog::FileName, QStringLiteral("File:"));
-    if (const QUrl folder = NSURLFromDDF(PrefGetPref()->lastBackupDDF()); folder.isLocalFile())
+    if (const QString start = restoreStartFolders().archives; !start.isEmpty())
+        panel->setDirectory(start);
+    else if (const QUrl folder = NSURLFromDDF(PrefGetPref()->lastBackupDDF()); folder.isLocalFile())
         panel->setDirectory(folder.toLocalFile());
     return helper->doOnceAndReturnURL();
 }
