@@ -344,13 +344,13 @@ bool TFVerify::salvagePages(const store::Error& pages) {
     // The damaged file goes aside with its own journal files; a stale journal under the new name goes.
     if (!convert::moveStoreFileAside(path, aside, &reason)) {
         QFile::remove(salvaged);
-        reopenCompany(path);
+        reopenCompany(path, true);
         return failed(reason);
     }
     if (!convert::replaceStoreFile(salvaged, path, &reason)) {
         convert::moveStoreFileAside(aside, path);
         QFile::remove(salvaged);
-        reopenCompany(path);
+        reopenCompany(path, true);
         return failed(reason);
     }
     m_salvage = report;
@@ -403,10 +403,11 @@ QString TFVerify::removedSince(const RowsHeld& before) const {
                                 .arg(text);
 }
 
-bool TFVerify::reopenCompany(const QString& path) {
+bool TFVerify::reopenCompany(const QString& path, bool damaged) {
     TFError error;
-    if (TFCompanyFileDoc::openDocumentWithContentsOfURL(path, false, true, QString(), false, nullptr,
-                                                        &error) &&
+    if ((damaged ? TFCompanyFileDoc::reopenDamagedCompany(path, &error)
+                 : TFCompanyFileDoc::openDocumentWithContentsOfURL(path, false, true, QString(), false,
+                                                                   nullptr, &error)) &&
         TFCompanyFileDoc::currentCompanyDoc())
         return true;
     PresentError(error);

@@ -136,7 +136,8 @@ private:
     // Whether the rebuild's repairs may go into the file: waits for the page check, if it still runs.
     bool pagesAllowWrites();
     bool pagesFoundDamaged() const;
-    bool reopenCompany(const QString& path);
+    // The company opened again on `path`; a damaged file that the salvage could not replace, as it is.
+    bool reopenCompany(const QString& path, bool damaged = false);
     void showSalvage();
     // The transactions (by key, with their numbers) and lines the open file holds: what the checks after a
     // salvage removed is told beside what the damaged pages took.

@@ -729,7 +729,7 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
         // The store that has the file open checked it; a reader at every search must not.
         check.cleanClose = false;
     } else if (exists) {
-        if (!checkFile(path, true, &check, error))
+        if (!checkFile(path, !options.knownDamaged, &check, error))
             return nullptr;
     } else if (!options.create || options.readOnly || options.reader) {
         setError(error, Error::make(kCocoaErrorDomain, codes::FileRead,
@@ -817,6 +817,8 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
         if (const EntityDesc* e = st->m_model->entity(n))
             st->m_holds[size_t(e->index)] = true;
     st->m_closedCleanly = check.cleanClose;
+    if (options.knownDamaged)
+        st->blockWrites();
     st->m_opened = true;
     guard.armed = false;
     return st;

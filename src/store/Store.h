@@ -43,6 +43,9 @@ struct StoreOptions {
     // A second connection, for reading only, to a file that a store of this process has open and checked:
     // none of the open-time checks, no journal handling and no index creation (implies readOnly).
     bool reader = false;
+    // A file found damaged whose repair could not take its place, opened again as it is: the open's check
+    // of its pages does not refuse it, and it takes no writes.
+    bool knownDamaged = false;
 };
 
 // Record number -> object id, per entity: a cache shared by all contexts of a store.

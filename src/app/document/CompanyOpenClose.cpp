@@ -953,7 +953,9 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
         failInitSystem();
         return 0;
     }
-    // 26. The commit, without the store's validation; a commit that fails fails the open.
+    // 26. The commit, without the store's validation; a commit that fails fails the open. A damaged file
+    // opened again as it is takes none of it: given up, not refused.
+    const bool keepsNothing = m_store && m_store->options().knownDamaged;
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     const QString validationKey = store::kShouldDoCoreDataValidationDefault;
     const bool hadValidation = defaults.hasStoredValue(validationKey);
@@ -961,7 +963,7 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     defaults.setObject(validationKey, false);
     store::Error commitError;
     try {
-        commitError = store::EndTransaction(*pc, true);
+        commitError = store::EndTransaction(*pc, !keepsNothing);
     } catch (...) {
         hadValidation ? defaults.setObject(validationKey, validation)
                       : defaults.removeObjectForKey(validationKey);
@@ -969,7 +971,7 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     }
     hadValidation ? defaults.setObject(validationKey, validation)
                   : defaults.removeObjectForKey(validationKey);
-    if (commitError.isSet()) {
+    if (commitError.isSet() && !keepsNothing) {
         ConsoleLog(QStringLiteral("The company could not be opened: ") + commitError.description());
         failInitSystem(couldNotOpen(path, commitError.description()));
         return 0;

@@ -464,6 +464,12 @@ std::shared_ptr<const store::Model> TFCompanyFileDoc::managedObjectModel() {
 
 namespace {
 
+// The file reopenDamagedCompany() is opening.
+QString& reopeningDamaged() {
+    static QString path;
+    return path;
+}
+
 // Said at the next turn of the event loop (the store hears of damage once): it is often met deep inside a
 // read.
 void reportDamage(const std::weak_ptr<store::Store>& damaged, const store::Error& found) {
@@ -486,10 +492,18 @@ void reportDamage(const std::weak_ptr<store::Store>& damaged, const store::Error
 
 } // namespace
 
+int32_t TFCompanyFileDoc::reopenDamagedCompany(const QString& path, TFError* error) {
+    reopeningDamaged() = path;
+    const int32_t opened = openDocumentWithContentsOfURL(path, false, true, QString(), false, nullptr, error);
+    reopeningDamaged().clear();
+    return opened;
+}
+
 bool TFCompanyFileDoc::configurePersistentStoreCoordinatorForURL(const QString& path, store::Error* error) {
     closeStore(); // a failure is logged; the new file is another matter
-    std::shared_ptr<store::Store> opened =
-        store::Store::open(path, managedObjectModel(), storeOptionsForPath(path), error);
+    store::StoreOptions options = storeOptionsForPath(path);
+    options.knownDamaged = path == reopeningDamaged();
+    std::shared_ptr<store::Store> opened = store::Store::open(path, managedObjectModel(), options, error);
     if (!opened) {
         return false;
     }

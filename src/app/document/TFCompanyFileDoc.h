@@ -201,6 +201,9 @@ public:
     // configuration "persistentEntities", and no synchronous writes only for disposable ".tfcache"
     // copies (made durable when they close).
     static store::StoreOptions storeOptionsForPath(const QString& path);
+    // Opens again a company file found damaged whose rebuild could not take its place, as it is: its
+    // writes blocked from the start, not refused for the damage the user has heard of. 1 when it is open.
+    static int32_t reopenDamagedCompany(const QString& path, TFError* error);
     // Opens the company file at the path, or makes a new company when nothing is there. An existing
     // file that is not a sound company file (empty, unreadable, foreign, damaged) is refused with its
     // own error and left as it is; false with the error when it cannot be opened.

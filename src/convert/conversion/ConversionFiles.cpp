@@ -32,18 +32,8 @@ QString errnoText() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// A rename that never replaces: renameat2's no-replace where the file system has it, else a hard link
-// (which fails on an existing name) and the removal of the old name.
 int renameNoReplace(const QByteArray& from, const QByteArray& to) {
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-#endif
-    if (::link(from.constData(), to.constData()) != 0)
-        return -1;
-    return ::unlink(from.constData());
+    return fileRenames().rename(from, to, false);
 }
 
 bool copyInto(const QByteArray& from, int out) {
@@ -121,7 +111,7 @@ void moveJournals(const QString& from, const QString& to) {
     for (const char* suffix : kJournalSuffixes) {
         const QByteArray journal = encoded(from + QLatin1String(suffix));
         const QByteArray target = encoded(to + QLatin1String(suffix));
-        if (::rename(journal.constData(), target.constData()) != 0 && errno == ENOENT)
+        if (fileRenames().rename(journal, target, true) != 0 && errno == ENOENT)
             ::unlink(target.constData());
     }
 }
@@ -129,7 +119,7 @@ void moveJournals(const QString& from, const QString& to) {
 // Renames a store file with the journal files beside it, which belong to it: a journal left behind would be
 // rolled into whatever file takes the name next.
 bool renameWithJournals(const QString& from, const QString& to) {
-    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+    if (fileRenames().rename(encoded(from), encoded(to), true) != 0)
         return false;
     moveJournals(from, to);
     return true;
@@ -141,7 +131,34 @@ void removeWithJournals(const QString& path) {
         ::unlink(encoded(path + QLatin1String(suffix)).constData());
 }
 
+FileRenames* gRenames = nullptr;
+
 } // namespace
+
+// A rename that never replaces: renameat2's no-replace where the file system has it, else a hard link
+// (which fails on an existing name) and the removal of the old name.
+int FileRenames::rename(const QByteArray& from, const QByteArray& to, bool replace) {
+    if (replace)
+        return ::rename(from.constData(), to.constData());
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+#endif
+    if (::link(from.constData(), to.constData()) != 0)
+        return -1;
+    return ::unlink(from.constData());
+}
+
+void setFileRenames(FileRenames* renames) {
+    gRenames = renames;
+}
+
+FileRenames& fileRenames() {
+    static FileRenames system;
+    return gRenames ? *gRenames : system;
+}
 
 PrivateFolder::PrivateFolder(const QString& near, bool nearIsWritable) {
     QStringList places;

@@ -41,4 +41,16 @@ bool moveStoreFileAside(const QString& from, const QString& to, QString* reason 
 // Syncs a file's data, or a folder's entries.
 bool syncPath(const QString& path);
 
+// The renames the moves above make: the system's unless another is set (a test's, to see what a move
+// that fails leaves).
+class FileRenames {
+public:
+    virtual ~FileRenames() = default;
+    // rename(2), or with `replace` false one that fails on an existing `to`: 0, or -1 with errno set.
+    virtual int rename(const QByteArray& from, const QByteArray& to, bool replace);
+};
+// Null puts the system's back.
+void setFileRenames(FileRenames* renames);
+FileRenames& fileRenames();
+
 } // namespace convert
