@@ -748,7 +748,8 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
     if (companyShellHooks().companyToolbarSetName)
         companyShellHooks().companyToolbarSetName(displayName());
     prefs.setLastDataURL(QUrl::fromLocalFile(path));
-    if (!PrefsWriteAll(0))
+    // A damaged file opened again as it is takes nothing: the refusal would only be said again.
+    if (!(m_store && m_store->options().knownDamaged) && !PrefsWriteAll(0))
         ConsoleLog(QStringLiteral("The company's preferences could not be written after the open."));
     UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kPrefLastDataURL), path);
     NoteRecentCompanyFile(path);

@@ -493,10 +493,11 @@ void reportDamage(const std::weak_ptr<store::Store>& damaged, const store::Error
 } // namespace
 
 int32_t TFCompanyFileDoc::reopenDamagedCompany(const QString& path, TFError* error) {
-    reopeningDamaged() = path;
-    const int32_t opened = openDocumentWithContentsOfURL(path, false, true, QString(), false, nullptr, error);
-    reopeningDamaged().clear();
-    return opened;
+    struct Reopening {
+        explicit Reopening(const QString& path) { reopeningDamaged() = path; }
+        ~Reopening() { reopeningDamaged().clear(); }
+    } reopening(path);
+    return openDocumentWithContentsOfURL(path, false, true, QString(), false, nullptr, error);
 }
 
 bool TFCompanyFileDoc::configurePersistentStoreCoordinatorForURL(const QString& path, store::Error* error) {
