@@ -1101,7 +1101,7 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
             if (!ok)
                 failure = salvageError(raw, SQLITE_ERROR, QStringLiteral("Making the salvaged file"));
             ok = ok && s.run();
-            if (!ok && failure.description().isEmpty())
+            if (!ok && !failure.isSet())
                 failure = s.error();
             if (!sqlite3_get_autocommit(raw))
                 sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -491,7 +491,9 @@ TEST_F(SalvageTest, AFileWithNothingReadableIsRefusedAndLeavesNoFile) {
     Error e;
     EXPECT_FALSE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
                                   QString::fromLatin1(kConfiguration), &report, &e));
-    EXPECT_FALSE(e.description().isEmpty());
+    // The refusal names what could not be read, for the message and the log.
+    EXPECT_EQ(e.code, codes::FileDamaged);
+    EXPECT_TRUE(e.description().contains(QStringLiteral("list of tables"))) << e.description().toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("unreadable.tf2012")});
 }
 
