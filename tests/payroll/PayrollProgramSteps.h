@@ -24,8 +24,12 @@
 #include "payroll/editors/PayTaxSetupForm.h"
 #include "payroll/items/PayItemGrids.h"
 #include "payroll/paychecks/ReviewPaycheck.h"
+#include "payroll/tax/PayMath.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "store/StoreEnvironment.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/engine/TransRead.h"
+#include "transactions/engine/TransType.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,12 +50,32 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <tuple>
 #include <vector>
 
 namespace payrolltest {
 
 using programtest::turn;
+
+inline int64_t centsOf(const BalType& b) {
+    return b.IsEmpty() ? 0 : PayCents(b);
+}
+
+// The amounts of a paycheck's lines by payroll item, the company's liability lines apart; its net at 0.
+inline std::map<int16_t, int64_t> paycheckLines(int32_t paycheck, bool companyLiability) {
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    TransType t;
+    EXPECT_EQ(ReadTrans(*fresh, uint32_t(paycheck), t, false), 1);
+    std::map<int16_t, int64_t> out;
+    for (int16_t k = 1; k <= t.lastTarg; ++k) {
+        const Target& l = t.targs[size_t(k)];
+        if (l.minorPayItem == companyLiability)
+            out[l.payItem] += centsOf(l.amount);
+    }
+    out[0] = centsOf(t.targs[0].amount);
+    return out;
+}
 
 class PayrollProgramSteps : public ::testing::Test {
 protected:

@@ -95,9 +95,7 @@ constexpr int16_t kConnecticut = 7;
 constexpr uint32_t kFromTimesheets = 1u << 4, kTimesheetBits = 3u << 4;
 constexpr int16_t kAgencyField = 29687;
 
-int64_t centsOf(const BalType& b) {
-    return b.IsEmpty() ? 0 : PayCents(b);
-}
+using payrolltest::centsOf;
 
 class PayrollRunProgramTest : public payrolltest::PayrollProgramSteps {
 protected:
@@ -243,20 +241,6 @@ protected:
         poll.stop();
         turn();
         return seen;
-    }
-    // The amounts of the paycheck's lines by payroll item, the company's liability lines apart.
-    std::map<int16_t, int64_t> linesOf(int32_t paycheck, bool companyLiability) {
-        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
-        TransType t;
-        EXPECT_EQ(ReadTrans(*fresh, uint32_t(paycheck), t, false), 1);
-        std::map<int16_t, int64_t> out;
-        for (int16_t k = 1; k <= t.lastTarg; ++k) {
-            const Target& l = t.targs[size_t(k)];
-            if (l.minorPayItem == companyLiability)
-                out[l.payItem] += centsOf(l.amount);
-        }
-        out[0] = centsOf(t.targs[0].amount);
-        return out;
     }
 };
 
@@ -457,8 +441,8 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
             if (r.emp == e.employee)
                 row = &r;
         ASSERT_TRUE(row && row->lastCheck > 0) << e.employee;
-        std::map<int16_t, int64_t> lines = linesOf(row->lastCheck, false);
-        const std::map<int16_t, int64_t> liabilities = linesOf(row->lastCheck, true);
+        std::map<int16_t, int64_t> lines = payrolltest::paycheckLines(row->lastCheck, false);
+        const std::map<int16_t, int64_t> liabilities = payrolltest::paycheckLines(row->lastCheck, true);
         const int16_t wage = e.employee == ann ? salary : hourly;
         EXPECT_EQ(lines[wage], e.gross) << e.employee;
         EXPECT_EQ(lines[fwh], e.fwh) << e.employee << " federal withholding";

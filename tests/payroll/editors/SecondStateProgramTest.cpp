@@ -34,9 +34,7 @@ using programtest::turn;
 
 constexpr int16_t kConnecticut = 7, kMaryland = 21, kNewYork = 35;
 
-int64_t centsOf(const BalType& b) {
-    return b.IsEmpty() ? 0 : PayCents(b);
-}
+using payrolltest::centsOf;
 
 // Cents of an amount at a rate in hundredths of a percent, to the nearest cent.
 int64_t atRate(int64_t cents, int64_t basisPoints) {
@@ -71,20 +69,6 @@ protected:
             click(pay, kPayEmpMarkAllObj);
         }
         return pay;
-    }
-    // The amounts of the paycheck's lines by payroll item, the company's liability lines apart.
-    static std::map<int16_t, int64_t> linesOf(int32_t paycheck, bool companyLiability) {
-        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
-        TransType t;
-        EXPECT_EQ(ReadTrans(*fresh, uint32_t(paycheck), t, false), 1);
-        std::map<int16_t, int64_t> out;
-        for (int16_t k = 1; k <= t.lastTarg; ++k) {
-            const Target& l = t.targs[size_t(k)];
-            if (l.minorPayItem == companyLiability)
-                out[l.payItem] += centsOf(l.amount);
-        }
-        out[0] = centsOf(t.targs[0].amount);
-        return out;
     }
     static int32_t lastCheckOf(int16_t employee) {
         for (const PayEmployeeTable& r : PayEmployeeCurrent()->rows)
@@ -212,8 +196,8 @@ TEST_F(SecondStateProgramTest, AnEmployeeInAnotherStateIsPaidItsTaxesAndEachStat
 
     const int16_t mdSwhItem = FindStatePayItem(kPayKindStateTax, kMaryland, 3),
                   mdSuiItem = FindStatePayItem(kPayKindSUI, kMaryland, 1);
-    const std::map<int16_t, int64_t> annLines = linesOf(lastCheckOf(ann), false),
-                                     bobLines = linesOf(lastCheckOf(bob), false);
+    const std::map<int16_t, int64_t> annLines = payrolltest::paycheckLines(lastCheckOf(ann), false),
+                                     bobLines = payrolltest::paycheckLines(lastCheckOf(bob), false);
     const auto at = [](const std::map<int16_t, int64_t>& lines, int16_t item) {
         const auto found = lines.find(item);
         return found == lines.end() ? int64_t(0) : found->second;
@@ -301,7 +285,8 @@ TEST_F(SecondStateProgramTest, AStateOfWithholdingOnlyIsAskedItsAgency) {
     ASSERT_GT(ctSwh, 0);
     EXPECT_GT(gpPayItemList()->Entry(ctSwh)->taxAuthority, 0) << "Connecticut's agency given";
     // Code C: 41,600.00 less the 18,500.00 exemption at 3%, over 52 paychecks.
-    EXPECT_EQ(linesOf(lastCheckOf(bob), false)[ctSwh], -perPaycheck(atRate(4160000 - 1850000, 300), 52));
+    EXPECT_EQ(payrolltest::paycheckLines(lastCheckOf(bob), false)[ctSwh],
+              -perPaycheck(atRate(4160000 - 1850000, 300), 52));
 }
 
 // A state the tax table has no law of is said when the employee is saved and when he is paid; the
