@@ -13,14 +13,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unistd.h>
 
 namespace store {
@@ -508,7 +505,6 @@ private:
     bool copyDamagedRows(TableCopy& copy);
     void countLoss(const TableCopy& copy, const std::vector<IndexEntries>& indexes);
     bool finish();
-    QStringList checkedTables() const;
     bool write(TableCopy& copy, qint64 rowid, const Value* values);
 
     sqlite3* m_db;
@@ -911,65 +907,17 @@ bool Salvager::finish() {
     if (!exec(m_indexSql, QStringLiteral("Indexing the salvaged file")) ||
         !exec("COMMIT", QStringLiteral("Salvaging")))
         return false;
-    const QStringList findings = checkedTables();
-    if (findings != QStringList{QStringLiteral("ok")}) {
-        m_error = damagedError(
-            QStringLiteral("The salvaged file is not sound: %1").arg(findings.join(QStringLiteral("; "))));
+    // The store's own whole-file check: the new file is sound by the same rule the open holds a file to.
+    Error found;
+    if (!Store::checkWholeFile(
+            QString::fromUtf8(sqlite3_db_filename(m_db, "main")), [] { return false; }, &found)) {
+        m_error =
+            damagedError(QStringLiteral("The salvaged file is not sound: %1 %2")
+                             .arg(found.description(),
+                                  found.userInfo.value(QStringLiteral("NSDebugDescription")).toString()));
         return false;
     }
     return true;
-}
-
-// SQLite's integrity check of the new file; of a big one table by table, each with its indexes, the
-// tables shared out among a few connections of their own: the check reads every row and index entry
-// again, and in one thread would cost more than the salvage's reading did. "ok" alone when all is sound.
-QStringList Salvager::checkedTables() const {
-    // A connection of its own reads the whole schema first: worth it for a big file only. One connection
-    // checks the file whole, the freelist and every page's use with it.
-    const size_t wanted = size_t(m_report->rowsCopied / 50000) + 1;
-    const size_t count =
-        std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), wanted), 1, 4);
-    std::vector<QByteArray> statements;
-    if (count == 1) {
-        statements.push_back("PRAGMA integrity_check");
-    } else {
-        std::vector<std::pair<size_t, QByteArray>> bySize;
-        for (const TableCopy& copy : m_copies)
-            bySize.push_back({copy.kept.size(), copy.name});
-        std::sort(bySize.begin(), bySize.end(), std::greater<>());
-        statements.push_back("PRAGMA integrity_check(sqlite_master)");
-        for (const auto& [rows, name] : bySize)
-            statements.push_back("PRAGMA integrity_check(" + quoted(name) + ")");
-    }
-    std::atomic<size_t> next{0};
-    std::mutex lock;
-    QStringList findings;
-    const QByteArray path = sqlite3_db_filename(m_db, "main");
-    const auto check = [&] {
-        sqlite3* raw = nullptr;
-        const int rc =
-            sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        Db db(raw);
-        for (size_t i; (i = next++) < statements.size();) {
-            int prc = rc;
-            Statement s = rc == SQLITE_OK ? prepare(raw, statements[i], &prc) : Statement();
-            QStringList mine;
-            while (s && (prc = sqlite3_step(s.get())) == SQLITE_ROW)
-                mine << QString::fromUtf8(columnText(s.get(), 0));
-            if (prc != SQLITE_DONE)
-                mine << QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(prc));
-            mine.removeAll(QStringLiteral("ok"));
-            const std::lock_guard<std::mutex> hold(lock);
-            findings << mine;
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (size_t i = 1; i < std::min(count, statements.size()); ++i)
-            workers.emplace_back(check);
-        check();
-    }
-    return findings.isEmpty() ? QStringList{QStringLiteral("ok")} : findings;
 }
 
 bool Salvager::run() {

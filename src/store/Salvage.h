@@ -35,7 +35,8 @@ struct SalvageReport {
 
 // Writes `target` (which must not exist) from the readable rows of `damaged`, in the tables of the model's
 // configuration. False with the error when the file gives no store at all (no metadata, no table list),
-// the new file cannot be written or is not sound; `target` and its journal are then removed.
+// the new file cannot be written or is not sound; `target` and its journal are then removed. True only
+// once the new file passed Store::checkWholeFile: the caller need not check it again.
 bool salvageStoreFile(const QString& damaged, const QString& target, const Model& model,
                       const QString& configuration, SalvageReport* report, Error* error);
 

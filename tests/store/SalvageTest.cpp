@@ -78,9 +78,10 @@ std::map<QString, qint64> countersOf(const QString& path) {
     return out;
 }
 
-// Changes the integer value of column `column` in the record of the cell `cell` of a table leaf by one,
-// as the damage may: the record still reads, the value is another.
-bool changeCellInteger(const QString& path, int page, int cell, int column) {
+// Edits the cell `cell` of table leaf `page` in place: `edit` gets the cell's start and the lengths of its
+// payload size and key varints, and says whether it could make its change.
+template <typename Edit>
+bool editLeafCell(const QString& path, int page, int cell, Edit edit) {
     using namespace testsupport::damagedpages;
     const Pages pages = readPages(path);
     QByteArray bytes = pages.bytes;
@@ -91,27 +92,38 @@ bool changeCellInteger(const QString& path, int page, int cell, int column) {
     int n = 0, m = 0;
     varint(at, &n);
     varint(at + n, &m);
-    unsigned char* record = at + n + m;
-    int h = 0;
-    const qint64 headerSize = qint64(varint(record, &h));
-    qint64 offset = headerSize;
-    unsigned char* type = record + h;
-    static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
-    for (int i = 0; i <= column; ++i) {
-        int k = 0;
-        const quint64 t = varint(type, &k);
-        type += k;
-        const qint64 size = t < 12 ? kSizes[t] : qint64(t - 12) / 2;
-        if (i == column) {
-            if (t < 1 || t > 6)
-                return false;
-            record[offset + size - 1] ^= 0x01;
-            break;
-        }
-        offset += size;
-    }
+    if (!edit(at, n, m))
+        return false;
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Changes the integer value of column `column` in the record of the cell `cell` of a table leaf by one,
+// as the damage may: the record still reads, the value is another.
+bool changeCellInteger(const QString& path, int page, int cell, int column) {
+    using testsupport::damagedpages::varint;
+    return editLeafCell(path, page, cell, [column](unsigned char* at, int n, int m) {
+        unsigned char* record = at + n + m;
+        int h = 0;
+        const qint64 headerSize = qint64(varint(record, &h));
+        qint64 offset = headerSize;
+        unsigned char* type = record + h;
+        static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+        for (int i = 0; i <= column; ++i) {
+            int k = 0;
+            const quint64 t = varint(type, &k);
+            type += k;
+            const qint64 size = t < 12 ? kSizes[t] : qint64(t - 12) / 2;
+            if (i == column) {
+                if (t < 1 || t > 6)
+                    return false;
+                record[offset + size - 1] ^= 0x01;
+                return true;
+            }
+            offset += size;
+        }
+        return false;
+    });
 }
 
 // A digest of every row of a table with its key, for the tables a case does not damage.
@@ -146,22 +158,13 @@ QByteArray digestOf(const QString& path, const QString& table) {
 
 // Sets the key of the cell `cell` of a table leaf to `key`, written in as many bytes as the old key took.
 bool setCellKey(const QString& path, int page, int cell, qint64 key) {
-    using namespace testsupport::damagedpages;
-    const Pages pages = readPages(path);
-    QByteArray bytes = pages.bytes;
-    auto* base = reinterpret_cast<unsigned char*>(bytes.data()) + qint64(page - 1) * pages.pageSize;
-    if (base[0] != 0x0D || cell >= get16(base + 3))
-        return false;
-    unsigned char* at = base + get16(base + 8 + 2 * cell);
-    int n = 0, m = 0;
-    varint(at, &n);
-    varint(at + n, &m);
-    if (m > 3 || key >= (qint64(1) << (7 * m)))
-        return false;
-    for (int i = m - 1, shift = 0; i >= 0; --i, shift += 7)
-        at[n + i] = static_cast<unsigned char>(((key >> shift) & 0x7f) | (i < m - 1 ? 0x80 : 0));
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    return editLeafCell(path, page, cell, [key](unsigned char* at, int n, int m) {
+        if (m > 3 || key >= (qint64(1) << (7 * m)))
+            return false;
+        for (int i = m - 1, shift = 0; i >= 0; --i, shift += 7)
+            at[n + i] = static_cast<unsigned char>(((key >> shift) & 0x7f) | (i < m - 1 ? 0x80 : 0));
+        return true;
+    });
 }
 
 class SalvageTest : public ::testing::Test {
