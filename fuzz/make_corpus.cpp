@@ -480,11 +480,13 @@ void company(bool withActivities) {
         const std::string t(text);
         return le16(uint16_t(t.size())) + Bytes(t.begin(), t.end()) + file;
     };
-    if (withActivities)
+    if (withActivities) {
         write("company", "activities-out-of-range", withPredicate("duration == \"abc\" OR bits >= 6"));
-    else
+    } else {
         write("company", "compound-predicate",
               withPredicate("(desc BEGINSWITH[c] \"Re\" OR recNum IN {1, 3}) AND NOT hidden == YES"));
+        write("salvage", "company", file);
+    }
 }
 
 // ---- classification: a current store, an SQLite file with a schema history, an empty file

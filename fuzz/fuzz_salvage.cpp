@@ -1,0 +1,61 @@
+// Feeds arbitrary bytes straight to the salvage as the rebuild reaches it, past the open's checks: the
+// bytes are written as a company file and its pages read into a new file beside it. The damaged file stays
+// as it was; a salvage that fails says why and leaves no file; one that succeeds leaves its file.
+
+#include "FuzzSupport.h"
+
+#include "app/document/TFCompanyFileDoc.h"
+#include "store/CoreDataSimpleDocument.h"
+#include "store/Model.h"
+#include "store/Salvage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <memory>
+
+namespace {
+
+void removeWithJournals(const QString& path) {
+    for (const char* side : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QString::fromLatin1(side));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::InitialiseOnce();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::shared_ptr<const store::Model> model = store::CoreDataSimpleDocument::currentModel();
+    if (!model)
+        return 0;
+    const QString path = QString::fromUtf8(fuzz::ScratchFolder()) + QStringLiteral("/Company.tf2012");
+    const QString copy = path + QStringLiteral(".salvaged");
+    removeWithJournals(path);
+    removeWithJournals(copy);
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            __builtin_trap();
+    }
+
+    store::SalvageReport report;
+    store::Error why;
+    const bool salvaged = store::salvageStoreFile(
+        path, copy, *model, TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &why);
+    if (!salvaged && !why.isSet())
+        __builtin_trap(); // a failed salvage says why
+    if (salvaged != QFileInfo::exists(copy) || QFileInfo::exists(copy + QStringLiteral("-journal")))
+        __builtin_trap(); // a failed salvage leaves nothing, a finished one its file
+    if (salvaged)
+        (void)report.lostSentence();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.readAll() != bytes)
+        __builtin_trap(); // the damaged file is only read
+    return 0;
+}
