@@ -328,6 +328,14 @@ bool isProgramFolder(const QUrl& folder) {
     return QFileInfo(folder.toLocalFile()).canonicalFilePath() ==
            QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
 }
+
+// The folder the user last backed up to; empty when none was chosen.
+QString lastBackupFolder() {
+    const QUrl folder = NSURLFromDDF(PrefGetPref()->lastBackupDDF());
+    return folder.isLocalFile() && QFileInfo(folder.toLocalFile()).isDir() && !isProgramFolder(folder)
+               ? folder.toLocalFile()
+               : QString();
+}
 } // namespace
 
 bool GetBackupName(QString* location, const QString& extension, bool automatic) {
@@ -340,9 +348,8 @@ bool GetBackupName(QString* location, const QString& extension, bool automatic) 
     if (const QUrl last = NSURLFromDDF(p.backupFile());
         last.isLocalFile() && !QFileInfo(last.toLocalFile()).isDir())
         proposal = last.toLocalFile();
-    else if (const QUrl folder = NSURLFromDDF(p.lastBackupDDF());
-             folder.isLocalFile() && QFileInfo(folder.toLocalFile()).isDir() && !isProgramFolder(folder))
-        proposal = QDir(folder.toLocalFile()).filePath(QFileInfo(company).fileName());
+    else if (const QString folder = lastBackupFolder(); !folder.isEmpty())
+        proposal = QDir(folder).filePath(QFileInfo(company).fileName());
     if (proposal.isEmpty())
         proposal = QFileInfo(company).dir().filePath(CreateBackupNameFromCurrentFileName(company));
     // A copy of a damaged file never takes a sound backup's name.
@@ -494,10 +501,8 @@ const RestoreStartFolders& restoreStartFolders() {
 void RestoreCompanyFromBackup(const QString& company) {
     const QString folder = QFileInfo(company).absolutePath();
     // Backups go to the last backup folder, or beside the company when none was chosen (GetBackupName).
-    const QUrl last = NSURLFromDDF(PrefGetPref()->lastBackupDDF());
-    const bool lastIsFolder =
-        last.isLocalFile() && QFileInfo(last.toLocalFile()).isDir() && !isProgramFolder(last);
-    gRestoreStart = {lastIsFolder ? last.toLocalFile() : folder, folder};
+    const QString last = lastBackupFolder();
+    gRestoreStart = {last.isEmpty() ? folder : last, folder};
     struct Reset {
         ~Reset() { gRestoreStart = {}; }
     } reset;

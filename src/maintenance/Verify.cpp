@@ -324,16 +324,11 @@ bool TFVerify::salvagePages(const store::Error& pages) {
     QFile::remove(salvaged);
     store::SalvageReport report;
     store::Error why;
+    // Only a sound file takes the damaged one's place: the salvage checks its new file whole and gives none
+    // that fails.
     if (!store::salvageStoreFile(path, salvaged, st->model(), st->options().configuration, &report, &why))
-        return failed(why.description());
-    // Only a sound file takes the damaged one's place.
-    if (!store::Store::checkWholeFile(
-            salvaged, [] { return false; }, &why)) {
-        QFile::remove(salvaged);
-        QFile::remove(salvaged + QStringLiteral("-journal"));
-        return failed(QStringLiteral("the salvaged file is not sound: ") + why.description() +
-                      QLatin1Char(' ') + why.userInfo.value(QStringLiteral("NSDebugDescription")).toString());
-    }
+        return failed(why.description() + QLatin1Char(' ') +
+                      why.userInfo.value(QStringLiteral("NSDebugDescription")).toString());
     st.reset();
     if (!QueryCloseSystem(false, false, false)) {
         QFile::remove(salvaged);

@@ -1,6 +1,7 @@
 // A company file with damaged pages, opened as the user opens it: the open stays quick, the damage is said
 // once soon after it, and nothing is written to the file while the user decides.
 
+#include "FileMenuRebuild.h"
 #include "UserBooks.h"
 
 #include "app/document/AppDelegate.h"
@@ -140,15 +141,8 @@ TEST_F(DamagedCompanyFileTest, RebuildBacksTheDamagedFileUpAsItIsAndThenRuns) {
         return action;
     };
     QStringList proposed;
-    TFSavePanelHelper::setRunObserver([&proposed](QFileDialog& panel) {
-        proposed << panel.selectedFiles().value(0);
-        panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
-            ->button(QDialogButtonBox::Save)
-            ->click();
-    });
-    struct Panels {
-        ~Panels() { TFSavePanelHelper::setRunObserver({}); }
-    } panels;
+    const programtest::SavePanelsSaved panels(
+        [&proposed](QFileDialog& panel) { proposed << panel.selectedFiles().value(0); });
     // A sound backup first, where the next one is proposed.
     PrefGetPref()->setLastBackupDDF(DDFFromNSURL(QUrl::fromLocalFile(QFileInfo(path).absolutePath())));
     fileCommand("command326")->trigger();

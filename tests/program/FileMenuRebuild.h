@@ -5,12 +5,18 @@
 
 #include "../support/ProgramCompany.h"
 
+#include "app/ui/SavePanel.h"
 #include "core/base/AlertService.h"
 #include "core/base/SystemMetrics.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -36,5 +42,23 @@ inline void rebuildFromTheMenu(TFMainWindow& main, ScriptedAlertPresenter& alert
         turn();
     SetModifierSource({});
 }
+
+// Clicks Save on every save panel the program shows, once `first` has seen it (to choose a file, or to note
+// the one proposed); the panels are left alone again when it goes.
+class SavePanelsSaved {
+public:
+    explicit SavePanelsSaved(std::function<void(QFileDialog&)> first = {}) {
+        TFSavePanelHelper::setRunObserver([first = std::move(first)](QFileDialog& panel) {
+            if (first)
+                first(panel);
+            panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                ->button(QDialogButtonBox::Save)
+                ->click();
+        });
+    }
+    ~SavePanelsSaved() { TFSavePanelHelper::setRunObserver({}); }
+    SavePanelsSaved(const SavePanelsSaved&) = delete;
+    SavePanelsSaved& operator=(const SavePanelsSaved&) = delete;
+};
 
 } // namespace programtest

@@ -596,6 +596,20 @@ TFError damagedFileError(const QString& description, const QString& details) {
     return error;
 }
 
+// The program's version in the file's history, once.
+void noteVersionUsed(store::TFCoreDataAccessHelper& pc) {
+    const QString version = Util::GetApplicationVersionString();
+    store::FetchRequest request(
+        cFileHistoryTableID,
+        store::Predicate::format(QStringLiteral("version LIKE %@"), {LikePatternForLiteral(version)}));
+    request.sort = {store::SortDescriptor{QStringLiteral("lastDateUsed"), false, QString()}};
+    request.limit = 1;
+    store::Error e;
+    const auto found = pc.managedObjectContext()->fetch(request, &e);
+    if (found.empty() || found.front()->value(u"version").toString() != version)
+        AddToVersionHistory(pc, version);
+}
+
 QString couldNotOpen(const QString& path, const QString& why) {
     return QStringLiteral("The company file \"%1\" could not be opened: %2.")
         .arg(QFileInfo(path).fileName(), why);
@@ -872,18 +886,7 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     PrefsReadUserValues();
 
     // 4. The version history.
-    {
-        const QString version = Util::GetApplicationVersionString();
-        store::FetchRequest request(
-            cFileHistoryTableID,
-            store::Predicate::format(QStringLiteral("version LIKE %@"), {LikePatternForLiteral(version)}));
-        request.sort = {store::SortDescriptor{QStringLiteral("lastDateUsed"), false, QString()}};
-        request.limit = 1;
-        store::Error e;
-        const auto found = pc->managedObjectContext()->fetch(request, &e);
-        if (found.empty() || found.front()->value(u"version").toString() != version)
-            AddToVersionHistory(*pc, version);
-    }
+    noteVersionUsed(*pc);
 
     // 5. Transaction lists and printing.
     call(hooks.txListInit);
@@ -954,34 +957,38 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
         failInitSystem();
         return 0;
     }
-    // 26. The commit, without the store's validation; a commit that fails fails the open. A damaged file
-    // opened again as it is takes none of it: given up, not refused.
-    const bool keepsNothing = m_store && m_store->options().knownDamaged;
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    const QString validationKey = store::kShouldDoCoreDataValidationDefault;
-    const bool hadValidation = defaults.hasStoredValue(validationKey);
-    const QVariant validation = defaults.objectForKey(validationKey);
-    defaults.setObject(validationKey, false);
-    store::Error commitError;
-    try {
-        commitError = store::EndTransaction(*pc, !keepsNothing);
-    } catch (...) {
-        hadValidation ? defaults.setObject(validationKey, validation)
-                      : defaults.removeObjectForKey(validationKey);
-        throw;
-    }
-    hadValidation ? defaults.setObject(validationKey, validation)
-                  : defaults.removeObjectForKey(validationKey);
-    if (commitError.isSet() && !keepsNothing) {
-        ConsoleLog(QStringLiteral("The company could not be opened: ") + commitError.description());
-        failInitSystem(couldNotOpen(path, commitError.description()));
+    if (!commitInitSystem(path, *pc))
         return 0;
-    }
     // Queued only once the commit held, so that an open that failed is never announced.
     NotifyAll(false, NOTIFY_OPENSYSTEM, NoticeValue::pointer(this), NoticeValue(brandNewSystem ? 1 : 0));
     if (!isMultiUser && prefs.autoImportFolderOn())
         call(hooks.autoImportStart);
     return 1;
+}
+
+// 26. The commit, without the store's validation; a commit that fails fails the open. A damaged file
+// opened again as it is takes none of it: given up, not refused.
+bool TFCompanyFileDoc::commitInitSystem(const QString& path, store::TFCoreDataAccessHelper& pc) {
+    const bool keepsNothing = m_store && m_store->options().knownDamaged;
+    struct ValidationOff {
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        const QString key = store::kShouldDoCoreDataValidationDefault;
+        const bool had = defaults.hasStoredValue(key);
+        const QVariant value = defaults.objectForKey(key);
+        ValidationOff() { defaults.setObject(key, false); }
+        ~ValidationOff() { had ? defaults.setObject(key, value) : defaults.removeObjectForKey(key); }
+    };
+    store::Error commitError;
+    {
+        const ValidationOff off;
+        commitError = store::EndTransaction(pc, !keepsNothing);
+    }
+    if (commitError.isSet() && !keepsNothing) {
+        ConsoleLog(QStringLiteral("The company could not be opened: ") + commitError.description());
+        failInitSystem(couldNotOpen(path, commitError.description()));
+        return false;
+    }
+    return true;
 }
 
 void TFCompanyFileDoc::handleOpenSystem() {

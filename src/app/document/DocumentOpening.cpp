@@ -259,17 +259,9 @@ bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& e
             (n == 1 ? QStringLiteral(" (rebuilt)") : QStringLiteral(" (rebuilt %1)").arg(n)) + suffix);
     store::SalvageReport report;
     store::Error why;
-    const bool salvaged =
-        store::salvageStoreFile(path, copy, *store::CoreDataSimpleDocument::currentModel(),
-                                TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &why);
-    // A copy that is not sound is neither opened nor left.
-    const bool sound = salvaged && store::Store::checkWholeFile(
-                                       copy, [] { return false; }, &why);
-    if (!sound) {
-        if (salvaged) {
-            QFile::remove(copy);
-            QFile::remove(copy + QStringLiteral("-journal"));
-        }
+    // A copy that is not sound is neither opened nor left: the salvage checks it whole and removes it.
+    if (!store::salvageStoreFile(path, copy, *store::CoreDataSimpleDocument::currentModel(),
+                                 TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &why)) {
         ConsoleLog(QStringLiteral("The salvage of %1 failed: %2 %3")
                        .arg(path, why.description(),
                             why.userInfo.value(QStringLiteral("NSDebugDescription")).toString()));

@@ -407,6 +407,8 @@ private:
     OpenState& openState();
     // `why` is what the open says when no damage was met; empty when the user chose to stop it.
     void failInitSystem(const QString& why = QString());
+    // The initialisation's store transaction committed; false (the open failed) when the commit failed.
+    bool commitInitSystem(const QString& path, store::TFCoreDataAccessHelper& pc);
 
     bool reservePoolNumber(const QString& key, int32_t n);
     void loadPoolMarks();
