@@ -23,6 +23,7 @@
 #include "payroll/editors/PayEmployeesForm.h"
 #include "payroll/editors/PayTaxSetupForm.h"
 #include "payroll/items/PayItemGrids.h"
+#include "payroll/paychecks/PayLiabilities.h"
 #include "payroll/paychecks/ReviewPaycheck.h"
 #include "payroll/tax/PayMath.h"
 #include "setup/ui/NewCompanyInterview.h"
@@ -261,6 +262,16 @@ protected:
         poll.stop();
         turn();
         return answered;
+    }
+    // Employees > Pay Payroll Liabilities: its window; none when the command is not there or is off.
+    FormWinType* openPayLiabilities() {
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
+        EXPECT_TRUE(command && command->isEnabled()) << "Employees > Pay Payroll Liabilities";
+        if (!command || !command->isEnabled())
+            return nullptr;
+        command->trigger();
+        turn();
+        return PayLiabWindow();
     }
     // The names list's entry of the name and kind; 0 when there is none.
     static int16_t nameOf(const QString& name, int16_t kind) {

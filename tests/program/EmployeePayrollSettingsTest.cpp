@@ -21,6 +21,7 @@
 #include "payroll/items/PayItemGrids.h"
 #include "payroll/items/PayItemList.h"
 #include "prefs/Prefs.h"
+#include "support/CutTexts.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 
@@ -103,6 +104,18 @@ protected:
         EXPECT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
         turn();
         return w;
+    }
+    // A company in Springfield, IL made through the interview, then New in its employee list: Dana Reyes
+    // on the Payroll Info tab.
+    NameEditWindow* newEmployeeOfAnIllinoisCompany() {
+        if (!interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701"))) {
+            ADD_FAILURE() << "the interview";
+            return nullptr;
+        }
+        failShown();
+        NameListWindowController* employees = openEmployeeList();
+        EXPECT_TRUE(employees) << "Employees > Employee List";
+        return employees ? newEmployee(employees, QStringLiteral("Dana"), QStringLiteral("Reyes")) : nullptr;
     }
     // The employee's row double-clicked in the employee list.
     NameEditWindow* openEmployee(NameListWindowController* employees, const QString& last) {
@@ -493,32 +506,20 @@ TEST_F(EmployeePayrollSettingsTest, ThePayrollItemListShowsItsNamesAndAccountsWh
     ASSERT_TRUE(outline && outline->isVisible());
     picture(outline, "payroll_item_list.png");
     const QAbstractItemModel* model = outline->model();
-    const QFontMetrics metrics(outline->font());
-    const int margin = outline->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, outline) + 1;
-    QStringList cut;
     bool payrollExpenses = false;
     for (int r = 0; r < model->rowCount(); ++r)
-        for (int c = 0; c < model->columnCount(); ++c) {
-            const QModelIndex index = model->index(r, c);
-            const QString text = index.data().toString();
-            payrollExpenses = payrollExpenses || text == QStringLiteral("Payroll Expenses");
-            if (!text.isEmpty() &&
-                metrics.horizontalAdvance(text) > outline->visualRect(index).width() - 2 * margin)
-                cut << text;
-        }
+        for (int c = 0; c < model->columnCount(); ++c)
+            payrollExpenses =
+                payrollExpenses || model->index(r, c).data().toString() == QStringLiteral("Payroll Expenses");
     EXPECT_TRUE(payrollExpenses) << "the interview's items post to Payroll Expenses";
-    EXPECT_EQ(cut.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(testsupport::cutCells(outline).join(QStringLiteral(", ")).toStdString(), "");
 }
 
 // The state worked chosen in the employee window ticks the taxes the employee owes there: unemployment in
 // every state, disability only where the state has it (the table's CT, not IL), whether or not the company
 // has that state's items.
 TEST_F(EmployeePayrollSettingsTest, AStateWorkedTicksTheStatesOwnTaxes) {
-    ASSERT_TRUE(interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701")));
-    failShown();
-    NameListWindowController* employees = openEmployeeList();
-    ASSERT_TRUE(employees);
-    NameEditWindow* w = newEmployee(employees, QStringLiteral("Dana"), QStringLiteral("Reyes"));
+    NameEditWindow* w = newEmployeeOfAnIllinoisCompany();
     ASSERT_TRUE(w);
     auto* worked = control<QComboBox>(w, "stateWorked");
     auto* unemployment = control<QCheckBox>(w, "subjectSUI");
@@ -548,11 +549,7 @@ TEST_F(EmployeePayrollSettingsTest, AStateWorkedTicksTheStatesOwnTaxes) {
 // filing status, Illinois the filing statuses and no setting; a state without law offers everything. The
 // code chosen is stored as the state setting.
 TEST_F(EmployeePayrollSettingsTest, TheStateSettingsOfferWhatTheStatesLawReads) {
-    ASSERT_TRUE(interview(QStringLiteral("Hartwell Design"), QStringLiteral("Springfield, IL 62701")));
-    failShown();
-    NameListWindowController* employees = openEmployeeList();
-    ASSERT_TRUE(employees);
-    NameEditWindow* w = newEmployee(employees, QStringLiteral("Dana"), QStringLiteral("Reyes"));
+    NameEditWindow* w = newEmployeeOfAnIllinoisCompany();
     ASSERT_TRUE(w);
     auto* lived = control<QComboBox>(w, "stateLived");
     auto* status = control<QComboBox>(w, "stateFilingStatus");

@@ -279,11 +279,7 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
     turn();
 
     // Employees > Pay Payroll Liabilities: its check date is the paychecks', not today.
-    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
-    ASSERT_TRUE(liabilities && liabilities->isEnabled());
-    liabilities->trigger();
-    turn();
-    FormWinType* due = PayLiabWindow();
+    FormWinType* due = openPayLiabilities();
     ASSERT_TRUE(due);
     EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(22, 1, 127));
     EXPECT_GT(PayLiabCurrent()->rows.size(), 0u);
@@ -295,9 +291,7 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
     click(due, kOKButtonID);
     failShown();
     ASSERT_EQ(PayLiabWindow(), nullptr) << "the liabilities paid";
-    liabilities->trigger();
-    turn();
-    ASSERT_TRUE(PayLiabWindow());
+    ASSERT_TRUE(openPayLiabilities());
     EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(22, 1, 127)) << "the paychecks' date, not the payment's";
 }
 
@@ -431,11 +425,7 @@ TEST_F(FirstPayrollWalkTest, TheRunsRowsAreOrdinaryTextAndTheSummaryFollowsTheHo
     FormWinAbort(pay);
     turn();
 
-    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
-    ASSERT_TRUE(liabilities && liabilities->isEnabled());
-    liabilities->trigger();
-    turn();
-    FormWinType* due = PayLiabWindow();
+    FormWinType* due = openPayLiabilities();
     ASSERT_TRUE(due);
     expectOrdinaryText(due, kPayLiabGridObj, kPayLiabItemCol, "Pay Liabilities");
     picture(due, "first-payroll-pay-liabilities.png");

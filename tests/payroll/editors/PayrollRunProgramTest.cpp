@@ -492,11 +492,7 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     EXPECT_EQ(liabilityReportTotal(), std::abs(owed)) << "the liabilities report before paying";
 
     // Employees > Pay Payroll Liabilities: every tax of the month is due; Pay All writes the checks.
-    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
-    ASSERT_TRUE(liabilities && liabilities->isEnabled());
-    liabilities->trigger();
-    turn();
-    FormWinType* due = PayLiabWindow();
+    FormWinType* due = openPayLiabilities();
     ASSERT_TRUE(due);
     PayLiab& l = *PayLiabCurrent();
     EXPECT_EQ(l.thruDate, DateType(31, 1, 127));
@@ -711,11 +707,7 @@ TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
     FormWinAbort(pay);
     turn();
 
-    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
-    ASSERT_TRUE(liabilities && liabilities->isEnabled());
-    liabilities->trigger();
-    turn();
-    FormWinType* due = PayLiabWindow();
+    FormWinType* due = openPayLiabilities();
     ASSERT_TRUE(due);
     PayLiab& l = *PayLiabCurrent();
     ASSERT_FALSE(l.rows.empty());

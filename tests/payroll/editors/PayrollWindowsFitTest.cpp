@@ -139,11 +139,7 @@ TEST_F(PayrollWindowsFitTest, TheFirstPayrollsNoticeReviewAndPayLiabilitiesShowT
         << reviewSize.width() << " x " << reviewSize.height();
 
     // Employees > Pay Payroll Liabilities: the taxes of the paycheck, each item's name whole.
-    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
-    ASSERT_TRUE(liabilities && liabilities->isEnabled());
-    liabilities->trigger();
-    turn();
-    FormWinType* due = PayLiabWindow();
+    FormWinType* due = openPayLiabilities();
     ASSERT_TRUE(due);
     ASSERT_FALSE(PayLiabCurrent()->rows.empty());
     shoot(due, "first_pay_liabilities.png");

@@ -218,11 +218,7 @@ TEST_F(SecondStateProgramTest, AnEmployeeInAnotherStateIsPaidItsTaxesAndEachStat
     turn();
 
     // Pay Liabilities' Pay All: a check to each agency, each state's taxes to its own.
-    QAction* liabilities = walk::menuAction(program.mainWindow(), QStringLiteral("payLiabilities:"));
-    ASSERT_TRUE(liabilities && liabilities->isEnabled());
-    liabilities->trigger();
-    turn();
-    FormWinType* due = PayLiabWindow();
+    FormWinType* due = openPayLiabilities();
     ASSERT_TRUE(due);
     PayLiab& l = *PayLiabCurrent();
     const int16_t irs = nameOf(QStringLiteral("Internal Revenue Service"), kNameVendor),
