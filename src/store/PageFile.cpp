@@ -23,8 +23,10 @@ inline quint32 get32(const uchar* at) {
 }
 
 constexpr char kMagic[] = "SQLite format 3";
-// The bytes of pages handed out between two releases of what was read: no more than the new file's cache.
-constexpr qint64 kBytesBetweenReleases = qint64(64) << 20;
+// The bytes of pages handed out between two releases of what was read. Each page read maps the pages
+// around it as well (up to 16 of them), which a walk in the trees' order seldom reads next: what is mapped
+// stays near 16 times this.
+constexpr qint64 kBytesBetweenReleases = qint64(2) << 20;
 constexpr qint64 kMostPages = 0xfffffffe; // SQLite's highest page number
 
 } // namespace

@@ -106,6 +106,7 @@ struct OldIndex {
     QByteArray table;
     quint32 root = 0;
     std::vector<int> columns; // the table's column of each indexed value; -1 for the key or an expression
+    bool numbers = false;     // of the transactions' numbers: the first value of its entries is kept
 };
 
 // A page of a table's tree whose rows are not taken as they lie: each cell is checked alone and kept only
@@ -353,7 +354,7 @@ void Reader::walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qi
             continue;
         const qint64 rowid = m_cell.back().integer;
         out->rowids.push_back(rowid);
-        if (m_cell.front().kind == Value::Integer)
+        if (out->index->numbers && m_cell.front().kind == Value::Integer)
             out->firstValues.push_back({rowid, m_cell.front().integer});
         if (candidates->contains(rowid)) {
             if (c.overflow != 0) {
@@ -368,6 +369,8 @@ void Reader::walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qi
     }
     if (interior)
         walkIndex(p.rightChild, depth + 1, out, candidates, seen);
+    if (out && depth == 0) // a damaged table's indexes are all held at once: no room to spare
+        out->rowids.shrink_to_fit();
 }
 
 template <typename Emit>
@@ -709,6 +712,11 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
         while (info && sqlite3_step(info.get()) == SQLITE_ROW)
             index.columns.push_back(sqlite3_column_int(info.get(), 1) >= 0 ? sqlite3_column_int(info.get(), 1)
                                                                            : -1);
+        const auto table = std::find_if(m_tables.begin(), m_tables.end(),
+                                        [&](const OldTable& t) { return t.name == r.table; });
+        const int first = index.columns.empty() ? -1 : index.columns.front();
+        index.numbers = r.table == "ZMASTERS" && table != m_tables.end() && first >= 0 &&
+                        size_t(first) < table->columns.size() && table->columns[size_t(first)] == "ZTRANSNUM";
         if (!index.columns.empty())
             m_indexes.push_back(std::move(index));
     }
