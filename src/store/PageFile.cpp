@@ -103,6 +103,8 @@ bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
     // Read-only and private: the damaged file is never written, and its pages are read as they are needed.
     m_mapSize = size_t(m_pageCount) * size_t(m_pageSize);
     void* map = ::mmap(nullptr, m_mapSize, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map != MAP_FAILED)
+        findUnreadable(fd);
     ::close(fd);
     if (map == MAP_FAILED) {
         m_mapSize = 0;
@@ -116,8 +118,24 @@ bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
     return true;
 }
 
+// The pages the disk cannot give, read once through: a mapped page that cannot be read would end the
+// program where it is first touched, not fail a read.
+void PageFile::findUnreadable(int fd) {
+    m_unreadable.assign(size_t(m_pageCount) + 1, false);
+    const size_t chunk = std::max<size_t>(size_t(1) << 20, size_t(m_pageSize));
+    std::vector<char> buffer(chunk);
+    for (size_t at = 0; at < m_mapSize; at += chunk) {
+        const size_t want = std::min(chunk, m_mapSize - at);
+        if (::pread(fd, buffer.data(), want, off_t(at)) == ssize_t(want))
+            continue;
+        for (size_t p = at; p < at + want; p += size_t(m_pageSize))
+            if (::pread(fd, buffer.data(), size_t(m_pageSize), off_t(p)) != ssize_t(m_pageSize))
+                m_unreadable[p / size_t(m_pageSize) + 1] = true;
+    }
+}
+
 const uchar* PageFile::page(quint32 number) const {
-    if (number < 1 || number > m_pageCount)
+    if (number < 1 || number > m_pageCount || m_unreadable[number])
         return nullptr;
     // What was read goes back to the system every so often; a page read again is mapped again from the
     // file, so that no pointer into it is spoilt.
@@ -133,6 +151,8 @@ const uchar* PageFile::page(quint32 number) const {
 // trunk ends the list there.
 bool PageFile::readFreelist() {
     const uchar* h = page(1);
+    if (!h)
+        return false;
     quint32 trunk = get32(h + 32);
     const quint32 perTrunk = quint32(m_usable / 4 - 2);
     for (quint32 seen = 0; trunk != 0 && seen < m_pageCount; ++seen) {

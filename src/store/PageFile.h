@@ -67,8 +67,9 @@ public:
     quint32 pageCount() const { return m_pageCount; }
     int encoding() const { return m_encoding; } // 1 UTF-8, 2 UTF-16le, 3 UTF-16be
     bool isFree(quint32 page) const { return page < m_free.size() && m_free[page]; }
-    // The page's bytes, or null for a number outside the file. They stay readable while the file is loaded;
-    // what was read is handed back to the system now and then, so that memory does not grow with the file.
+    // The page's bytes, or null for a number outside the file or a page the disk could not give. They stay
+    // readable while the file is loaded; what was read is handed back to the system now and then, so that
+    // memory does not grow with the file.
     const uchar* page(quint32 number) const;
     // Where the page's own header starts (after the file header on page 1).
     static int headerOffset(quint32 number) { return number == 1 ? 100 : 0; }
@@ -87,6 +88,7 @@ public:
 
 private:
     bool readFreelist();
+    void findUnreadable(int fd);
     void unmap();
 
     const uchar* m_map = nullptr;
@@ -97,6 +99,7 @@ private:
     quint32 m_pageCount = 0;
     int m_encoding = 1;
     std::vector<bool> m_free;
+    std::vector<bool> m_unreadable;
 };
 
 // Parses a record into `values`: header size, serial types, sizes summing exactly to the payload. False

@@ -378,7 +378,8 @@ bool Reader::orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit
     if (tables.empty())
         return true;
     for (quint32 page = 2; page <= m_file.pageCount(); ++page) {
-        if (m_owned[page] != 0 || m_file.isFree(page) || m_file.page(page)[0] != pagefile::TableLeaf)
+        const uchar* bytes = m_file.page(page);
+        if (m_owned[page] != 0 || m_file.isFree(page) || !bytes || bytes[0] != pagefile::TableLeaf)
             continue;
         TreePage p;
         if (!m_file.treePage(page, &p))
