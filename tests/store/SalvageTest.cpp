@@ -491,7 +491,8 @@ void overwrite(const QString& path, qint64 offset, const QByteArray& bytes) {
 }
 
 // A damaged first page, the root of the table of tables: the leaves of the list it no longer reaches give
-// the tables, and where they are gone too each table of the store's own layout is found by its rows.
+// the tables, and where they are gone too each table of the store's own layout is found by its rows. With a
+// leaf of names zeroed besides, the indexes those leaves give still count what it took.
 TEST_F(SalvageTest, ADamagedFirstPageLosesNoTable) {
     const auto before = rowsOfTables(s_company);
     const auto counters = countersOf(s_company);
@@ -507,12 +508,14 @@ TEST_F(SalvageTest, ADamagedFirstPageLosesNoTable) {
         const char* what;
         int from, size;         // the run written over on page 1
         bool random, allLeaves; // random bytes, not zeros; every leaf of the list zeroed too
+        bool namesLeaf;         // a leaf of the names zeroed too
     } cases[] = {
-        {"page 1's cells zeroed", 100, 4096 - 100, false, false},
+        {"page 1's cells zeroed", 100, 4096 - 100, false, false, false},
         {"40 random bytes in page 1's cells", content + std::max(0, (4096 - content - 40) / 2), 40, true,
-         false},
-        {"page 1 zeroed", 0, 4096, false, false},
-        {"page 1 and every leaf of the list zeroed", 0, 4096, false, true},
+         false, false},
+        {"page 1 zeroed", 0, 4096, false, false, false},
+        {"page 1 and every leaf of the list zeroed", 0, 4096, false, true, false},
+        {"page 1 and a leaf of names zeroed", 0, 4096, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -524,8 +527,18 @@ TEST_F(SalvageTest, ADamagedFirstPageLosesNoTable) {
         if (c.allLeaves)
             for (int leaf : listLeaves)
                 overwrite(path, qint64(leaf - 1) * 4096, QByteArray(4096, '\0'));
+        testsupport::Damage names;
+        if (c.namesLeaf) {
+            // Found on the undamaged file: the damage's own page statistics need the list of tables.
+            const QString undamaged =
+                copyOfCompany(QStringLiteral("%1 undamaged").arg(QLatin1String(c.what)));
+            names = testsupport::damagePages(undamaged, QStringLiteral("ZNAMES"), DamageKind::ZeroedLeaf, 3);
+            ASSERT_EQ(names.pages.size(), 1u);
+            overwrite(path, qint64(names.pages.front().page - 1) * 4096, QByteArray(4096, '\0'));
+        }
         ASSERT_NE(integrityOf(path), QStringList{QStringLiteral("ok")});
-        expectSalvaged(path, s_company, before, counters, QString(), {});
+        expectSalvaged(path, s_company, before, counters, c.namesLeaf ? QStringLiteral("ZNAMES") : QString(),
+                       names.rowsOnDamagedPages());
     }
 }
 
