@@ -60,7 +60,7 @@ double plainFloor(const QString& source, const QString& copy) {
     QElapsedTimer t;
     t.start();
     bool ok = exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
-                   "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA threads=4;");
+                   "PRAGMA cache_size=-65536; PRAGMA temp_store=FILE; PRAGMA threads=4;");
     sqlite3_stmt* s = nullptr;
     const QByteArray name = QFile::encodeName(source);
     ok = ok && sqlite3_prepare_v2(db, "ATTACH ? AS old", -1, &s, nullptr) == SQLITE_OK &&
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
                 "peak MB", "recover ms");
     for (int count : benchsupport::BenchSizes({10000, 100000, 200000}))
         salvageFile(temp.path(), count);
-    std::printf(
-        "aims: ratio at most 1.3 at 100,000; peak under 300 MB; faster than .recover (0: no shell; -1: it failed)\n");
+    std::printf("aims: ratio at most 1.3 at 100,000; peak under 300 MB; faster than .recover (0: no shell; "
+                "-1: it failed)\n");
     return 0;
 }

@@ -1159,10 +1159,12 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
             failure = salvageError(raw, rc, QStringLiteral("Making the salvaged file"));
         } else {
             sqlite3_extended_result_codes(raw, 1);
+            // The sorts that make the indexes go to temporary files past the cache's size: in memory they
+            // would grow with the file.
             ok = registerSqlFunctions(raw) &&
                  sqlite3_exec(raw,
                               "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
-                              "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA threads=4;",
+                              "PRAGMA cache_size=-65536; PRAGMA temp_store=FILE; PRAGMA threads=4;",
                               nullptr, nullptr, nullptr) == SQLITE_OK;
             if (!ok)
                 failure = salvageError(raw, SQLITE_ERROR, QStringLiteral("Making the salvaged file"));
