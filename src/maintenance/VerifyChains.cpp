@@ -8,6 +8,7 @@
 #include "core/values/BalType.h"
 #include "core/values/StoredAmount.h"
 #include "maintenance/Verify.h"
+#include "maintenance/VerifyChanges.h"
 #include "maintenance/VerifySql.h"
 #include "records/RecordEntity.h"
 #include "records/SpecialAccounts.h"
@@ -47,6 +48,7 @@ store::Decimal decimalOf(sqlite3_stmt* s, int i, bool* none = nullptr) {
 
 struct ChainLine {
     uint32_t recNum = 0;
+    qint64 pk = 0;
     uint32_t master = 0; // record number of the header it names; 0 for none
     uint32_t next = 0;
     DateType date;
@@ -303,7 +305,8 @@ std::vector<ChainLine> readLines(store::Store& st) {
         l.isDiscount = sqlite3_column_int(r, 24) != 0;
         l.isDeposited = sqlite3_column_int(r, 25) != 0;
         l.cleared = int16_t(sqlite3_column_int(r, 26));
-        l.ownLink = ownLinks.contains({sqlite3_column_int64(r, 27), sqlite3_column_int64(r, 1)});
+        l.pk = sqlite3_column_int64(r, 27);
+        l.ownLink = ownLinks.contains({l.pk, sqlite3_column_int64(r, 1)});
         l.depositLink = depositLinked.contains(l.master);
         readPayroll(r, 28, l);
         lines.push_back(l);
@@ -343,6 +346,27 @@ struct TFVerify::ChainWalk {
     QHash<uint32_t, size_t> byRecNum;
     Target probe; // only its item is set, for the balance rule
     bool found = false;
+    int16_t sourceAccnt = 0;           // the source line's account once mended
+    int32_t uncategorized[2] = {0, 0}; // income, expenses: found once they are needed
+
+    // A line with an amount names an account; one whose account the relationship check cut had one.
+    bool lostAccount(const ChainLine& l) const {
+        return l.accnt == 0 && ((!l.amountNone && !l.amount.isZero()) ||
+                                (v.m_changes && v.m_changes->wasCut("targs", "accntMO", l.pk)));
+    }
+    // The special account a balancing line of this amount takes.
+    int16_t uncategorizedFor(const store::Decimal& amount) {
+        const bool income = amount.isNegative();
+        int32_t& a = uncategorized[income ? 0 : 1];
+        if (a <= 0)
+            a = FindSpecialAccnt(v.connection(),
+                                 income ? kSpecialUncategorizedIncome : kSpecialUncategorizedExpense, true);
+        return int16_t(std::max(a, 0));
+    }
+    // The line's account once a rebuild has mended it.
+    int16_t accountAfter(const ChainLine& l) {
+        return fix && lostAccount(l) ? uncategorizedFor(l.amount) : l.accnt;
+    }
 
     ChainLine* line(uint32_t recNum) {
         auto it = byRecNum.find(recNum);
@@ -353,9 +377,10 @@ struct TFVerify::ChainWalk {
         bool header = false, date = false, paid = false, selfLoop = false;
         bool clearName = false, clearPayMeth = false, toUncategorized = false;
         bool unpaid = false, undeposited = false, cleared = false;
+        int16_t accnt = 0, siblingAccnt = 0; // given for the one the line lost
         bool any() const {
             return header || date || paid || selfLoop || clearName || clearPayMeth || toUncategorized ||
-                   unpaid || undeposited || cleared;
+                   unpaid || undeposited || cleared || accnt != 0 || siblingAccnt != 0;
         }
     };
     // Mends one line in the run's store transaction.
@@ -395,9 +420,15 @@ struct TFVerify::ChainWalk {
         if (m.toUncategorized)
             if (const int32_t a = FindSpecialAccnt(v.connection(), kSpecialUncategorizedExpense, true); a > 0)
                 t.accnt = int16_t(a);
-        TargWrite(v.connection(), l.recNum, t);
+        if (m.accnt != 0 && t.accnt == 0)
+            t.accnt = m.accnt;
+        if (m.siblingAccnt != 0 && t.siblingAccnt == 0)
+            t.siblingAccnt = m.siblingAccnt;
+        if (TargWrite(v.connection(), l.recNum, t) && m.accnt != 0 && t.accnt == m.accnt && v.m_changes)
+            ++v.m_changes->linesMoved[m.accnt];
     }
     bool checkReferences(const ChainLine& l, Mend& m, bool* corrected);
+    bool checkAccounts(const ChainLine& l, Mend& m, bool* corrected);
     bool checkPaidAndDeposited(const ChainHeader& h, const ChainLine& l, Mend& m, bool* corrected);
     // The open pair of a paycheck: the major line's figures, which its minor line negates.
     struct PayPair {
@@ -411,6 +442,33 @@ struct TFVerify::ChainWalk {
     void balanceMissingLine(const ChainHeader& h, uint32_t missing, const store::Decimal& total);
     void walk(const ChainHeader& h);
 };
+
+// The line names an account when it has an amount, and its sibling account is the one its transaction
+// gives it (the source line's; for the source line, the next line's). A rebuild gives a line that lost its
+// account the account a balancing line of its amount takes, so that its amount stays on the books.
+bool TFVerify::ChainWalk::checkAccounts(const ChainLine& l, Mend& m, bool* corrected) {
+    bool found = false;
+    const int32_t r = int32_t(l.recNum);
+    if (lostAccount(l)) {
+        DebugRPrint(8000, 11, r, int32_t(0));
+        found = true;
+        if (fix && (m.accnt = uncategorizedFor(l.amount)) != 0)
+            *corrected = true;
+    }
+    const int16_t own = fix && m.accnt != 0 ? m.accnt : l.accnt;
+    if (l.isSource)
+        sourceAccnt = own;
+    const ChainLine* next = l.isSource && l.next != 0 && l.next != l.recNum ? line(l.next) : nullptr;
+    const int16_t expected = l.isSource ? (next ? accountAfter(*next) : int16_t(0)) : sourceAccnt;
+    if (l.siblingAccnt == 0 && expected != 0) {
+        DebugRPrint(8000, 20, r, int32_t(0));
+        found = true;
+        if (fix)
+            m.siblingAccnt = expected;
+        *corrected = *corrected || fix;
+    }
+    return found;
+}
 
 // The line's account, name, class, item and payment method, and what its account asks of it.
 bool TFVerify::ChainWalk::checkReferences(const ChainLine& l, Mend& m, bool* corrected) {
@@ -572,6 +630,7 @@ bool TFVerify::ChainWalk::checkLine(const ChainHeader& h, ChainLine& l, bool* so
         DebugRPrint(8000, 10, int32_t(l.recNum));
         m.date = corrected = found = true;
     }
+    found |= checkAccounts(l, m, &corrected);
     found |= checkReferences(l, m, &corrected);
     // A paid line still carrying an open balance.
     if (!h.condensed && !l.isSource && l.paid && !l.openNone && !l.open.isZero()) {
@@ -616,8 +675,16 @@ void TFVerify::ChainWalk::balanceMissingLine(const ChainHeader& h, uint32_t miss
         t.siblingAccnt = source.accnt;
         t.siblingName = source.name;
     }
-    if (TargWrite(v.connection(), missing, t))
+    // The source line names the line after it as its sibling account.
+    if (hasSource && source.nextTarg == int32_t(missing) && source.siblingAccnt == 0) {
+        source.siblingAccnt = t.accnt;
+        TargWrite(v.connection(), h.first, source);
+    }
+    if (TargWrite(v.connection(), missing, t)) {
         DebugNSPrint(kCorrected);
+        if (v.m_changes)
+            v.m_changes->balanced[accnt].insert(h.recNum);
+    }
 }
 
 void TFVerify::ChainWalk::walk(const ChainHeader& h) {
@@ -632,6 +699,7 @@ void TFVerify::ChainWalk::walk(const ChainHeader& h) {
     }
     uint32_t r = h.first;
     bool sourceSeen = false;
+    sourceAccnt = 0;
     std::optional<PayPair> pair;
     // A chain never has more steps than the file has lines: a loop ends there.
     size_t steps = 0;
@@ -680,7 +748,11 @@ bool TFVerify::VerifyBalanceTrans(uint32_t header, const store::Decimal& differe
     line.accnt = int16_t(FindSpecialAccnt(
         connection(), line.amount.IsNegative() ? kSpecialUncategorizedIncome : kSpecialUncategorizedExpense,
         true));
-    return RecordTrans(connection(), *edit, false) != -1;
+    if (RecordTrans(connection(), *edit, false) == -1)
+        return false;
+    if (m_changes)
+        m_changes->balanced[line.accnt].insert(header);
+    return true;
 }
 
 bool TFVerify::VerifyTrans(bool fix) {
