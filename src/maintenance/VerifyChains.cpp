@@ -66,6 +66,7 @@ struct ChainLine {
     int16_t view = 0;
     int16_t clas = 0;
     bool noPost = false;
+    bool isBeginBal = false;
     // What the references name: an entry marked deleted, the account's kind, the name's type.
     bool accntDeleted = false, nameDeleted = false, itemDeleted = false, payMethDeleted = false;
     bool classMissing = false;
@@ -265,7 +266,7 @@ std::vector<ChainLine> readLines(store::Store& st) {
         j.property(a, accnt, "type") + ", " + j.property(a, accnt, "special") + ", " +
         j.property(n, name, "type", "-1") + ", " + columnOr(t, "isDiscount") + ", " +
         columnOr(t, "isDeposited") + ", " + columnOr(t, "cleared") + ", t.Z_PK" + ", " +
-        payrollColumns(st, t);
+        payrollColumns(st, t) + ", " + columnOr(t, "isBeginBal");
     const QByteArray sql = "SELECT " + columns + " FROM " + t.table() + " t" + j.clauses() + " ORDER BY 1";
     store::Error error;
     store::Store::Stmt s = st.prepare(sql, &error);
@@ -309,6 +310,7 @@ std::vector<ChainLine> readLines(store::Store& st) {
         l.ownLink = ownLinks.contains({l.pk, sqlite3_column_int64(r, 1)});
         l.depositLink = depositLinked.contains(l.master);
         readPayroll(r, 28, l);
+        l.isBeginBal = sqlite3_column_int(r, 36) != 0;
         lines.push_back(l);
     }
     return lines;
@@ -349,10 +351,17 @@ struct TFVerify::ChainWalk {
     int16_t sourceAccnt = 0;           // the source line's account once mended
     int32_t uncategorized[2] = {0, 0}; // income, expenses: found once they are needed
 
-    // A line with an amount names an account; one whose account the relationship check cut had one.
-    bool lostAccount(const ChainLine& l) const {
-        return l.accnt == 0 && ((!l.amountNone && !l.amount.isZero()) ||
-                                (v.m_changes && v.m_changes->wasCut("targs", "accntMO", l.pk)));
+    // A line whose account the relationship check cut had one; otherwise, as the recording asks, a line
+    // whose amount counts in the transaction's balance names one.
+    bool lostAccount(const ChainLine& l) {
+        if (l.accnt != 0)
+            return false;
+        if (v.m_changes && v.m_changes->wasCut("targs", "accntMO", l.pk))
+            return true;
+        if (l.amountNone || l.amount.isZero() || l.noPost || l.isBeginBal)
+            return false;
+        probe.item = l.item;
+        return ItemAffectsTransBalance(v.connection(), probe);
     }
     // The special account a balancing line of this amount takes.
     int16_t uncategorizedFor(const store::Decimal& amount) {
