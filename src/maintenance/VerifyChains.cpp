@@ -349,6 +349,7 @@ struct TFVerify::ChainWalk {
     Target probe; // only its item is set, for the balance rule
     bool found = false;
     int16_t sourceAccnt = 0;           // the source line's account once mended
+    bool sourceMoved = false;          // and whether this rebuild gave it
     int32_t uncategorized[2] = {0, 0}; // income, expenses: found once they are needed
 
     // A line whose account the relationship check cut had one; otherwise, as the recording asks, a line
@@ -452,9 +453,10 @@ struct TFVerify::ChainWalk {
     void walk(const ChainHeader& h);
 };
 
-// The line names an account when it has an amount, and its sibling account is the one its transaction
-// gives it (the source line's; for the source line, the next line's). A rebuild gives a line that lost its
-// account the account a balancing line of its amount takes, so that its amount stays on the books.
+// The line names an account when its amount counts. A rebuild gives a line that lost its account the
+// account a balancing line of its amount takes, so that its amount stays on the books; and a line whose
+// sibling account was lost, or is the one just given, the account its transaction names there (the source
+// line's; for the source line, the next line's).
 bool TFVerify::ChainWalk::checkAccounts(const ChainLine& l, Mend& m, bool* corrected) {
     bool found = false;
     const int32_t r = int32_t(l.recNum);
@@ -464,17 +466,20 @@ bool TFVerify::ChainWalk::checkAccounts(const ChainLine& l, Mend& m, bool* corre
         if (fix && (m.accnt = uncategorizedFor(l.amount)) != 0)
             *corrected = true;
     }
-    const int16_t own = fix && m.accnt != 0 ? m.accnt : l.accnt;
-    if (l.isSource)
-        sourceAccnt = own;
+    if (l.isSource) {
+        sourceAccnt = m.accnt != 0 ? m.accnt : l.accnt;
+        sourceMoved = m.accnt != 0;
+    }
+    if (!fix || l.siblingAccnt != 0)
+        return found;
     const ChainLine* next = l.isSource && l.next != 0 && l.next != l.recNum ? line(l.next) : nullptr;
+    const bool given = l.isSource ? next && lostAccount(*next) : sourceMoved;
     const int16_t expected = l.isSource ? (next ? accountAfter(*next) : int16_t(0)) : sourceAccnt;
-    if (l.siblingAccnt == 0 && expected != 0) {
+    if (expected != 0 && (given || v.m_changes->wasCut("targs", "siblingAccntMO", l.pk))) {
         DebugRPrint(8000, 20, r, int32_t(0));
         found = true;
-        if (fix)
-            m.siblingAccnt = expected;
-        *corrected = *corrected || fix;
+        m.siblingAccnt = expected;
+        *corrected = true;
     }
     return found;
 }
@@ -684,11 +689,6 @@ void TFVerify::ChainWalk::balanceMissingLine(const ChainHeader& h, uint32_t miss
         t.siblingAccnt = source.accnt;
         t.siblingName = source.name;
     }
-    // The source line names the line after it as its sibling account.
-    if (hasSource && source.nextTarg == int32_t(missing) && source.siblingAccnt == 0) {
-        source.siblingAccnt = t.accnt;
-        TargWrite(v.connection(), h.first, source);
-    }
     if (TargWrite(v.connection(), missing, t)) {
         DebugNSPrint(kCorrected);
         if (v.m_changes)
@@ -709,6 +709,7 @@ void TFVerify::ChainWalk::walk(const ChainHeader& h) {
     uint32_t r = h.first;
     bool sourceSeen = false;
     sourceAccnt = 0;
+    sourceMoved = false;
     std::optional<PayPair> pair;
     // A chain never has more steps than the file has lines: a loop ends there.
     size_t steps = 0;

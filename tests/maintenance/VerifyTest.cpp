@@ -806,8 +806,8 @@ TEST_F(VerifyTest, BrokenChainsAndUnbalancedTransactionsAreMendedSoTheBooksBalan
 }
 
 // A line with an amount names an account: one that names none is reported, and a rebuild gives it the
-// account a balancing line of its amount takes, and the lines after its source line that account as their
-// sibling; the books stay in balance and a verify then finds nothing.
+// account a balancing line of its amount takes, and the lines that name it as their sibling that account;
+// the books stay in balance and a verify then finds nothing.
 TEST_F(VerifyTest, ALineWithAnAmountAndNoAccountIsGivenTheAccountOfABalancingLine) {
     const int16_t bank = addAccount("Checking", 0);
     ASSERT_TRUE(bank);
@@ -846,7 +846,6 @@ TEST_F(VerifyTest, ALineWithAnAmountAndNoAccountIsGivenTheAccountOfABalancingLin
     };
     EXPECT_EQ(accountOf(lostSource + 1, "ZACCNTMO"), expenses);
     EXPECT_EQ(accountOf(lostSource + 2, "ZSIBLINGACCNTMO"), expenses);
-    EXPECT_EQ(accountOf(lostSource + 1, "ZSIBLINGACCNTMO"), bank);
     EXPECT_EQ(accountOf(lostIncome + 2, "ZACCNTMO"), income);
     EXPECT_EQ(accountOf(lostIncome + 1, "ZSIBLINGACCNTMO"), income)
         << "the source line's sibling is the next";
