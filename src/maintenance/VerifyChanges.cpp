@@ -99,16 +99,22 @@ private:
 };
 
 QString movedLines(ChangeReader& read, const std::map<int32_t, int>& moved) {
-    QStringList parts;
+    if (moved.empty())
+        return QString();
+    std::map<QString, int> byName; // said in the order of the accounts' names
     int lines = 0;
     for (const auto& [account, n] : moved) {
-        parts << QStringLiteral("%1 to %2").arg(n).arg(read.accountName(account));
+        byName[read.accountName(account)] += n;
         lines += n;
     }
-    return parts.isEmpty() ? QString()
-                           : QStringLiteral("%1 moved for the accounts they lost: %2")
-                                 .arg(plural(lines, "transaction line", "transaction lines"),
-                                      parts.join(QStringLiteral(", ")));
+    const QString count = plural(lines, "transaction line", "transaction lines");
+    if (byName.size() == 1)
+        return QStringLiteral("%1 moved to %2 for the accounts they lost").arg(count, byName.begin()->first);
+    QStringList parts;
+    for (const auto& [name, n] : byName)
+        parts << QStringLiteral("%1 to %2").arg(n).arg(name);
+    return QStringLiteral("%1 moved for the accounts they lost: %2")
+        .arg(count, parts.join(QStringLiteral(", ")));
 }
 
 QString movedItems(ChangeReader& read, const std::map<int32_t, int>& moved) {
