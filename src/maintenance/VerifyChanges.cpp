@@ -120,9 +120,10 @@ QString movedLines(ChangeReader& read, const std::map<int32_t, int>& moved) {
 QString movedItems(ChangeReader& read, const std::map<int32_t, int>& moved) {
     QStringList parts;
     for (const auto& [account, items] : moved)
-        parts << plural(items, "item", "items") + QStringLiteral(" given ") + read.accountName(account);
-    return parts.isEmpty() ? QString()
-                           : parts.join(QStringLiteral(", ")) + QStringLiteral(" for an account they lost");
+        parts << plural(items, "item", "items") + QStringLiteral(" given ") + read.accountName(account) +
+                     (items == 1 ? QStringLiteral(" for an account it lost")
+                                 : QStringLiteral(" for an account they lost"));
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace

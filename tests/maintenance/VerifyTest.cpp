@@ -860,6 +860,33 @@ TEST_F(VerifyTest, ALineWithAnAmountAndNoAccountIsGivenTheAccountOfABalancingLin
     EXPECT_TRUE(again.VerifyData(false, true)) << debugLog().mid(mark).toStdString();
 }
 
+// An item whose accounts name rows that are not there: a rebuild gives each the special account of its
+// kind and says so.
+TEST_F(VerifyTest, AnItemThatLostItsAccountsIsGivenTheSpecialAccountOfEachKind) {
+    Item part;
+    part.type = 1;
+    part.name = QStringLiteral("Ink Cartridge");
+    const int16_t item = write(gpItemList(), 0, part);
+    ASSERT_GT(item, 0);
+    ASSERT_TRUE(damageClosedFile("UPDATE ZITEMS SET ZPOSTACCNTMO = 900001, ZCOGSACCNTMO = 900002, "
+                                 "ZINVACCNTMO = 900003 WHERE ZRECNUM = " +
+                                 QByteArray::number(item) + ";"));
+    alerts.shown.clear();
+    runMenu("TFVerifyFix");
+    const QString said = shownTexts().join(u'\n');
+    const auto accountOf = [&](const char* column) {
+        return text("SELECT a.ZNAME FROM ZITEMS i JOIN ZACCOUNTS a ON a.Z_PK = i." + QByteArray(column) +
+                    " WHERE i.ZRECNUM = " + QByteArray::number(item));
+    };
+    EXPECT_EQ(accountOf("ZPOSTACCNTMO"), QStringLiteral("Uncategorized Income"));
+    EXPECT_EQ(accountOf("ZCOGSACCNTMO"), QStringLiteral("Uncategorized Expenses"));
+    EXPECT_EQ(accountOf("ZINVACCNTMO"), QStringLiteral("Inventory Asset"));
+    for (const char* account : {"Uncategorized Income", "Uncategorized Expenses", "Inventory Asset"})
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("1 item given %1 for an account it lost").arg(QLatin1String(account))))
+            << said.toStdString();
+}
+
 // The pictures go where the screenshot run asks; elsewhere nowhere.
 QString screenshotPath(const char* name) {
     const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
