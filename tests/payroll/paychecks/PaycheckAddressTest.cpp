@@ -1,7 +1,8 @@
 // An employee's address typed as a user types it, through the program's own start-up: the name filled
 // into the address block from the first and last names, a click on the empty lines below it and the
-// street typed there; the employee paid through Pay Employees, and the paycheck read back from the store
-// and opened from the checking register in the check window with its summary.
+// street typed there; the employee paid through Pay Employees, the paycheck read back from the store and
+// opened from the checking register in the check window, then shown again by Previous after a new check
+// in the same window, its summary alone where the check's tables were.
 
 #include "../PayrollProgramSteps.h"
 

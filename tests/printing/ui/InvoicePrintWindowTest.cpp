@@ -28,6 +28,7 @@
 
 #include <QFileInfo>
 #include <QPrintDialog>
+#include <QScopeGuard>
 
 namespace {
 
@@ -168,6 +169,7 @@ TEST_F(InvoicePrintWindowTest, PrintPutsTheInvoiceOnTheServiceLayout) {
 TEST_F(InvoicePrintWindowTest, ATaxableProductInvoicePrintsToThePdfFolder) {
     const QString documents = dir.filePath(QStringLiteral("Documents"));
     TFCompanyFiles::setDocumentsFolder(documents);
+    const auto standardDocuments = qScopeGuard([] { TFCompanyFiles::setDocumentsFolder(QString()); });
     const QString pdfFolder = QDir(documents).filePath(QStringLiteral("Tallyfold/PDF Files"));
     const int16_t income = addAccount("Nursery Sales", 10);
     Name fern(0);
@@ -230,7 +232,6 @@ TEST_F(InvoicePrintWindowTest, ATaxableProductInvoicePrintsToThePdfFolder) {
     ASSERT_TRUE(button && button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
     turn();
-    TFCompanyFiles::setDocumentsFolder(QString());
     ASSERT_EQ(QFileInfo(proposed).absolutePath(), pdfFolder) << proposed.toStdString();
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(" - Invoice 1.pdf"))) << proposed.toStdString();
     ASSERT_TRUE(QFileInfo::exists(proposed)) << "the PDF is written where the dialog said";
