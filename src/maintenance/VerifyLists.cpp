@@ -17,6 +17,7 @@
 #include "purchases/ItemHist.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "records/ListTextLimits.h"
 #include "records/PayrollDefaults.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
@@ -117,20 +118,25 @@ struct NameCheck {
 };
 
 std::vector<TextRule> nameTexts(Name& n) {
-    std::vector<TextRule> rules = {
-        {&n.name, 41, 23}, {&n.first, 25, 183}, {&n.mi, 5, 184}, {&n.last, 25, 185}};
+    using namespace listlimits;
+    std::vector<TextRule> rules = {{&n.name, kName, 23},
+                                   {&n.first, kNameFirst, 183},
+                                   {&n.mi, kNameMiddle, 184},
+                                   {&n.last, kNameLast, 185}};
     for (QString& a : n.addr)
-        rules.push_back({&a, 41, 24});
+        rules.push_back({&a, kNameAddressLine, 24});
     for (QString& a : n.shipTo)
-        rules.push_back({&a, 41, 25});
-    rules.push_back({&n.tel1, 21, 26});
-    rules.push_back({&n.tel2, 21, 27});
+        rules.push_back({&a, kNameAddressLine, 25});
+    rules.push_back({&n.tel1, kNamePhone, 26});
+    rules.push_back({&n.tel2, kNamePhone, 27});
     return rules;
 }
 
 std::vector<TextRule> nameLaterTexts(Name& n) {
-    return {{&n.faxNum, 21, 29}, {&n.contact1, 41, 30},  {&n.contact2, 41, 31},
-            {&n.taxID, 15, 32},  {&n.resaleNum, 15, 33}, {&n.note, 72, 34}};
+    using namespace listlimits;
+    return {{&n.faxNum, kNamePhone, 29},           {&n.contact1, kNameContact, 30},
+            {&n.contact2, kNameContact, 31},       {&n.taxID, kNameTaxID, 32},
+            {&n.resaleNum, kNameResaleNumber, 33}, {&n.note, kNameNote, 34}};
 }
 
 struct NameLists {
@@ -279,10 +285,12 @@ bool TFVerify::VerifyNames(bool fix) {
                 n.type = 0;
         }
         check.texts(nameTexts(n), rec);
-        if (n.initials.size() > 3 || (!n.initials.isEmpty() && initials.contains(n.initials))) {
+        if (n.initials.size() > listlimits::kNameInitials ||
+            (!n.initials.isEmpty() && initials.contains(n.initials))) {
             check.fail(28, rec);
             if (fix)
-                n.initials = objects::TFName::uniqueInitialsFor(n.initials.left(3), initials);
+                n.initials =
+                    objects::TFName::uniqueInitialsFor(n.initials.left(listlimits::kNameInitials), initials);
         }
         if (!n.initials.isEmpty())
             initials.insert(n.initials);
@@ -384,11 +392,11 @@ bool TFVerify::VerifyItems(bool fix) {
             DebugRPrint(8000, line, rec);
             found = true;
         };
-        if (item.name.size() > 31)
+        if (item.name.size() > listlimits::kItemName)
             log(47);
-        if (item.desc.size() > 4095)
+        if (item.desc.size() > listlimits::kItemDesc)
             log(48);
-        if (item.taxDistrict.size() > 31)
+        if (item.taxDistrict.size() > listlimits::kItemTaxDistrict)
             log(49);
         if (item.type < 0 || item.type > 11)
             log(50);
@@ -459,9 +467,9 @@ bool TFVerify::VerifyPayItems(bool fix) {
             found = true;
         };
         bool changed = false;
-        if (item.name.size() > 31) {
+        if (item.name.size() > listlimits::kPayItemName) {
             if (fix) {
-                item.name.truncate(31);
+                item.name.truncate(listlimits::kPayItemName);
                 changed = true;
             } else {
                 log(126);
