@@ -23,6 +23,7 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "records/ListTextLimits.h"
 #include "records/SettingsRecords.h"
 #include "records/SpecialAccounts.h"
 #include "reports/axes/Budgets.h"
@@ -403,26 +404,28 @@ int16_t ImportStorage::findOrAddAccount(const QString& fullName, int imat, LxfEr
 namespace {
 
 Name nameFromRecord(ImportStorage& s, const LxfRecord& r, int readerKind, const QString& fullName) {
+    using namespace listlimits;
     const int16_t kind = int16_t(readerKind - 1);
     Name n(kind);
     n.name = EdListGetUnqualifiedName(fullName);
-    n.first = s.fitText(GetText(r, 103, 50).trimmed(), 25, "first name");
-    n.mi = s.fitText(GetText(r, 104, 50).trimmed(), 5, "middle initial");
-    n.last = s.fitText(GetText(r, 105, 50).trimmed(), 25, "last name");
+    n.first = s.fitText(GetText(r, 103, 50).trimmed(), kNameFirst, "first name");
+    n.mi = s.fitText(GetText(r, 104, 50).trimmed(), kNameMiddle, "middle initial");
+    n.last = s.fitText(GetText(r, 105, 50).trimmed(), kNameLast, "last name");
     const uint16_t addrBase = kind == kNameVendor || kind == kNameEmployee ? 40 : 63;
     for (int i = 0; i < 5; ++i) {
-        n.addr[i] = s.fitText(GetText(r, uint16_t(addrBase + i), 50).trimmed(), 41, "address");
+        n.addr[i] = s.fitText(GetText(r, uint16_t(addrBase + i), 50).trimmed(), kNameAddressLine, "address");
         if (kind == kNameCustomer)
-            n.shipTo[i] = s.fitText(GetText(r, uint16_t(68 + i), 50).trimmed(), 41, "ship-to address");
+            n.shipTo[i] =
+                s.fitText(GetText(r, uint16_t(68 + i), 50).trimmed(), kNameAddressLine, "ship-to address");
     }
-    n.tel1 = s.fitText(GetText(r, 76, 30).trimmed(), 21, "phone number");
-    n.tel2 = s.fitText(GetText(r, 77, 30).trimmed(), 21, "phone number");
-    n.faxNum = s.fitText(GetText(r, 78, 30).trimmed(), 21, "fax number");
-    n.contact1 = s.fitText(GetText(r, 73, 30).trimmed(), 41, "contact");
-    n.contact2 = s.fitText(GetText(r, 74, 30).trimmed(), 41, "contact");
-    n.initials = s.fitText(GetText(r, 82, 4).trimmed(), 3, "initials");
-    n.taxID = s.fitText(GetText(r, kind == kNameEmployee ? 83 : 79, 20).trimmed(), 15, "tax ID");
-    n.resaleNum = s.fitText(GetText(r, 80, 20).trimmed(), 15, "resale number");
+    n.tel1 = s.fitText(GetText(r, 76, 30).trimmed(), kNamePhone, "phone number");
+    n.tel2 = s.fitText(GetText(r, 77, 30).trimmed(), kNamePhone, "phone number");
+    n.faxNum = s.fitText(GetText(r, 78, 30).trimmed(), kNamePhone, "fax number");
+    n.contact1 = s.fitText(GetText(r, 73, 30).trimmed(), kNameContact, "contact");
+    n.contact2 = s.fitText(GetText(r, 74, 30).trimmed(), kNameContact, "contact");
+    n.initials = s.fitText(GetText(r, 82, 4).trimmed(), kNameInitials, "initials");
+    n.taxID = s.fitText(GetText(r, kind == kNameEmployee ? 83 : 79, 20).trimmed(), kNameTaxID, "tax ID");
+    n.resaleNum = s.fitText(GetText(r, 80, 20).trimmed(), kNameResaleNumber, "resale number");
     n.nameOnCheck = s.fitText(GetText(r, 93, 50).trimmed(), 41, "name on checks");
     n.noteOrAccNum = s.fitText(GetText(r, 21, 200).trimmed(), 99, "account number");
     n.email = s.fitText(GetText(r, 167, 200).trimmed(), 200, "e-mail address");
@@ -438,7 +441,7 @@ Name nameFromRecord(ImportStorage& s, const LxfRecord& r, int readerKind, const 
     n.is1099Vendor = kind == kNameVendor && GetNumber(r, 162, kValueFlag, 0) != 0;
     if (kind == kNameEmployee)
         n.isHidden = GetNumber(r, 166, kValueFlag, 0) != 0;
-    n.note = s.fitText(GetText(r, 22, 4095), kNameNoteChars, "note");
+    n.note = s.fitText(GetText(r, 22, 4095), kNameNote, "note");
     if (kind == kNameCustomer) {
         n.jobDescription = s.fitText(GetText(r, 168, 200).trimmed(), 200, "job description");
         n.jobStatus = int16_t(GetNumber(r, 170, kValueShort, 0));
@@ -554,7 +557,7 @@ void fillItem(ImportStorage& s, Item& i, const LxfRecord& r, int imit, LxfError&
     i.paymentMethod = s.findOrAddPayMethod(GetText(r, 62, 40), e);
     i.taxAgency = s.findOrAddName(GetText(r, 60, 300), 2, e);
     i.prefVendor = s.findOrAddName(GetText(r, 101, 300), 2, e);
-    i.taxDistrict = s.fitText(GetText(r, 61, 40).trimmed(), 31, "tax district");
+    i.taxDistrict = s.fitText(GetText(r, 61, 40).trimmed(), listlimits::kItemTaxDistrict, "tax district");
     i.salesPrice = RecordAmounts::make(GetAmount(r, 59));
     i.unitCost = RecordAmounts::make(GetAmount(r, 100));
     i.taxable = GetNumber(r, 16, kValueFlag, 0) != 0;

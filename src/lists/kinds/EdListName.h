@@ -28,8 +28,6 @@ inline constexpr int16_t kNameCustomer = 0;
 inline constexpr int16_t kNameVendor = 1;
 inline constexpr int16_t kNameEmployee = 2;
 inline constexpr int16_t kNameOther = 3;
-// The note of a name, as its record keeps it.
-inline constexpr int kNameNoteChars = 72;
 // Vendors, employees and other names together (everybody but customers) in searches; view 6 in views.
 inline constexpr int16_t kNameNotCustomer = 5;
 inline constexpr int16_t kNameNotCustomerView = 6;
