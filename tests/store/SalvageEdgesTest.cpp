@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -101,13 +100,15 @@ protected:
                (QByteArray("UPDATE ZNAMES SET ZNOTE = '") + QByteArray(8400, 'N') + "' WHERE Z_PK = 40; " +
                 "UPDATE ZNAMES SET ZNOTE = '" + QByteArray(8400, 'O') + "' WHERE Z_PK = 41;")
                    .constData());
-        // A freed overflow page starts the freelist.
-        runSql(path, "UPDATE ZITEMS SET ZDESC = 'A part of some kind, number 150' WHERE Z_PK = 150");
-        // The rows of one leaf of items deleted, the leaf kept as it was.
+        // Two freed overflow pages: the freelist's trunk and a page it lists.
+        runSql(path, "UPDATE ZITEMS SET ZDESC = 'A part of some kind, number 150' WHERE Z_PK = 150; "
+                     "UPDATE ZACCOUNTS SET ZDESC = 'Kept for the books 1050' WHERE Z_PK = 150;");
+        // The rows of the last leaf of items deleted, the leaf kept as it was: the counter stays above the
+        // keys left.
         {
             const std::vector<int> items = leavesOf(path, QStringLiteral("ZITEMS"));
             const Pages pages = readPages(path);
-            const int leaf = items[items.size() / 3];
+            const int leaf = items.back();
             layout->itemsLeafOfDeletedRows =
                 QByteArray(reinterpret_cast<const char*>(pages.page(leaf)), pages.pageSize);
             QByteArray keys;
@@ -118,7 +119,7 @@ protected:
             runSql(path, ("DELETE FROM ZITEMS WHERE Z_PK IN (" + keys + ")").constData());
         }
         ASSERT_EQ(integrityOf(path), QStringList{QStringLiteral("ok")});
-        ASSERT_GT(sqlNumber(path, "PRAGMA freelist_count"), 0);
+        ASSERT_GT(sqlNumber(path, "PRAGMA freelist_count"), 1);
         layout->names = leavesOf(path, QStringLiteral("ZNAMES"));
         layout->items = leavesOf(path, QStringLiteral("ZITEMS"));
         const Pages pages = readPages(path);
@@ -197,7 +198,7 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
         return rows;
     };
     const auto zero = [](Pages& pages, int leaf) { std::fill_n(pages.page(leaf), pages.pageSize, 0); };
-    // A value of a row of the plain leaf, its serial type or its body rewritten in place.
+    // A value of a row, its serial type or its body rewritten in place.
     const auto editValue = [](Pages& pages, int leaf, int cell, int column, auto edit) -> Lost {
         const CellPlace place = cellPlace(pages, leaf, cell);
         const Field f = fieldOf(pages, leaf, place, column);
@@ -212,15 +213,23 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              zero(pages, l.plainLeaf);
              return rows;
          }},
-        {"the root damaged beside rows at the largest local size", "ZNAMES",
-         [&](Pages& pages, const Layout&) -> Lost {
-             QRandomGenerator random(1);
+        {"the root zeroed, a leaf on the file's last page", "ZNAMES",
+         [&](Pages& pages, const Layout& l) -> Lost {
+             // The plain leaf and the file's last page, an overflow page of a long note, change places; the
+             // link of the note's chain follows it.
+             const int last = int(pages.bytes.size() / pages.pageSize);
              const std::vector<StatPage> all = tablePages(base, QStringLiteral("ZNAMES"));
              const auto root =
                  std::find_if(all.begin(), all.end(), [](const StatPage& p) { return p.path == "/"; });
-             if (root == all.end() || root->type != "internal")
+             const auto link = std::find_if(all.begin(), all.end(), [&](const StatPage& p) {
+                 return p.type == "overflow" && get32(pages.page(p.page)) == quint32(last);
+             });
+             if (root == all.end() || root->type != "internal" || link == all.end())
                  return std::nullopt;
-             scribbleCells(&pages.bytes, pages, root->page, &random);
+             std::swap_ranges(pages.page(l.plainLeaf), pages.page(l.plainLeaf) + pages.pageSize,
+                              pages.page(last));
+             put32(pages.page(link->page), quint32(l.plainLeaf));
+             zero(pages, root->page);
              return QSet<qint64>{};
          }},
         {"a leaf's cell count lowered by one", "ZNAMES",
@@ -276,9 +285,10 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
                  return true;
              });
          }},
-        {"Z_ENT changed to the accounts' number", "ZNAMES",
+        {"Z_ENT changed to the accounts' number after a cell that overflows", "ZNAMES",
          [&](Pages& pages, const Layout& l) -> Lost {
-             return editValue(pages, l.plainLeaf, 3, entity, [&l](unsigned char* page, const Field& f) {
+             const CellOf c = cellOf(pages, l.names, l.firstLong);
+             return editValue(pages, c.page, c.cell + 1, entity, [&l](unsigned char* page, const Field& f) {
                  if (f.type != 1)
                      return false;
                  page[f.bodyAt] = static_cast<unsigned char>(l.accountsEntity);
@@ -309,6 +319,18 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              const QSet<qint64> rows = rowsOf(pages, leaf);
              zero(pages, leaf);
              pages.bytes.append(l.itemsLeafOfDeletedRows);
+             return rows;
+         }},
+        {"a leaf of deleted items on a free page", "ZITEMS",
+         [&](Pages& pages, const Layout& l) -> Lost {
+             const quint32 trunk = get32(pages.page(1) + 32);
+             if (trunk == 0 || get32(pages.page(int(trunk)) + 4) == 0)
+                 return std::nullopt;
+             const int free = int(get32(pages.page(int(trunk)) + 8));
+             std::copy_n(l.itemsLeafOfDeletedRows.constData(), pages.pageSize, pages.page(free));
+             const int leaf = l.items[l.items.size() * 2 / 3];
+             const QSet<qint64> rows = rowsOf(pages, leaf);
+             zero(pages, leaf);
              return rows;
          }},
         {"a new file made unsound after its last write", "ZNAMES",
