@@ -72,7 +72,6 @@ struct Layout {
     int plainLeaf = 0;                    // a leaf of names in the middle, of short rows only
     qint64 firstLong = 0, secondLong = 0; // two names on one leaf whose notes take two overflow pages each
     QByteArray itemsLeafOfDeletedRows;    // a leaf of items as it was before its rows were deleted
-    QSet<qint64> deletedItems;
     int accountsEntity = 0;
 };
 
@@ -112,10 +111,8 @@ protected:
             layout->itemsLeafOfDeletedRows =
                 QByteArray(reinterpret_cast<const char*>(pages.page(leaf)), pages.pageSize);
             QByteArray keys;
-            for (const Cell& c : leafCells(pages, leaf)) {
-                layout->deletedItems.insert(c.rowid);
+            for (const Cell& c : leafCells(pages, leaf))
                 keys += (keys.isEmpty() ? "" : ",") + QByteArray::number(c.rowid);
-            }
             runSql(path, ("DELETE FROM ZITEMS WHERE Z_PK IN (" + keys + ")").constData());
         }
         ASSERT_EQ(integrityOf(path), QStringList{QStringLiteral("ok")});
@@ -150,8 +147,8 @@ protected:
     }
 };
 
-// The new file's path the next salvage opens twice, and whether its second open has damaged it: the open
-// of the salvage's own check, after its last write.
+// The new file of the next salvage, and whether it was made unsound: the first connection to find pages in
+// it is the one of the salvage's own check, after the last write.
 QString gUnsoundTarget;
 bool gMadeUnsound = false;
 
@@ -198,6 +195,12 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
         return rows;
     };
     const auto zero = [](Pages& pages, int leaf) { std::fill_n(pages.page(leaf), pages.pageSize, 0); };
+    // The cell of key `from` pointing at the first overflow page of the cell of key `to`.
+    const auto pointAtChainOf = [](Pages& pages, const Layout& l, qint64 from, qint64 to) {
+        const CellOf a = cellOf(pages, l.names, from), b = cellOf(pages, l.names, to);
+        put32(pages.page(a.page) + cellPlace(pages, a.page, a.cell).overflowAt(),
+              get32(pages.page(b.page) + cellPlace(pages, b.page, b.cell).overflowAt()));
+    };
     // A value of a row, its serial type or its body rewritten in place.
     const auto editValue = [](Pages& pages, int leaf, int cell, int column, auto edit) -> Lost {
         const CellPlace place = cellPlace(pages, leaf, cell);
@@ -260,20 +263,12 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
          }},
         {"a later cell pointing at an earlier cell's overflow page", "ZNAMES",
          [&](Pages& pages, const Layout& l) -> Lost {
-             const CellOf first = cellOf(pages, l.names, l.firstLong);
-             const CellOf second = cellOf(pages, l.names, l.secondLong);
-             const CellPlace a = cellPlace(pages, first.page, first.cell);
-             const CellPlace b = cellPlace(pages, second.page, second.cell);
-             put32(pages.page(second.page) + b.overflowAt(), get32(pages.page(first.page) + a.overflowAt()));
+             pointAtChainOf(pages, l, l.secondLong, l.firstLong);
              return QSet<qint64>{l.firstLong, l.secondLong};
          }},
         {"an earlier cell pointing at a later cell's overflow page", "ZNAMES",
          [&](Pages& pages, const Layout& l) -> Lost {
-             const CellOf first = cellOf(pages, l.names, l.firstLong);
-             const CellOf second = cellOf(pages, l.names, l.secondLong);
-             const CellPlace a = cellPlace(pages, first.page, first.cell);
-             const CellPlace b = cellPlace(pages, second.page, second.cell);
-             put32(pages.page(first.page) + a.overflowAt(), get32(pages.page(second.page) + b.overflowAt()));
+             pointAtChainOf(pages, l, l.firstLong, l.secondLong);
              return QSet<qint64>{l.firstLong, l.secondLong};
          }},
         {"an INTEGER value's serial type changed to a short text", "ZNAMES",

@@ -160,11 +160,7 @@ inline QByteArray digestOf(const QString& path, const QString& table) {
 // Sets the key of the cell `cell` of a table leaf to `key`, written in as many bytes as the old key took.
 inline bool setCellKey(const QString& path, int page, int cell, qint64 key) {
     return editLeafCell(path, page, cell, [key](unsigned char* at, int n, int m) {
-        if (m > 3 || key >= (qint64(1) << (7 * m)))
-            return false;
-        for (int i = m - 1, shift = 0; i >= 0; --i, shift += 7)
-            at[n + i] = static_cast<unsigned char>(((key >> shift) & 0x7f) | (i < m - 1 ? 0x80 : 0));
-        return true;
+        return m <= 3 && key >= 0 && testsupport::damagedpages::putVarint(at + n, m, quint64(key));
     });
 }
 
