@@ -215,10 +215,12 @@ bool Reader::checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qin
     const size_t chainStart = m_chain.size();
     bool ok = m_file.payload(c, buffer, &bytes, &m_chain);
     size_t marked = chainStart;
+    // A page another row's chain took stays that row's: only the pages marked here are given back.
     for (; ok && marked < m_chain.size(); ++marked) {
         ok = m_owned[m_chain[marked]] == 0;
-        if (ok)
-            m_owned[m_chain[marked]] = 2;
+        if (!ok)
+            break;
+        m_owned[m_chain[marked]] = 2;
     }
     ok = ok && pagefile::parseRecord(bytes, c.size, values) && checkedValues(t, *values);
     if (!ok) {

@@ -80,6 +80,7 @@ struct Layout {
 class SalvageEdgesTest : public SalvageTest {
 protected:
     static constexpr qint64 kBoundaryNames[] = {100, 101, 102, 103, 104, 105};
+    static constexpr qint64 kOnALaterLeaf = 250; // with a record as long as those of the two below
 
     void prepare(const QString& path, Layout* layout) {
         const Pages before = readPages(path);
@@ -92,6 +93,9 @@ protected:
             if (HasFatalFailure())
                 return;
         }
+        runSql(path, (QByteArray("UPDATE ZNAMES SET ZNOTE = '") + QByteArray(8396, 'Q') +
+                      "' WHERE Z_PK = " + QByteArray::number(kOnALaterLeaf))
+                         .constData());
         // Two neighbours whose local parts are small: they share a leaf.
         layout->firstLong = 40;
         layout->secondLong = 41;
@@ -136,7 +140,7 @@ protected:
             bool plain = leafCells(pages, layout->names[i]).size() > 5;
             for (const Cell& c : leafCells(pages, layout->names[i]))
                 plain = plain && c.overflow == 0 && c.rowid != layout->firstLong &&
-                        c.rowid != layout->secondLong &&
+                        c.rowid != layout->secondLong && c.rowid != kOnALaterLeaf &&
                         std::find(std::begin(kBoundaryNames), std::end(kBoundaryNames), c.rowid) ==
                             std::end(kBoundaryNames);
             if (plain)
@@ -270,6 +274,11 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
          [&](Pages& pages, const Layout& l) -> Lost {
              pointAtChainOf(pages, l, l.firstLong, l.secondLong);
              return QSet<qint64>{l.firstLong, l.secondLong};
+         }},
+        {"a cell of a later leaf pointing at an earlier leaf's overflow page", "ZNAMES",
+         [&](Pages& pages, const Layout& l) -> Lost {
+             pointAtChainOf(pages, l, kOnALaterLeaf, l.firstLong);
+             return QSet<qint64>{kOnALaterLeaf};
          }},
         {"an INTEGER value's serial type changed to a short text", "ZNAMES",
          [&](Pages& pages, const Layout& l) -> Lost {
