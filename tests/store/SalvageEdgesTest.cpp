@@ -256,6 +256,18 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
                  return std::nullopt;
              return QSet<qint64>{l.firstLong};
          }},
+        {"the file's last page, an overflow page of a long note, made a freelist page", "ZNAMES",
+         [&](Pages& pages, const Layout& l) -> Lost {
+             const int last = int(pages.bytes.size() / pages.pageSize);
+             for (qint64 key : {l.firstLong, l.secondLong}) {
+                 const CellOf c = cellOf(pages, l.names, key);
+                 const quint32 first =
+                     get32(pages.page(c.page) + cellPlace(pages, c.page, c.cell).overflowAt());
+                 if (get32(pages.page(int(first))) == quint32(last) && addToFreelist(&pages, last))
+                     return QSet<qint64>{key};
+             }
+             return std::nullopt;
+         }},
         {"a payload size lowered by a page", "ZNAMES",
          [&](Pages& pages, const Layout& l) -> Lost {
              const CellOf c = cellOf(pages, l.names, l.firstLong);
