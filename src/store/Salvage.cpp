@@ -215,10 +215,12 @@ bool Reader::checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qin
     const size_t chainStart = m_chain.size();
     bool ok = m_file.payload(c, buffer, &bytes, &m_chain);
     size_t marked = chainStart;
+    // A page another row's chain took stays that row's: only the pages marked here are given back.
     for (; ok && marked < m_chain.size(); ++marked) {
         ok = m_owned[m_chain[marked]] == 0;
-        if (ok)
-            m_owned[m_chain[marked]] = 2;
+        if (!ok)
+            break;
+        m_owned[m_chain[marked]] = 2;
     }
     ok = ok && pagefile::parseRecord(bytes, c.size, values) && checkedValues(t, *values);
     if (!ok) {
@@ -396,18 +398,43 @@ void Reader::candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<C
     const int pointers = h + 8;
     const int cells = std::min((base[h + 3] << 8) | base[h + 4], (m_file.usable() - pointers) / 2);
     QByteArray buffer;
+    const size_t first = out->size();
+    QHash<quint32, size_t> chainOf; // an overflow page, and the candidate of this page whose chain took it
+    std::vector<bool> shared;
     for (int i = 0; i < cells; ++i) {
         const int offset = (base[pointers + 2 * i] << 8) | base[pointers + 2 * i + 1];
         CellPayload c;
         m_chain.clear();
         if (offset < pointers + 2 * cells ||
-            !PageFile::cellAt(base, offset, pagefile::TableLeaf, m_file.usable(), &c) ||
-            !checkedCell(t, c, d.lo, d.hi, &buffer, &m_cell)) {
+            !PageFile::cellAt(base, offset, pagefile::TableLeaf, m_file.usable(), &c)) {
             ++*dropped;
             continue;
         }
+        if (!checkedCell(t, c, d.lo, d.hi, &buffer, &m_cell)) {
+            ++*dropped;
+            // Two cells of the page on one chain: which of their pointers the damage wrote cannot be told,
+            // so neither row is taken.
+            std::vector<quint32> wanted;
+            const uchar* bytes = nullptr;
+            if (c.overflow != 0)
+                m_file.payload(c, &buffer, &bytes, &wanted);
+            for (quint32 page : wanted)
+                if (const auto it = chainOf.constFind(page); it != chainOf.cend())
+                    shared[*it] = true;
+            continue;
+        }
+        for (quint32 page : m_chain)
+            chainOf.insert(page, shared.size());
+        shared.push_back(false);
         out->push_back({c.rowid, d.page, offset});
     }
+    size_t kept = first;
+    for (size_t i = 0; i < shared.size(); ++i)
+        if (shared[i])
+            ++*dropped;
+        else
+            (*out)[kept++] = (*out)[first + i];
+    out->resize(kept);
 }
 
 bool Reader::candidateValues(const OldTable& t, const Candidate& c, std::vector<Value>* values) {
