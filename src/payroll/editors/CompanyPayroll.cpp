@@ -15,6 +15,7 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "records/PayrollDefaults.h"
+#include "records/SpecialAccounts.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,7 +32,8 @@ constexpr int16_t kNames = 10060;
 constexpr int16_t kHourlyWageName = 17;
 constexpr int16_t kOvertimeName = 18;
 constexpr int16_t kSalarySpecial = 7;
-constexpr int16_t kSocSecCoSpecial = 2;
+// The chart's special accounts of payroll.
+constexpr uint8_t kPayrollLiabilities = 11, kPayrollExpenses = 12;
 // The tax table's law types of a state's own taxes: disability, unemployment, withholding.
 constexpr std::array<int32_t, 3> kStateLawTypes = {1, 2, 3};
 
@@ -50,7 +52,7 @@ int16_t hourlyItem(EdListConnection* c, int16_t nameIndex) {
     e.payItemType = kPayKindHourly;
     e.typeStrId = int16_t(kPayKindHourly + 1);
     e.w2Tracking = 1;
-    e.expenseAccount = PayStartupAccount(kSalarySpecial, false);
+    e.expenseAccount = PayStartupAccount(kSalarySpecial, false, c);
     return writePart(c, e, false);
 }
 
@@ -70,11 +72,9 @@ bool stateItem(EdListConnection* c, int16_t kind, int16_t state, int16_t& made) 
     if (e.state == 0 || (!e.paidByCompany && !e.paidByEmployee))
         return true;
     PrefillStatePayItemName(nullptr, e, 1);
-    const int16_t liability = PayStartupAccount(kSocSecCoSpecial, true);
-    e.liabilityAccount = liability;
-    e.liabilityAccount_Ee = liability;
-    e.expenseAccount =
-        e.paidByCompany && kind != kPayKindStateTax ? PayStartupAccount(kSocSecCoSpecial, false) : int16_t(0);
+    // The accounts the item editor gives a new state item, from the chart (the remembered startup
+    // accounts are forgotten each time the company opens).
+    PrefillPayItemAccount(c, e, nullptr);
     bool seen = false;
     if (kind == kPayKindStateTax) {
         e.w2Tracking = GetW2Tracking(kind, 0, 0, false, false, false, seen);
@@ -106,6 +106,44 @@ bool makeStateItems(EdListConnection* c, int16_t state, StatePayItems& items) {
             continue;
         }
         if (!stateItem(c, kind, state, *out))
+            return false;
+    }
+    return true;
+}
+
+// The state's items missing an account their part needs (made without one before the accounts were
+// looked up in the chart): the payroll accounts filled in. False when a write failed.
+bool lacksAccount(const PayItemType& e) {
+    const bool companyPart = !e.isEmployeeRec && e.payItemType != kPayKindStateTax;
+    return e.liabilityAccount == 0 || (companyPart && e.paidByCompany && e.expenseAccount == 0);
+}
+
+std::vector<int16_t> itemsLackingAccounts(int16_t state) {
+    std::vector<int16_t> out;
+    PayItemsEdList* list = gpPayItemList();
+    for (int32_t rec = 1; list && rec <= list->HighestUsedRecNum(); ++rec)
+        if (const PayItemType* e = list->Entry(int16_t(rec));
+            e && !e->deleted && e->state == state && e->isStateRec && lacksAccount(*e))
+            out.push_back(int16_t(rec));
+    return out;
+}
+
+bool mendAccounts(EdListConnection* c, const std::vector<int16_t>& items) {
+    store::TFCoreDataAccess* access = EdListStoreAccess(c);
+    if (!access)
+        return false;
+    const auto expense = int16_t(FindSpecialAccnt(*access, kPayrollExpenses, false));
+    const auto liability = int16_t(FindSpecialAccnt(*access, kPayrollLiabilities, false));
+    for (const int16_t rec : items) {
+        const PayItemType* e = gpPayItemList()->Entry(rec, c);
+        if (!e)
+            return false;
+        PayItemType r = *e;
+        if (r.liabilityAccount == 0)
+            r.liabilityAccount = liability;
+        if (!r.isEmployeeRec && r.payItemType != kPayKindStateTax && r.paidByCompany && r.expenseAccount == 0)
+            r.expenseAccount = expense;
+        if (EdListWriteElement(c, gpPayItemList(), 0, rec, r) <= 0)
             return false;
     }
     return true;
@@ -199,13 +237,20 @@ bool SetUpStatePayItems(int16_t state, StatePayItems& items) {
                              {kPayKindSDI, &found.disability},
                              {kPayKindSUI, &found.unemployment}})
         *out = FindStatePayItem(kind, state, 3);
-    // A state with any item of its own is the company's as it set it up: nothing is added to it.
+    // A state with any item of its own is the company's as it set it up: nothing is added to it, but
+    // an item without its accounts gets them.
     if (found.withholding || found.disability || found.unemployment || !TaxTableKnowsState(state)) {
         items = found;
-        return true;
+        const std::vector<int16_t> lacking = itemsLackingAccounts(state);
+        if (!lacking.empty() && !inTransaction([&](EdListConnection* c) { return mendAccounts(c, lacking); }))
+            return false;
+    } else if (!SetStartupPayItem() ||
+               !inTransaction([&](EdListConnection* c) { return makeStateItems(c, state, items); })) {
+        return false;
     }
-    return SetStartupPayItem() &&
-           inTransaction([&](EdListConnection* c) { return makeStateItems(c, state, items); });
+    if (items.withholding || items.disability || items.unemployment)
+        StoreStateInCompanyInfo(state, false);
+    return true;
 }
 
 bool TaxTableKnowsState(int16_t state) {
