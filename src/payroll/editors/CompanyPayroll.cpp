@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -118,12 +119,12 @@ bool lacksAccount(const PayItemType& e) {
     return e.liabilityAccount == 0 || (companyPart && e.paidByCompany && e.expenseAccount == 0);
 }
 
-std::vector<int16_t> itemsLackingAccounts(int16_t state) {
+std::vector<int16_t> itemsLackingAccounts(int16_t kind, int16_t state) {
     std::vector<int16_t> out;
     PayItemsEdList* list = gpPayItemList();
     for (int32_t rec = 1; list && rec <= list->HighestUsedRecNum(); ++rec)
         if (const PayItemType* e = list->Entry(int16_t(rec));
-            e && !e->deleted && e->state == state && e->isStateRec && lacksAccount(*e))
+            e && !e->deleted && e->payItemType == kind && e->state == state && lacksAccount(*e))
             out.push_back(int16_t(rec));
     return out;
 }
@@ -228,27 +229,21 @@ bool SetUpCompanyPayroll() {
     return PrefsWriteAll(0);
 }
 
-bool SetUpStatePayItems(int16_t state, StatePayItems& items) {
-    items = {};
-    if (state <= 0)
+bool SetUpStatePayItem(int16_t kind, int16_t state, int16_t& item) {
+    item = state > 0 ? FindStatePayItem(kind, state, 3) : int16_t(0);
+    if (state <= 0 || (item == 0 && !TaxTableKnowsState(state)))
         return true;
-    StatePayItems found;
-    for (auto [kind, out] : {std::pair{kPayKindStateTax, &found.withholding},
-                             {kPayKindSDI, &found.disability},
-                             {kPayKindSUI, &found.unemployment}})
-        *out = FindStatePayItem(kind, state, 3);
-    // A state with any item of its own is the company's as it set it up: nothing is added to it, but
-    // an item without its accounts gets them.
-    if (found.withholding || found.disability || found.unemployment || !TaxTableKnowsState(state)) {
-        items = found;
-        const std::vector<int16_t> lacking = itemsLackingAccounts(state);
+    if (item != 0) {
+        // An item made without its accounts gets them.
+        const std::vector<int16_t> lacking = itemsLackingAccounts(kind, state);
         if (!lacking.empty() && !inTransaction([&](EdListConnection* c) { return mendAccounts(c, lacking); }))
             return false;
     } else if (!SetStartupPayItem() ||
-               !inTransaction([&](EdListConnection* c) { return makeStateItems(c, state, items); })) {
+               !inTransaction([&](EdListConnection* c) { return stateItem(c, kind, state, item); })) {
+        item = 0;
         return false;
     }
-    if (items.withholding || items.disability || items.unemployment)
+    if (item != 0)
         StoreStateInCompanyInfo(state, false);
     return true;
 }
@@ -285,18 +280,20 @@ QString PayrollNoLawText(int16_t state, const QStringList& names) {
 }
 
 bool PayrollGiveStateItems(TFPEmpType& r) {
-    for (const int16_t state : {r.stateSWH, r.stateSUI, r.stateSDI}) {
-        StatePayItems made;
-        if (!SetUpStatePayItems(state, made))
+    // Each tax of the state the record names for it: withholding where the employee lives, disability
+    // and unemployment where the record says he is subject to them.
+    const std::array<std::tuple<int16_t, int16_t, int16_t*>, 3> wanted = {
+        {{kPayKindStateTax, r.stateSWH, &r.payItemSWH},
+         {kPayKindSDI, r.stateSDI, &r.payItemSDI},
+         {kPayKindSUI, r.stateSUI, &r.payItemSUI}}};
+    for (const auto& [kind, state, field] : wanted) {
+        int16_t item = 0;
+        if (!SetUpStatePayItem(kind, state, item))
             return false;
+        // An item the record already names is kept.
+        if (state > 0 && *field == 0)
+            *field = item;
     }
-    const auto item = [](int16_t kind, int16_t state, int16_t& field) {
-        if (state > 0 && field == 0)
-            field = FindStatePayItem(kind, state, 3);
-    };
-    item(kPayKindStateTax, r.stateSWH, r.payItemSWH);
-    item(kPayKindSDI, r.stateSDI, r.payItemSDI);
-    item(kPayKindSUI, r.stateSUI, r.payItemSUI);
     return true;
 }
 

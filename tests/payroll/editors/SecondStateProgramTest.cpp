@@ -583,6 +583,48 @@ TEST_F(SecondStateProgramTest, APaycheckCreatedWithoutAReviewKeepsTheOtherStates
     turn();
 }
 
+// Each state gets the items of the taxes an employee's record names it for: Ivy, living in Illinois and
+// working in Maryland, Illinois' withholding alone; Eve, working in Connecticut but not subject to its
+// disability and living in Maryland, Connecticut's unemployment alone. Each record names its items.
+TEST_F(SecondStateProgramTest, TheStateItemsFollowTheEmployeesOwnStates) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t illinois = PayrollStateOfPostalCode(QStringLiteral("IL"));
+    const int16_t ivy = employee("Ivy", "Moss", "123-45-6792", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+        choose(control<QComboBox>(w, "stateLived"), QStringLiteral("IL"));
+    });
+    const int16_t eve = employee("Eve", "Park", "123-45-6793", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("30,000.00"));
+        choose(control<QComboBox>(w, "stateWorked"), QStringLiteral("CT"));
+        auto* disability = control<QCheckBox>(w, "subjectSDI");
+        ASSERT_TRUE(disability && disability->isChecked());
+        QTest::mouseClick(disability, Qt::LeftButton, {}, QPoint(8, disability->height() / 2));
+        turn();
+    });
+    ASSERT_TRUE(ivy > 0 && eve > 0);
+    const struct {
+        int16_t kind, state;
+        bool made;
+    } items[] = {{kPayKindStateTax, illinois, true}, {kPayKindSUI, illinois, false},
+                 {kPayKindSDI, illinois, false},     {kPayKindSUI, kConnecticut, true},
+                 {kPayKindSDI, kConnecticut, false}, {kPayKindStateTax, kConnecticut, false}};
+    for (const auto& c : items)
+        EXPECT_EQ(FindStatePayItem(c.kind, c.state, 3) > 0, c.made) << c.kind << " of " << c.state;
+
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    TFPEmpType r;
+    ASSERT_EQ(TFPReadEmpData(*fresh, r, ivy), kEmpDataFound);
+    EXPECT_EQ(r.payItemSWH, FindStatePayItem(kPayKindStateTax, illinois, 3));
+    EXPECT_EQ(r.payItemSUI, FindStatePayItem(kPayKindSUI, kMaryland, 3));
+    EXPECT_EQ(r.stateSDI, 0);
+    ASSERT_EQ(TFPReadEmpData(*fresh, r, eve), kEmpDataFound);
+    EXPECT_EQ(r.payItemSWH, FindStatePayItem(kPayKindStateTax, kMaryland, 3));
+    EXPECT_EQ(r.payItemSUI, FindStatePayItem(kPayKindSUI, kConnecticut, 3));
+    EXPECT_EQ(r.stateSDI, 0);
+}
+
 // An employee working in the company's state and living in another: the lived state's withholding is
 // asked its agency before the first paycheck (a row with no rate, the state has no wages of its own to
 // insure), and the paycheck withholds it.
