@@ -11,6 +11,8 @@
 
 #include "app/document/WinGlue.h"
 #include "kit/CompanyWindowArea.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/engine/EdListWrite.h"
 #include "lists/kinds/NameHooks.h"
 #include "payroll/editors/CompanyPayroll.h"
 #include "payroll/editors/PayTaxSetupForm.h"
@@ -563,6 +565,20 @@ TEST_F(SecondStateProgramTest, APaycheckCreatedWithoutAReviewKeepsTheOtherStates
         choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
     });
     ASSERT_GT(cory, 0);
+    // Connecticut's withholding item as a file written before left it, without its account: Create
+    // gives it the account before the paycheck.
+    const int16_t ctSwh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3);
+    ASSERT_GT(ctSwh, 0);
+    {
+        PayItemType stripped = *gpPayItemList()->Entry(ctSwh);
+        EXPECT_GT(stripped.liabilityAccount, 0);
+        stripped.liabilityAccount = 0;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_EQ(EdListWriteElement(c.get(), gpPayItemList(), 0, ctSwh, stripped), ctSwh);
+        ASSERT_TRUE(c->endTransaction(true));
+        ASSERT_EQ(gpPayItemList()->Entry(ctSwh)->liabilityAccount, 0);
+    }
     FormWinType* pay = openPayEmployees();
     ASSERT_TRUE(pay);
     answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
@@ -574,7 +590,8 @@ TEST_F(SecondStateProgramTest, APaycheckCreatedWithoutAReviewKeepsTheOtherStates
     ASSERT_EQ(PayEmployeeCurrent()->numChecked, 0);
     const std::map<int16_t, int64_t> lines = payrolltest::paycheckLines(lastCheckOf(cory), false);
     const auto at = [&](int16_t item) { return lines.count(item) ? lines.at(item) : int64_t(0); };
-    EXPECT_EQ(at(FindStatePayItem(kPayKindStateTax, kConnecticut, 3)), -3942);
+    EXPECT_GT(gpPayItemList()->Entry(ctSwh)->liabilityAccount, 0) << "the item's account given back";
+    EXPECT_EQ(at(ctSwh), -3942);
     EXPECT_EQ(at(FindStatePayItem(kPayKindSDI, kConnecticut, 2)), -750);
     EXPECT_EQ(at(FindStatePayItem(kPayKindSDI, kConnecticut, 1)), 450);
     EXPECT_EQ(at(FindStatePayItem(kPayKindSUI, kConnecticut, 1)), 5100);
