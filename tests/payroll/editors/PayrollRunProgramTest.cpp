@@ -634,6 +634,14 @@ TEST_F(PayrollRunProgramTest, TheStateItemsShowTheTablesLimitsAndTheirNamesWhole
             QLineEdit* line = testsupport::LineEditOf(PayItemWindowObj(form, payobj::kLimit));
             ASSERT_TRUE(line);
             shown = line->text();
+            if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+                !dir.isEmpty() && state == kMaryland) {
+                QDir().mkpath(dir);
+                QTest::qWait(200);
+                EXPECT_TRUE(
+                    testsupport::SaveScreenshot(qobject_cast<QWidget*>(FormWinGetWindow(form)), {},
+                                                dir + QStringLiteral("/unemployment-item-limit.png")));
+            }
             // Its rate, which a new company's item has not been given yet.
             typeItemField(form, payobj::kAmount, QStringLiteral("3%"));
         });
