@@ -112,12 +112,17 @@ bool makeStateItems(EdListConnection* c, int16_t state, StatePayItems& items) {
     return true;
 }
 
-// The state's items missing an account their part needs (made without one before the accounts were
-// looked up in the chart): the payroll accounts filled in. False when a write failed.
-bool lacksAccount(const PayItemType& e) {
-    const bool companyPart = !e.isEmployeeRec && e.payItemType != kPayKindStateTax;
-    return e.liabilityAccount == 0 || (companyPart && e.paidByCompany && e.expenseAccount == 0);
+// A state item's part the company pays (withholding is the employee's) is an expense too.
+bool needsExpense(const PayItemType& e) {
+    return !e.isEmployeeRec && e.payItemType != kPayKindStateTax && e.paidByCompany;
 }
+
+bool lacksAccount(const PayItemType& e) {
+    return e.liabilityAccount == 0 || (needsExpense(e) && e.expenseAccount == 0);
+}
+
+// The items of the kind and state that miss an account their part needs (made without one before the
+// accounts were looked up in the chart).
 
 std::vector<int16_t> itemsLackingAccounts(int16_t kind, int16_t state) {
     std::vector<int16_t> out;
@@ -129,6 +134,7 @@ std::vector<int16_t> itemsLackingAccounts(int16_t kind, int16_t state) {
     return out;
 }
 
+// The items given the company's payroll accounts they miss; false when a write failed.
 bool mendAccounts(EdListConnection* c, const std::vector<int16_t>& items) {
     store::TFCoreDataAccess* access = EdListStoreAccess(c);
     if (!access)
@@ -142,7 +148,7 @@ bool mendAccounts(EdListConnection* c, const std::vector<int16_t>& items) {
         PayItemType r = *e;
         if (r.liabilityAccount == 0)
             r.liabilityAccount = liability;
-        if (!r.isEmployeeRec && r.payItemType != kPayKindStateTax && r.paidByCompany && r.expenseAccount == 0)
+        if (needsExpense(r) && r.expenseAccount == 0)
             r.expenseAccount = expense;
         if (EdListWriteElement(c, gpPayItemList(), 0, rec, r) <= 0)
             return false;
