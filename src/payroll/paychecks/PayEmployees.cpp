@@ -287,11 +287,11 @@ std::unique_ptr<PayEmployee> PayEmployeeNew() {
 }
 
 bool PayEmployeeProposeCheckDate(PayEmployee& s) {
-    if (!(s.checkDate == s.proposedCheckDate)) {
+    if (s.checkDate != s.proposedCheckDate) {
         return false;
     }
     const DateType proposed = std::max(GetSystemDate(), s.payPeriodEndDate);
-    const bool changed = !(proposed == s.checkDate);
+    const bool changed = proposed != s.checkDate;
     s.checkDate = s.proposedCheckDate = proposed;
     // The closing date was passed for the old date only.
     if (changed) {
