@@ -523,6 +523,13 @@ TEST_F(StatementFileWindowTest, MaximizingTheRegisterMidEditKeepsTheLinesEditors
     EXPECT_EQ(payee->text(), QStringLiteral("Corner Grocer"));
     EXPECT_EQ(account->text(), QStringLiteral("Groceries"));
     picture("register-maximized-mid-edit.png", regWindow);
+    // Zoomed back to its frame before: the editors narrow with the cells again.
+    CompanyWindowArea::maximize(regWindow);
+    settle();
+    EXPECT_EQ(misplaced(), "") << "after the register was zoomed back";
+    EXPECT_EQ(payee->width(), narrow);
+    EXPECT_EQ(account->text(), QStringLiteral("Groceries"));
+    EXPECT_TRUE(account->hasFocus()) << "the keyboard stays in the account being typed";
 
     QAbstractButton* recordButton = registerButton(harbor, kRegObjRecord);
     ASSERT_NE(recordButton, nullptr);
