@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 #include <utility>
 
@@ -68,16 +69,19 @@ bool WindowZoomer::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     // A sub-window never lays itself out maximized: doing so hides and shows it again, which moves the
     // keyboard out of the field being edited and back. Its state is put back at once and the zoom follows.
+    // One coming back from minimized is laid out by its sub-window first, as before.
     if (watched == watchedFrame_) {
         if (restoring_)
             return true;
-        if (!widget->isMaximized())
-            return QObject::eventFilter(watched, event);
-        restoring_ = true;
-        widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
-        restoring_ = false;
-        queueZoom(nullptr);
-        return true;
+        const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        const bool fromPlain = !(was & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        if (widget->isMaximized() && fromPlain) {
+            restoring_ = true;
+            widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
+            restoring_ = false;
+            queueZoom(nullptr);
+            return true;
+        }
     }
     if (widget->isMaximized())
         queueZoom(widget);
