@@ -421,66 +421,76 @@ TEST_F(WindowsFitTest, APaidInvoiceShowsEveryFieldWholeAtItsOpeningSize) {
     alerts.shown.clear();
 }
 
-// A bill paid by Vendors > Pay Bills, its bill payment check opened: the bills grid shows its last column
-// ("Amt. Paid") whole, clear of the form's buttons, and the form's fields lie inside the window.
+// Bills paid by Vendors > Pay Bills, by check and by card, each payment opened: the bills grid shows its
+// last column ("Amt. Paid") whole, clear of the form's buttons, and the form's fields lie inside the window.
 TEST_F(WindowsFitTest, ABillPaymentShowsItsBillsGridWholeBesideTheButtons) {
     showMain(1500, 1000);
-    record(9, payables, vendor, {{expense, vendor, 0, 12500}});
-    menu("command137");
-    FormWinType* pay = PayBillFindWindow();
-    ASSERT_TRUE(pay);
-    PayBill* state = PayBillCurrent();
-    ASSERT_TRUE(state && state->rows.size() == 1u);
-    for (const int16_t id : {kPayBillSelectAllObj, kOKButtonID}) {
-        FormObj* object = FormWinGetObj(pay, id);
-        auto* button = object ? qobject_cast<QAbstractButton*>(object->viewer()) : nullptr;
-        ASSERT_TRUE(button) << id;
-        QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_GT(addAccount("Visa", 6), 0);
+    const struct {
+        int16_t payBy, view;
+        TransKind kind;
+        const char* picture;
+    } payments[] = {{kPayBillByCheckObj, 14, TransKind::Check, "bill_payment.png"},
+                    {kPayBillByCardObj, 15, TransKind::CreditCard, "bill_payment_card.png"}};
+    for (const auto& p : payments) {
+        SCOPED_TRACE(p.view);
+        record(9, payables, vendor, {{expense, vendor, 0, 12500}});
+        menu("command137");
+        FormWinType* pay = PayBillFindWindow();
+        ASSERT_TRUE(pay);
+        ASSERT_TRUE(PayBillCurrent() && PayBillCurrent()->rows.size() == 1u);
+        for (const int16_t id : {p.payBy, kPayBillSelectAllObj, kOKButtonID}) {
+            FormObj* object = FormWinGetObj(pay, id);
+            auto* button = object ? qobject_cast<QAbstractButton*>(object->viewer()) : nullptr;
+            ASSERT_TRUE(button) << id;
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+            turn();
+        }
+        alerts.shown.clear();
+        closeAll();
+        const uint32_t paymentRec =
+            sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK "
+                                  "WHERE t.ZISSOURCE = 1 AND t.ZVIEW = %1;")
+                       .arg(p.view))
+                .toUInt();
+        ASSERT_GT(paymentRec, 0u) << "the bill is paid";
+        EditTrans(paymentRec, 0, p.view, nullptr, 0, 0, nullptr);
         turn();
-    }
-    alerts.shown.clear();
-    closeAll();
-    const uint32_t paymentRec =
-        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK "
-                              "WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 14;"))
-            .toUInt();
-    ASSERT_GT(paymentRec, 0u) << "the bill is paid by check";
-    EditTrans(paymentRec, 0, 14, nullptr, 0, 0, nullptr);
-    turn();
-    TransWindowController* check = TransWindowController::windowOfKind(doc, TransKind::Check);
-    ASSERT_TRUE(check && check->formWin());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(check->widget()));
-    turn();
-    auto* object = dynamic_cast<FOTable*>(FormWinGetObj(check->formWin(), 342));
-    PeloraTable* grid = object ? object->peloraTable() : nullptr;
-    ASSERT_TRUE(grid && object->viewer());
-    auto* gridView = qobject_cast<QWidget*>(object->viewer());
-    ASSERT_TRUE(gridView && gridView->isVisible());
-    double right = grid->bodyRect.left();
-    QString last;
-    for (const PeloraTableField& column : grid->fields())
-        if (column.colVisible()) {
-            right += std::trunc(column.width);
-            last = column.identifier;
+        TransWindowController* w = TransWindowController::windowOfKind(doc, p.kind);
+        ASSERT_TRUE(w && w->formWin());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        turn();
+        auto* object = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), 342));
+        PeloraTable* grid = object ? object->peloraTable() : nullptr;
+        ASSERT_TRUE(grid && object->viewer());
+        auto* gridView = qobject_cast<QWidget*>(object->viewer());
+        ASSERT_TRUE(gridView && gridView->isVisible());
+        double right = grid->bodyRect.left();
+        QString last;
+        for (const PeloraTableField& column : grid->fields())
+            if (column.colVisible()) {
+                right += std::trunc(column.width);
+                last = column.identifier;
+            }
+        EXPECT_EQ(last, QStringLiteral("Amt. Paid"));
+        const double room = grid->hVScroll ? grid->hVScroll->frame().left() : grid->bodyRect.right();
+        EXPECT_LE(right, room) << "the last column ends past the grid";
+        // The grid's right edge, in the form, stays left of every button beside it.
+        const QRect gridArea = gridView->geometry();
+        for (QAbstractButton* b :
+             gridView->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (b->isVisible()) {
+                EXPECT_FALSE(gridArea.intersects(b->geometry())) << b->text().toStdString();
+            }
+        EXPECT_EQ(formNotWhole(w).toStdString(), "");
+        if (const QString pictures = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+            QDir().mkpath(pictures);
+            EXPECT_TRUE(
+                testsupport::SaveScreenshot(&main(), {}, pictures + QLatin1Char('/') + p.picture, true));
         }
-    EXPECT_EQ(last, QStringLiteral("Amt. Paid"));
-    const double room = grid->hVScroll ? grid->hVScroll->frame().left() : grid->bodyRect.right();
-    EXPECT_LE(right, room) << "the last column ends past the grid";
-    // The grid's right edge, in the form, stays left of every button beside it.
-    const QRect gridArea = gridView->geometry();
-    for (QAbstractButton* b :
-         gridView->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-        if (b->isVisible()) {
-            EXPECT_FALSE(gridArea.intersects(b->geometry())) << b->text().toStdString();
-        }
-    EXPECT_EQ(formNotWhole(check).toStdString(), "");
-    if (const QString pictures = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !pictures.isEmpty()) {
-        QDir().mkpath(pictures);
-        EXPECT_TRUE(
-            testsupport::SaveScreenshot(&main(), {}, pictures + QStringLiteral("/bill_payment.png"), true));
+        closeAll();
+        alerts.shown.clear();
     }
-    closeAll();
-    alerts.shown.clear();
 }
 
 // Reports > Profit and Loss, Memorize: the small dialog leaves its title room beside a frame's buttons.
