@@ -770,13 +770,11 @@ TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
     // Past the first payroll, Pay Employees asks no more for the agencies: their taxes are paid later.
     pay = openPayEmployees();
     ASSERT_TRUE(pay);
-    alerts.answer(1); // Yes to another paycheck for the period
+    // The run is dated at the end of the next period: nothing asks whether it was paid already.
     EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
                         [](FormWinType* f) { click(f, kCancelButtonID); }),
               0);
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Already Paid"));
-    alerts.shown.clear();
+    failShown();
     EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the second paycheck was made";
     FormWinAbort(pay);
     turn();
