@@ -1046,48 +1046,67 @@ QString kindOf(const QString& entity, qint64 rows) {
         {QStringLiteral("items"), {QStringLiteral("item"), QStringLiteral("items")}},
         {QStringLiteral("accounts"), {QStringLiteral("account"), QStringLiteral("accounts")}},
         {QStringLiteral("classes"), {QStringLiteral("class"), QStringLiteral("classes")}},
-        {QStringLiteral("customerTypes"), {QStringLiteral("customer type"), QStringLiteral("customer types")}},
+        {QStringLiteral("customerTypes"),
+         {QStringLiteral("customer type"), QStringLiteral("customer types")}},
         {QStringLiteral("vendorTypes"), {QStringLiteral("vendor type"), QStringLiteral("vendor types")}},
         {QStringLiteral("jobTypes"), {QStringLiteral("job type"), QStringLiteral("job types")}},
         {QStringLiteral("paymentTerms"), {QStringLiteral("payment term"), QStringLiteral("payment terms")}},
-        {QStringLiteral("shipTypes"), {QStringLiteral("shipping method"), QStringLiteral("shipping methods")}},
+        {QStringLiteral("shipTypes"),
+         {QStringLiteral("shipping method"), QStringLiteral("shipping methods")}},
         {QStringLiteral("memos"), {QStringLiteral("customer message"), QStringLiteral("customer messages")}},
         {QStringLiteral("payMethods"), {QStringLiteral("payment method"), QStringLiteral("payment methods")}},
         {QStringLiteral("toDos"), {QStringLiteral("to do"), QStringLiteral("to dos")}},
         {QStringLiteral("vehicles"), {QStringLiteral("vehicle"), QStringLiteral("vehicles")}},
-        {QStringLiteral("memTrans"), {QStringLiteral("memorized transaction"), QStringLiteral("memorized transactions")}},
-        {QStringLiteral("memRpts"), {QStringLiteral("memorized report"), QStringLiteral("memorized reports")}},
-        {QStringLiteral("memRptHdrs"), {QStringLiteral("memorized report heading"), QStringLiteral("memorized report headings")}},
+        {QStringLiteral("memTrans"),
+         {QStringLiteral("memorized transaction"), QStringLiteral("memorized transactions")}},
+        {QStringLiteral("memRpts"),
+         {QStringLiteral("memorized report"), QStringLiteral("memorized reports")}},
+        {QStringLiteral("memRptHdrs"),
+         {QStringLiteral("memorized report heading"), QStringLiteral("memorized report headings")}},
         {QStringLiteral("payItems"), {QStringLiteral("payroll item"), QStringLiteral("payroll items")}},
-        {QStringLiteral("salesTaxCodes"), {QStringLiteral("sales tax code"), QStringLiteral("sales tax codes")}},
+        {QStringLiteral("salesTaxCodes"),
+         {QStringLiteral("sales tax code"), QStringLiteral("sales tax codes")}},
         {QStringLiteral("employees"), {QStringLiteral("employee"), QStringLiteral("employees")}},
-        {QStringLiteral("memTxnMasters"), {QStringLiteral("memorized transaction"), QStringLiteral("memorized transactions")}},
-        {QStringLiteral("memTxnTargs"), {QStringLiteral("memorized transaction line"), QStringLiteral("memorized transaction lines")}},
-        {QStringLiteral("auditMasters"), {QStringLiteral("audit trail entry"), QStringLiteral("audit trail entries")}},
-        {QStringLiteral("auditTargets"), {QStringLiteral("audit trail line"), QStringLiteral("audit trail lines")}},
+        {QStringLiteral("memTxnMasters"),
+         {QStringLiteral("memorized transaction"), QStringLiteral("memorized transactions")}},
+        {QStringLiteral("memTxnTargs"),
+         {QStringLiteral("memorized transaction line"), QStringLiteral("memorized transaction lines")}},
+        {QStringLiteral("auditMasters"),
+         {QStringLiteral("audit trail entry"), QStringLiteral("audit trail entries")}},
+        {QStringLiteral("auditTargets"),
+         {QStringLiteral("audit trail line"), QStringLiteral("audit trail lines")}},
         {QStringLiteral("notePads"), {QStringLiteral("note"), QStringLiteral("notes")}},
         {QStringLiteral("formTemplate"), {QStringLiteral("form template"), QStringLiteral("form templates")}},
         {QStringLiteral("tfUser"), {QStringLiteral("user"), QStringLiteral("users")}},
         {QStringLiteral("tfUserRole"), {QStringLiteral("user role"), QStringLiteral("user roles")}},
         {QStringLiteral("search"), {QStringLiteral("saved search"), QStringLiteral("saved searches")}},
-        {QStringLiteral("recentSearch"), {QStringLiteral("recent search"), QStringLiteral("recent searches")}},
+        {QStringLiteral("recentSearch"),
+         {QStringLiteral("recent search"), QStringLiteral("recent searches")}},
         {QStringLiteral("activities"), {QStringLiteral("time activity"), QStringLiteral("time activities")}},
-        {QStringLiteral("financialInstitutions"), {QStringLiteral("financial institution"), QStringLiteral("financial institutions")}},
-        {QStringLiteral("fiAccountSettings"), {QStringLiteral("online banking setting"), QStringLiteral("online banking settings")}},
-        {QStringLiteral("olbTransactions"), {QStringLiteral("downloaded transaction"), QStringLiteral("downloaded transactions")}},
-        {QStringLiteral("olbStatements"), {QStringLiteral("downloaded statement"), QStringLiteral("downloaded statements")}},
-        {QStringLiteral("reconReports"), {QStringLiteral("reconciliation report"), QStringLiteral("reconciliation reports")}},
+        {QStringLiteral("financialInstitutions"),
+         {QStringLiteral("financial institution"), QStringLiteral("financial institutions")}},
+        {QStringLiteral("fiAccountSettings"),
+         {QStringLiteral("online banking setting"), QStringLiteral("online banking settings")}},
+        {QStringLiteral("olbTransactions"),
+         {QStringLiteral("downloaded transaction"), QStringLiteral("downloaded transactions")}},
+        {QStringLiteral("olbStatements"),
+         {QStringLiteral("downloaded statement"), QStringLiteral("downloaded statements")}},
+        {QStringLiteral("reconReports"),
+         {QStringLiteral("reconciliation report"), QStringLiteral("reconciliation reports")}},
         {QStringLiteral("budgets"), {QStringLiteral("budget"), QStringLiteral("budgets")}},
         {QStringLiteral("vehicleTrips"), {QStringLiteral("vehicle trip"), QStringLiteral("vehicle trips")}},
         {QStringLiteral("mileageRates"), {QStringLiteral("mileage rate"), QStringLiteral("mileage rates")}},
-        {QStringLiteral("itemHistories"), {QStringLiteral("item history entry"), QStringLiteral("item history entries")}},
-        {QStringLiteral("fileHistory"), {QStringLiteral("file history entry"), QStringLiteral("file history entries")}},
+        {QStringLiteral("itemHistories"),
+         {QStringLiteral("item history entry"), QStringLiteral("item history entries")}},
+        {QStringLiteral("fileHistory"),
+         {QStringLiteral("file history entry"), QStringLiteral("file history entries")}},
         {QStringLiteral("payeeAlias"), {QStringLiteral("payee alias"), QStringLiteral("payee aliases")}},
     };
     const auto it = words.find(entity);
     if (it != words.end())
         return rows == 1 ? it->first : it->second;
-    return rows == 1 ? QStringLiteral("record of the program's own") : QStringLiteral("records of the program's own");
+    return rows == 1 ? QStringLiteral("record of the program's own")
+                     : QStringLiteral("records of the program's own");
 }
 
 // "3 transactions (numbers 12, 13, 14)": how many rows of a kind, and the numbers of transactions.
@@ -1146,8 +1165,9 @@ QString SalvageReport::keptLog() const {
             numbers << QString::number(n);
         parts << QStringLiteral("%1 (keys %2%3)")
                      .arg(k.entity, keys.join(QStringLiteral(", ")),
-                          numbers.isEmpty() ? QString()
-                                            : QStringLiteral("; numbers ") + numbers.join(QStringLiteral(", ")));
+                          numbers.isEmpty()
+                              ? QString()
+                              : QStringLiteral("; numbers ") + numbers.join(QStringLiteral(", ")));
     }
     return parts.isEmpty() ? QString()
                            : QStringLiteral("Kept as they read from the damaged pages: %1.")

@@ -25,8 +25,7 @@ double firstSecond() {
 }
 double lastSecond() {
     static const double s =
-        dates::toStoreSeconds(QDateTime(QDate(kHighDateFullYear + 1, 1, 1), QTime(0, 0), Qt::UTC)) +
-        86400;
+        dates::toStoreSeconds(QDateTime(QDate(kHighDateFullYear + 1, 1, 1), QTime(0, 0), Qt::UTC)) + 86400;
     return s;
 }
 
@@ -87,17 +86,16 @@ SalvageValues::SalvageValues(const Model& model, const EntityDesc& entity,
             m_rules.push_back(rule);
             continue;
         }
-        const auto p = std::find_if(entity.properties.begin(), entity.properties.end(), [&](const PropertyDesc& d) {
-            return d.isStored() && d.column.toUpper() == name;
-        });
+        const auto p =
+            std::find_if(entity.properties.begin(), entity.properties.end(),
+                         [&](const PropertyDesc& d) { return d.isStored() && d.column.toUpper() == name; });
         if (p == entity.properties.end())
             continue;
         if (p->isToOne()) {
             rule.kind = Kind::Link;
-            const EntityDesc* to =
-                p->destEntity >= 0 && size_t(p->destEntity) < model.entities().size()
-                    ? &model.entities()[size_t(p->destEntity)]
-                    : nullptr;
+            const EntityDesc* to = p->destEntity >= 0 && size_t(p->destEntity) < model.entities().size()
+                                       ? &model.entities()[size_t(p->destEntity)]
+                                       : nullptr;
             m_links.push_back({int(i), to ? to->table : QByteArray()});
             m_rules.push_back(rule);
             continue;

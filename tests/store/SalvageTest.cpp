@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <ostream>
 
@@ -126,6 +127,35 @@ bool changeCellInteger(const QString& path, int page, int cell, int column) {
     });
 }
 
+// Writes `bytes` over the value of column `column` in the record of the cell `cell` of a table leaf, where
+// the value takes as many bytes and is of the storage class `kind` (1 integer, 7 real, 13 text): the
+// record still reads, with a value the damage wrote.
+bool setCellValue(const QString& path, int page, int cell, int column, int kind, const QByteArray& bytes) {
+    using testsupport::damagedpages::varint;
+    return editLeafCell(path, page, cell, [&](unsigned char* at, int n, int m) {
+        unsigned char* record = at + n + m;
+        int h = 0;
+        qint64 offset = qint64(varint(record, &h));
+        unsigned char* type = record + h;
+        static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+        for (int i = 0; i <= column; ++i) {
+            int k = 0;
+            const quint64 t = varint(type, &k);
+            type += k;
+            const qint64 size = t < 12 ? kSizes[t] : qint64(t - 12) / 2;
+            const int of = t >= 1 && t <= 6 ? 1 : t == 7 ? 7 : t >= 13 && t % 2 == 1 ? 13 : 0;
+            if (i == column) {
+                if (of != kind || size != bytes.size())
+                    return false;
+                std::memcpy(record + offset, bytes.constData(), size_t(size));
+                return true;
+            }
+            offset += size;
+        }
+        return false;
+    });
+}
+
 // A digest of every row of a table with its key, for the tables a case does not damage.
 QByteArray digestOf(const QString& path, const QString& table) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -208,7 +238,22 @@ protected:
             it->setValue(u"name", QStringLiteral("Part %1").arg(i));
             it->setValue(u"desc",
                          i == 150 ? longText : QStringLiteral("A part of some kind, number %1").arg(i));
+            it->setValue(u"unitCost", QVariant::fromValue(Decimal(13950 + i, 2)));
             items.push_back(it);
+        }
+        // Tables no index vouches for: a year's budget by account, the file's history, its users.
+        for (int i = 1; i <= 40; ++i) {
+            auto b = c.insert(QStringLiteral("budgets"));
+            b->setValue(u"account", i);
+            b->setValue(u"year", 2026);
+            b->setValue(u"Jan", QStringLiteral("%1.00").arg(i * 100));
+        }
+        for (int i = 1; i <= 3; ++i) {
+            auto h = c.insert(QStringLiteral("fileHistory"));
+            h->setValue(u"version", QStringLiteral("R%1").arg(i));
+            h->setValue(u"explanation", QStringLiteral("Opened by release %1").arg(i));
+            auto u = c.insert(QStringLiteral("tfUser"));
+            u->setValue(u"userID", QStringLiteral("clerk%1").arg(i));
         }
         const QDateTime start(QDate(2026, 1, 5), QTime(12, 0));
         for (int i = 1; i <= 1000; ++i) {
@@ -226,6 +271,8 @@ protected:
                 if (line == 1)
                     t->setValue(u"itemMO", QVariant::fromValue(items[size_t(i % 300)]));
                 t->setValue(u"date", start.addDays(i % 300));
+                // A fraction of a second: the date is written as a real, of eight bytes.
+                t->setValue(u"reconcileDate", start.addDays(i % 300 + 20).addMSecs(250));
                 t->setValue(u"memo", i == 500 && line == 0
                                          ? longText
                                          : QStringLiteral("line %1 of %2").arg(line).arg(i));
@@ -248,7 +295,7 @@ protected:
     void expectSalvaged(const QString& damaged, const QString& undamaged,
                         const std::map<QString, std::map<qint64, QString>>& before,
                         const std::map<QString, qint64>& counters, const QString& table,
-                        const QSet<qint64>& onDamaged) {
+                        const QSet<qint64>& onDamaged, SalvageReport* said = nullptr) {
         const int transNum = int(
             sqlNumber(s_company, "SELECT cid FROM pragma_table_info('ZMASTERS') WHERE name = 'ZTRANSNUM'"));
         const QString salvaged = damaged + QStringLiteral(".salvaged");
@@ -301,6 +348,8 @@ protected:
             EXPECT_EQ(loss->transactionNumbers, numbers);
         }
         EXPECT_LE(report.losses.size(), 1u) << report.lostText().toStdString();
+        if (said)
+            *said = report;
     }
 
     std::map<QString, std::map<qint64, QString>> rowsOfTables(const QString& path) {
@@ -415,6 +464,124 @@ TEST_F(SalvageTest, AGarbledKeyGivesWayToTheRowsAroundIt) {
                                 before.at(table).at(cells[2].rowid).section(u'|', recNum, recNum).toLatin1()),
                   0)
             << "a row whose index says otherwise";
+    }
+}
+
+// The indexes vouch only for their own columns: a row of a damaged page that holds a value its attribute
+// cannot hold gives way and is counted lost. The page's other rows come across, and the report names them
+// as kept from the damaged page as they read, transactions by their numbers.
+TEST_F(SalvageTest, ARowOfADamagedPageHoldingAValueItsAttributeCannotHoldIsLost) {
+    const auto real = [](double v) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        QByteArray b(8, '\0');
+        for (int i = 0; i < 8; ++i)
+            b[i] = char(bits >> (56 - 8 * i));
+        return b;
+    };
+    const struct {
+        const char* what;
+        const char* table;
+        const char* column; // none: only the key of another cell is garbled
+        int kind;
+        QByteArray bytes;
+        const char* kept;
+    } cases[] = {
+        {"an account type outside the types", "ZACCOUNTS", "ZTYPE", 1, QByteArray(1, char(-11)), "accounts"},
+        {"an item's unit cost that is no number", "ZITEMS", "ZUNITCOST", 13, "1?9.5x", "items"},
+        {"a line's reconcile date 10^13 seconds away", "ZTARGS", "ZRECONCILEDATE", 7, real(1e13),
+         "transaction lines"},
+        {"nothing amiss", "ZMASTERS", nullptr, 0, {}, "transactions"},
+    };
+    const int transNum =
+        int(sqlNumber(s_company, "SELECT cid FROM pragma_table_info('ZMASTERS') WHERE name = 'ZTRANSNUM'"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        const QString undamaged = path + QStringLiteral(".undamaged");
+        ASSERT_TRUE(QFile::copy(path, undamaged));
+        std::vector<int> leaves;
+        for (const auto& p : testsupport::damagedpages::tablePages(path, table))
+            if (p.type == "leaf")
+                leaves.push_back(p.page);
+        ASSERT_GT(leaves.size(), 2u);
+        const int leaf = leaves[leaves.size() * 3 / 4];
+        const auto cells =
+            testsupport::damagedpages::leafCells(testsupport::damagedpages::readPages(path), leaf);
+        ASSERT_GT(cells.size(), 3u);
+        const auto before = rowsOfTables(path);
+        // A key above the table's counter makes the page a damaged one.
+        ASSERT_TRUE(setCellKey(path, leaf, 1, 16000));
+        QSet<qint64> lost{cells[1].rowid};
+        if (c.column) {
+            const int column = int(sqlNumber(path, "SELECT cid FROM pragma_table_info('" + table.toLatin1() +
+                                                       "') WHERE name = '" + c.column + "'"));
+            size_t i = 2;
+            while (i < cells.size() && !setCellValue(path, leaf, int(i), column, c.kind, c.bytes))
+                ++i;
+            ASSERT_LT(i, cells.size()) << "no cell holds a value of the size";
+            lost.insert(cells[i].rowid);
+        }
+        SalvageReport report;
+        expectSalvaged(path, undamaged, before, countersOf(undamaged), table, lost, &report);
+        for (qint64 key : lost)
+            EXPECT_EQ(
+                sqlNumber(path + QStringLiteral(".salvaged"), "SELECT count(*) FROM " + table.toLatin1() +
+                                                                  " WHERE Z_PK = " + QByteArray::number(key)),
+                0)
+                << key;
+        QList<qint64> kept, numbers;
+        for (const auto& cell : cells)
+            if (!lost.contains(cell.rowid)) {
+                kept << cell.rowid;
+                if (table == QStringLiteral("ZMASTERS"))
+                    numbers << before.at(table).at(cell.rowid).section(u'|', transNum, transNum).toLongLong();
+            }
+        std::sort(kept.begin(), kept.end());
+        std::sort(numbers.begin(), numbers.end());
+        ASSERT_EQ(report.kept.size(), 1u) << report.lostSentence().toStdString();
+        EXPECT_EQ(report.kept.front().keys, kept);
+        EXPECT_EQ(report.kept.front().transactionNumbers, numbers);
+        EXPECT_TRUE(report.lostSentence().contains(
+            QStringLiteral("Kept as they read from the damaged pages, worth a look: %1 %2")
+                .arg(kept.size())
+                .arg(QLatin1String(c.kept))))
+            << report.lostSentence().toStdString();
+        EXPECT_TRUE(report.keptLog().contains(QString::number(kept.back())))
+            << report.keptLog().toStdString();
+    }
+}
+
+// A damaged page of a table no index vouches for loses its rows and says so in the user's words, never by
+// a name of the file's layout; the key counters' page damaged says nothing, the counters made whole.
+TEST_F(SalvageTest, ATableNoIndexVouchesForSaysItsLossInTheUsersWords) {
+    const struct {
+        const char* table;
+        const char* said;
+    } cases[] = {
+        {"Z_PRIMARYKEY", ""},
+        {"ZBUDGETS", "some budgets"},
+        {"ZFILEHISTORY", "some file history entries"},
+        {"ZTFUSER", "some users"},
+    };
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString path = copyOfCompany(QStringLiteral("unindexed %1").arg(QLatin1String(c.table)));
+        ASSERT_GT(testsupport::rowsOf(path, QString::fromLatin1(c.table)).size(), 1u);
+        ASSERT_FALSE(testsupport::damagePages(path, QString::fromLatin1(c.table), DamageKind::ZeroedLeaf, 1)
+                         .pages.empty());
+        SalvageReport report;
+        expectSalvaged(path, s_company, before, counters, QString(), {}, &report);
+        EXPECT_EQ(report.lostText(), QString::fromLatin1(c.said));
+        const QString sentence = report.lostSentence();
+        EXPECT_FALSE(sentence.contains(QLatin1String(c.table)) || sentence.contains(u'\u201C'))
+            << sentence.toStdString();
+        if (!*c.said) {
+            EXPECT_EQ(sentence, QStringLiteral("Every record could be read from it."));
+        }
     }
 }
 
