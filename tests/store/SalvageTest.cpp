@@ -30,6 +30,9 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 using namespace store;
 using testsupport::DamageKind;
+using testsupport::editLeafCell;
+using testsupport::setCellKey;
+using testsupport::setCellValue;
 
 namespace {
 
@@ -79,26 +82,6 @@ std::map<QString, qint64> countersOf(const QString& path) {
     return out;
 }
 
-// Edits the cell `cell` of table leaf `page` in place: `edit` gets the cell's start and the lengths of its
-// payload size and key varints, and says whether it could make its change.
-template <typename Edit>
-bool editLeafCell(const QString& path, int page, int cell, Edit edit) {
-    using namespace testsupport::damagedpages;
-    const Pages pages = readPages(path);
-    QByteArray bytes = pages.bytes;
-    auto* base = reinterpret_cast<unsigned char*>(bytes.data()) + qint64(page - 1) * pages.pageSize;
-    if (base[0] != 0x0D || cell >= get16(base + 3))
-        return false;
-    unsigned char* at = base + get16(base + 8 + 2 * cell);
-    int n = 0, m = 0;
-    varint(at, &n);
-    varint(at + n, &m);
-    if (!edit(at, n, m))
-        return false;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // Changes the integer value of column `column` in the record of the cell `cell` of a table leaf by one,
 // as the damage may: the record still reads, the value is another.
 bool changeCellInteger(const QString& path, int page, int cell, int column) {
@@ -119,35 +102,6 @@ bool changeCellInteger(const QString& path, int page, int cell, int column) {
                 if (t < 1 || t > 6)
                     return false;
                 record[offset + size - 1] ^= 0x01;
-                return true;
-            }
-            offset += size;
-        }
-        return false;
-    });
-}
-
-// Writes `bytes` over the value of column `column` in the record of the cell `cell` of a table leaf, where
-// the value takes as many bytes and is of the storage class `kind` (1 integer, 7 real, 13 text): the
-// record still reads, with a value the damage wrote.
-bool setCellValue(const QString& path, int page, int cell, int column, int kind, const QByteArray& bytes) {
-    using testsupport::damagedpages::varint;
-    return editLeafCell(path, page, cell, [&](unsigned char* at, int n, int m) {
-        unsigned char* record = at + n + m;
-        int h = 0;
-        qint64 offset = qint64(varint(record, &h));
-        unsigned char* type = record + h;
-        static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
-        for (int i = 0; i <= column; ++i) {
-            int k = 0;
-            const quint64 t = varint(type, &k);
-            type += k;
-            const qint64 size = t < 12 ? kSizes[t] : qint64(t - 12) / 2;
-            const int of = t >= 1 && t <= 6 ? 1 : t == 7 ? 7 : t >= 13 && t % 2 == 1 ? 13 : 0;
-            if (i == column) {
-                if (of != kind || size != bytes.size())
-                    return false;
-                std::memcpy(record + offset, bytes.constData(), size_t(size));
                 return true;
             }
             offset += size;
@@ -184,17 +138,6 @@ QByteArray digestOf(const QString& path, const QString& table) {
     sqlite3_finalize(s);
     sqlite3_close(db);
     return hash.result();
-}
-
-// Sets the key of the cell `cell` of a table leaf to `key`, written in as many bytes as the old key took.
-bool setCellKey(const QString& path, int page, int cell, qint64 key) {
-    return editLeafCell(path, page, cell, [key](unsigned char* at, int n, int m) {
-        if (m > 3 || key >= (qint64(1) << (7 * m)))
-            return false;
-        for (int i = m - 1, shift = 0; i >= 0; --i, shift += 7)
-            at[n + i] = static_cast<unsigned char>(((key >> shift) & 0x7f) | (i < m - 1 ? 0x80 : 0));
-        return true;
-    });
 }
 
 class SalvageTest : public ::testing::Test {
