@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace store {
@@ -98,6 +97,7 @@ struct OldTable {
     int entityColumn = -1;     // Z_ENT
     QSet<qint64> entities;     // the Z_ENT values its rows may have; empty: any
     qint64 counter = kHighest; // the highest key given out, where the counters' row could be read
+    std::shared_ptr<const SalvageValues> values; // what its entity's attributes can hold; none: no entity
 };
 
 struct OldIndex {
@@ -204,7 +204,8 @@ bool Reader::checkedValues(const OldTable& t, const std::vector<Value>& v) const
         if (e.kind != Value::Integer || !t.entities.contains(e.integer))
             return false;
     }
-    return true;
+    // A value no attribute of the row can hold was written by the damage, whatever the page's structure.
+    return !t.values || t.values->holds(v.data());
 }
 
 // A cell's key within its bounds and below the table's counter, its overflow chain on pages of no tree,
@@ -483,7 +484,7 @@ void describeColumns(sqlite3* db, const char* schema, OldTable* t) {
 struct DamagedRows {
     TableCopy* copy = nullptr;
     std::vector<IndexEntries> indexes;
-    std::optional<SalvageValues> values; // none for a table of no entity
+    std::shared_ptr<const SalvageValues> values; // none for a table of no entity
     std::vector<std::pair<qint64, std::vector<Value>>> rows;
 };
 
@@ -672,6 +673,8 @@ void Salvager::readCounters() {
             if (t.name != e->table)
                 continue;
             t.entities.insert(e->number);
+            if (!t.values)
+                t.values = std::make_shared<const SalvageValues>(m_model, *e, t.columns, m_file.encoding());
             const auto it = counters.constFind(e->name.toUtf8());
             if (it != counters.cend()) {
                 t.entities.insert(it->first);
@@ -822,8 +825,7 @@ void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
         m_reader.walkIndex(index.root, 0, &entries, &keys, &seen);
         out->indexes.push_back(std::move(entries));
     }
-    if (const EntityDesc* e = m_model.entity(copy.entity))
-        out->values.emplace(m_model, *e, t.columns, m_file.encoding());
+    out->values = t.values;
     std::vector<Value> values;
     for (const Candidate& c : copy.candidates) {
         if (std::binary_search(copy.kept.begin(), copy.kept.end(), c.rowid) ||
@@ -843,7 +845,7 @@ void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
                        (size_t(column) < values.size() && sameValue(values[size_t(column)], (*it)[i]));
             }
         }
-        if (!named || !same || (out->values && !out->values->holds(values.data()))) {
+        if (!named || !same) {
             ++copy.dropped;
             continue;
         }

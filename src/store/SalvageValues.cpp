@@ -16,6 +16,10 @@ namespace {
 using pagefile::Value;
 
 constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+// The forms of no date besides the distant past: 1/1/1 (as the interchange files give it) and 1/1/4001,
+// the far date written for "never" (a user who has not logged in).
+constexpr double kFirstOfYearOneSeconds = -63113904000.0;
+constexpr double kDistantFutureSeconds = 63113904000.0;
 
 // The dates in use, a day's margin either side for the zone a date was written in.
 double firstSecond() {
@@ -145,9 +149,11 @@ bool SalvageValues::holds(const Rule& rule, const Value& v) const {
     case Kind::Real:
         return v.kind == Value::Integer || (v.kind == Value::Real && std::isfinite(v.real));
     case Kind::Amount: {
-        // The exact text the store writes: a number it can hold, or "NaN" for an empty amount.
+        // The exact text the store writes: a number it can hold, or "NaN" (or nothing) for an empty amount.
         if (v.kind != Value::Text)
             return false;
+        if (v.size == 0)
+            return true;
         if (m_encoding == 1 && Decimal::fromStoreText(QByteArrayView(v.bytes, v.size)))
             return true;
         bool ok = false;
@@ -158,7 +164,8 @@ bool SalvageValues::holds(const Rule& rule, const Value& v) const {
         const double s = v.kind == Value::Integer ? double(v.integer) : v.real;
         if (v.kind != Value::Integer && v.kind != Value::Real)
             return false;
-        return s == dates::kDistantPastSeconds || (s >= firstSecond() && s < lastSecond());
+        return s == dates::kDistantPastSeconds || s == kFirstOfYearOneSeconds || s == kDistantFutureSeconds ||
+               (s >= firstSecond() && s < lastSecond());
     }
     case Kind::Bytes:
         return v.kind == Value::Blob;

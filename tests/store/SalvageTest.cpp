@@ -268,6 +268,9 @@ protected:
                         ++lost;
                         if (name == QStringLiteral("ZMASTERS"))
                             numbers << row.section(u'|', transNum, transNum).toLongLong();
+                    } else {
+                        // Kept from a damaged page: with no value the damage wrote.
+                        EXPECT_EQ(it->second, row) << key << "\n" << it->second.toStdString() << "\n" << row.toStdString();
                     }
                     continue;
                 }
