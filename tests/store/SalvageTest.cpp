@@ -270,7 +270,9 @@ protected:
                             numbers << row.section(u'|', transNum, transNum).toLongLong();
                     } else {
                         // Kept from a damaged page: with no value the damage wrote.
-                        EXPECT_EQ(it->second, row) << key << "\n" << it->second.toStdString() << "\n" << row.toStdString();
+                        EXPECT_EQ(it->second, row) << key << "\n"
+                                                   << it->second.toStdString() << "\n"
+                                                   << row.toStdString();
                     }
                     continue;
                 }
@@ -497,6 +499,71 @@ TEST_F(SalvageTest, ARowOfADamagedPageHoldingAValueItsAttributeCannotHoldIsLost)
         EXPECT_TRUE(report.keptLog().contains(QString::number(kept.back())))
             << report.keptLog().toStdString();
     }
+}
+
+// A line of a damaged page whose indexes vouch for it but whose account the damage took gives way: a
+// damaged page's row is kept only where its links name rows the new file holds.
+TEST_F(SalvageTest, ARowOfADamagedPageWhoseLinkNamesARowLostIsLost) {
+    const QString path = copyOfCompany(QStringLiteral("links"));
+    const auto before = rowsOfTables(path);
+    const auto column = [&](const char* table, const char* name) {
+        return int(sqlNumber(path, "SELECT cid FROM pragma_table_info('" + QByteArray(table) +
+                                       "') WHERE name = '" + name + "'"));
+    };
+    const int account = column("ZTARGS", "ZACCNTMO"), sibling = column("ZTARGS", "ZSIBLINGACCNTMO");
+    const auto pages = testsupport::damagedpages::readPages(path);
+    std::vector<int> lineLeaves;
+    for (const auto& p : testsupport::damagedpages::tablePages(path, QStringLiteral("ZTARGS")))
+        if (p.type == "leaf")
+            lineLeaves.push_back(p.page);
+    const int leaf = lineLeaves[lineLeaves.size() * 3 / 4];
+    const auto cells = testsupport::damagedpages::leafCells(pages, leaf);
+    ASSERT_GT(cells.size(), 3u);
+    const auto accountOf = [&](qint64 line, int at) {
+        return before.at(QStringLiteral("ZTARGS")).at(line).section(u'|', at, at).toLongLong();
+    };
+    // The leaf of accounts that holds the account of the leaf's third line, zeroed.
+    int accountLeaf = 0;
+    QSet<qint64> lostAccounts;
+    for (const auto& p : testsupport::damagedpages::tablePages(path, QStringLiteral("ZACCOUNTS"))) {
+        if (p.type != "leaf")
+            continue;
+        QSet<qint64> held;
+        for (const auto& c : testsupport::damagedpages::leafCells(pages, p.page))
+            held.insert(c.rowid);
+        if (held.contains(accountOf(cells[2].rowid, account))) {
+            accountLeaf = p.page;
+            lostAccounts = held;
+        }
+    }
+    ASSERT_GT(accountLeaf, 1);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(accountLeaf - 1) * pages.pageSize));
+        ASSERT_EQ(f.write(QByteArray(pages.pageSize, '\0')), pages.pageSize);
+    }
+    ASSERT_TRUE(setCellKey(path, leaf, 1, 16001));
+    QSet<qint64> lostLines{cells[1].rowid};
+    for (const auto& c : cells)
+        if (lostAccounts.contains(accountOf(c.rowid, account)) ||
+            lostAccounts.contains(accountOf(c.rowid, sibling)))
+            lostLines.insert(c.rowid);
+    ASSERT_LT(lostLines.size(), qsizetype(cells.size()) - 1) << "every line of the page names a lost account";
+
+    const QString salvaged = path + QStringLiteral(".salvaged");
+    SalvageReport report;
+    Error e;
+    ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                 QString::fromLatin1(kConfiguration), &report, &e))
+        << e.description().toStdString();
+    const auto after = testsupport::rowsOf(salvaged, QStringLiteral("ZTARGS"));
+    for (const auto& c : cells)
+        EXPECT_EQ(after.count(c.rowid), lostLines.contains(c.rowid) ? 0u : 1u) << c.rowid;
+    const auto loss = std::find_if(report.losses.begin(), report.losses.end(),
+                                   [](const SalvageLoss& l) { return l.entity == QStringLiteral("targs"); });
+    ASSERT_NE(loss, report.losses.end()) << report.lostText().toStdString();
+    EXPECT_EQ(loss->rows, lostLines.size());
 }
 
 // A damaged page of a table no index vouches for loses its rows and says so in the user's words, never by
