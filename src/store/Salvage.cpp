@@ -486,6 +486,23 @@ struct DamagedRows {
     std::vector<IndexEntries> indexes;
     std::shared_ptr<const SalvageValues> values; // none for a table of no entity
     std::vector<std::pair<qint64, std::vector<Value>>> rows;
+    std::deque<QByteArray> bytes; // the rows' texts and blobs, held until they are written
+
+    // A row kept to be written once the links are checked: its values' bytes copied, so that they do not
+    // depend on how long the pages they were read from stay in memory.
+    void keep(qint64 rowid, std::vector<Value> values) {
+        QByteArray& held = bytes.emplace_back();
+        for (const Value& v : values)
+            if (v.kind == Value::Text || v.kind == Value::Blob)
+                held.append(v.bytes, v.size);
+        const char* at = held.constData();
+        for (Value& v : values)
+            if (v.kind == Value::Text || v.kind == Value::Blob) {
+                v.bytes = at;
+                at += v.size;
+            }
+        rows.push_back({rowid, std::move(values)});
+    }
 };
 
 struct SchemaRow {
@@ -849,7 +866,7 @@ void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
             ++copy.dropped;
             continue;
         }
-        out->rows.push_back({c.rowid, values});
+        out->keep(c.rowid, values);
     }
     std::sort(out->rows.begin(), out->rows.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
