@@ -332,6 +332,8 @@ bool TFVerify::salvagePages(const store::Error& pages) {
     if (!store::salvageStoreFile(path, salvaged, st->model(), st->options().configuration, &report, &why))
         return failed(why.description() + QLatin1Char(' ') +
                       why.userInfo.value(QStringLiteral("NSDebugDescription")).toString());
+    if (const QString kept = report.keptLog(); !kept.isEmpty())
+        ConsoleLog(QStringLiteral("The salvage of %1: %2").arg(path, kept));
     st.reset();
     if (!QueryCloseSystem(false, false, false)) {
         QFile::remove(salvaged);

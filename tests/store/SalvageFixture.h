@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <ostream>
 
@@ -32,6 +33,8 @@ namespace salvagetest {
 
 using namespace store;
 using testsupport::DamageKind;
+using testsupport::editLeafCell;
+using testsupport::setCellKey;
 
 inline constexpr const char* kConfiguration = "persistentEntities";
 inline constexpr const char* kTables[] = {"ZMASTERS", "ZTARGS", "ZNAMES", "ZITEMS", "ZACCOUNTS"};
@@ -77,26 +80,6 @@ inline std::map<QString, qint64> countersOf(const QString& path) {
     for (const auto& [key, row] : testsupport::rowsOf(path, QStringLiteral("Z_PRIMARYKEY")))
         out[row.section(u'|', 1, 1)] = row.section(u'|', 3, 3).toLongLong();
     return out;
-}
-
-// Edits the cell `cell` of table leaf `page` in place: `edit` gets the cell's start and the lengths of its
-// payload size and key varints, and says whether it could make its change.
-template <typename Edit>
-bool editLeafCell(const QString& path, int page, int cell, Edit edit) {
-    using namespace testsupport::damagedpages;
-    const Pages pages = readPages(path);
-    QByteArray bytes = pages.bytes;
-    auto* base = reinterpret_cast<unsigned char*>(bytes.data()) + qint64(page - 1) * pages.pageSize;
-    if (base[0] != 0x0D || cell >= get16(base + 3))
-        return false;
-    unsigned char* at = base + get16(base + 8 + 2 * cell);
-    int n = 0, m = 0;
-    varint(at, &n);
-    varint(at + n, &m);
-    if (!edit(at, n, m))
-        return false;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // Changes the integer value of column `column` in the record of the cell `cell` of a table leaf by one,
@@ -157,13 +140,6 @@ inline QByteArray digestOf(const QString& path, const QString& table) {
     return hash.result();
 }
 
-// Sets the key of the cell `cell` of a table leaf to `key`, written in as many bytes as the old key took.
-inline bool setCellKey(const QString& path, int page, int cell, qint64 key) {
-    return editLeafCell(path, page, cell, [key](unsigned char* at, int n, int m) {
-        return m <= 3 && key >= 0 && testsupport::damagedpages::putVarint(at + n, m, quint64(key));
-    });
-}
-
 class SalvageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -205,7 +181,22 @@ protected:
             it->setValue(u"name", QStringLiteral("Part %1").arg(i));
             it->setValue(u"desc",
                          i == 150 ? longText : QStringLiteral("A part of some kind, number %1").arg(i));
+            it->setValue(u"unitCost", QVariant::fromValue(Decimal(13950 + i, 2)));
             items.push_back(it);
+        }
+        // Tables no index vouches for: a year's budget by account, the file's history, its users.
+        for (int i = 1; i <= 40; ++i) {
+            auto b = c.insert(QStringLiteral("budgets"));
+            b->setValue(u"account", i);
+            b->setValue(u"year", 2026);
+            b->setValue(u"Jan", QStringLiteral("%1.00").arg(i * 100));
+        }
+        for (int i = 1; i <= 3; ++i) {
+            auto h = c.insert(QStringLiteral("fileHistory"));
+            h->setValue(u"version", QStringLiteral("R%1").arg(i));
+            h->setValue(u"explanation", QStringLiteral("Opened by release %1").arg(i));
+            auto u = c.insert(QStringLiteral("tfUser"));
+            u->setValue(u"userID", QStringLiteral("clerk%1").arg(i));
         }
         const QDateTime start(QDate(2026, 1, 5), QTime(12, 0));
         for (int i = 1; i <= 1000; ++i) {
@@ -223,6 +214,8 @@ protected:
                 if (line == 1)
                     t->setValue(u"itemMO", QVariant::fromValue(items[size_t(i % 300)]));
                 t->setValue(u"date", start.addDays(i % 300));
+                // A fraction of a second: the date is written as a real, of eight bytes.
+                t->setValue(u"reconcileDate", start.addDays(i % 300 + 20).addMSecs(250));
                 t->setValue(u"memo", i == 500 && line == 0
                                          ? longText
                                          : QStringLiteral("line %1 of %2").arg(line).arg(i));
@@ -245,7 +238,7 @@ protected:
     void expectSalvaged(const QString& damaged, const QString& undamaged,
                         const std::map<QString, std::map<qint64, QString>>& before,
                         const std::map<QString, qint64>& counters, const QString& table,
-                        const QSet<qint64>& onDamaged) {
+                        const QSet<qint64>& onDamaged, SalvageReport* said = nullptr) {
         const int transNum = int(
             sqlNumber(s_company, "SELECT cid FROM pragma_table_info('ZMASTERS') WHERE name = 'ZTRANSNUM'"));
         const QString salvaged = damaged + QStringLiteral(".salvaged");
@@ -275,6 +268,11 @@ protected:
                         ++lost;
                         if (name == QStringLiteral("ZMASTERS"))
                             numbers << row.section(u'|', transNum, transNum).toLongLong();
+                    } else {
+                        // Kept from a damaged page: with no value the damage wrote.
+                        EXPECT_EQ(it->second, row) << key << "\n"
+                                                   << it->second.toStdString() << "\n"
+                                                   << row.toStdString();
                     }
                     continue;
                 }
@@ -298,6 +296,8 @@ protected:
             EXPECT_EQ(loss->transactionNumbers, numbers);
         }
         EXPECT_LE(report.losses.size(), 1u) << report.lostText().toStdString();
+        if (said)
+            *said = report;
     }
 
     std::map<QString, std::map<qint64, QString>> rowsOfTables(const QString& path) {

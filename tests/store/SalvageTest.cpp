@@ -11,6 +11,9 @@
 
 using namespace store;
 using testsupport::DamageKind;
+using testsupport::editLeafCell;
+using testsupport::setCellKey;
+using testsupport::setCellValue;
 
 namespace {
 
@@ -113,6 +116,189 @@ TEST_F(SalvageTest, AGarbledKeyGivesWayToTheRowsAroundIt) {
                                 before.at(table).at(cells[2].rowid).section(u'|', recNum, recNum).toLatin1()),
                   0)
             << "a row whose index says otherwise";
+    }
+}
+
+// The indexes vouch only for their own columns: a row of a damaged page that holds a value its attribute
+// cannot hold gives way and is counted lost. The page's other rows come across, and the report names them
+// as kept from the damaged page as they read, transactions by their numbers.
+TEST_F(SalvageTest, ARowOfADamagedPageHoldingAValueItsAttributeCannotHoldIsLost) {
+    const auto real = [](double v) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        QByteArray b(8, '\0');
+        for (int i = 0; i < 8; ++i)
+            b[i] = char(bits >> (56 - 8 * i));
+        return b;
+    };
+    const struct {
+        const char* what;
+        const char* table;
+        const char* column; // none: only the key of another cell is garbled
+        int kind;
+        QByteArray bytes;
+        const char* kept;
+    } cases[] = {
+        {"an account type outside the types", "ZACCOUNTS", "ZTYPE", 1, QByteArray(1, char(-11)), "accounts"},
+        {"an item's unit cost that is no number", "ZITEMS", "ZUNITCOST", 13, "1?9.5x", "items"},
+        {"a line's reconcile date 10^13 seconds away", "ZTARGS", "ZRECONCILEDATE", 7, real(1e13),
+         "transaction lines"},
+        {"nothing amiss", "ZMASTERS", nullptr, 0, {}, "transactions"},
+    };
+    const int transNum =
+        int(sqlNumber(s_company, "SELECT cid FROM pragma_table_info('ZMASTERS') WHERE name = 'ZTRANSNUM'"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        const QString undamaged = path + QStringLiteral(".undamaged");
+        ASSERT_TRUE(QFile::copy(path, undamaged));
+        std::vector<int> leaves;
+        for (const auto& p : testsupport::damagedpages::tablePages(path, table))
+            if (p.type == "leaf")
+                leaves.push_back(p.page);
+        ASSERT_GT(leaves.size(), 2u);
+        const int leaf = leaves[leaves.size() * 3 / 4];
+        const auto cells =
+            testsupport::damagedpages::leafCells(testsupport::damagedpages::readPages(path), leaf);
+        ASSERT_GT(cells.size(), 3u);
+        const auto before = rowsOfTables(path);
+        // A key above the table's counter makes the page a damaged one.
+        ASSERT_TRUE(setCellKey(path, leaf, 1, 16000));
+        QSet<qint64> lost{cells[1].rowid};
+        if (c.column) {
+            const int column = int(sqlNumber(path, "SELECT cid FROM pragma_table_info('" + table.toLatin1() +
+                                                       "') WHERE name = '" + c.column + "'"));
+            size_t i = 2;
+            while (i < cells.size() && !setCellValue(path, leaf, int(i), column, c.kind, c.bytes))
+                ++i;
+            ASSERT_LT(i, cells.size()) << "no cell holds a value of the size";
+            lost.insert(cells[i].rowid);
+        }
+        SalvageReport report;
+        expectSalvaged(path, undamaged, before, countersOf(undamaged), table, lost, &report);
+        for (qint64 key : lost)
+            EXPECT_EQ(
+                sqlNumber(path + QStringLiteral(".salvaged"), "SELECT count(*) FROM " + table.toLatin1() +
+                                                                  " WHERE Z_PK = " + QByteArray::number(key)),
+                0)
+                << key;
+        QList<qint64> kept, numbers;
+        for (const auto& cell : cells)
+            if (!lost.contains(cell.rowid)) {
+                kept << cell.rowid;
+                if (table == QStringLiteral("ZMASTERS"))
+                    numbers << before.at(table).at(cell.rowid).section(u'|', transNum, transNum).toLongLong();
+            }
+        std::sort(kept.begin(), kept.end());
+        std::sort(numbers.begin(), numbers.end());
+        ASSERT_EQ(report.kept.size(), 1u) << report.lostSentence().toStdString();
+        EXPECT_EQ(report.kept.front().keys, kept);
+        EXPECT_EQ(report.kept.front().transactionNumbers, numbers);
+        EXPECT_TRUE(report.lostSentence().contains(
+            QStringLiteral("Kept as they read from the damaged pages, worth a look: %1 %2")
+                .arg(kept.size())
+                .arg(QLatin1String(c.kept))))
+            << report.lostSentence().toStdString();
+        EXPECT_TRUE(report.keptLog().contains(QString::number(kept.back())))
+            << report.keptLog().toStdString();
+    }
+}
+
+// A line of a damaged page whose indexes vouch for it but whose account the damage took gives way: a
+// damaged page's row is kept only where its links name rows the new file holds.
+TEST_F(SalvageTest, ARowOfADamagedPageWhoseLinkNamesARowLostIsLost) {
+    const QString path = copyOfCompany(QStringLiteral("links"));
+    const auto before = rowsOfTables(path);
+    const auto column = [&](const char* table, const char* name) {
+        return int(sqlNumber(path, "SELECT cid FROM pragma_table_info('" + QByteArray(table) +
+                                       "') WHERE name = '" + name + "'"));
+    };
+    const int account = column("ZTARGS", "ZACCNTMO"), sibling = column("ZTARGS", "ZSIBLINGACCNTMO");
+    const auto pages = testsupport::damagedpages::readPages(path);
+    std::vector<int> lineLeaves;
+    for (const auto& p : testsupport::damagedpages::tablePages(path, QStringLiteral("ZTARGS")))
+        if (p.type == "leaf")
+            lineLeaves.push_back(p.page);
+    const int leaf = lineLeaves[lineLeaves.size() * 3 / 4];
+    const auto cells = testsupport::damagedpages::leafCells(pages, leaf);
+    ASSERT_GT(cells.size(), 3u);
+    const auto accountOf = [&](qint64 line, int at) {
+        return before.at(QStringLiteral("ZTARGS")).at(line).section(u'|', at, at).toLongLong();
+    };
+    // The leaf of accounts that holds the account of the leaf's third line, zeroed.
+    int accountLeaf = 0;
+    QSet<qint64> lostAccounts;
+    for (const auto& p : testsupport::damagedpages::tablePages(path, QStringLiteral("ZACCOUNTS"))) {
+        if (p.type != "leaf")
+            continue;
+        QSet<qint64> held;
+        for (const auto& c : testsupport::damagedpages::leafCells(pages, p.page))
+            held.insert(c.rowid);
+        if (held.contains(accountOf(cells[2].rowid, account))) {
+            accountLeaf = p.page;
+            lostAccounts = held;
+        }
+    }
+    ASSERT_GT(accountLeaf, 1);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(accountLeaf - 1) * pages.pageSize));
+        ASSERT_EQ(f.write(QByteArray(pages.pageSize, '\0')), pages.pageSize);
+    }
+    ASSERT_TRUE(setCellKey(path, leaf, 1, 16001));
+    QSet<qint64> lostLines{cells[1].rowid};
+    for (const auto& c : cells)
+        if (lostAccounts.contains(accountOf(c.rowid, account)) ||
+            lostAccounts.contains(accountOf(c.rowid, sibling)))
+            lostLines.insert(c.rowid);
+    ASSERT_LT(lostLines.size(), qsizetype(cells.size()) - 1) << "every line of the page names a lost account";
+
+    const QString salvaged = path + QStringLiteral(".salvaged");
+    SalvageReport report;
+    Error e;
+    ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                 QString::fromLatin1(kConfiguration), &report, &e))
+        << e.description().toStdString();
+    const auto after = testsupport::rowsOf(salvaged, QStringLiteral("ZTARGS"));
+    for (const auto& c : cells)
+        EXPECT_EQ(after.count(c.rowid), lostLines.contains(c.rowid) ? 0u : 1u) << c.rowid;
+    const auto loss = std::find_if(report.losses.begin(), report.losses.end(),
+                                   [](const SalvageLoss& l) { return l.entity == QStringLiteral("targs"); });
+    ASSERT_NE(loss, report.losses.end()) << report.lostText().toStdString();
+    EXPECT_EQ(loss->rows, lostLines.size());
+}
+
+// A damaged page of a table no index vouches for loses its rows and says so in the user's words, never by
+// a name of the file's layout; the key counters' page damaged says nothing, the counters made whole.
+TEST_F(SalvageTest, ATableNoIndexVouchesForSaysItsLossInTheUsersWords) {
+    const struct {
+        const char* table;
+        const char* said;
+    } cases[] = {
+        {"Z_PRIMARYKEY", ""},
+        {"ZBUDGETS", "some budgets"},
+        {"ZFILEHISTORY", "some file history entries"},
+        {"ZTFUSER", "some users"},
+    };
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString path = copyOfCompany(QStringLiteral("unindexed %1").arg(QLatin1String(c.table)));
+        ASSERT_GT(testsupport::rowsOf(path, QString::fromLatin1(c.table)).size(), 1u);
+        ASSERT_FALSE(testsupport::damagePages(path, QString::fromLatin1(c.table), DamageKind::ZeroedLeaf, 1)
+                         .pages.empty());
+        SalvageReport report;
+        expectSalvaged(path, s_company, before, counters, QString(), {}, &report);
+        EXPECT_EQ(report.lostText(), QString::fromLatin1(c.said));
+        const QString sentence = report.lostSentence();
+        EXPECT_FALSE(sentence.contains(QLatin1String(c.table)) || sentence.contains(u'\u201C'))
+            << sentence.toStdString();
+        if (!*c.said) {
+            EXPECT_EQ(sentence, QStringLiteral("Every record could be read from it."));
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -412,6 +413,63 @@ inline std::map<qint64, QString> rowsOf(const QString& file, const QString& tabl
     sqlite3_finalize(s);
     sqlite3_close(db);
     return out;
+}
+
+// Edits the cell `cell` of table leaf `page` in place: `edit` gets the cell's start and the lengths of its
+// payload size and key varints, and says whether it could make its change.
+template <typename Edit>
+inline bool editLeafCell(const QString& path, int page, int cell, Edit edit) {
+    using namespace damagedpages;
+    const Pages pages = readPages(path);
+    QByteArray bytes = pages.bytes;
+    auto* base = reinterpret_cast<unsigned char*>(bytes.data()) + qint64(page - 1) * pages.pageSize;
+    if (base[0] != 0x0D || cell >= get16(base + 3))
+        return false;
+    unsigned char* at = base + get16(base + 8 + 2 * cell);
+    int n = 0, m = 0;
+    varint(at, &n);
+    varint(at + n, &m);
+    if (!edit(at, n, m))
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Sets the key of the cell `cell` of a table leaf to `key`, written in as many bytes as the old key took.
+inline bool setCellKey(const QString& path, int page, int cell, qint64 key) {
+    return editLeafCell(path, page, cell, [key](unsigned char* at, int n, int m) {
+        return m <= 3 && key >= 0 && damagedpages::putVarint(at + n, m, quint64(key));
+    });
+}
+
+// Writes `bytes` over the value of column `column` in the record of the cell `cell` of a table leaf, where
+// the value takes as many bytes and is of the storage class `kind` (1 integer, 7 real, 13 text): the
+// record still reads, with a value the damage wrote.
+inline bool setCellValue(const QString& path, int page, int cell, int column, int kind,
+                         const QByteArray& bytes) {
+    using damagedpages::varint;
+    return editLeafCell(path, page, cell, [&](unsigned char* at, int n, int m) {
+        unsigned char* record = at + n + m;
+        int h = 0;
+        qint64 offset = qint64(varint(record, &h));
+        unsigned char* type = record + h;
+        static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+        for (int i = 0; i <= column; ++i) {
+            int k = 0;
+            const quint64 t = varint(type, &k);
+            type += k;
+            const qint64 size = t < 12 ? kSizes[t] : qint64(t - 12) / 2;
+            const int of = t >= 1 && t <= 6 ? 1 : t == 7 ? 7 : t >= 13 && t % 2 == 1 ? 13 : 0;
+            if (i == column) {
+                if (of != kind || size != bytes.size())
+                    return false;
+                std::memcpy(record + offset, bytes.constData(), size_t(size));
+                return true;
+            }
+            offset += size;
+        }
+        return false;
+    });
 }
 
 } // namespace testsupport
