@@ -5,6 +5,7 @@
 #include "designer/Table.h"
 #include "platform/PropertyList.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace designer {
@@ -218,8 +219,9 @@ public:
 
     void printed(const Placement& p);
     void title(const QString& text);
-    void table(const QStringList& tags);
-    void rule();
+    // `down`: how far the header fields under the addresses push the table and the rule above it.
+    void table(const QStringList& tags, double down);
+    void rule(double down);
     std::vector<PlacedField>& placed() { return m_placed; }
 
 private:
@@ -278,7 +280,7 @@ void LayoutBuilder::title(const QString& text) {
 
 // The item table: its columns edge to edge from the left, the last one filling the table out, as the
 // main program lays them.
-void LayoutBuilder::table(const QStringList& tags) {
+void LayoutBuilder::table(const QStringList& tags, double down) {
     for (const QString& tag : tags) {
         const ColumnDef& c = Column(tag);
         DataField* d = columnField(c);
@@ -292,7 +294,7 @@ void LayoutBuilder::table(const QStringList& tags) {
         const auto at = std::find(now.begin(), now.end(), Column(tags[i]).field);
         t->moveColumn(int(at - now.begin()), i);
     }
-    const QRectF bounds(36, 250, 540, 420);
+    const QRectF bounds(36, 250 + down, 540, 420 - down);
     t->SKTGraphic::setBounds(bounds);
     t->SKTGraphic::setFraming(m_look.boxes);
     t->SKTGraphic::setLineWidth(kLineWidth);
@@ -306,8 +308,8 @@ void LayoutBuilder::table(const QStringList& tags) {
         const double w = i + 1 == t->numberOfColumns() ? bounds.right() - x : c.width;
         SKTTextArea* heading = t->getOneColumnLabel(i);
         SKTTextArea* body = t->getOneColumnBody(i);
-        heading->setBounds(QRectF(x, 250, w, 16));
-        body->setBounds(QRectF(x, 266, w, kMinTextHeight));
+        heading->setBounds(QRectF(x, bounds.top(), w, 16));
+        body->setBounds(QRectF(x, bounds.top() + 16, w, kMinTextHeight));
         StyleArea(*heading, false, 1);
         StyleArea(*body, false, c.rightAligned ? 2 : 0);
         heading->setContents(AttributedText{QString::fromLatin1(c.label), Face(m_look.font, 9)});
@@ -337,38 +339,76 @@ DataField* LayoutBuilder::columnField(const ColumnDef& c) {
     return m_doc.fieldWithNumber(c.field);
 }
 
-void LayoutBuilder::rule() {
+void LayoutBuilder::rule(double down) {
     auto line = std::make_shared<SKTLine>();
-    line->setBounds(QRectF(36, 240, 540, 0));
+    line->setBounds(QRectF(36, 240 + down, 540, 0));
     line->setLineWidth(1);
     m_doc.insertGraphic(line, 0);
 }
 
-void PlaceHeaders(LayoutBuilder& b, const Look& look, const QStringList& tags) {
+// The address boxes: label and data, side by side under the company's block.
+QRectF AddressBox(const QString& tag) {
+    const double left = tag == QLatin1String("shipTo") ? 300 : 36;
+    return QRectF(left, 150, 240, 85);
+}
+
+// The header fields stand two to a row at the top right; a field whose box would meet an address box
+// goes, with those after it, into rows of at most five across the page under the addresses. Answers how
+// far those rows push the table down.
+double PlaceHeaders(LayoutBuilder& b, const Look& look, const QStringList& tags) {
+    constexpr double kRowHeight = 34, kAcrossTop = 244, kAcrossWidth = 540;
+    constexpr int kAcrossPerRow = 5;
+    std::vector<QRectF> addresses;
+    for (const QString& tag : tags)
+        if (Header(tag).address)
+            addresses.push_back(AddressBox(tag));
+    const auto meetsAnAddress = [&addresses](const QRectF& box) {
+        return std::any_of(addresses.begin(), addresses.end(),
+                           [&box](const QRectF& a) { return a.intersects(box); });
+    };
     double x = 380, y = 80;
-    for (const QString& tag : tags) {
-        const HeaderDef& h = Header(tag);
+    QStringList across;
+    // The label across the box's top, the data under it.
+    const auto place = [&](const HeaderDef& h, const QRectF& box) {
         Placement p;
         p.field = h.field;
         p.label = QString::fromLatin1(h.label);
         p.labelBoxed = p.dataBoxed = look.boxes;
-        if (h.address) {
-            const double left = tag == QLatin1String("shipTo") ? 300 : 36;
-            p.labelRect = QRectF(left, 150, 240, kMinTextHeight);
-            p.dataRect = QRectF(left, 165, 240, 70);
+        p.labelRect = QRectF(box.left(), box.top(), box.width(), kMinTextHeight);
+        p.dataRect =
+            QRectF(box.left(), box.top() + kMinTextHeight, box.width(), box.height() - kMinTextHeight);
+        p.dataAlignment = h.rightAligned ? 2 : 0;
+        if (h.address)
             p.labelFill = look.fill;
-        } else {
-            p.labelRect = QRectF(x, y, 98, kMinTextHeight);
-            p.dataRect = QRectF(x, y + kMinTextHeight, 98, 16);
-            p.dataAlignment = h.rightAligned ? 2 : 0;
-            x += 98;
-            if (x > 480) {
-                x = 380;
-                y += 34;
-            }
-        }
         b.printed(p);
+    };
+    for (const QString& tag : tags) {
+        const HeaderDef& h = Header(tag);
+        if (h.address) {
+            place(h, AddressBox(tag));
+            continue;
+        }
+        const QRectF box(x, y, 98, kMinTextHeight + 16);
+        if (!across.isEmpty() || meetsAnAddress(box)) {
+            across << tag;
+            continue;
+        }
+        place(h, box);
+        x += 98;
+        if (x > 480) {
+            x = 380;
+            y += kRowHeight;
+        }
     }
+    const qsizetype perRow = std::min<qsizetype>(across.size(), kAcrossPerRow);
+    for (qsizetype i = 0; i < across.size(); ++i) {
+        const double width = kAcrossWidth / double(perRow);
+        place(Header(across[i]),
+              QRectF(36 + double(i % kAcrossPerRow) * width,
+                     kAcrossTop + double(i / kAcrossPerRow) * kRowHeight, width, kMinTextHeight + 16));
+    }
+    const qsizetype rows = (across.size() + kAcrossPerRow - 1) / kAcrossPerRow;
+    return double(rows) * (kRowHeight + 6);
 }
 
 void PlaceFooter(LayoutBuilder& b, const Look& look, int formType) {
@@ -437,10 +477,10 @@ Built Build(const BuiltInLayout& layout) {
         b.printed(p);
     }
     b.title(Title(layout.formType));
-    PlaceHeaders(b, look, set.headers);
-    b.table(set.columns);
+    const double down = PlaceHeaders(b, look, set.headers);
+    b.table(set.columns, down);
     PlaceFooter(b, look, layout.formType);
-    b.rule();
+    b.rule(down);
     // The entry screen shows the layout's fields and columns.
     std::vector<int32_t> shown;
     for (const QString& tag : set.headers)

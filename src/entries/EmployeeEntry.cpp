@@ -14,6 +14,7 @@
 #include "objects/TFName.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
+#include "records/ListTextLimits.h"
 
 #include <QCoreApplication>
 
@@ -234,6 +235,12 @@ bool TFEmployee::validate(QVariantMap& errors) {
     }
     if (n->initials.trimmed().isEmpty()) {
         errors.insert(tr("An employee's initials cannot be blank."), -10890);
+        return false;
+    }
+    if (n->initials.size() > listlimits::kNameInitials) {
+        errors.insert(
+            tr("An employee's initials can be at most %1 characters.").arg(listlimits::kNameInitials),
+            -10891);
         return false;
     }
     if (const int16_t other = employeeWithInitials(n->initials)) {

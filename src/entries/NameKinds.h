@@ -215,6 +215,7 @@ struct StateWithholdingInputs {
     std::vector<int16_t> statuses; // the filing statuses (0-3) the law has
     QStringList codes;             // the withholding codes it reads in the state setting instead of them
     QString setting;               // what it reads in the state setting otherwise; empty: nothing
+    bool allowances = true;        // whether it reads the employee's allowances
 };
 struct EmpSettingsServices {
     // Why the record's value of the setting is refused; empty when it is acceptable.

@@ -306,6 +306,13 @@ bool CImportLXF::readAll(EdListConnection* connection, QIODevice& file, qint64 s
     }
     if (progress)
         progress->endWorking();
+    // What was cut to fit is said once, whether the import went to its end or not.
+    if (const ImportStorage::TextCuts& cuts = storage.textCuts(); cuts.count > 0) {
+        LxfError cut;
+        cut.raise(kErrTextsCut, kSeverityWarn, false, QString::number(cuts.count), cuts.field,
+                  QString::number(cuts.firstLine));
+        reporter.report(cut);
+    }
     run.keepLowestSubOff = storage.addedAccountWithoutNumber();
     storage_ = nullptr;
     return *result == kImportRead;

@@ -39,6 +39,7 @@ inline constexpr int16_t kErrDateOutOfRange = 23;
 inline constexpr int16_t kErrTooManyColumns = 24;
 inline constexpr int16_t kErrPayrollListFull = 25;
 inline constexpr int16_t kErrLineCut = 26;
+inline constexpr int16_t kErrTextsCut = 27;
 
 // The error of one line.
 struct LxfError {

@@ -23,6 +23,7 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "records/ListTextLimits.h"
 #include "records/SettingsRecords.h"
 #include "records/SpecialAccounts.h"
 #include "reports/axes/Budgets.h"
@@ -167,14 +168,6 @@ DateType LxfDay(const LxfDate* d) {
 
 // ---- Storing
 
-namespace {
-
-QString trimmedCut(const QString& text, int chars) {
-    return EdListCutText(text.trimmed(), chars);
-}
-
-} // namespace
-
 ImportStorage::ImportStorage(EdListConnection* connection, const KeywordTables& tables)
     : connection_(connection), tables_(tables) {}
 
@@ -238,7 +231,17 @@ bool ImportStorage::writeExisting(EdListType* list, int16_t view, int16_t recNum
     return ok;
 }
 
+QString ImportStorage::fitText(const QString& text, int chars, const char* field) {
+    const QString kept = EdListCutText(text, chars);
+    if (kept.size() < text.size() && cuts_.count++ == 0) {
+        cuts_.firstLine = line_;
+        cuts_.field = QString::fromLatin1(field);
+    }
+    return kept;
+}
+
 void ImportStorage::store(const LxfRecord& r, LxfError& e) {
+    line_ = e.lineNumber;
     switch (r.lineType) {
     case 5:
         storeAccount(r, e);
@@ -329,8 +332,8 @@ void ImportStorage::storeAccount(const LxfRecord& r, LxfError& e) {
         addSpecialAccount(r, marker, e);
         return;
     }
-    const QString desc = trimmedCut(GetText(r, 13, 40), kAccntDescChars);
-    const QString number = trimmedCut(GetText(r, 14, 40), kAccntNumberChars);
+    const QString desc = fitText(GetText(r, 13, 40).trimmed(), kAccntDescChars, "description");
+    const QString number = fitText(GetText(r, 14, 40).trimmed(), kAccntNumberChars, "account number");
     const int16_t taxLine = int16_t(GetNumber(r, 108, kValueShort, 0));
     AccntsEdList* list = gpAccntList();
     const int16_t found = existing(list, 0, fullName);
@@ -375,8 +378,8 @@ int16_t ImportStorage::addSpecialAccount(const LxfRecord& r, int marker, LxfErro
     AccntsEdList* list = gpAccntList();
     Accnt a = *static_cast<Accnt*>(list->GetElement(int16_t(rec), connection_));
     a.name = EdListCutText(EdListGetUnqualifiedName(GetText(r, 9, 300)), kAccntNameChars);
-    a.desc = trimmedCut(GetText(r, 13, 40), kAccntDescChars);
-    a.number = trimmedCut(GetText(r, 14, 40), kAccntNumberChars);
+    a.desc = fitText(GetText(r, 13, 40).trimmed(), kAccntDescChars, "description");
+    a.number = fitText(GetText(r, 14, 40).trimmed(), kAccntNumberChars, "account number");
     a.taxLineID = int16_t(GetNumber(r, 108, kValueShort, 0));
     return writeExisting(list, 0, int16_t(rec), a, e) ? int16_t(rec) : int16_t(0);
 }
@@ -400,45 +403,47 @@ int16_t ImportStorage::findOrAddAccount(const QString& fullName, int imat, LxfEr
 
 namespace {
 
-Name nameFromRecord(const LxfRecord& r, int readerKind, const QString& fullName) {
+Name nameFromRecord(ImportStorage& s, const LxfRecord& r, int readerKind, const QString& fullName) {
+    using namespace listlimits;
     const int16_t kind = int16_t(readerKind - 1);
     Name n(kind);
     n.name = EdListGetUnqualifiedName(fullName);
-    n.first = EdListCutText(GetText(r, 103, 50).trimmed(), 25);
-    n.mi = EdListCutText(GetText(r, 104, 50).trimmed(), 5);
-    n.last = EdListCutText(GetText(r, 105, 50).trimmed(), 25);
+    n.first = s.fitText(GetText(r, 103, 50).trimmed(), kNameFirst, "first name");
+    n.mi = s.fitText(GetText(r, 104, 50).trimmed(), kNameMiddle, "middle initial");
+    n.last = s.fitText(GetText(r, 105, 50).trimmed(), kNameLast, "last name");
     const uint16_t addrBase = kind == kNameVendor || kind == kNameEmployee ? 40 : 63;
     for (int i = 0; i < 5; ++i) {
-        n.addr[i] = EdListCutText(GetText(r, uint16_t(addrBase + i), 50).trimmed(), 41);
+        n.addr[i] = s.fitText(GetText(r, uint16_t(addrBase + i), 50).trimmed(), kNameAddressLine, "address");
         if (kind == kNameCustomer)
-            n.shipTo[i] = EdListCutText(GetText(r, uint16_t(68 + i), 50).trimmed(), 41);
+            n.shipTo[i] =
+                s.fitText(GetText(r, uint16_t(68 + i), 50).trimmed(), kNameAddressLine, "ship-to address");
     }
-    n.tel1 = EdListCutText(GetText(r, 76, 30).trimmed(), 21);
-    n.tel2 = EdListCutText(GetText(r, 77, 30).trimmed(), 21);
-    n.faxNum = EdListCutText(GetText(r, 78, 30).trimmed(), 21);
-    n.contact1 = EdListCutText(GetText(r, 73, 30).trimmed(), 41);
-    n.contact2 = EdListCutText(GetText(r, 74, 30).trimmed(), 41);
-    n.initials = EdListCutText(GetText(r, 82, 4).trimmed(), 3);
-    n.taxID = EdListCutText(GetText(r, kind == kNameEmployee ? 83 : 79, 20).trimmed(), 15);
-    n.resaleNum = EdListCutText(GetText(r, 80, 20).trimmed(), 15);
-    n.nameOnCheck = EdListCutText(GetText(r, 93, 50).trimmed(), 41);
-    n.noteOrAccNum = EdListCutText(GetText(r, 21, 200).trimmed(), 99);
-    n.email = EdListCutText(GetText(r, 167, 200).trimmed(), 200);
-    n.salutation = EdListCutText(GetText(r, 110, 20).trimmed(), 15);
-    n.companyName = EdListCutText(GetText(r, 111, 50).trimmed(), 59);
+    n.tel1 = s.fitText(GetText(r, 76, 30).trimmed(), kNamePhone, "phone number");
+    n.tel2 = s.fitText(GetText(r, 77, 30).trimmed(), kNamePhone, "phone number");
+    n.faxNum = s.fitText(GetText(r, 78, 30).trimmed(), kNamePhone, "fax number");
+    n.contact1 = s.fitText(GetText(r, 73, 30).trimmed(), kNameContact, "contact");
+    n.contact2 = s.fitText(GetText(r, 74, 30).trimmed(), kNameContact, "contact");
+    n.initials = s.fitText(GetText(r, 82, 4).trimmed(), kNameInitials, "initials");
+    n.taxID = s.fitText(GetText(r, kind == kNameEmployee ? 83 : 79, 20).trimmed(), kNameTaxID, "tax ID");
+    n.resaleNum = s.fitText(GetText(r, 80, 20).trimmed(), kNameResaleNumber, "resale number");
+    n.nameOnCheck = s.fitText(GetText(r, 93, 50).trimmed(), 41, "name on checks");
+    n.noteOrAccNum = s.fitText(GetText(r, 21, 200).trimmed(), 99, "account number");
+    n.email = s.fitText(GetText(r, 167, 200).trimmed(), 200, "e-mail address");
+    n.salutation = s.fitText(GetText(r, 110, 20).trimmed(), 15, "salutation");
+    n.companyName = s.fitText(GetText(r, 111, 50).trimmed(), 59, "company name");
     const uint16_t customBase = kind == kNameCustomer ? 112 : kind == kNameVendor ? 127 : 142;
     if (kind != kNameOther)
         for (int i = 0; i < 15; ++i)
-            n.customField[i] = GetText(r, uint16_t(customBase + i), 40);
+            n.customField[i] = s.fitText(GetText(r, uint16_t(customBase + i), 40), 30, "custom field");
     if (const LxfField* f = FindField(r, 15, kValueMoney))
         n.creditLimit = RecordAmounts::make(f->amount);
     n.taxable = GetNumber(r, 16, kValueFlag, 0) != 0;
     n.is1099Vendor = kind == kNameVendor && GetNumber(r, 162, kValueFlag, 0) != 0;
     if (kind == kNameEmployee)
         n.isHidden = GetNumber(r, 166, kValueFlag, 0) != 0;
-    n.note = GetText(r, 22, 4095);
+    n.note = s.fitText(GetText(r, 22, 4095), kNameNote, "note");
     if (kind == kNameCustomer) {
-        n.jobDescription = EdListCutText(GetText(r, 168, 200).trimmed(), 200);
+        n.jobDescription = s.fitText(GetText(r, 168, 200).trimmed(), 200, "job description");
         n.jobStatus = int16_t(GetNumber(r, 170, kValueShort, 0));
         n.jobStart = LxfDay(GetDate(r, 171));
         n.jobProjectedEnd = LxfDay(GetDate(r, 172));
@@ -459,7 +464,7 @@ void ImportStorage::storeName(const LxfRecord& r, int readerKind, LxfError& e) {
     if (fullName.isEmpty())
         return;
     EdListType* list = EdListTypeToList(kNamesListID);
-    Name n = nameFromRecord(r, readerKind, fullName);
+    Name n = nameFromRecord(*this, r, readerKind, fullName);
     // The lists a name refers to.
     n.terms = findOrAddTerms(GetText(r, 45, 31), e);
     if (readerKind == 1) {
@@ -552,7 +557,7 @@ void fillItem(ImportStorage& s, Item& i, const LxfRecord& r, int imit, LxfError&
     i.paymentMethod = s.findOrAddPayMethod(GetText(r, 62, 40), e);
     i.taxAgency = s.findOrAddName(GetText(r, 60, 300), 2, e);
     i.prefVendor = s.findOrAddName(GetText(r, 101, 300), 2, e);
-    i.taxDistrict = EdListCutText(GetText(r, 61, 40).trimmed(), 31);
+    i.taxDistrict = s.fitText(GetText(r, 61, 40).trimmed(), listlimits::kItemTaxDistrict, "tax district");
     i.salesPrice = RecordAmounts::make(GetAmount(r, 59));
     i.unitCost = RecordAmounts::make(GetAmount(r, 100));
     i.taxable = GetNumber(r, 16, kValueFlag, 0) != 0;
@@ -563,7 +568,7 @@ void fillItem(ImportStorage& s, Item& i, const LxfRecord& r, int imit, LxfError&
         i.reorderPoint = ConvertAmount(f->raw, true);
     i.depositType = int16_t(GetNumber(r, 163, kValueShort, 0));
     for (int k = 0; k < 5; ++k)
-        i.custFieldData[k] = EdListCutText(GetText(r, uint16_t(157 + k), 40).trimmed(), 31);
+        i.custFieldData[k] = s.fitText(GetText(r, uint16_t(157 + k), 40).trimmed(), 31, "custom field");
 }
 
 } // namespace
@@ -587,7 +592,7 @@ void ImportStorage::storeItem(const LxfRecord& r, LxfError& e) {
         group_.desc = GetText(r, 177, 200, imit);
         group_.printSubs = GetNumber(r, 39, kValueFlag, 0) != 0;
         for (int k = 0; k < 5; ++k)
-            group_.custom[k] = EdListCutText(GetText(r, uint16_t(157 + k), 40).trimmed(), 31);
+            group_.custom[k] = fitText(GetText(r, uint16_t(157 + k), 40).trimmed(), 31, "custom field");
         return;
     }
     int16_t rec = found;
@@ -825,7 +830,7 @@ void ImportStorage::storeVehicle(const LxfRecord& r, LxfError& e) {
         return;
     Vehicle v;
     v.vehicleName = name;
-    v.vehicleDesc = EdListCutText(GetText(r, 175, 300).trimmed(), 255);
+    v.vehicleDesc = fitText(GetText(r, 175, 300).trimmed(), 255, "description");
     v.isHidden = GetNumber(r, 176, kValueFlag, 0) != 0;
     writeNew(list, 0, v, name, e);
 }
@@ -863,9 +868,9 @@ void ImportStorage::openTransaction(const LxfRecord& r, LxfError& e) {
     if (view == 4 || view == 5 || view == 6 || view == 8)
         l0.clas = findOrAddClass(GetText(r, 28, 300), e);
     l0.amount = GetAmount(r, 24);
-    l0.document = EdListCutText(GetText(r, 36, 20), 11);
+    l0.document = fitText(GetText(r, 36, 20), 11, "number");
     l0.documentNum = int32_t(ConvertInteger(l0.document.toLatin1(), 0, std::numeric_limits<int32_t>::max()));
-    l0.memo = EdListCutText(GetText(r, 37, 150), 99);
+    l0.memo = fitText(GetText(r, 37, 150), 99, "memo");
     const int64_t cleared = GetNumber(r, 38, kValueCleared, 4);
     l0.cleared = uint8_t(cleared == 3 ? 1 : cleared == 1 ? 2 : 0);
     l0.toPrint = GetNumber(r, 39, kValueFlag, 0) != 0;
@@ -875,17 +880,17 @@ void ImportStorage::openTransaction(const LxfRecord& r, LxfError& e) {
     l0.noPost = view == 17;
     l0.isDiscount = GetNumber(r, 92, kValueExtra, 1) == 12;
     for (int i = 0; i < 5; ++i) {
-        t.addr[size_t(i)] = EdListCutText(GetText(r, uint16_t(40 + i), 50), 41);
-        t.shipTo[size_t(i)] = EdListCutText(GetText(r, uint16_t(68 + i), 50), 41);
+        t.addr[size_t(i)] = fitText(GetText(r, uint16_t(40 + i), 50), 41, "address");
+        t.shipTo[size_t(i)] = fitText(GetText(r, uint16_t(68 + i), 50), 41, "ship-to address");
     }
     t.terms = findOrAddTerms(GetText(r, 45, 31), e);
     t.via = findOrAddShip(GetText(r, 49, 20), e);
     if (const LxfDate* ship = GetDate(r, 50))
         t.shipDate = LxfDay(ship);
     t.rep = findOrAddName(GetText(r, 51, 300), 3, e);
-    t.fob = EdListCutText(GetText(r, 46, 20), 13);
-    t.refDoc = EdListCutText(GetText(r, 53, 20), 19);
-    t.invTitle = EdListCutText(GetText(r, 47, 30), 19);
+    t.fob = fitText(GetText(r, 46, 20), 13, "FOB");
+    t.refDoc = fitText(GetText(r, 53, 20), 19, "reference number");
+    t.invTitle = fitText(GetText(r, 47, 30), 19, "form title");
     t.dunningMemo = findOrAddMemo(GetText(r, 48, 150), e);
 }
 
@@ -907,8 +912,8 @@ void ImportStorage::addSplit(const LxfRecord& r, LxfError& e) {
     l.name = findOrAddName(GetText(r, 9, 300), account && account->type == kAccntAR ? 1 : 2, e);
     l.clas = findOrAddClass(GetText(r, 28, 300), e);
     l.amount = GetAmount(r, 24);
-    l.document = EdListCutText(GetText(r, 36, 20), 11);
-    l.memo = EdListCutText(GetText(r, 37, 150), 99);
+    l.document = fitText(GetText(r, 36, 20), 11, "number");
+    l.memo = fitText(GetText(r, 37, 150), 99, "memo");
     const int64_t cleared = GetNumber(r, 38, kValueCleared, 4);
     l.cleared = uint8_t(cleared == 3 ? 1 : cleared == 1 ? 2 : 0);
     l.noPost = edit_->view == 17;

@@ -52,6 +52,15 @@ public:
 
     // Stores one record of a stored line type; errors go to `error`.
     void store(const LxfRecord& record, LxfError& error);
+    // A text of the record being stored, cut to the characters the company keeps of the field; a cut is
+    // counted, and the first one's field (the user's words) and line kept, for the import to say so.
+    QString fitText(const QString& text, int chars, const char* field);
+    struct TextCuts {
+        int count = 0;
+        uint32_t firstLine = 0;
+        QString field;
+    };
+    const TextCuts& textCuts() const { return cuts_; }
     // Whether an account without a number was added (the preference that hides parents stays off).
     bool addedAccountWithoutNumber() const { return addedUnnumbered_; }
 
@@ -106,6 +115,8 @@ private:
 
     EdListConnection* connection_;
     const KeywordTables& tables_;
+    TextCuts cuts_;
+    uint32_t line_ = 0;            // of the record being stored
     QHash<QString, int16_t> made_; // "list/view/full name" of the entries this import made
     bool addedUnnumbered_ = false;
     QHash<QString, int16_t> madePayItems_; // "special/case-folded name" of the payroll items made

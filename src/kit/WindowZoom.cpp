@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 #include <utility>
 
@@ -64,18 +65,43 @@ bool WindowZoomer::eventFilter(QObject* watched, QEvent* event) {
         watchSubWindow();
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool mine = widget && (watched == window_ || watched == watchedFrame_);
-    if (mine && event->type() == QEvent::WindowStateChange && widget->isMaximized() && !queued_) {
-        queued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, maximized = QPointer<QWidget>(widget)] {
-                queued_ = false;
+    if (!mine || event->type() != QEvent::WindowStateChange)
+        return QObject::eventFilter(watched, event);
+    // A sub-window never lays itself out maximized: doing so hides and shows it again, which moves the
+    // keyboard out of the field being edited and back. Its state is put back at once and the zoom follows.
+    // One coming back from minimized is laid out by its sub-window first, as before.
+    if (watched == watchedFrame_) {
+        if (restoring_)
+            return true;
+        const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        const bool fromPlain = !(was & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        if (widget->isMaximized() && fromPlain) {
+            restoring_ = true;
+            widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
+            restoring_ = false;
+            queueZoom(nullptr);
+            return true;
+        }
+    }
+    if (widget->isMaximized())
+        queueZoom(widget);
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowZoomer::queueZoom(QWidget* maximized) {
+    if (queued_)
+        return;
+    queued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, maximized = QPointer<QWidget>(maximized), wasMaximized = maximized != nullptr] {
+            queued_ = false;
+            if (wasMaximized) {
                 if (!maximized || !maximized->isMaximized())
                     return;
                 maximized->showNormal();
-                zoom();
-            },
-            Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
+            }
+            zoom();
+        },
+        Qt::QueuedConnection);
 }

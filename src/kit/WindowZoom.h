@@ -28,8 +28,11 @@ protected:
 
 private:
     void watchSubWindow();
+    // Zooms once control is back in the event loop; a maximized top-level window is made normal first.
+    void queueZoom(QWidget* maximized);
     QPointer<QWidget> window_;
     QPointer<QObject> watchedFrame_;
     QRect unzoomed_;
     bool queued_ = false;
+    bool restoring_ = false;
 };

@@ -17,6 +17,7 @@
 #include "lists/engine/EdListDocument.h"
 #include "lists/engine/EdListStore.h"
 #include "lists/engine/EdListTypes.h"
+#include "maintenance/VerifyChanges.h"
 #include "maintenance/VerifySql.h"
 #include "store/Context.h"
 #include "store/Model.h"
@@ -206,7 +207,9 @@ QString TFVerify::CheckRebuiltCopy() {
     if (!m_connection || !m_commitFailure.isEmpty() || !doc || !doc->store() || doc->store()->writesBlocked())
         return QStringLiteral("The rebuild's checks could not mend it. ") + again;
     noteRebuildInHistory(kRebuildHistoryEntry, QString());
-    const QString removed = before ? removedSince(*before) : QString();
+    QString removed = before ? removedSince(*before) : QString();
+    if (const QString changed = changedText(); !changed.isEmpty())
+        removed += (removed.isEmpty() ? QString() : QStringLiteral(" ")) + changed;
     const QString done =
         (removed.isEmpty() ? QString() : removed + QLatin1Char(' ')) + GetIndNSString(5100, 22);
     return clean ? done
@@ -329,6 +332,8 @@ bool TFVerify::salvagePages(const store::Error& pages) {
     if (!store::salvageStoreFile(path, salvaged, st->model(), st->options().configuration, &report, &why))
         return failed(why.description() + QLatin1Char(' ') +
                       why.userInfo.value(QStringLiteral("NSDebugDescription")).toString());
+    if (const QString kept = report.keptLog(); !kept.isEmpty())
+        ConsoleLog(QStringLiteral("The salvage of %1: %2").arg(path, kept));
     st.reset();
     if (!QueryCloseSystem(false, false, false)) {
         QFile::remove(salvaged);
@@ -507,6 +512,8 @@ bool TFVerify::checkRecords(bool fix, bool quiet, const QString& titleKey) {
     }
     if (fix && m_salvage) {
         m_removedByChecks = m_beforeChecks ? removedSince(*m_beforeChecks) : QString();
+        if (const QString changed = changedText(); !changed.isEmpty())
+            m_removedByChecks += (m_removedByChecks.isEmpty() ? QString() : QStringLiteral(" ")) + changed;
         showSalvage();
     }
     if (TFWorking::hasSharedInstance())
@@ -528,7 +535,12 @@ void TFVerify::showOutcome(bool fix, bool quiet, bool* problem) {
     if (quiet && (fix || !*problem))
         return;
     if (fix) {
-        TFInfoMsg(22);
+        // What the checks changed in the rows they kept is said; after a salvage, in its own message.
+        const QString changed = m_pagesSalvaged ? QString() : changedText();
+        if (changed.isEmpty())
+            TFInfoMsg(22);
+        else
+            TFInfoMsg(GetIndNSString(5100, 22) + QLatin1Char(' ') + changed);
         *problem = false;
     } else if (*problem) {
         TFWarnMsg(171);
@@ -556,6 +568,7 @@ bool TFVerify::endStoreTransaction(bool fix) {
 
 bool TFVerify::runChecks(bool fix) {
     m_totals.reset();
+    m_changes = fix ? std::make_shared<Changes>() : nullptr;
     m_memorizedChanged = false;
     // Damage in the pages gives up what a rebuild's checks would mend: the rest need not run.
     auto skip = [this, fix] { return UserAborted() || (fix && pagesFoundDamaged()); };

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,7 @@ class TFCoreDataAccess;
 } // namespace store
 
 class BalType;
+class Item;
 class FTimeActivityFType;
 class VehicleTrip;
 class TFCompanyFileDoc;
@@ -80,8 +82,13 @@ public:
     bool FindBrokenRelationships(bool fix);
     bool RepairTargetsBeforeItems(bool fix);
     bool VerifyNames(bool fix);
+    // Counts the texts a rebuild cut on one name (the rule's log line, the length kept) for the message.
+    void noteNameTextsCut(const std::map<int16_t, int>& cut);
     bool VerifyAccnts(bool fix);
     bool VerifyItems(bool fix);
+    // The accounts the relationship check cut from the item (key `pk`) given the special account of their
+    // kind; true when one was given.
+    bool giveItemAccounts(Item& item, qint64 pk);
     bool inventoryHistoryIsSound(int16_t item, bool fix);
     bool VerifyPayItems(bool fix);
     bool VerifyProjs(bool fix);
@@ -127,6 +134,11 @@ public:
     // What a rebuild's salvage of damaged pages could not give; none when the file needed none.
     const std::optional<store::SalvageReport>& salvage() const { return m_salvage; }
 
+    // What the last rebuild's checks changed in the rows they kept (lines and items given an account for
+    // the one they lost, payees cleared, balancing lines, texts cut), in a sentence; empty for nothing.
+    QString changedText() const;
+    struct Changes;
+
 private:
     // The checks of one run, with the check of the file's pages beside them where it was not done before.
     bool checkRecords(bool fix, bool quiet, const QString& titleKey);
@@ -169,6 +181,7 @@ private:
     QString m_damagedAside;
     std::shared_ptr<RowsHeld> m_beforeChecks; // what the salvaged file held before its checks ran
     QString m_removedByChecks;
+    std::shared_ptr<Changes> m_changes; // the last rebuild's, from its relationship check on
     bool m_pagesSalvaged = false; // the rebuild salvaged the pages before its checks
     std::unique_ptr<PageCheck> m_pageCheck;
     std::optional<store::Error> m_pageDamage; // found by a rebuild's page check: the file is salvaged

@@ -8,6 +8,7 @@
 #include "core/values/BalType.h"
 #include "core/values/StoredAmount.h"
 #include "maintenance/Verify.h"
+#include "maintenance/VerifyChanges.h"
 #include "maintenance/VerifySql.h"
 #include "records/RecordEntity.h"
 #include "records/SpecialAccounts.h"
@@ -47,6 +48,7 @@ store::Decimal decimalOf(sqlite3_stmt* s, int i, bool* none = nullptr) {
 
 struct ChainLine {
     uint32_t recNum = 0;
+    qint64 pk = 0;
     uint32_t master = 0; // record number of the header it names; 0 for none
     uint32_t next = 0;
     DateType date;
@@ -64,6 +66,7 @@ struct ChainLine {
     int16_t view = 0;
     int16_t clas = 0;
     bool noPost = false;
+    bool isBeginBal = false;
     // What the references name: an entry marked deleted, the account's kind, the name's type.
     bool accntDeleted = false, nameDeleted = false, itemDeleted = false, payMethDeleted = false;
     bool classMissing = false;
@@ -263,7 +266,7 @@ std::vector<ChainLine> readLines(store::Store& st) {
         j.property(a, accnt, "type") + ", " + j.property(a, accnt, "special") + ", " +
         j.property(n, name, "type", "-1") + ", " + columnOr(t, "isDiscount") + ", " +
         columnOr(t, "isDeposited") + ", " + columnOr(t, "cleared") + ", t.Z_PK" + ", " +
-        payrollColumns(st, t);
+        payrollColumns(st, t) + ", " + columnOr(t, "isBeginBal");
     const QByteArray sql = "SELECT " + columns + " FROM " + t.table() + " t" + j.clauses() + " ORDER BY 1";
     store::Error error;
     store::Store::Stmt s = st.prepare(sql, &error);
@@ -303,9 +306,11 @@ std::vector<ChainLine> readLines(store::Store& st) {
         l.isDiscount = sqlite3_column_int(r, 24) != 0;
         l.isDeposited = sqlite3_column_int(r, 25) != 0;
         l.cleared = int16_t(sqlite3_column_int(r, 26));
-        l.ownLink = ownLinks.contains({sqlite3_column_int64(r, 27), sqlite3_column_int64(r, 1)});
+        l.pk = sqlite3_column_int64(r, 27);
+        l.ownLink = ownLinks.contains({l.pk, sqlite3_column_int64(r, 1)});
         l.depositLink = depositLinked.contains(l.master);
         readPayroll(r, 28, l);
+        l.isBeginBal = sqlite3_column_int(r, 36) != 0;
         lines.push_back(l);
     }
     return lines;
@@ -343,6 +348,35 @@ struct TFVerify::ChainWalk {
     QHash<uint32_t, size_t> byRecNum;
     Target probe; // only its item is set, for the balance rule
     bool found = false;
+    int16_t sourceAccnt = 0;           // the source line's account once mended
+    bool sourceMoved = false;          // and whether this rebuild gave it
+    int32_t uncategorized[2] = {0, 0}; // income, expenses: found once they are needed
+
+    // A line whose account the relationship check cut had one; otherwise, as the recording asks, a line
+    // whose amount counts in the transaction's balance names one.
+    bool lostAccount(const ChainLine& l) {
+        if (l.accnt != 0)
+            return false;
+        if (v.m_changes && v.m_changes->wasCut("targs", "accntMO", l.pk))
+            return true;
+        if (l.amountNone || l.amount.isZero() || l.noPost || l.isBeginBal)
+            return false;
+        probe.item = l.item;
+        return ItemAffectsTransBalance(v.connection(), probe);
+    }
+    // The special account a balancing line of this amount takes.
+    int16_t uncategorizedFor(const store::Decimal& amount) {
+        const bool income = amount.isNegative();
+        int32_t& a = uncategorized[income ? 0 : 1];
+        if (a <= 0)
+            a = FindSpecialAccnt(v.connection(),
+                                 income ? kSpecialUncategorizedIncome : kSpecialUncategorizedExpense, true);
+        return int16_t(std::max(a, 0));
+    }
+    // The line's account once a rebuild has mended it.
+    int16_t accountAfter(const ChainLine& l) {
+        return fix && lostAccount(l) ? uncategorizedFor(l.amount) : l.accnt;
+    }
 
     ChainLine* line(uint32_t recNum) {
         auto it = byRecNum.find(recNum);
@@ -353,9 +387,10 @@ struct TFVerify::ChainWalk {
         bool header = false, date = false, paid = false, selfLoop = false;
         bool clearName = false, clearPayMeth = false, toUncategorized = false;
         bool unpaid = false, undeposited = false, cleared = false;
+        int16_t accnt = 0, siblingAccnt = 0; // given for the one the line lost
         bool any() const {
             return header || date || paid || selfLoop || clearName || clearPayMeth || toUncategorized ||
-                   unpaid || undeposited || cleared;
+                   unpaid || undeposited || cleared || accnt != 0 || siblingAccnt != 0;
         }
     };
     // Mends one line in the run's store transaction.
@@ -395,9 +430,15 @@ struct TFVerify::ChainWalk {
         if (m.toUncategorized)
             if (const int32_t a = FindSpecialAccnt(v.connection(), kSpecialUncategorizedExpense, true); a > 0)
                 t.accnt = int16_t(a);
-        TargWrite(v.connection(), l.recNum, t);
+        if (m.accnt != 0 && t.accnt == 0)
+            t.accnt = m.accnt;
+        if (m.siblingAccnt != 0 && t.siblingAccnt == 0)
+            t.siblingAccnt = m.siblingAccnt;
+        if (TargWrite(v.connection(), l.recNum, t) && m.accnt != 0 && t.accnt == m.accnt && v.m_changes)
+            ++v.m_changes->linesMoved[m.accnt];
     }
     bool checkReferences(const ChainLine& l, Mend& m, bool* corrected);
+    bool checkAccounts(const ChainLine& l, Mend& m, bool* corrected);
     bool checkPaidAndDeposited(const ChainHeader& h, const ChainLine& l, Mend& m, bool* corrected);
     // The open pair of a paycheck: the major line's figures, which its minor line negates.
     struct PayPair {
@@ -411,6 +452,37 @@ struct TFVerify::ChainWalk {
     void balanceMissingLine(const ChainHeader& h, uint32_t missing, const store::Decimal& total);
     void walk(const ChainHeader& h);
 };
+
+// The line names an account when its amount counts. A rebuild gives a line that lost its account the
+// account a balancing line of its amount takes, so that its amount stays on the books; and a line whose
+// sibling account was lost, or is the one just given, the account its transaction names there (the source
+// line's; for the source line, the next line's).
+bool TFVerify::ChainWalk::checkAccounts(const ChainLine& l, Mend& m, bool* corrected) {
+    bool found = false;
+    const int32_t r = int32_t(l.recNum);
+    if (lostAccount(l)) {
+        DebugRPrint(8000, 11, r, int32_t(0));
+        found = true;
+        if (fix && (m.accnt = uncategorizedFor(l.amount)) != 0)
+            *corrected = true;
+    }
+    if (l.isSource) {
+        sourceAccnt = m.accnt != 0 ? m.accnt : l.accnt;
+        sourceMoved = m.accnt != 0;
+    }
+    if (!fix || l.siblingAccnt != 0)
+        return found;
+    const ChainLine* next = l.isSource && l.next != 0 && l.next != l.recNum ? line(l.next) : nullptr;
+    const bool given = l.isSource ? next && lostAccount(*next) : sourceMoved;
+    const int16_t expected = l.isSource ? (next ? accountAfter(*next) : int16_t(0)) : sourceAccnt;
+    if (expected != 0 && (given || v.m_changes->wasCut("targs", "siblingAccntMO", l.pk))) {
+        DebugRPrint(8000, 20, r, int32_t(0));
+        found = true;
+        m.siblingAccnt = expected;
+        *corrected = true;
+    }
+    return found;
+}
 
 // The line's account, name, class, item and payment method, and what its account asks of it.
 bool TFVerify::ChainWalk::checkReferences(const ChainLine& l, Mend& m, bool* corrected) {
@@ -572,6 +644,7 @@ bool TFVerify::ChainWalk::checkLine(const ChainHeader& h, ChainLine& l, bool* so
         DebugRPrint(8000, 10, int32_t(l.recNum));
         m.date = corrected = found = true;
     }
+    found |= checkAccounts(l, m, &corrected);
     found |= checkReferences(l, m, &corrected);
     // A paid line still carrying an open balance.
     if (!h.condensed && !l.isSource && l.paid && !l.openNone && !l.open.isZero()) {
@@ -616,8 +689,11 @@ void TFVerify::ChainWalk::balanceMissingLine(const ChainHeader& h, uint32_t miss
         t.siblingAccnt = source.accnt;
         t.siblingName = source.name;
     }
-    if (TargWrite(v.connection(), missing, t))
+    if (TargWrite(v.connection(), missing, t)) {
         DebugNSPrint(kCorrected);
+        if (v.m_changes)
+            v.m_changes->balanced[accnt].insert(h.recNum);
+    }
 }
 
 void TFVerify::ChainWalk::walk(const ChainHeader& h) {
@@ -632,6 +708,8 @@ void TFVerify::ChainWalk::walk(const ChainHeader& h) {
     }
     uint32_t r = h.first;
     bool sourceSeen = false;
+    sourceAccnt = 0;
+    sourceMoved = false;
     std::optional<PayPair> pair;
     // A chain never has more steps than the file has lines: a loop ends there.
     size_t steps = 0;
@@ -680,7 +758,11 @@ bool TFVerify::VerifyBalanceTrans(uint32_t header, const store::Decimal& differe
     line.accnt = int16_t(FindSpecialAccnt(
         connection(), line.amount.IsNegative() ? kSpecialUncategorizedIncome : kSpecialUncategorizedExpense,
         true));
-    return RecordTrans(connection(), *edit, false) != -1;
+    if (RecordTrans(connection(), *edit, false) == -1)
+        return false;
+    if (m_changes)
+        m_changes->balanced[line.accnt].insert(header);
+    return true;
 }
 
 bool TFVerify::VerifyTrans(bool fix) {

@@ -11,16 +11,20 @@
 #include "lists/engine/EdListTypes.h"
 #include "lists/engine/EdListWrite.h"
 #include "maintenance/Verify.h"
+#include "maintenance/VerifyChanges.h"
 #include "maintenance/VerifySql.h"
 #include "objects/TFName.h"
 #include "purchases/ItemHist.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "records/ListTextLimits.h"
 #include "records/PayrollDefaults.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
+#include "records/SpecialAccounts.h"
 #include "store/Model.h"
 #include "store/Store.h"
+#include "transactions/engine/TransServices.h"
 
 #include <sqlite3.h>
 
@@ -90,6 +94,7 @@ struct NameCheck {
     bool fix;
     bool found = false;   // a verify's finding, or a rebuild's uncorrected one
     bool changed = false; // a rebuild mended the record
+    std::map<int16_t, int> cut; // a rebuild's cuts: the rule's log line, the length kept
 
     void fail(int16_t line, int32_t recNum) {
         if (fix) {
@@ -104,27 +109,34 @@ struct NameCheck {
             if (r.field->size() <= r.limit)
                 continue;
             fail(r.line, recNum);
-            if (fix)
+            if (fix) {
                 r.field->truncate(r.limit);
+                cut[r.line] = r.limit;
+            }
         }
     }
 };
 
 std::vector<TextRule> nameTexts(Name& n) {
-    std::vector<TextRule> rules = {
-        {&n.name, 41, 23}, {&n.first, 25, 183}, {&n.mi, 5, 184}, {&n.last, 25, 185}};
+    using namespace listlimits;
+    std::vector<TextRule> rules = {{&n.name, kName, 23},
+                                   {&n.first, kNameFirst, 183},
+                                   {&n.mi, kNameMiddle, 184},
+                                   {&n.last, kNameLast, 185}};
     for (QString& a : n.addr)
-        rules.push_back({&a, 41, 24});
+        rules.push_back({&a, kNameAddressLine, 24});
     for (QString& a : n.shipTo)
-        rules.push_back({&a, 41, 25});
-    rules.push_back({&n.tel1, 21, 26});
-    rules.push_back({&n.tel2, 21, 27});
+        rules.push_back({&a, kNameAddressLine, 25});
+    rules.push_back({&n.tel1, kNamePhone, 26});
+    rules.push_back({&n.tel2, kNamePhone, 27});
     return rules;
 }
 
 std::vector<TextRule> nameLaterTexts(Name& n) {
-    return {{&n.faxNum, 21, 29}, {&n.contact1, 41, 30},  {&n.contact2, 41, 31},
-            {&n.taxID, 15, 32},  {&n.resaleNum, 15, 33}, {&n.note, 72, 34}};
+    using namespace listlimits;
+    return {{&n.faxNum, kNamePhone, 29},           {&n.contact1, kNameContact, 30},
+            {&n.contact2, kNameContact, 31},       {&n.taxID, kNameTaxID, 32},
+            {&n.resaleNum, kNameResaleNumber, 33}, {&n.note, kNameNote, 34}};
 }
 
 struct NameLists {
@@ -195,6 +207,57 @@ bool VerifyTFPEmp(store::TFCoreDataAccess& connection, int32_t recNum, const Val
 
 } // namespace
 
+namespace {
+
+// A name's text fields for the user, by the log line of their rule.
+QString nameFieldWords(int16_t line) {
+    switch (line) {
+    case 23:
+        return QStringLiteral("name");
+    case 183:
+        return QStringLiteral("first name");
+    case 184:
+        return QStringLiteral("middle initial");
+    case 185:
+        return QStringLiteral("last name");
+    case 24:
+        return QStringLiteral("address");
+    case 25:
+        return QStringLiteral("ship-to address");
+    case 26:
+    case 27:
+        return QStringLiteral("phone number");
+    case 29:
+        return QStringLiteral("fax number");
+    case 30:
+    case 31:
+        return QStringLiteral("contact");
+    case 32:
+        return QStringLiteral("tax ID");
+    case 33:
+        return QStringLiteral("resale number");
+    case 34:
+        return QStringLiteral("note");
+    default:
+        return QStringLiteral("text");
+    }
+}
+
+} // namespace
+
+void TFVerify::noteNameTextsCut(const std::map<int16_t, int>& cut) {
+    if (!m_changes)
+        return;
+    std::map<QString, int> fields; // two rules may name one field: the name counts once
+    for (const auto& [line, kept] : cut)
+        fields[nameFieldWords(line)] = kept;
+    for (const auto& [words, kept] : fields) {
+        auto& [names, length] = m_changes->namesCut[words];
+        ++names;
+        length = kept;
+    }
+}
+
 bool TFVerify::VerifyNames(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyNames")), false, 0);
     EdListType* list = EdListTypeToList(kNamesListID);
@@ -215,17 +278,19 @@ bool TFVerify::VerifyNames(bool fix) {
         if (!c.readRecord(*list, rec, n))
             continue;
         setActivityMsg(QString(), true, uint32_t(rec));
-        NameCheck check{fix};
+        NameCheck check{fix, false, false, {}};
         if (n.type < 0 || n.type > kHighestNameType) {
             check.fail(22, rec);
             if (fix)
                 n.type = 0;
         }
         check.texts(nameTexts(n), rec);
-        if (n.initials.size() > 3 || (!n.initials.isEmpty() && initials.contains(n.initials))) {
+        if (n.initials.size() > listlimits::kNameInitials ||
+            (!n.initials.isEmpty() && initials.contains(n.initials))) {
             check.fail(28, rec);
             if (fix)
-                n.initials = objects::TFName::uniqueInitialsFor(n.initials.left(3), initials);
+                n.initials =
+                    objects::TFName::uniqueInitialsFor(n.initials.left(listlimits::kNameInitials), initials);
         }
         if (!n.initials.isEmpty())
             initials.insert(n.initials);
@@ -238,12 +303,69 @@ bool TFVerify::VerifyNames(bool fix) {
             DebugRPrint(8000, 39, rec);
             check.found = true;
         }
-        if (check.changed && EdListSimpleWrite(&c, list, rec, n) > 0)
+        if (check.changed && EdListSimpleWrite(&c, list, rec, n) > 0) {
             DebugNSPrint(QStringLiteral("** Corrected **\n"));
+            noteNameTextsCut(check.cut);
+        }
         found |= check.found;
         Percent(1);
     }
     return found;
+}
+
+namespace {
+
+// An item's account fields, with the relationship that holds each and the special account that takes the
+// place of one lost.
+struct ItemAccount {
+    int16_t Item::*field;
+    const char* relationship;
+    uint8_t kind;
+};
+constexpr uint8_t kSpecialInventoryAsset = 15;
+const ItemAccount kItemAccounts[] = {
+    {&Item::postAccnt, "postAccntMO", kSpecialUncategorizedIncome},
+    {&Item::cogsAccnt, "cogsAccntMO", kSpecialUncategorizedExpense},
+    {&Item::invAccnt, "invAccntMO", kSpecialInventoryAsset},
+};
+
+// The items whose account the relationship check cut: their keys by record number.
+QHash<int32_t, qint64> itemsThatLostAnAccount(store::Store& st, const TFVerify::Changes* changes) {
+    QHash<int32_t, qint64> items;
+    const TableSql t(st, QStringLiteral("items"));
+    if (!changes || !t.isValid())
+        return items;
+    store::Error error;
+    store::Store::Stmt s =
+        st.prepare("SELECT " + t.recNum() + " FROM " + t.table() + " WHERE Z_PK = ?", &error);
+    for (const ItemAccount& a : kItemAccounts)
+        for (qint64 pk : changes->cut.value(QStringLiteral("items.") + QString::fromLatin1(a.relationship))) {
+            if (!s)
+                break;
+            sqlite3_reset(s.get());
+            sqlite3_bind_int64(s.get(), 1, pk);
+            if (sqlite3_step(s.get()) == SQLITE_ROW)
+                items.insert(int32_t(sqlite3_column_int64(s.get(), 0)), pk);
+        }
+    return items;
+}
+
+} // namespace
+
+// The accounts an item lost (the relationship check cut them) given the special account of their kind;
+// true when the item changed.
+bool TFVerify::giveItemAccounts(Item& item, qint64 pk) {
+    bool changed = false;
+    for (const ItemAccount& a : kItemAccounts) {
+        if (item.*a.field != 0 || !m_changes->wasCut("items", a.relationship, pk))
+            continue;
+        if (const int32_t given = FindSpecialAccnt(connection(), a.kind, true); given > 0) {
+            item.*a.field = int16_t(given);
+            ++m_changes->itemsMoved[given];
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 bool TFVerify::VerifyItems(bool fix) {
@@ -257,6 +379,7 @@ bool TFVerify::VerifyItems(bool fix) {
     const ValidEntries accounts(storeOf(), "accounts");
     const ValidEntries payMethods(storeOf(), "payMethods");
     const ValidEntries names(storeOf(), "names");
+    const QHash<int32_t, qint64> lostAccounts = itemsThatLostAnAccount(storeOf(), m_changes.get());
     bool found = false;
     for (int32_t rec : storedRecNums(storeOf(), "items")) {
         if (UserAborted())
@@ -269,11 +392,11 @@ bool TFVerify::VerifyItems(bool fix) {
             DebugRPrint(8000, line, rec);
             found = true;
         };
-        if (item.name.size() > 31)
+        if (item.name.size() > listlimits::kItemName)
             log(47);
-        if (item.desc.size() > 4095)
+        if (item.desc.size() > listlimits::kItemDesc)
             log(48);
-        if (item.taxDistrict.size() > 31)
+        if (item.taxDistrict.size() > listlimits::kItemTaxDistrict)
             log(49);
         if (item.type < 0 || item.type > 11)
             log(50);
@@ -286,6 +409,10 @@ bool TFVerify::VerifyItems(bool fix) {
         if (!names.valid(item.taxAgency))
             log(54);
         bool changed = false;
+        if (fix && lostAccounts.contains(rec) && giveItemAccounts(item, lostAccounts.value(rec))) {
+            log(52);
+            changed = true;
+        }
         if (item.subCount < 0 || item.subCount > kMostSubItems) {
             log(55);
             item.subCount = 0;
@@ -340,9 +467,9 @@ bool TFVerify::VerifyPayItems(bool fix) {
             found = true;
         };
         bool changed = false;
-        if (item.name.size() > 31) {
+        if (item.name.size() > listlimits::kPayItemName) {
             if (fix) {
-                item.name.truncate(31);
+                item.name.truncate(listlimits::kPayItemName);
                 changed = true;
             } else {
                 log(126);

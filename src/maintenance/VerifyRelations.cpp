@@ -5,6 +5,7 @@
 #include "core/base/DebugLog.h"
 #include "core/base/Progress.h"
 #include "maintenance/Verify.h"
+#include "maintenance/VerifyChanges.h"
 #include "maintenance/VerifySql.h"
 #include "store/Context.h"
 #include "store/Model.h"
@@ -79,8 +80,12 @@ bool TFVerify::FindBrokenRelationships(bool fix) {
         if (!object->hasChanges())
             context().refreshObject(object, false);
         // Cut without inverse maintenance: the other side does not exist.
-        if (object->fireFault() && object->setPrimitiveValue(r.relationship->name, QVariant()))
+        if (object->fireFault() && object->setPrimitiveValue(r.relationship->name, QVariant())) {
             DebugNSPrint(QStringLiteral("** Corrected **\n"));
+            // The later checks give what lost its account another, and the message says what was cut.
+            if (m_changes)
+                m_changes->cut[r.entity->name + u'.' + r.relationship->name].insert(r.pk);
+        }
     }
     return found;
 }

@@ -5,6 +5,7 @@
 #include "core/base/Progress.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
+#include "records/ListTextLimits.h"
 #include "store/Store.h"
 
 #include <sqlite3.h>
@@ -68,8 +69,11 @@ bool reportList(store::Store& st, const char* entity, const std::vector<LengthRu
 
 bool TFVerify::VerifyAccnts(bool) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyAccnts")), false, 0);
-    const std::vector<LengthRule> rules = {
-        {"number", 7, 41}, {"name", 31, 42}, {"bankNum", 25, 43}, {"desc", 29, 44}};
+    using namespace listlimits;
+    const std::vector<LengthRule> rules = {{"number", kAccountNumber, 41},
+                                           {"name", kAccountName, 42},
+                                           {"bankNum", kAccountBankNumber, 43},
+                                           {"desc", kAccountDesc, 44}};
     return reportList(
         storeOf(), "accounts", rules, 45,
         [](sqlite3_stmt* s, int32_t rec) {
@@ -84,12 +88,12 @@ bool TFVerify::VerifyAccnts(bool) {
 
 bool TFVerify::VerifyProjs(bool) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyProjs")), false, 0);
-    return reportList(storeOf(), "classes", {{"name", 31, 57}}, 58);
+    return reportList(storeOf(), "classes", {{"name", listlimits::kTreeName, 57}}, 58);
 }
 
 bool TFVerify::VerifyNTypes(bool) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyNTypes")), false, 0);
-    return reportList(storeOf(), "customerTypes", {{"name", 31, 59}}, 60);
+    return reportList(storeOf(), "customerTypes", {{"name", listlimits::kTreeName, 59}}, 60);
 }
 
 } // namespace maintenance

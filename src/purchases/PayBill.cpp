@@ -238,7 +238,7 @@ std::unique_ptr<PayBill> PayBillNew(std::shared_ptr<store::TFCoreDataAccess> con
     state->connection = std::move(connection);
     const Prefs* prefs = PrefGetPref();
     state->printChecks = prefs && prefs->billCheckToPrint();
-    state->checkDate = GetSystemDate();
+    state->checkDate = state->proposedCheckDate = GetSystemDate();
     state->showAllBills = showAll;
     state->dueDate = DateAdd(GetSystemDate(), prefs ? prefs->remindBillDays() : 0);
     PayBillSetMultiAP(*state);
@@ -487,6 +487,28 @@ void PayBillTermsChanged(PayBill& state, int16_t terms) {
             CalculateDiscountDate(*term, &r.discDate, r.billDate, r.dueDate);
         }
     }
+}
+
+bool PayBillProposeCheckDate(PayBill& state) {
+    if (state.checkDate != state.proposedCheckDate)
+        return false;
+    DateType proposed = GetSystemDate();
+    for (const PayBillRow& r : state.rows)
+        if (r.paid && proposed < r.billDate)
+            proposed = r.billDate;
+    const bool changed = proposed != state.checkDate;
+    state.checkDate = state.proposedCheckDate = proposed;
+    // The closing date was passed for the old date only.
+    if (changed)
+        state.dateAllowed = false;
+    return changed;
+}
+
+const PayBillRow* PayBillPaidBeforeItsDate(const PayBill& state) {
+    for (const PayBillRow& r : state.rows)
+        if (r.paid && state.checkDate < r.billDate)
+            return &r;
+    return nullptr;
 }
 
 bool PayBillIsDirty(const PayBill& state) {

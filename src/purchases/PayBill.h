@@ -38,6 +38,9 @@ struct PayBill {
     int16_t accntType = 0; // 0 by check, 1 by credit card
     DateType dueDate;      // show bills due on or before
     DateType checkDate;
+    // The payment date the window proposed last; while the payment date is still this one it follows the
+    // bills chosen.
+    DateType proposedCheckDate;
     BalType totalAmount = DollarType(0, 0, true);
     BalType creditsUsed = DollarType(0, 0, true);
     BalType paymentsTotal = DollarType(0, 0, true);
@@ -99,6 +102,13 @@ void PayBillToggleRow(PayBill& state, size_t row);
 bool PayBillSetAmountPaid(PayBill& state, size_t row, BalType shown, bool warn);
 // The row's discount through the dialog; 2000/361 without a row.
 bool PayBillDiscount(PayBill& state, int row);
+
+// The payment date the window proposes: today, or the latest date of the bills chosen when one is dated
+// later (a bill is not paid before its own date). Taken as the payment date while the user has not typed
+// another; true when the payment date changed.
+bool PayBillProposeCheckDate(PayBill& state);
+// The first bill chosen whose own date is after the payment date; none when every one may be paid then.
+const PayBillRow* PayBillPaidBeforeItsDate(const PayBill& state);
 
 // Something chosen that would be lost.
 bool PayBillIsDirty(const PayBill& state);

@@ -122,6 +122,8 @@ void refreshTotals(FormWinType* form, PayBill& state) {
             TableFtrDataChanged(grid, f);
     }
     FormWinSetObjTitle(form, kPayBillSelectAllObj, PayBillSelectButtonTitle(state));
+    if (PayBillProposeCheckDate(state))
+        FormWinRefreshObj(form, kPayBillCheckDateObj);
     refreshCheckBal(form, state);
 }
 
@@ -320,6 +322,18 @@ FormWord validate(FormWinType* form, PayBill& state) {
         redrawRows(form, state);
         return 1;
     }
+    // Checks numbered in the sheet carry their own dates in the rows.
+    if (const PayBillRow* early = state.userAssignsNumbers ? nullptr : PayBillPaidBeforeItsDate(state)) {
+        const QString billDate = DateToNSString(early->billDate);
+        const QString bill =
+            early->billNo.isEmpty() ? QStringLiteral("a bill") : QStringLiteral("bill %1").arg(early->billNo);
+        WarnMsg(
+            QStringLiteral("The payment date %1 is before the date of %2 (%3). Change the payment date to "
+                           "%3 or later, or leave the bill unpaid.")
+                .arg(DateToNSString(state.checkDate), bill, billDate));
+        FormWinSelectObj(form, kPayBillCheckDateObj, kFocusTypeMove);
+        return 1;
+    }
     return 0;
 }
 
@@ -352,6 +366,7 @@ FormWord dispatch(FormWinType* form, PayBillWindow& w, int16_t message, int16_t 
         return objectChanged(form, state, id);
     case kFMUndoneChanges:
         // The choices came back from the undo copy: the objects show them, the rows are listed again.
+        state.proposedCheckDate = state.checkDate;
         setMultiAP(form, state);
         showPayMethod(form, state);
         followShowAll(form, state);

@@ -481,7 +481,9 @@ void setLiabilityOptionalColumns(FormWinType* win, const TEditType& edit) {
 void initPayrollCheck(FormWinType* win, PurchFormCtx& c, bool prefilled) {
     TEditType& edit = *c.edit;
     PurchEditState& state = PurchState(edit);
-    FormWinHideMultObj(win, {349, 323});      // the check's tables
+    // The check's tab set with the objects of its pages: hiding the set alone leaves the page a check shown
+    // before put on the screen, under the paycheck's summary.
+    FormWinHideMultObj(win, {349, PurchObj::kExpenseTable, PurchObj::kItemTable, 345, 341, 343, 323});
     FormWinHideMultObj(win, {348, 342, 353}); // the bill payments
     if (edit.view == kPaycheckView) {
         FormWinHideMultObj(win, kLiabilityCheckIds);

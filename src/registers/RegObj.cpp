@@ -267,6 +267,8 @@ void RegObjPosition(RegObj* reg, const QRectF& rect) {
     RegObjCalcFrameRegions(reg);
     if (wasVisible && reg->listRect.height() < oldHeight)
         ListMakeSelectionVisible(*reg->listObj, 3);
+    // The list placed the row's editors before the cells took the new width: they follow the cells now.
+    ResizeRegFormObjs(reg);
 }
 
 void RegObjSetFrame(RegObj* reg, uint32_t frameID) {

@@ -11,10 +11,12 @@
 #include "core/base/Exceptions.h"
 #include "core/base/Messages.h"
 #include "core/base/UserDefaults.h"
+#include "lists/engine/EdListEdit.h"
 #include "payroll/editors/CompanyPayroll.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/StorePrefsConnection.h"
+#include "records/ListTextLimits.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
@@ -100,9 +102,20 @@ private:
     SpecialListAccess& m_previous;
 };
 
+// A starter document's text as the list keeps it: within the field's limit, so that the company the
+// interview makes passes Verify Data.
+QString fitted(const QString& text, int limit) {
+    return text.size() > limit ? EdListCutText(text, limit) : text;
+}
+
+QString accountName(const QString& documentName) {
+    return fitted(documentName, listlimits::kAccountName);
+}
+
 bool accountExists(TFCoreDataAccess& connection, const QString& name, int16_t type) {
-    store::FetchRequest request(QStringLiteral("accounts"),
-                                Predicate::format(QStringLiteral("name == %@ && type == %d"), {name, type}));
+    store::FetchRequest request(
+        QStringLiteral("accounts"),
+        Predicate::format(QStringLiteral("name == %@ && type == %d"), {accountName(name), type}));
     return connection.managedObjectContext()->count(request) > 0;
 }
 
@@ -122,8 +135,8 @@ ObjectPtr createAccount(TFCoreDataAccess& connection, const AccountFields& field
     quint32 delCount = 0;
     newRecNum(QStringLiteral("accounts"), &recNum, &delCount);
     object->setValue(u"type", fields.type);
-    object->setValue(u"name", fields.name);
-    object->setValue(u"number", fields.number);
+    object->setValue(u"name", accountName(fields.name));
+    object->setValue(u"number", fitted(fields.number, listlimits::kAccountNumber));
     object->setValue(u"recNum", qint64(recNum));
     object->setValue(u"delCount", qint64(delCount));
     const RGBColor colour = AccntTypeGetColor(fields.type);
@@ -135,7 +148,7 @@ ObjectPtr createAccount(TFCoreDataAccess& connection, const AccountFields& field
     object->setValue(u"firstOpenDate", high.ToNormalizedNSDate());
     object->setValue(u"serviceChargeDate", DistantPast());
     object->setValue(u"interestDate", DistantPast());
-    object->setValue(u"desc", fields.desc);
+    object->setValue(u"desc", fitted(fields.desc, listlimits::kAccountDesc));
     object->setValue(u"taxLineID", fields.taxLine);
     object->setValue(u"endingBal", QVariant::fromValue(store::Decimal::fromString(u"0")));
     return object;
@@ -596,8 +609,8 @@ void NewCompanySetupController::addAccountsByTaxForm(TFCoreDataAccess& connectio
                     if (!account)
                         throw XKMException(
                             QStringLiteral("The retained-earnings account could not be made."));
-                    account->setValue(u"number", entry->accountNumber);
-                    account->setValue(u"desc", entry->desc);
+                    account->setValue(u"number", fitted(entry->accountNumber, listlimits::kAccountNumber));
+                    account->setValue(u"desc", fitted(entry->desc, listlimits::kAccountDesc));
                     continue;
                 }
                 if (accountExists(connection, entry->accountName, type))
@@ -654,7 +667,8 @@ void NewCompanySetupController::setupBaseSettings(TFCoreDataAccess& connection) 
             for (const auto& method : base->shippingMethods)
                 insertEntry(connection, QStringLiteral("shipTypes"))->setValue(u"name", method->methodName);
             for (const auto& type : base->customerTypes)
-                insertEntry(connection, QStringLiteral("customerTypes"))->setValue(u"name", type->typeName);
+                insertEntry(connection, QStringLiteral("customerTypes"))
+                    ->setValue(u"name", fitted(type->typeName, listlimits::kTreeName));
             for (const auto& code : base->salesTaxCodes) {
                 const ObjectPtr made =
                     connection.managedObjectContext()->insert(QStringLiteral("salesTaxCodes"));
@@ -679,7 +693,7 @@ void NewCompanySetupController::setupItems(TFCoreDataAccess& connection) {
                 continue;
             store::FetchRequest request(
                 QStringLiteral("accounts"),
-                Predicate::format(QStringLiteral("name == %@"), {account->accountName}));
+                Predicate::format(QStringLiteral("name == %@"), {accountName(account->accountName)}));
             request.limit = 1;
             const auto found = connection.managedObjectContext()->fetch(request);
             if (!found.empty())
@@ -689,9 +703,10 @@ void NewCompanySetupController::setupItems(TFCoreDataAccess& connection) {
     };
     auto fill = [](const ObjectPtr& made, const QString& name, const QString& type, const QString& desc,
                    const ObjectPtr& account) {
-        made->setValue(u"name", name);
+        made->setValue(u"name", fitted(name, listlimits::kItemName));
         made->setValue(u"type", ItemTypeByName(type));
-        made->setValue(u"desc", desc.isNull() ? QString(QLatin1String("")) : desc);
+        made->setValue(u"desc",
+                       desc.isNull() ? QString(QLatin1String("")) : fitted(desc, listlimits::kItemDesc));
         made->setToOne(u"postAccntMO", account);
     };
     inStep(connection, [&] {

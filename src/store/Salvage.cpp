@@ -2,6 +2,7 @@
 
 #include "store/Model.h"
 #include "store/PageFile.h"
+#include "store/SalvageValues.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -99,6 +100,7 @@ struct OldTable {
     int entityColumn = -1;     // Z_ENT
     QSet<qint64> entities;     // the Z_ENT values its rows may have; empty: any
     qint64 counter = kHighest; // the highest key given out, where the counters' row could be read
+    std::shared_ptr<const SalvageValues> values; // what its entity's attributes can hold; none: no entity
 };
 
 struct OldIndex {
@@ -211,7 +213,8 @@ bool Reader::checkedValues(const OldTable& t, std::vector<Value>* values) const 
         if (e.kind != Value::Integer || !t.entities.contains(e.integer))
             return false;
     }
-    return true;
+    // A value no attribute of the row can hold was written by the damage, whatever the page's structure.
+    return !t.values || t.values->holds(v.data());
 }
 
 // A cell's key within its bounds and below the table's counter, its overflow chain on pages of no tree,
@@ -224,10 +227,12 @@ bool Reader::checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qin
     const size_t chainStart = m_chain.size();
     bool ok = m_file.payload(c, buffer, &bytes, &m_chain);
     size_t marked = chainStart;
+    // A page another row's chain took stays that row's: only the pages marked here are given back.
     for (; ok && marked < m_chain.size(); ++marked) {
         ok = m_owned[m_chain[marked]] == 0;
-        if (ok)
-            m_owned[m_chain[marked]] = 2;
+        if (!ok)
+            break;
+        m_owned[m_chain[marked]] = 2;
     }
     ok = ok && pagefile::parseRecord(bytes, c.size, values) && checkedValues(t, values);
     if (!ok) {
@@ -416,18 +421,43 @@ void Reader::candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<C
     const int pointers = h + 8;
     const int cells = std::min((base[h + 3] << 8) | base[h + 4], (m_file.usable() - pointers) / 2);
     QByteArray buffer;
+    const size_t first = out->size();
+    QHash<quint32, size_t> chainOf; // an overflow page, and the candidate of this page whose chain took it
+    std::vector<bool> shared;
     for (int i = 0; i < cells; ++i) {
         const int offset = (base[pointers + 2 * i] << 8) | base[pointers + 2 * i + 1];
         CellPayload c;
         m_chain.clear();
         if (offset < pointers + 2 * cells ||
-            !PageFile::cellAt(base, offset, pagefile::TableLeaf, m_file.usable(), &c) ||
-            !checkedCell(t, c, d.lo, d.hi, &buffer, &m_cell)) {
+            !PageFile::cellAt(base, offset, pagefile::TableLeaf, m_file.usable(), &c)) {
             ++*dropped;
             continue;
         }
+        if (!checkedCell(t, c, d.lo, d.hi, &buffer, &m_cell)) {
+            ++*dropped;
+            // Two cells of the page on one chain: which of their pointers the damage wrote cannot be told,
+            // so neither row is taken.
+            std::vector<quint32> wanted;
+            const uchar* bytes = nullptr;
+            if (c.overflow != 0)
+                m_file.payload(c, &buffer, &bytes, &wanted);
+            for (quint32 page : wanted)
+                if (const auto it = chainOf.constFind(page); it != chainOf.cend())
+                    shared[*it] = true;
+            continue;
+        }
+        for (quint32 page : m_chain)
+            chainOf.insert(page, shared.size());
+        shared.push_back(false);
         out->push_back({c.rowid, d.page, offset});
     }
+    size_t kept = first;
+    for (size_t i = 0; i < shared.size(); ++i)
+        if (shared[i])
+            ++*dropped;
+        else
+            (*out)[kept++] = (*out)[first + i];
+    out->resize(kept);
 }
 
 bool Reader::candidateValues(const OldTable& t, const Candidate& c, std::vector<Value>* values) {
@@ -561,6 +591,31 @@ void describeColumns(sqlite3* db, const char* schema, int encoding, OldTable* t)
         t->defaults.clear();
 }
 
+// A damaged table's rows of its damaged pages that passed their checks, by key, with its indexes' entries.
+struct DamagedRows {
+    TableCopy* copy = nullptr;
+    std::vector<IndexEntries> indexes;
+    std::shared_ptr<const SalvageValues> values; // none for a table of no entity
+    std::vector<std::pair<qint64, std::vector<Value>>> rows;
+    std::deque<QByteArray> bytes; // the rows' texts and blobs, held until they are written
+
+    // A row kept to be written once the links are checked: its values' bytes copied, so that they do not
+    // depend on how long the pages they were read from stay in memory.
+    void keep(qint64 rowid, std::vector<Value> values) {
+        QByteArray& held = bytes.emplace_back();
+        for (const Value& v : values)
+            if (v.kind == Value::Text || v.kind == Value::Blob)
+                held.append(v.bytes, v.size);
+        const char* at = held.constData();
+        for (Value& v : values)
+            if (v.kind == Value::Text || v.kind == Value::Blob) {
+                v.bytes = at;
+                at += v.size;
+            }
+        rows.push_back({rowid, std::move(values)});
+    }
+};
+
 struct SchemaRow {
     QByteArray type, name, table, sql;
     qint64 root = 0;
@@ -586,7 +641,9 @@ private:
     void readCounters();
     bool prepareCopies();
     bool copySoundRows();
-    bool copyDamagedRows(TableCopy& copy);
+    void vouchDamagedRows(TableCopy& copy, DamagedRows* out);
+    void keepLinkedRows(std::vector<DamagedRows>& tables);
+    bool copyDamagedRows();
     void countLoss(const TableCopy& copy, const std::vector<IndexEntries>& indexes);
     bool finish();
     bool write(TableCopy& copy, qint64 rowid, const Value* values);
@@ -772,6 +829,8 @@ void Salvager::readCounters() {
             if (t.name != e->table)
                 continue;
             t.entities.insert(e->number);
+            if (!t.values)
+                t.values = std::make_shared<const SalvageValues>(m_model, *e, t.columns, m_file.encoding());
             const auto it = counters.constFind(e->name.toUtf8());
             if (it != counters.cend()) {
                 t.entities.insert(it->first);
@@ -903,15 +962,16 @@ bool Salvager::copySoundRows() {
 }
 
 // The cells of a damaged table's damaged pages that read whole and that its indexes vouch for: each
-// index that names the key holds the row's values, and at least one names it.
-bool Salvager::copyDamagedRows(TableCopy& copy) {
+// index that names the key holds the row's values, and at least one names it; and every value is one its
+// attribute can hold.
+void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
     const OldTable& t = *copy.old;
+    out->copy = &copy;
     for (const DamagedPage& d : copy.damaged)
         m_reader.candidatesOf(t, d, &copy.candidates, &copy.dropped);
     QSet<qint64> keys;
     for (const Candidate& c : copy.candidates)
         keys.insert(c.rowid);
-    std::vector<IndexEntries> indexes;
     for (const OldIndex& index : m_indexes) {
         if (index.table != t.name)
             continue;
@@ -919,8 +979,9 @@ bool Salvager::copyDamagedRows(TableCopy& copy) {
         entries.index = &index;
         std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
         m_reader.walkIndex(index.root, 0, &entries, &keys, &seen);
-        indexes.push_back(std::move(entries));
+        out->indexes.push_back(std::move(entries));
     }
+    out->values = t.values;
     std::vector<Value> values;
     for (const Candidate& c : copy.candidates) {
         if (std::binary_search(copy.kept.begin(), copy.kept.end(), c.rowid) ||
@@ -929,7 +990,7 @@ bool Salvager::copyDamagedRows(TableCopy& copy) {
             continue;
         }
         bool named = false, same = true;
-        for (const IndexEntries& e : indexes) {
+        for (const IndexEntries& e : out->indexes) {
             const auto it = e.ofCandidates.constFind(c.rowid);
             if (it == e.ofCandidates.cend())
                 continue;
@@ -944,19 +1005,102 @@ bool Salvager::copyDamagedRows(TableCopy& copy) {
             ++copy.dropped;
             continue;
         }
-        const size_t before = copy.kept.size();
-        if (!write(copy, c.rowid, values.data()))
-            return false;
-        if (copy.kept.size() > before) // in order again for the next candidate's look-up
-            std::inplace_merge(copy.kept.begin(), copy.kept.end() - 1, copy.kept.end());
+        out->keep(c.rowid, values);
     }
-    countLoss(copy, indexes);
+    std::sort(out->rows.begin(), out->rows.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// Each damaged row's links name a row the new file holds, or one of the damaged rows that stay: a row
+// that names none gives way, and the rows that named it then too.
+void Salvager::keepLinkedRows(std::vector<DamagedRows>& tables) {
+    std::vector<std::vector<std::pair<int, const DamagedRows*>>> targets(tables.size());
+    std::vector<std::vector<const TableCopy*>> held(tables.size());
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (!tables[i].values)
+            continue;
+        for (const SalvageValues::Link& link : tables[i].values->links()) {
+            const auto copy = std::find_if(m_copies.begin(), m_copies.end(),
+                                           [&](const TableCopy& c) { return c.name == link.table; });
+            const auto damaged = std::find_if(tables.begin(), tables.end(), [&](const DamagedRows& d) {
+                return d.copy->name == link.table;
+            });
+            targets[i].push_back({link.column, damaged == tables.end() ? nullptr : &*damaged});
+            held[i].push_back(copy == m_copies.end() ? nullptr : &*copy);
+        }
+    }
+    const auto holds = [](const TableCopy* copy, const DamagedRows* damaged, qint64 key) {
+        if (copy && std::binary_search(copy->kept.begin(), copy->kept.end(), key))
+            return true;
+        if (!damaged)
+            return false;
+        const auto it = std::lower_bound(damaged->rows.begin(), damaged->rows.end(), key,
+                                         [](const auto& row, qint64 k) { return row.first < k; });
+        return it != damaged->rows.end() && it->first == key;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < tables.size(); ++i) {
+            auto& rows = tables[i].rows;
+            const auto gone = std::remove_if(rows.begin(), rows.end(), [&](const auto& row) {
+                for (size_t l = 0; l < targets[i].size(); ++l) {
+                    const Value& v = row.second[size_t(targets[i][l].first)];
+                    if (v.kind == Value::Integer && v.integer > 0 &&
+                        !holds(held[i][l], targets[i][l].second, v.integer))
+                        return true;
+                }
+                return false;
+            });
+            if (gone != rows.end()) {
+                tables[i].copy->dropped += rows.end() - gone;
+                rows.erase(gone, rows.end());
+                changed = true;
+            }
+        }
+    }
+}
+
+// The rows of the damaged tables' damaged pages that pass every check, written; what each table lost and
+// what it kept of its damaged pages to the report.
+bool Salvager::copyDamagedRows() {
+    std::vector<DamagedRows> tables;
+    for (TableCopy& copy : m_copies)
+        if (copy.faults)
+            vouchDamagedRows(copy, &tables.emplace_back());
+    keepLinkedRows(tables);
+    for (DamagedRows& d : tables) {
+        TableCopy& copy = *d.copy;
+        SalvageKept kept{copy.entity, {}, {}};
+        const auto number = std::find(copy.old->columns.begin(), copy.old->columns.end(), "ZTRANSNUM");
+        const bool numbered = copy.name == "ZMASTERS" && number != copy.old->columns.end();
+        for (const auto& [rowid, values] : d.rows) {
+            const size_t before = copy.kept.size();
+            if (!write(copy, rowid, values.data()))
+                return false;
+            if (copy.kept.size() == before)
+                continue;
+            // In order again for the next row's look-up.
+            std::inplace_merge(copy.kept.begin(), copy.kept.end() - 1, copy.kept.end());
+            kept.keys << rowid;
+            if (!numbered)
+                continue;
+            const Value& n = values[size_t(number - copy.old->columns.begin())];
+            if (n.kind == Value::Integer && n.integer > 0)
+                kept.transactionNumbers << n.integer;
+        }
+        std::sort(kept.transactionNumbers.begin(), kept.transactionNumbers.end());
+        if (!kept.keys.isEmpty())
+            m_report->kept.push_back(kept);
+        countLoss(copy, d.indexes);
+    }
     return true;
 }
 
 // What a damaged table lost: the keys its fullest readable index names that were not salvaged, with the
 // numbers of lost transactions where the index of their numbers holds them.
 void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>& indexes) {
+    if (copy.name == "Z_PRIMARYKEY")
+        return; // the counters are made whole again from the tables' keys
     SalvageLoss loss;
     loss.entity = copy.entity;
     const auto lost = [&](qint64 rowid) {
@@ -985,7 +1129,8 @@ void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>&
         for (const auto& [rowid, number] : e.firstValues)
             if (lost(rowid) && !seen.contains(rowid)) {
                 seen.insert(rowid);
-                loss.transactionNumbers << number;
+                if (number > 0) // a transaction without a number is counted, not named
+                    loss.transactionNumbers << number;
             }
         std::sort(loss.transactionNumbers.begin(), loss.transactionNumbers.end());
         break;
@@ -1041,15 +1186,15 @@ bool Salvager::run() {
     readCounters();
     if (!exec("BEGIN", QStringLiteral("Salvaging")) || !prepareCopies() || !copySoundRows())
         return false;
-    for (TableCopy& copy : m_copies)
-        if (copy.faults && !copyDamagedRows(copy))
-            return false;
+    if (!copyDamagedRows())
+        return false;
     for (TableCopy& copy : m_copies)
         copy.insert.reset();
     return finish();
 }
 
-// What the user calls the rows of an entity.
+// What the user calls the rows of an entity; the program's own settings and records, and a table the
+// model does not know, in plain words: no name of the file's layout reaches the user.
 QString kindOf(const QString& entity, qint64 rows) {
     static const QHash<QString, std::pair<QString, QString>> words{
         {QStringLiteral("masters"), {QStringLiteral("transaction"), QStringLiteral("transactions")}},
@@ -1058,19 +1203,82 @@ QString kindOf(const QString& entity, qint64 rows) {
         {QStringLiteral("names"), {QStringLiteral("name"), QStringLiteral("names")}},
         {QStringLiteral("items"), {QStringLiteral("item"), QStringLiteral("items")}},
         {QStringLiteral("accounts"), {QStringLiteral("account"), QStringLiteral("accounts")}},
+        {QStringLiteral("classes"), {QStringLiteral("class"), QStringLiteral("classes")}},
+        {QStringLiteral("customerTypes"),
+         {QStringLiteral("customer type"), QStringLiteral("customer types")}},
+        {QStringLiteral("vendorTypes"), {QStringLiteral("vendor type"), QStringLiteral("vendor types")}},
+        {QStringLiteral("jobTypes"), {QStringLiteral("job type"), QStringLiteral("job types")}},
+        {QStringLiteral("paymentTerms"), {QStringLiteral("payment term"), QStringLiteral("payment terms")}},
+        {QStringLiteral("shipTypes"),
+         {QStringLiteral("shipping method"), QStringLiteral("shipping methods")}},
+        {QStringLiteral("memos"), {QStringLiteral("customer message"), QStringLiteral("customer messages")}},
+        {QStringLiteral("payMethods"), {QStringLiteral("payment method"), QStringLiteral("payment methods")}},
+        {QStringLiteral("toDos"), {QStringLiteral("to do"), QStringLiteral("to dos")}},
+        {QStringLiteral("vehicles"), {QStringLiteral("vehicle"), QStringLiteral("vehicles")}},
         {QStringLiteral("memTrans"),
          {QStringLiteral("memorized transaction"), QStringLiteral("memorized transactions")}},
-        {QStringLiteral("activities"), {QStringLiteral("time activity"), QStringLiteral("time activities")}},
-        {QStringLiteral("vehicleTrips"), {QStringLiteral("vehicle trip"), QStringLiteral("vehicle trips")}},
+        {QStringLiteral("memRpts"),
+         {QStringLiteral("memorized report"), QStringLiteral("memorized reports")}},
+        {QStringLiteral("memRptHdrs"),
+         {QStringLiteral("memorized report heading"), QStringLiteral("memorized report headings")}},
+        {QStringLiteral("payItems"), {QStringLiteral("payroll item"), QStringLiteral("payroll items")}},
+        {QStringLiteral("salesTaxCodes"),
+         {QStringLiteral("sales tax code"), QStringLiteral("sales tax codes")}},
+        {QStringLiteral("employees"), {QStringLiteral("employee"), QStringLiteral("employees")}},
+        {QStringLiteral("memTxnMasters"),
+         {QStringLiteral("memorized transaction"), QStringLiteral("memorized transactions")}},
+        {QStringLiteral("memTxnTargs"),
+         {QStringLiteral("memorized transaction line"), QStringLiteral("memorized transaction lines")}},
+        {QStringLiteral("auditMasters"),
+         {QStringLiteral("audit trail entry"), QStringLiteral("audit trail entries")}},
+        {QStringLiteral("auditTargets"),
+         {QStringLiteral("audit trail line"), QStringLiteral("audit trail lines")}},
+        {QStringLiteral("notePads"), {QStringLiteral("note"), QStringLiteral("notes")}},
         {QStringLiteral("formTemplate"), {QStringLiteral("form template"), QStringLiteral("form templates")}},
+        {QStringLiteral("tfUser"), {QStringLiteral("user"), QStringLiteral("users")}},
+        {QStringLiteral("tfUserRole"), {QStringLiteral("user role"), QStringLiteral("user roles")}},
+        {QStringLiteral("search"), {QStringLiteral("saved search"), QStringLiteral("saved searches")}},
+        {QStringLiteral("recentSearch"),
+         {QStringLiteral("recent search"), QStringLiteral("recent searches")}},
+        {QStringLiteral("activities"), {QStringLiteral("time activity"), QStringLiteral("time activities")}},
+        {QStringLiteral("financialInstitutions"),
+         {QStringLiteral("financial institution"), QStringLiteral("financial institutions")}},
+        {QStringLiteral("fiAccountSettings"),
+         {QStringLiteral("online banking setting"), QStringLiteral("online banking settings")}},
+        {QStringLiteral("olbTransactions"),
+         {QStringLiteral("downloaded transaction"), QStringLiteral("downloaded transactions")}},
+        {QStringLiteral("olbStatements"),
+         {QStringLiteral("downloaded statement"), QStringLiteral("downloaded statements")}},
         {QStringLiteral("reconReports"),
          {QStringLiteral("reconciliation report"), QStringLiteral("reconciliation reports")}},
+        {QStringLiteral("budgets"), {QStringLiteral("budget"), QStringLiteral("budgets")}},
+        {QStringLiteral("vehicleTrips"), {QStringLiteral("vehicle trip"), QStringLiteral("vehicle trips")}},
+        {QStringLiteral("mileageRates"), {QStringLiteral("mileage rate"), QStringLiteral("mileage rates")}},
+        {QStringLiteral("itemHistories"),
+         {QStringLiteral("item history entry"), QStringLiteral("item history entries")}},
+        {QStringLiteral("fileHistory"),
+         {QStringLiteral("file history entry"), QStringLiteral("file history entries")}},
+        {QStringLiteral("payeeAlias"), {QStringLiteral("payee alias"), QStringLiteral("payee aliases")}},
     };
     const auto it = words.find(entity);
     if (it != words.end())
         return rows == 1 ? it->first : it->second;
-    return QStringLiteral("%1 %2").arg(rows == 1 ? QStringLiteral("record") : QStringLiteral("records"),
-                                       QStringLiteral("of \u201C%1\u201D").arg(entity));
+    return rows == 1 ? QStringLiteral("record of the program's own")
+                     : QStringLiteral("records of the program's own");
+}
+
+// "3 transactions (numbers 12, 13, 14)": how many rows of a kind, and the numbers of transactions.
+QString partOf(const QString& entity, qint64 rows, const QList<qint64>& numbers) {
+    QString part = rows < 0 ? QStringLiteral("some %1").arg(kindOf(entity, 2))
+                            : QStringLiteral("%1 %2").arg(rows).arg(kindOf(entity, rows));
+    if (numbers.isEmpty())
+        return part;
+    QStringList said;
+    for (qint64 n : numbers)
+        said << QString::number(n);
+    return part + QStringLiteral(" (%1 %2)")
+                      .arg(said.size() == 1 ? QStringLiteral("number") : QStringLiteral("numbers"),
+                           said.join(QStringLiteral(", ")));
 }
 
 void syncFile(const QString& path) {
@@ -1085,28 +1293,43 @@ void syncFile(const QString& path) {
 
 QString SalvageReport::lostText() const {
     QStringList parts;
-    for (const SalvageLoss& l : losses) {
-        if (l.rows == 0)
-            continue;
-        QString part = l.rows < 0 ? QStringLiteral("some %1").arg(kindOf(l.entity, 2))
-                                  : QStringLiteral("%1 %2").arg(l.rows).arg(kindOf(l.entity, l.rows));
-        if (!l.transactionNumbers.isEmpty()) {
-            QStringList numbers;
-            for (qint64 n : l.transactionNumbers)
-                numbers << QString::number(n);
-            part += QStringLiteral(" (%1 %2)")
-                        .arg(numbers.size() == 1 ? QStringLiteral("number") : QStringLiteral("numbers"),
-                             numbers.join(QStringLiteral(", ")));
-        }
-        parts << part;
-    }
+    for (const SalvageLoss& l : losses)
+        if (l.rows != 0)
+            parts << partOf(l.entity, l.rows, l.transactionNumbers);
     return parts.join(QStringLiteral(", "));
 }
 
 QString SalvageReport::lostSentence() const {
     const QString lost = lostText();
-    return lost.isEmpty() ? QStringLiteral("Every record could be read from it.")
-                          : QStringLiteral("What the damaged pages held is lost: %1.").arg(lost);
+    QString said = lost.isEmpty() ? QStringLiteral("Every record could be read from it.")
+                                  : QStringLiteral("What the damaged pages held is lost: %1.").arg(lost);
+    QStringList parts;
+    for (const SalvageKept& k : kept)
+        parts << partOf(k.entity, k.keys.size(), k.transactionNumbers);
+    if (!parts.isEmpty())
+        said += QStringLiteral(" Kept as they read from the damaged pages, worth a look: %1.")
+                    .arg(parts.join(QStringLiteral(", ")));
+    return said;
+}
+
+QString SalvageReport::keptLog() const {
+    QStringList parts;
+    for (const SalvageKept& k : kept) {
+        QStringList keys;
+        for (qint64 key : k.keys)
+            keys << QString::number(key);
+        QStringList numbers;
+        for (qint64 n : k.transactionNumbers)
+            numbers << QString::number(n);
+        parts << QStringLiteral("%1 (keys %2%3)")
+                     .arg(k.entity, keys.join(QStringLiteral(", ")),
+                          numbers.isEmpty()
+                              ? QString()
+                              : QStringLiteral("; numbers ") + numbers.join(QStringLiteral(", ")));
+    }
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral("Kept as they read from the damaged pages: %1.")
+                                 .arg(parts.join(QStringLiteral("; ")));
 }
 
 QString damagedFileName(const QString& path) {

@@ -25,13 +25,25 @@ struct SalvageLoss {
     QList<qint64> transactionNumbers; // of the transactions lost, where an index still holds them
 };
 
+// What one table kept from its damaged pages: rows whose every value reads as one the row may hold, and
+// that its indexes vouch for, but that no check can vouch for whole.
+struct SalvageKept {
+    QString entity;
+    QList<qint64> keys;               // in order
+    QList<qint64> transactionNumbers; // of the transactions kept that have a number, in order
+};
+
 struct SalvageReport {
     std::vector<SalvageLoss> losses; // tables that lost rows, in the order they were copied
+    std::vector<SalvageKept> kept;   // tables that kept rows of damaged pages, in the same order
     qint64 rowsCopied = 0;
     // The losses for the user: "3 transactions (numbers 12, 13, 14), 2 names"; empty when nothing was lost.
     QString lostText() const;
-    // The same as a sentence: what the damaged pages took, or that every record could be read.
+    // The same as a sentence: what the damaged pages took, or that every record could be read; then what
+    // was kept from them as it read, for the user to look at.
     QString lostSentence() const;
+    // For the log: every row kept from the damaged pages by its key; empty when none was.
+    QString keptLog() const;
 };
 
 // Writes `target` (which must not exist) from the readable rows of `damaged`, in the tables of the model's

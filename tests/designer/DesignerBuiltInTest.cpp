@@ -67,3 +67,32 @@ TEST(DesignerBuiltIns, EveryRecordOpensWithItsPageAndTickedFields) {
             EXPECT_TRUE(plist.contains(QLatin1String(key))) << key;
     }
 }
+
+// Every built-in layout's printed boxes stand apart: no header or footer field's label or data meets
+// another field's, and none meets the item table (a product invoice's Rep, Ship, Via and F.O.B. beside
+// its Ship To once did).
+TEST(DesignerBuiltIns, NoPrintedBoxMeetsAnother) {
+    for (const auto& [recNum, layout] : BuiltInRecords()) {
+        SCOPED_TRACE(layout.fileName().toStdString());
+        const std::unique_ptr<SKTDrawDocument> doc = MakeBuiltInDocument(layout);
+        std::vector<std::pair<QString, QRectF>> boxes;
+        for (const GraphicPtr& g : doc->graphics()) {
+            if (auto* f = dynamic_cast<const PrintedField*>(g.get())) {
+                const QString name = QString::number(f->fieldNumber());
+                if (f->getLabelField())
+                    boxes.emplace_back(name, f->getLabelField()->bounds());
+                boxes.emplace_back(name, f->getDataField()->bounds());
+            } else if (dynamic_cast<const Table*>(g.get())) {
+                boxes.emplace_back(QStringLiteral("the item table"), g->bounds());
+            }
+        }
+        ASSERT_GT(boxes.size(), 4u);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t k = i + 1; k < boxes.size(); ++k) {
+                if (boxes[i].first == boxes[k].first)
+                    continue;
+                EXPECT_FALSE(boxes[i].second.intersects(boxes[k].second))
+                    << boxes[i].first.toStdString() << " meets " << boxes[k].first.toStdString();
+            }
+    }
+}

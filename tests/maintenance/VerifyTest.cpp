@@ -805,6 +805,88 @@ TEST_F(VerifyTest, BrokenChainsAndUnbalancedTransactionsAreMendedSoTheBooksBalan
     EXPECT_TRUE(again.VerifyData(false, true)) << debugLog().mid(before).toStdString();
 }
 
+// A line with an amount names an account: one that names none is reported, and a rebuild gives it the
+// account a balancing line of its amount takes, and the lines that name it as their sibling that account;
+// the books stay in balance and a verify then finds nothing.
+TEST_F(VerifyTest, ALineWithAnAmountAndNoAccountIsGivenTheAccountOfABalancingLine) {
+    const int16_t bank = addAccount("Checking", 0);
+    ASSERT_TRUE(bank);
+    HandBook book{PeekNextRecNum(), {}};
+    // A source line without its account; a line without its account whose amount is income; a line of
+    // no amount may name none.
+    const uint32_t lostSource = book.transaction({{0, "25"}, {bank, "-25"}});
+    const uint32_t lostIncome = book.transaction({{bank, "40"}, {0, "-40"}, {0, "0"}});
+    ASSERT_TRUE(damageClosedFile(book.sql +
+                                 "UPDATE ZTARGS SET ZSIBLINGACCNTMO = (SELECT Z_PK FROM ZACCOUNTS "
+                                 "WHERE ZRECNUM = " +
+                                 QByteArray::number(bank) +
+                                 ") WHERE ZRECNUM = " + QByteArray::number(lostIncome + 3) + ";"));
+    SetNextRecNum(book.rec);
+
+    qsizetype mark = debugLog().size();
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    const QString found = debugLog().mid(mark);
+    for (uint32_t line : {lostSource + 1, lostIncome + 2})
+        EXPECT_TRUE(found.contains(QStringLiteral("Line %1: its account 0 is not in").arg(line)))
+            << line << found.toStdString();
+    EXPECT_FALSE(found.contains(QStringLiteral("Line %1: its account").arg(lostIncome + 3)))
+        << found.toStdString();
+
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    shownTexts();
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    const int32_t income = SpecialAccntExists(*c, 6), expenses = SpecialAccntExists(*c, 7);
+    ASSERT_TRUE(income > 0 && expenses > 0);
+    const auto accountOf = [&](uint32_t line, const char* column) {
+        return scalar("SELECT (SELECT a.ZRECNUM FROM ZACCOUNTS a WHERE a.Z_PK = t." + QByteArray(column) +
+                      ") FROM ZTARGS t WHERE ZRECNUM = " + QByteArray::number(line));
+    };
+    EXPECT_EQ(accountOf(lostSource + 1, "ZACCNTMO"), expenses);
+    EXPECT_EQ(accountOf(lostSource + 2, "ZSIBLINGACCNTMO"), expenses);
+    EXPECT_EQ(accountOf(lostIncome + 2, "ZACCNTMO"), income);
+    EXPECT_EQ(accountOf(lostIncome + 1, "ZSIBLINGACCNTMO"), income)
+        << "the source line's sibling is the next";
+    EXPECT_EQ(accountOf(lostIncome + 3, "ZACCNTMO"), 0) << "a line of no amount keeps none";
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM ZACCOUNTS a WHERE abs(ifnull(CAST(a.ZENDINGBAL AS REAL), 0) - "
+               "ifnull((SELECT sum(CAST(t.ZAMOUNT AS REAL)) FROM ZTARGS t WHERE t.ZACCNTMO = a.Z_PK AND "
+               "ifnull(t.ZNOPOST, 0) = 0), 0)) > 0.001"),
+        0);
+    mark = debugLog().size();
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true)) << debugLog().mid(mark).toStdString();
+}
+
+// An item whose accounts name rows that are not there: a rebuild gives each the special account of its
+// kind and says so.
+TEST_F(VerifyTest, AnItemThatLostItsAccountsIsGivenTheSpecialAccountOfEachKind) {
+    Item part;
+    part.type = 1;
+    part.name = QStringLiteral("Ink Cartridge");
+    const int16_t item = write(gpItemList(), 0, part);
+    ASSERT_GT(item, 0);
+    ASSERT_TRUE(damageClosedFile("UPDATE ZITEMS SET ZPOSTACCNTMO = 900001, ZCOGSACCNTMO = 900002, "
+                                 "ZINVACCNTMO = 900003 WHERE ZRECNUM = " +
+                                 QByteArray::number(item) + ";"));
+    alerts.shown.clear();
+    runMenu("TFVerifyFix");
+    const QString said = shownTexts().join(u'\n');
+    const auto accountOf = [&](const char* column) {
+        return text("SELECT a.ZNAME FROM ZITEMS i JOIN ZACCOUNTS a ON a.Z_PK = i." + QByteArray(column) +
+                    " WHERE i.ZRECNUM = " + QByteArray::number(item));
+    };
+    EXPECT_EQ(accountOf("ZPOSTACCNTMO"), QStringLiteral("Uncategorized Income"));
+    EXPECT_EQ(accountOf("ZCOGSACCNTMO"), QStringLiteral("Uncategorized Expenses"));
+    EXPECT_EQ(accountOf("ZINVACCNTMO"), QStringLiteral("Inventory Asset"));
+    for (const char* account : {"Uncategorized Income", "Uncategorized Expenses", "Inventory Asset"})
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("1 item given %1 for an account it lost").arg(QLatin1String(account))))
+            << said.toStdString();
+}
+
 // The pictures go where the screenshot run asks; elsewhere nowhere.
 QString screenshotPath(const char* name) {
     const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");

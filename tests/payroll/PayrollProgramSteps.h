@@ -414,6 +414,8 @@ private:
             window.close();
         }
     }
+
+protected:
     // Employees > Employee List, then Ctrl+N in its list: the New Employee window.
     entries::NameEditWindow* newEmployeeWindow() {
         QAction* list = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("command125"));

@@ -243,7 +243,7 @@ TEST_F(EmployeePayrollSettingsTest, ANewCompanyStartsPayrollForTheStateOfItsAddr
         const char* employeeShares; // the employee's parts of unemployment and disability
     } cases[] = {
         {"IL", "Springfield, IL 62701", kStateIL, "IL Withholding (sample)", "IL Unemployment (sample)", "",
-         "IL Unemployment Employee (sampl"},
+         "IL Unemployment Ee (sample)"},
         {"CT", "Hartford, CT 06101", kStateCT, "CT Withholding (sample)", "CT Unemployment (sample)",
          "CT Disability Company (sample)", "CT Disability Employee (sample)"},
         {"no state", "London", 0, "", "", "", ""},

@@ -51,8 +51,11 @@
 #include "sales/salesforms/InvoiceTables.h"
 #include "sales/salesforms/SalesGrid.h"
 #include "sales/salesforms/SalesTemplates.h"
+#include "store/CoreDataSimpleDocument.h"
+#include "store/Salvage.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/CutTexts.h"
+#include "support/DamagedPages.h"
 #include "support/FormEngineUI.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
@@ -304,6 +307,36 @@ protected:
     ScopedAlertPresenter scopedAlerts{&alerts};
     program::Program program;
 };
+
+// A sound company file salvaged gives every row of every table as it is and says nothing lost or kept: the
+// salvage holds each value to what its attribute can hold, and the program's own files hold nothing else.
+TEST_F(SampleCompanies, EachSalvagesWholeAsItIsSound) {
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.file);
+        const QString path = dir.filePath(QString::fromLatin1(sample.file) + ".tf2012");
+        ASSERT_TRUE(QFile::copy(QDir(TFCompanyFiles::appPackageSampleDir())
+                                    .filePath(QString::fromLatin1(sample.file) + ".tf2012"),
+                                path));
+        const QString salvaged = path + QStringLiteral(".salvaged");
+        store::SalvageReport report;
+        store::Error error;
+        ASSERT_TRUE(store::salvageStoreFile(path, salvaged, *store::CoreDataSimpleDocument::currentModel(),
+                                            TFCompanyFileDoc::storeOptionsForPath(path).configuration,
+                                            &report, &error))
+            << error.description().toStdString();
+        EXPECT_EQ(report.lostSentence().toStdString(), "Every record could be read from it.");
+        qint64 rows = 0;
+        for (const auto& [key, table] : testsupport::rowsOf(path, QStringLiteral("sqlite_master"))) {
+            const QString name = table.section(u'|', 1, 1).remove(u'\'');
+            if (!table.startsWith(QStringLiteral("'table'")) || name.startsWith(QStringLiteral("sqlite_")))
+                continue;
+            const auto before = testsupport::rowsOf(path, name);
+            EXPECT_TRUE(before == testsupport::rowsOf(salvaged, name)) << name.toStdString();
+            rows += qint64(before.size());
+        }
+        EXPECT_EQ(report.rowsCopied, rows);
+    }
+}
 
 TEST_F(SampleCompanies, EachOpensFromTheStartWindowBalancedWithItsStatedProfitAndLoss) {
     DispatchWindowController& start = TheStartWindow();

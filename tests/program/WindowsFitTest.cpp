@@ -28,6 +28,7 @@
 #include "support/ModalRun.h"
 #include "support/PdfPanel.h"
 #include "support/Screenshot.h"
+#include "transactions/engine/TransEdit.h"
 #include "transactions/engine/TransServices.h"
 
 #include <QCoreApplication>
@@ -342,6 +343,154 @@ TEST_F(WindowsFitTest, PayBillsColumnsFitBesideTheGridsScrollBar) {
         }
     EXPECT_LE(right, grid->hVScroll->frame().left()) << "last column " << last.toStdString();
     closeAll();
+}
+
+// The form's fields that its window does not show whole at the size it opened at (covered by a scroll bar,
+// past the scroll area's edge), and a scroll bar the form needs; empty when the form fits.
+QString formNotWhole(TransWindowController* w) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    turn();
+    QStringList out;
+    QScrollArea* scroll = w->formScroll();
+    if (scroll->horizontalScrollBar()->isVisible())
+        out << QStringLiteral("a horizontal scroll bar");
+    if (scroll->verticalScrollBar()->isVisible())
+        out << QStringLiteral("a vertical scroll bar");
+    QWidget* window = w->widget();
+    for (QWidget* field : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!field->isVisibleTo(window) || field->width() <= 1)
+            continue;
+        const QRect whole = field->rect().translated(field->mapTo(window, QPoint(0, 0)));
+        if (shownPart(field, window) != whole) {
+            const auto* button = qobject_cast<QAbstractButton*>(field);
+            out << (button ? button->text() : field->objectName()) + QStringLiteral(" (%1,%2 %3x%4)")
+                                                                         .arg(whole.x())
+                                                                         .arg(whole.y())
+                                                                         .arg(whole.width())
+                                                                         .arg(whole.height());
+        }
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// An invoice paid by Customers > Receive Payments, opened again: "PAID" shows under the form, and every
+// field of the form (the bottom row's Print, To be printed, Previous, History and Save too) stays inside
+// the window at the size it opens at, with no scroll bar.
+TEST_F(WindowsFitTest, APaidInvoiceShowsEveryFieldWholeAtItsOpeningSize) {
+    // Room for the whole form.
+    showMain(1500, 1000);
+    ASSERT_GT(addService(), 0);
+    record(4, receivables, customer, {{income, customer, 0, -35600}});
+    TransWindowController* payment = open(133, TransKind::Payment);
+    ASSERT_TRUE(payment);
+    typeInto(line(payment, 5603), QStringLiteral("Greenway"));
+    typeInto(line(payment, 5604), QStringLiteral("356.00"));
+    clickButton(payment, kOKButtonID);
+    alerts.shown.clear();
+    closeAll();
+    const uint32_t invoiceRec =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK "
+                              "WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 4 AND t.ZPAID = 1;"))
+            .toUInt();
+    ASSERT_GT(invoiceRec, 0u) << "the invoice is paid";
+
+    // A new invoice, then Previous to the paid one in the same window; and the paid one opened afresh.
+    TransWindowController* invoice = open(132, TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(formNotWhole(invoice).toStdString(), "") << "a new invoice";
+    clickButton(invoice, 55);
+    turn();
+    ASSERT_TRUE(invoice->stampView()->isVisible());
+    EXPECT_EQ(invoice->stampView()->text(), QStringLiteral("PAID"));
+    EXPECT_EQ(formNotWhole(invoice).toStdString(), "") << "the paid invoice after Previous";
+    if (const QString pictures = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        QDir().mkpath(pictures);
+        EXPECT_TRUE(
+            testsupport::SaveScreenshot(&main(), {}, pictures + QStringLiteral("/paid_invoice.png"), true));
+    }
+    closeAll();
+    EditTrans(invoiceRec, 0, 4, nullptr, 0, 0, nullptr);
+    turn();
+    invoice = TransWindowController::windowOfKind(doc, TransKind::Invoice);
+    ASSERT_TRUE(invoice && invoice->formWin());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(invoice->widget()));
+    turn();
+    ASSERT_TRUE(invoice->stampView()->isVisible());
+    EXPECT_EQ(formNotWhole(invoice).toStdString(), "") << "the paid invoice opened";
+    closeAll();
+    alerts.shown.clear();
+}
+
+// Bills paid by Vendors > Pay Bills, by check and by card, each payment opened: the bills grid shows its
+// last column ("Amt. Paid") whole, clear of the form's buttons, and the form's fields lie inside the window.
+TEST_F(WindowsFitTest, ABillPaymentShowsItsBillsGridWholeBesideTheButtons) {
+    showMain(1500, 1000);
+    ASSERT_GT(addAccount("Visa", 6), 0);
+    const struct {
+        int16_t payBy, view;
+        TransKind kind;
+        const char* picture;
+    } payments[] = {{kPayBillByCheckObj, 14, TransKind::Check, "bill_payment.png"},
+                    {kPayBillByCardObj, 15, TransKind::CreditCard, "bill_payment_card.png"}};
+    for (const auto& p : payments) {
+        SCOPED_TRACE(p.view);
+        record(9, payables, vendor, {{expense, vendor, 0, 12500}});
+        menu("command137");
+        FormWinType* pay = PayBillFindWindow();
+        ASSERT_TRUE(pay);
+        ASSERT_TRUE(PayBillCurrent() && PayBillCurrent()->rows.size() == 1u);
+        for (const int16_t id : {p.payBy, kPayBillSelectAllObj, kOKButtonID}) {
+            FormObj* object = FormWinGetObj(pay, id);
+            auto* button = object ? qobject_cast<QAbstractButton*>(object->viewer()) : nullptr;
+            ASSERT_TRUE(button) << id;
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+            turn();
+        }
+        alerts.shown.clear();
+        closeAll();
+        const uint32_t paymentRec =
+            sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK "
+                                  "WHERE t.ZISSOURCE = 1 AND t.ZVIEW = %1;")
+                       .arg(p.view))
+                .toUInt();
+        ASSERT_GT(paymentRec, 0u) << "the bill is paid";
+        EditTrans(paymentRec, 0, p.view, nullptr, 0, 0, nullptr);
+        turn();
+        TransWindowController* w = TransWindowController::windowOfKind(doc, p.kind);
+        ASSERT_TRUE(w && w->formWin());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        turn();
+        auto* object = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), 342));
+        PeloraTable* grid = object ? object->peloraTable() : nullptr;
+        ASSERT_TRUE(grid && object->viewer());
+        auto* gridView = qobject_cast<QWidget*>(object->viewer());
+        ASSERT_TRUE(gridView && gridView->isVisible());
+        double right = grid->bodyRect.left();
+        QString last;
+        for (const PeloraTableField& column : grid->fields())
+            if (column.colVisible()) {
+                right += std::trunc(column.width);
+                last = column.identifier;
+            }
+        EXPECT_EQ(last, QStringLiteral("Amt. Paid"));
+        const double room = grid->hVScroll ? grid->hVScroll->frame().left() : grid->bodyRect.right();
+        EXPECT_LE(right, room) << "the last column ends past the grid";
+        // The grid's right edge, in the form, stays left of every button beside it.
+        const QRect gridArea = gridView->geometry();
+        for (QAbstractButton* b :
+             gridView->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (b->isVisible()) {
+                EXPECT_FALSE(gridArea.intersects(b->geometry())) << b->text().toStdString();
+            }
+        EXPECT_EQ(formNotWhole(w).toStdString(), "");
+        if (const QString pictures = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+            QDir().mkpath(pictures);
+            EXPECT_TRUE(
+                testsupport::SaveScreenshot(&main(), {}, pictures + QLatin1Char('/') + p.picture, true));
+        }
+        closeAll();
+        alerts.shown.clear();
+    }
 }
 
 // Reports > Profit and Loss, Memorize: the small dialog leaves its title room beside a frame's buttons.

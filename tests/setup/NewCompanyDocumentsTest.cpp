@@ -5,6 +5,7 @@
 #include "setup/NewCompanyDocuments.h"
 
 #include "core/base/AlertService.h"
+#include "records/ListTextLimits.h"
 #include "transactions/txlist/IncomeTax.h"
 
 #include <QDir>
@@ -94,6 +95,45 @@ TEST_F(NewCompanyDocumentsTest, TheShippedDocumentsAgreeWithEachOther) {
     for (const auto& b : business->starterBusinesses)
         forms << b->identifier;
     EXPECT_EQ(forms, QStringList({"3", "1000", "1255", "1613", "2000", "2500", "2800"}));
+}
+
+// The shipped texts fit their fields as they are: the interview would otherwise cut them short.
+TEST_F(NewCompanyDocumentsTest, TheShippedTextsFitTheirFieldsUncut) {
+    using namespace listlimits;
+    NewCompanyXMLImportController& reader = NewCompanyXMLImportController::defaultController();
+    const auto starter = reader.processStarterXML();
+    const auto business = reader.processBusTypesXML();
+    ASSERT_TRUE(starter && business);
+    QStringList over;
+    auto fits = [&over](const QString& text, int limit) {
+        if (text.size() > limit)
+            over << text;
+    };
+    auto account = [&fits](const auto& a) {
+        fits(a.accountName, kAccountName);
+        fits(a.accountNumber, kAccountNumber);
+        fits(a.desc, kAccountDesc);
+        for (const auto& sub : a.subAccounts) {
+            fits(sub->accountName, kAccountName);
+            fits(sub->accountNumber, kAccountNumber);
+            fits(sub->desc, kAccountDesc);
+        }
+    };
+    for (const auto& file : starter->starterFiles) {
+        for (const auto& a : file->accounts)
+            account(*a);
+        for (const auto& item : file->items) {
+            fits(item->itemName, kItemName);
+            for (const auto& sub : item->subItems)
+                fits(sub->itemName, kItemName);
+        }
+        for (const auto& type : file->customerTypes)
+            fits(type->typeName, kTreeName);
+    }
+    for (const auto& b : business->starterBusinesses)
+        for (const auto& a : b->accounts)
+            account(*a);
+    EXPECT_TRUE(over.isEmpty()) << over.join(u'\n').toStdString();
 }
 
 // Every tax line a starter account names is a line of its form that fits the account's type, and no

@@ -16,6 +16,7 @@
 #include "lists/kinds/ListKindHooks.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "records/ListTextLimits.h"
 #include "setup/NewCompanyDocuments.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -57,6 +58,44 @@ QStringList query(const QString& path, const QString& sql) {
 void forgetListOrders() {
     QFile::remove(QDir(UserDefaults::standardUserDefaults().settingsFolder())
                       .filePath(QStringLiteral("com.norvane.Tallyfold.ListOrder.ini")));
+}
+
+// The texts of the file longer than the limit their list keeps them to (and Verify Data reports), each as
+// "table.column: text"; every table and column of the limits must be in the file.
+QStringList textsOverTheirLimits(const QString& path) {
+    using namespace listlimits;
+    struct Limit {
+        const char* table;
+        const char* column;
+        int limit;
+    } limits[] = {
+        {"ZACCOUNTS", "ZNAME", kAccountName},
+        {"ZACCOUNTS", "ZNUMBER", kAccountNumber},
+        {"ZACCOUNTS", "ZBANKNUM", kAccountBankNumber},
+        {"ZACCOUNTS", "ZDESC", kAccountDesc},
+        {"ZNAMES", "ZNAME", kName},
+        {"ZNAMES", "ZFIRST", kNameFirst},
+        {"ZNAMES", "ZMI", kNameMiddle},
+        {"ZNAMES", "ZLAST", kNameLast},
+        {"ZNAMES", "ZINITIALS", kNameInitials},
+        {"ZNAMES", "ZADDR0", kNameAddressLine},
+        {"ZNAMES", "ZADDR1", kNameAddressLine},
+        {"ZNAMES", "ZTEL1", kNamePhone},
+        {"ZNAMES", "ZCONTACT1", kNameContact},
+        {"ZNAMES", "ZTAXID", kNameTaxID},
+        {"ZITEMS", "ZNAME", kItemName},
+        {"ZITEMS", "ZDESC", kItemDesc},
+        {"ZITEMS", "ZTAXDISTRICT", kItemTaxDistrict},
+        {"ZPAYITEMS", "ZNAME", kPayItemName},
+        {"ZCUSTOMERTYPES", "ZNAME", kTreeName},
+        {"ZCLASSES", "ZNAME", kTreeName},
+    };
+    QStringList sql;
+    for (const Limit& l : limits)
+        sql << QStringLiteral("SELECT '%1.%2: ' || %2 FROM %1 WHERE length(%2) > %3")
+                   .arg(QLatin1String(l.table), QLatin1String(l.column))
+                   .arg(l.limit);
+    return query(path, sql.join(QStringLiteral(" UNION ALL ")));
 }
 
 int count(const QString& path, const QString& table, const QString& where = QStringLiteral("1")) {
@@ -318,7 +357,7 @@ TEST_F(NewCompanySetupTest, RetailTurnsOnlySalesTaxOnAndCorporationsRenumberReta
     NewCompanySetupController c;
     const QString path = build(c, QStringLiteral("Retail shop"), 1000);
     EXPECT_EQ(query(path, "SELECT ZNAME, ZNUMBER, ZDESC FROM ZACCOUNTS WHERE ZSPECIAL = 8"),
-              QStringList({"Retained Earnings|3900|Earnings kept in the corporation"}));
+              QStringList({"Retained Earnings|3900|Earnings kept in the company"}));
     EXPECT_EQ(count(path, "ZACCOUNTS", "ZNAME = 'Retained Earnings'"), 1);
     EXPECT_EQ(query(path, "SELECT ZTAXLINEID FROM ZACCOUNTS WHERE ZNAME = 'Merchandise Sales'"),
               QStringList({"2001"}));
@@ -328,7 +367,7 @@ TEST_F(NewCompanySetupTest, RetailTurnsOnlySalesTaxOnAndCorporationsRenumberReta
                  prefs->isTimeTrackingActive());
 }
 
-TEST_F(NewCompanySetupTest, EveryIndustryWithEveryFormHasOneAccountPerKindAndUniqueNames) {
+TEST_F(NewCompanySetupTest, EveryIndustryWithEveryFormHasOneAccountPerKindUniqueNamesAndTextsInTheirLimits) {
     NewCompanySetupController probe;
     probe.loadDocuments();
     for (const QString& industry : probe.industryNames())
@@ -350,6 +389,9 @@ TEST_F(NewCompanySetupTest, EveryIndustryWithEveryFormHasOneAccountPerKindAndUni
                                              "HAVING count(*) > 1 OR ZRECNUM < 1")
                                   .arg(QLatin1String(table));
             EXPECT_EQ(query(path, duplicates.join(QStringLiteral(" UNION ALL "))), QStringList());
+            // What the interview writes passes Verify Data's length checks.
+            const QStringList over = textsOverTheirLimits(path);
+            EXPECT_TRUE(over.isEmpty()) << over.join(u'\n').toStdString();
             QFile::remove(path);
             forgetListOrders();
         }

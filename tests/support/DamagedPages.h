@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -70,6 +71,13 @@ struct Pages {
     const unsigned char* page(int number) const {
         return reinterpret_cast<const unsigned char*>(bytes.constData()) + qint64(number - 1) * pageSize;
     }
+    unsigned char* page(int number) {
+        return reinterpret_cast<unsigned char*>(bytes.data()) + qint64(number - 1) * pageSize;
+    }
+    bool save(const QString& file) const {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
 };
 
 inline Pages readPages(const QString& file) {
@@ -113,28 +121,47 @@ struct Cell {
     quint32 overflow = 0; // the first overflow page, 0 when the payload fits on the leaf
 };
 
+// Where the parts of a table leaf's cell lie within its page.
+struct CellPlace {
+    int at = 0;         // the cell's start
+    int sizeLength = 0; // bytes of its payload size
+    int keyLength = 0;  // bytes of its key
+    quint64 payload = 0;
+    qint64 rowid = 0;
+    int local = 0; // bytes of the payload on the leaf; the number of the first overflow page follows them
+    int payloadAt() const { return at + sizeLength + keyLength; }
+    int overflowAt() const { return payloadAt() + local; }
+    bool overflows() const { return quint64(local) < payload; }
+};
+
+inline CellPlace cellPlace(const Pages& pages, int number, int cell) {
+    const unsigned char* page = pages.page(number);
+    const unsigned char* header = page + (number == 1 ? 100 : 0);
+    CellPlace c;
+    c.at = get16(header + 8 + 2 * cell);
+    c.payload = varint(page + c.at, &c.sizeLength);
+    c.rowid = qint64(varint(page + c.at + c.sizeLength, &c.keyLength));
+    const quint64 u = quint64(pages.usable), x = u - 35;
+    c.local = int(c.payload);
+    if (c.payload > x) {
+        const quint64 least = (u - 12) * 32 / 255 - 23;
+        const quint64 k = least + (c.payload - least) % (u - 4);
+        c.local = int(k <= x ? k : least);
+    }
+    return c;
+}
+
+inline int cellCount(const Pages& pages, int number) {
+    const unsigned char* header = pages.page(number) + (number == 1 ? 100 : 0);
+    return header[0] == 0x0D ? get16(header + 3) : 0;
+}
+
 // The cells of a table leaf (type 0x0D) of the undamaged file.
 inline std::vector<Cell> leafCells(const Pages& pages, int number) {
     std::vector<Cell> out;
-    const unsigned char* page = pages.page(number);
-    const unsigned char* header = page + (number == 1 ? 100 : 0);
-    if (header[0] != 0x0D)
-        return out;
-    const int cells = get16(header + 3);
-    for (int i = 0; i < cells; ++i) {
-        const unsigned char* cell = page + get16(header + 8 + 2 * i);
-        int n = 0, m = 0;
-        const quint64 payload = varint(cell, &n);
-        Cell c;
-        c.rowid = qint64(varint(cell + n, &m));
-        const quint64 u = quint64(pages.usable), x = u - 35;
-        if (payload > x) {
-            const quint64 least = (u - 12) * 32 / 255 - 23;
-            const quint64 k = least + (payload - least) % (u - 4);
-            const quint64 local = k <= x ? k : least;
-            c.overflow = get32(cell + n + m + local);
-        }
-        out.push_back(c);
+    for (int i = 0, cells = cellCount(pages, number); i < cells; ++i) {
+        const CellPlace place = cellPlace(pages, number, i);
+        out.push_back({place.rowid, place.overflows() ? get32(pages.page(number) + place.overflowAt()) : 0});
     }
     return out;
 }
@@ -186,6 +213,71 @@ inline void scribbleCells(QByteArray* bytes, const Pages& pages, int number, QRa
     if (content == 0)
         content = 65536;
     scribble(bytes, pages, number, content, pages.usable, random);
+}
+
+inline void put32(unsigned char* at, quint32 v) {
+    for (int i = 3; i >= 0; --i, v >>= 8)
+        at[i] = static_cast<unsigned char>(v);
+}
+
+// Writes `value` as a varint of exactly `length` bytes, as many as the one it replaces took; false when it
+// does not fit in them.
+inline bool putVarint(unsigned char* at, int length, quint64 value) {
+    if (length < 1 || length > 8 || value >= (quint64(1) << (7 * length)))
+        return false;
+    for (int i = length - 1, shift = 0; i >= 0; --i, shift += 7)
+        at[i] = static_cast<unsigned char>(((value >> shift) & 0x7f) | (i < length - 1 ? 0x80 : 0));
+    return true;
+}
+
+inline int serialSize(quint64 type) {
+    static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+    return type < 12 ? kSizes[type] : int(type - 12) / 2;
+}
+
+// One value of a cell's record, found among the bytes on the leaf: where its serial type and its body lie
+// within the page. typeLength is 0 when the record has no such column.
+struct Field {
+    int typeAt = 0;
+    int typeLength = 0;
+    quint64 type = 0;
+    int bodyAt = 0;
+    int size = 0;
+};
+
+inline Field fieldOf(const Pages& pages, int number, const CellPlace& cell, int column) {
+    const unsigned char* page = pages.page(number);
+    int n = 0;
+    const int typesEnd = cell.payloadAt() + int(varint(page + cell.payloadAt(), &n));
+    Field f;
+    f.typeAt = cell.payloadAt() + n;
+    f.bodyAt = typesEnd;
+    for (int i = 0; f.typeAt < typesEnd; ++i) {
+        f.type = varint(page + f.typeAt, &f.typeLength);
+        f.size = serialSize(f.type);
+        if (i == column)
+            return f;
+        f.typeAt += f.typeLength;
+        f.bodyAt += f.size;
+    }
+    return Field();
+}
+
+// Lists page `number` as free on the freelist's first trunk and in the header's count of free pages;
+// false when the file has no trunk with room.
+inline bool addToFreelist(Pages* pages, int number) {
+    unsigned char* header = pages->page(1);
+    const quint32 trunk = get32(header + 32);
+    if (trunk == 0)
+        return false;
+    unsigned char* t = pages->page(int(trunk));
+    const quint32 count = get32(t + 4);
+    if (count >= quint32(pages->usable / 4 - 8))
+        return false;
+    put32(t + 8 + 4 * count, quint32(number));
+    put32(t + 4, count + 1);
+    put32(header + 36, get32(header + 36) + 1);
+    return true;
 }
 
 } // namespace damagedpages
@@ -321,6 +413,63 @@ inline std::map<qint64, QString> rowsOf(const QString& file, const QString& tabl
     sqlite3_finalize(s);
     sqlite3_close(db);
     return out;
+}
+
+// Edits the cell `cell` of table leaf `page` in place: `edit` gets the cell's start and the lengths of its
+// payload size and key varints, and says whether it could make its change.
+template <typename Edit>
+inline bool editLeafCell(const QString& path, int page, int cell, Edit edit) {
+    using namespace damagedpages;
+    const Pages pages = readPages(path);
+    QByteArray bytes = pages.bytes;
+    auto* base = reinterpret_cast<unsigned char*>(bytes.data()) + qint64(page - 1) * pages.pageSize;
+    if (base[0] != 0x0D || cell >= get16(base + 3))
+        return false;
+    unsigned char* at = base + get16(base + 8 + 2 * cell);
+    int n = 0, m = 0;
+    varint(at, &n);
+    varint(at + n, &m);
+    if (!edit(at, n, m))
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Sets the key of the cell `cell` of a table leaf to `key`, written in as many bytes as the old key took.
+inline bool setCellKey(const QString& path, int page, int cell, qint64 key) {
+    return editLeafCell(path, page, cell, [key](unsigned char* at, int n, int m) {
+        return m <= 3 && key >= 0 && damagedpages::putVarint(at + n, m, quint64(key));
+    });
+}
+
+// Writes `bytes` over the value of column `column` in the record of the cell `cell` of a table leaf, where
+// the value takes as many bytes and is of the storage class `kind` (1 integer, 7 real, 13 text): the
+// record still reads, with a value the damage wrote.
+inline bool setCellValue(const QString& path, int page, int cell, int column, int kind,
+                         const QByteArray& bytes) {
+    using damagedpages::varint;
+    return editLeafCell(path, page, cell, [&](unsigned char* at, int n, int m) {
+        unsigned char* record = at + n + m;
+        int h = 0;
+        qint64 offset = qint64(varint(record, &h));
+        unsigned char* type = record + h;
+        static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+        for (int i = 0; i <= column; ++i) {
+            int k = 0;
+            const quint64 t = varint(type, &k);
+            type += k;
+            const qint64 size = t < 12 ? kSizes[t] : qint64(t - 12) / 2;
+            const int of = t >= 1 && t <= 6 ? 1 : t == 7 ? 7 : t >= 13 && t % 2 == 1 ? 13 : 0;
+            if (i == column) {
+                if (of != kind || size != bytes.size())
+                    return false;
+                std::memcpy(record + offset, bytes.constData(), size_t(size));
+                return true;
+            }
+            offset += size;
+        }
+        return false;
+    });
 }
 
 } // namespace testsupport

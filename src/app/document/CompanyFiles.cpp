@@ -176,6 +176,10 @@ QString TFCompanyFiles::tallyfoldPayrollDir() {
     return subFolder(loc("Payroll Support"), true);
 }
 
+QString TFCompanyFiles::tallyfoldPdfDir() {
+    return subFolder(loc("PDFFolder"), true);
+}
+
 QString TFCompanyFiles::appPackageSampleDir() {
     const QString path =
         sampleOverride.isEmpty() ? QStringLiteral(":/bundle/") + loc("SampleCompanies") : sampleOverride;

@@ -29,6 +29,8 @@ public:
     static QString tallyfoldBackUpDir();
     // Made when missing; empty when it cannot be.
     static QString tallyfoldPayrollDir();
+    // Where printed PDFs go unless the user picks another place; made when missing, empty when it cannot be.
+    static QString tallyfoldPdfDir();
     // The bundle's folder of sample companies; empty when there is none.
     static QString appPackageSampleDir();
     // Tests put the documents folder and the sample folder elsewhere (empty: the standard ones).

@@ -725,12 +725,16 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
     m_initFailure.clear();
     parms.initReturn = _InitSystem(path, parms.brandNewSystem, parms.bypassPassword, parms.pNewSystemName,
                                    parms.sharedFileClient != nullptr);
-    // Damage any step of the open met refuses the file as the store's own checks do, with the way out.
-    if (parms.initReturn == 1 && m_store && m_store->damageNoted() > 0) {
+    // Damage any step of the open met refuses the file as the store's own checks do, with the way out: the
+    // steps of the initialisation, its commit, and the reads and writes that follow it here.
+    const auto damageMet = [&] {
+        if (parms.initReturn != 1 || !m_store || m_store->damageNoted() == 0)
+            return false;
         failInitSystem();
         parms.initReturn = 0;
-    }
-    if (parms.initReturn != 1) {
+        return true;
+    };
+    const auto refuse = [&] {
         m_sharedFileClient = nullptr;
         setCurrentDoc(nullptr);
         closeStore();
@@ -741,7 +745,9 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
         else if (!m_initFailure.isEmpty())
             setError(error, TFError::errorWithDescription(m_initFailure));
         return false;
-    }
+    };
+    if (damageMet() || parms.initReturn != 1)
+        return refuse();
 
     // Document numbers from the newest lines.
     Prefs& prefs = *PrefGetPref();
@@ -763,8 +769,11 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
         companyShellHooks().companyToolbarSetName(displayName());
     prefs.setLastDataURL(QUrl::fromLocalFile(path));
     // A damaged file opened again as it is takes nothing: the refusal would only be said again.
-    if (!(m_store && m_store->options().knownDamaged) && !PrefsWriteAll(0))
+    const bool knownDamaged = m_store && m_store->options().knownDamaged;
+    if (!knownDamaged && !PrefsWriteAll(0))
         ConsoleLog(QStringLiteral("The company's preferences could not be written after the open."));
+    if (!knownDamaged && damageMet())
+        return refuse();
     UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kPrefLastDataURL), path);
     NoteRecentCompanyFile(path);
     if (!isMultiUser()) {

@@ -273,6 +273,8 @@ bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& e
                       .arg(info.fileName()));
         return true;
     }
+    if (const QString kept = report.keptLog(); !kept.isEmpty())
+        ConsoleLog(QStringLiteral("The salvage of %1: %2").arg(path, kept));
     TFError openError;
     if (!openDocumentWithContentsOfURL(copy, true, &openError)) {
         PresentError(openError);

@@ -704,7 +704,11 @@ void DLTWindowController::reloadAccountList() {
 }
 
 void DLTWindowController::showPayeeAlertLater() {
-    QTimer::singleShot(500, this, [this] { showPayeeAlert(); });
+    // Not over a window the user has closed meanwhile.
+    QTimer::singleShot(500, this, [this] {
+        if (widget() && widget()->isVisible())
+            showPayeeAlert();
+    });
 }
 
 void DLTWindowController::showPayeeAlert() {

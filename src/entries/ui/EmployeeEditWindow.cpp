@@ -12,10 +12,12 @@
 #include "kit/TFDateField.h"
 #include "lists/kinds/EdListName.h"
 #include "records/AccountRecords.h"
+#include "records/ListTextLimits.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,6 +36,33 @@ QString tr(const char* text) {
 
 constexpr int16_t kWarningGroup = 2000;
 constexpr uint16_t kInitialsTaken = 165;
+
+// Text the window filled in for the user is a proposal: the first character typed into the field
+// replaces it, wherever the cursor stands; any edit makes the text the user's own.
+class ProposedText : public QObject {
+public:
+    explicit ProposedText(QLineEdit* field) : QObject(field), m_field(field) {
+        field->installEventFilter(this);
+        QObject::connect(field, &QLineEdit::textEdited, this, [this] { m_proposed = false; });
+    }
+    void propose() { m_proposed = !m_field->text().isEmpty(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_proposed && watched == m_field && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const bool typed = !key->text().isEmpty() && key->text().front().isPrint() &&
+                               !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+            if (typed)
+                m_field->selectAll();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_field;
+    bool m_proposed = false;
+};
 
 // A tab whose page scrolls when the window is shorter than the page (the area of a small screen bounds
 // the window); it asks for the whole page, so that the window opens showing all of it where it can.
@@ -74,6 +103,8 @@ public:
         e->initPayrollData(m_window.controller()->connection());
         QWidget* page = addressForm->parentWidget();
         m_initials = AddLineField(page, addressForm, tr("Initials"), "initials");
+        m_initials->setMaxLength(listlimits::kNameInitials);
+        m_proposedInitials = new ProposedText(m_initials);
         m_ssn = AddLineField(page, addressForm, tr("SS No."), "SSNumber");
         if (const Name* n = record())
             m_openedSSN = n->taxID;
@@ -124,6 +155,10 @@ public:
         if (!e || !n)
             return;
         SetFieldText(m_initials, n->initials);
+        if (m_initialsFromTypedName && m_proposedInitials) {
+            m_proposedInitials->propose();
+            m_initialsFromTypedName = false;
+        }
         SetFieldText(m_ssn, n->taxID);
         ShowDate(m_hire, e->hireDate());
         ShowDate(m_release, e->releaseDate());
@@ -146,6 +181,7 @@ public:
         if (n->name.isEmpty())
             n->name = text;
         n->initials = UniqueInitials(InitialsOf(p.first, p.middle, p.last), EmployeeInitials(-1));
+        m_initialsFromTypedName = true;
         if (InitialsOf(p.first, p.middle, p.last) != p.first + p.middle + p.last)
             n->addr[0] = text;
     }
@@ -185,6 +221,7 @@ private:
             return;
         employee()->setUniqueInitialsUsingSet(EmployeeInitials(employee()->itemID()));
         SetFieldText(m_initials, n->initials);
+        m_proposedInitials->propose();
         m_window.kindEdited();
     }
 
@@ -238,6 +275,8 @@ private:
     }
 
     QLineEdit* m_initials = nullptr;
+    ProposedText* m_proposedInitials = nullptr; // owned by the field
+    bool m_initialsFromTypedName = false;
     QLineEdit* m_ssn = nullptr;
     TFDateField* m_hire = nullptr;
     TFDateField* m_release = nullptr;

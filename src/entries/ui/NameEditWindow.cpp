@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -445,6 +446,7 @@ void NameEditWindow::connectFields() {
         connect(f, &QLineEdit::textEdited, this, &NameEditWindow::fieldEdited);
     connect(m_block, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
     m_block->installEventFilter(this);
+    m_block->viewport()->installEventFilter(this);
     connect(m_notes, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
     connect(m_company, &QLineEdit::editingFinished, this, [this] {
         if (NameEditEntry* e = entry()) {
@@ -460,20 +462,37 @@ void NameEditWindow::connectFields() {
     });
 }
 
-// Reached by the keyboard, a block already holding the lines filled in from the names takes what is
-// typed next on a line of its own below them; a click leaves the cursor where it lands.
+// Puts the cursor at the end of the block, on a line of its own when the block has one left.
+void NameEditWindow::cursorBelowBlockText() {
+    QTextCursor cursor = m_block->textCursor();
+    const QString text = m_block->toPlainText();
+    cursor.movePosition(QTextCursor::End);
+    // A block of five lines has no line left: the cursor stays at its end.
+    if (!text.isEmpty() && !text.endsWith(u'\n') && text.count(u'\n') < 4)
+        cursor.insertText(QStringLiteral("\n"));
+    m_block->setTextCursor(cursor);
+}
+
+// A block already holding lines (those filled in from the names) takes what is typed next on a line of
+// its own below them when it is reached by the keyboard or by a click on the empty lines under its text;
+// a click on the text leaves the cursor where it lands.
 bool NameEditWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_block && event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        QTextCursor cursor = m_block->textCursor();
-        const QString text = m_block->toPlainText();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !text.isEmpty() &&
-            cursor.position() == 0 && !cursor.hasSelection()) {
-            cursor.movePosition(QTextCursor::End);
-            // A block of five lines has no line left: the cursor stays at its end.
-            if (!text.endsWith(u'\n') && text.count(u'\n') < 4)
-                cursor.insertText(QStringLiteral("\n"));
-            m_block->setTextCursor(cursor);
+        const QTextCursor cursor = m_block->textCursor();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+            !m_block->toPlainText().isEmpty() && cursor.position() == 0 && !cursor.hasSelection())
+            cursorBelowBlockText();
+    }
+    if (watched == m_block->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        QTextCursor end = m_block->textCursor();
+        end.movePosition(QTextCursor::End);
+        if (click->button() == Qt::LeftButton && click->modifiers() == Qt::NoModifier &&
+            !m_block->toPlainText().isEmpty() && click->position().y() > m_block->cursorRect(end).bottom()) {
+            m_block->setFocus(Qt::MouseFocusReason);
+            cursorBelowBlockText();
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -106,6 +106,7 @@ private:
                                 const std::function<void(NameEditWindow&)>& prepare, int16_t parent = 0);
     void build();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void cursorBelowBlockText();
     void connectFields();
     void fieldEdited();
     void showAddressDetails();

@@ -243,6 +243,7 @@ void PayrollSettingsView::showStateInputs() {
     // The state setting's row says what the law reads there, and goes when it reads nothing there.
     const bool setting = !inputs.known || !inputs.setting.isEmpty();
     m_stateForm->setRowVisible(m_stateMisc, setting);
+    m_stateForm->setRowVisible(m_stateAllowances, !inputs.known || inputs.allowances);
     if (auto* label = qobject_cast<QLabel*>(m_stateForm->labelForField(m_stateMisc)))
         label->setText(inputs.known ? inputs.setting : tr("Other State Setting"));
 }

@@ -10,6 +10,7 @@
 #include "lists/engine/EdListNamed.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
+#include "records/ListTextLimits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,10 +56,10 @@ enum : uint8_t {
 };
 
 // Limits of the account's texts, in characters.
-inline constexpr int kAccntNumberChars = 7;
-inline constexpr int kAccntNameChars = 31;
-inline constexpr int kAccntBankNumChars = 25;
-inline constexpr int kAccntDescChars = 29;
+inline constexpr int kAccntNumberChars = listlimits::kAccountNumber;
+inline constexpr int kAccntNameChars = listlimits::kAccountName;
+inline constexpr int kAccntBankNumChars = listlimits::kAccountBankNumber;
+inline constexpr int kAccntDescChars = listlimits::kAccountDesc;
 inline constexpr int kAccntFiNumberChars = 25;
 inline constexpr int kAccntFiTypeChars = 30;
 

@@ -10,6 +10,7 @@
 #include "core/values/BalType.h"
 #include "lists/engine/EdListNamed.h"
 #include "records/AccountRecords.h"
+#include "records/ListTextLimits.h"
 
 #include <QString>
 
@@ -42,7 +43,7 @@ inline constexpr int16_t kItemGroupEndRecNum = 32001;
 // The finance-charge item's special marker.
 inline constexpr int16_t kItemSpecialFinanceCharge = 5;
 inline constexpr int kItemMaxMembers = 20;
-inline constexpr int kItemNameChars = 31;
+inline constexpr int kItemNameChars = listlimits::kItemName;
 
 // Views: 1-13 one type each (view - 1), then these composites.
 enum : int16_t {

@@ -14,6 +14,7 @@
 #include "lists/engine/EdListSearch.h"
 #include "lists/engine/EdListServices.h"
 #include "lists/kinds/ListKindHooks.h"
+#include "records/ListTextLimits.h"
 
 #include <QString>
 
@@ -34,7 +35,7 @@ struct TreeEdit : EdListViewEditBase {
 
 // A new entry is refused once the highest record number in use is above this.
 inline constexpr int32_t kTreeKindHighestRecNum = 9999;
-inline constexpr int kTreeKindNameChars = 31;
+inline constexpr int kTreeKindNameChars = listlimits::kTreeName;
 
 template <class Rec, class Edit>
 class EdListTreeKind : public EdListNamedTemplate<Rec, Edit> {
@@ -202,8 +203,11 @@ public:
             }
             return 0;
         case kEdProcInitViews:
-            EdListSetViewIds(v0, {.windowId = s.windowId, .formId = s.formId, .critResId = s.critResId,
-                                  .hasSubs = true, .allowsSetUp = s.allowsSetUp});
+            EdListSetViewIds(v0, {.windowId = s.windowId,
+                                  .formId = s.formId,
+                                  .critResId = s.critResId,
+                                  .hasSubs = true,
+                                  .allowsSetUp = s.allowsSetUp});
             return 0;
         case kEdProcCritChoiceCount:
             return EdListTwoChoiceCount(this, view);

@@ -4,6 +4,8 @@
 // initial and last name, joining the parts back in natural or last-name-first order, and initials, unique
 // among employees. Lengths are UTF-8 bytes; cuts fall only between characters.
 
+#include "records/ListTextLimits.h"
+
 #include <QSet>
 #include <QString>
 
@@ -13,10 +15,11 @@ class EdListConnection;
 class Name;
 struct NEdit;
 
-inline constexpr int kNameFirstBytes = 25;
-inline constexpr int kNameMiddleBytes = 5;
-inline constexpr int kNameLastBytes = 25;
-inline constexpr int kNameDisplayBytes = 41;
+// The record's widths, counted here in UTF-8 bytes, so that a cut name is within them in characters too.
+inline constexpr int kNameFirstBytes = listlimits::kNameFirst;
+inline constexpr int kNameMiddleBytes = listlimits::kNameMiddle;
+inline constexpr int kNameLastBytes = listlimits::kNameLast;
+inline constexpr int kNameDisplayBytes = listlimits::kName;
 // A name longer than this is cut before it is split.
 inline constexpr int kNameSplitBytes = 209;
 // The longest display name an employee can be given from typed text.

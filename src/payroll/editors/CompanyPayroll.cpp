@@ -15,6 +15,7 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "records/PayrollDefaults.h"
+#include "records/SpecialAccounts.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -31,7 +33,8 @@ constexpr int16_t kNames = 10060;
 constexpr int16_t kHourlyWageName = 17;
 constexpr int16_t kOvertimeName = 18;
 constexpr int16_t kSalarySpecial = 7;
-constexpr int16_t kSocSecCoSpecial = 2;
+// The chart's special accounts of payroll.
+constexpr uint8_t kPayrollLiabilities = 11, kPayrollExpenses = 12;
 // The tax table's law types of a state's own taxes: disability, unemployment, withholding.
 constexpr std::array<int32_t, 3> kStateLawTypes = {1, 2, 3};
 
@@ -50,7 +53,7 @@ int16_t hourlyItem(EdListConnection* c, int16_t nameIndex) {
     e.payItemType = kPayKindHourly;
     e.typeStrId = int16_t(kPayKindHourly + 1);
     e.w2Tracking = 1;
-    e.expenseAccount = PayStartupAccount(kSalarySpecial, false);
+    e.expenseAccount = PayStartupAccount(kSalarySpecial, false, c);
     return writePart(c, e, false);
 }
 
@@ -70,11 +73,9 @@ bool stateItem(EdListConnection* c, int16_t kind, int16_t state, int16_t& made) 
     if (e.state == 0 || (!e.paidByCompany && !e.paidByEmployee))
         return true;
     PrefillStatePayItemName(nullptr, e, 1);
-    const int16_t liability = PayStartupAccount(kSocSecCoSpecial, true);
-    e.liabilityAccount = liability;
-    e.liabilityAccount_Ee = liability;
-    e.expenseAccount =
-        e.paidByCompany && kind != kPayKindStateTax ? PayStartupAccount(kSocSecCoSpecial, false) : int16_t(0);
+    // The accounts the item editor gives a new state item, from the chart (the remembered startup
+    // accounts are forgotten each time the company opens).
+    PrefillPayItemAccount(c, e, nullptr);
     bool seen = false;
     if (kind == kPayKindStateTax) {
         e.w2Tracking = GetW2Tracking(kind, 0, 0, false, false, false, seen);
@@ -106,6 +107,50 @@ bool makeStateItems(EdListConnection* c, int16_t state, StatePayItems& items) {
             continue;
         }
         if (!stateItem(c, kind, state, *out))
+            return false;
+    }
+    return true;
+}
+
+// A state item's part the company pays (withholding is the employee's) is an expense too.
+bool needsExpense(const PayItemType& e) {
+    return !e.isEmployeeRec && e.payItemType != kPayKindStateTax && e.paidByCompany;
+}
+
+bool lacksAccount(const PayItemType& e) {
+    return e.liabilityAccount == 0 || (needsExpense(e) && e.expenseAccount == 0);
+}
+
+// The items of the kind and state that miss an account their part needs (made without one before the
+// accounts were looked up in the chart).
+
+std::vector<int16_t> itemsLackingAccounts(int16_t kind, int16_t state) {
+    std::vector<int16_t> out;
+    PayItemsEdList* list = gpPayItemList();
+    for (int32_t rec = 1; list && rec <= list->HighestUsedRecNum(); ++rec)
+        if (const PayItemType* e = list->Entry(int16_t(rec));
+            e && !e->deleted && e->payItemType == kind && e->state == state && lacksAccount(*e))
+            out.push_back(int16_t(rec));
+    return out;
+}
+
+// The items given the company's payroll accounts they miss; false when a write failed.
+bool mendAccounts(EdListConnection* c, const std::vector<int16_t>& items) {
+    store::TFCoreDataAccess* access = EdListStoreAccess(c);
+    if (!access)
+        return false;
+    const auto expense = int16_t(FindSpecialAccnt(*access, kPayrollExpenses, false));
+    const auto liability = int16_t(FindSpecialAccnt(*access, kPayrollLiabilities, false));
+    for (const int16_t rec : items) {
+        const PayItemType* e = gpPayItemList()->Entry(rec, c);
+        if (!e)
+            return false;
+        PayItemType r = *e;
+        if (r.liabilityAccount == 0)
+            r.liabilityAccount = liability;
+        if (needsExpense(r) && r.expenseAccount == 0)
+            r.expenseAccount = expense;
+        if (EdListWriteElement(c, gpPayItemList(), 0, rec, r) <= 0)
             return false;
     }
     return true;
@@ -190,22 +235,23 @@ bool SetUpCompanyPayroll() {
     return PrefsWriteAll(0);
 }
 
-bool SetUpStatePayItems(int16_t state, StatePayItems& items) {
-    items = {};
-    if (state <= 0)
+bool SetUpStatePayItem(int16_t kind, int16_t state, int16_t& item) {
+    item = state > 0 ? FindStatePayItem(kind, state, 3) : int16_t(0);
+    if (state <= 0 || (item == 0 && !TaxTableKnowsState(state)))
         return true;
-    StatePayItems found;
-    for (auto [kind, out] : {std::pair{kPayKindStateTax, &found.withholding},
-                             {kPayKindSDI, &found.disability},
-                             {kPayKindSUI, &found.unemployment}})
-        *out = FindStatePayItem(kind, state, 3);
-    // A state with any item of its own is the company's as it set it up: nothing is added to it.
-    if (found.withholding || found.disability || found.unemployment || !TaxTableKnowsState(state)) {
-        items = found;
-        return true;
+    if (item != 0) {
+        // An item made without its accounts gets them.
+        const std::vector<int16_t> lacking = itemsLackingAccounts(kind, state);
+        if (!lacking.empty() && !inTransaction([&](EdListConnection* c) { return mendAccounts(c, lacking); }))
+            return false;
+    } else if (!SetStartupPayItem() ||
+               !inTransaction([&](EdListConnection* c) { return stateItem(c, kind, state, item); })) {
+        item = 0;
+        return false;
     }
-    return SetStartupPayItem() &&
-           inTransaction([&](EdListConnection* c) { return makeStateItems(c, state, items); });
+    if (item != 0)
+        StoreStateInCompanyInfo(state, false);
+    return true;
 }
 
 bool TaxTableKnowsState(int16_t state) {
@@ -240,18 +286,20 @@ QString PayrollNoLawText(int16_t state, const QStringList& names) {
 }
 
 bool PayrollGiveStateItems(TFPEmpType& r) {
-    for (const int16_t state : {r.stateSWH, r.stateSUI, r.stateSDI}) {
-        StatePayItems made;
-        if (!SetUpStatePayItems(state, made))
+    // Each tax of the state the record names for it: withholding where the employee lives, disability
+    // and unemployment where the record says he is subject to them.
+    const std::array<std::tuple<int16_t, int16_t, int16_t*>, 3> wanted = {
+        {{kPayKindStateTax, r.stateSWH, &r.payItemSWH},
+         {kPayKindSDI, r.stateSDI, &r.payItemSDI},
+         {kPayKindSUI, r.stateSUI, &r.payItemSUI}}};
+    for (const auto& [kind, state, field] : wanted) {
+        int16_t item = 0;
+        if (!SetUpStatePayItem(kind, state, item))
             return false;
+        // An item the record already names is kept.
+        if (state > 0 && *field == 0)
+            *field = item;
     }
-    const auto item = [](int16_t kind, int16_t state, int16_t& field) {
-        if (state > 0 && field == 0)
-            field = FindStatePayItem(kind, state, 3);
-    };
-    item(kPayKindStateTax, r.stateSWH, r.payItemSWH);
-    item(kPayKindSDI, r.stateSDI, r.payItemSDI);
-    item(kPayKindSUI, r.stateSUI, r.payItemSUI);
     return true;
 }
 

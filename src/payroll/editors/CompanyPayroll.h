@@ -27,10 +27,11 @@ struct StatePayItems {
     int16_t unemployment = 0;
 };
 
-// The state's withholding, disability and unemployment items. A state the company has no item of gets
-// them made from the tax table's laws as the company's own state got them (none of a kind the table has
-// no law of); false (nothing made) when the store refused.
-bool SetUpStatePayItems(int16_t state, StatePayItems& items);
+// The state's item of the kind (7 withholding, 8 disability, 9 unemployment), made from the tax table's
+// law as the company's own state got it when the company has none (none when the table has no law of
+// the kind), with its accounts, and the state entered among the company's payroll states. False (nothing
+// made) when the store refused.
+bool SetUpStatePayItem(int16_t kind, int16_t state, int16_t& item);
 // Whether the tax table has any law of the state's own taxes; true when there is no table to ask.
 bool TaxTableKnowsState(int16_t state);
 
@@ -42,8 +43,8 @@ bool SetUpCompanyPayroll();
 std::vector<int16_t> PayrollStatesWithoutLaw(const TFPEmpType& r);
 // What is said of the paychecks of the employees named in a state the tax table has no law of.
 QString PayrollNoLawText(int16_t state, const QStringList& names);
-// Gives the record's states their payroll items (made from the tax table where the company has none of
-// a state) and the record the items it lacks; false when the store refused.
+// Gives each of the record's states the item of the tax the record names the state for (made from the
+// tax table where the company has none) and the record the items it lacks; false when the store refused.
 bool PayrollGiveStateItems(TFPEmpType& r);
 // Gives the employee window the preparation of the employee's states before a save (start-up).
 void PayrollInstallEmployeeStates();

@@ -253,6 +253,8 @@ FormWord objectCommand(FormWinType* form, PayEmployee& s, int16_t id) {
 
 FormWord objectExit(FormWinType* form, PayEmployee& s, int16_t id) {
     if (id == kPayEmpPeriodEndObj) {
+        if (PayEmployeeProposeCheckDate(s))
+            FormWinRefreshObj(form, kPayEmpCheckDateObj);
         SetPayPeriodRange(s);
         PayEmployeeRefreshList(s);
         sayWhoIsReleased(form, s);

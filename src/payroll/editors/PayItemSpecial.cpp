@@ -194,9 +194,17 @@ void CreatePayrollAccount(int index, EdListConnection* c, int16_t kind) {
     }
 }
 
-int16_t PayStartupAccount(int16_t special, bool liability) {
+int16_t PayStartupAccount(int16_t special, bool liability, EdListConnection* c) {
     const StartupPayItem* r = recordOf(special);
-    return r ? (liability ? r->liabilityAccount : r->expenseAccount) : int16_t(0);
+    if (!r) {
+        return 0;
+    }
+    // Forgotten at each company open: found again in the chart when a connection is given.
+    if (c && (liability ? r->liabilityAccount : r->expenseAccount) == 0) {
+        CreatePayrollAccount(int(r - startup().data()), c,
+                             liability ? kPayrollLiabilities : kPayrollExpenses);
+    }
+    return liability ? r->liabilityAccount : r->expenseAccount;
 }
 
 void TFPayAccntsReset() {

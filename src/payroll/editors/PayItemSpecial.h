@@ -18,8 +18,9 @@ bool PayStartupItemsExist();
 // For setup record `index` (0 to 10): fills its empty expense (12) or liability (11) account with the
 // company's payroll account, made when missing; any other kind is an internal error.
 void CreatePayrollAccount(int index, EdListConnection* connection, int16_t kind);
-// The account of the setup record of the special code (0 none).
-int16_t PayStartupAccount(int16_t special, bool liability);
+// The account of the setup record of the special code (0 none); with a connection, one not yet known
+// since the company opened is looked up in the chart first.
+int16_t PayStartupAccount(int16_t special, bool liability, EdListConnection* connection = nullptr);
 // Empties the accounts remembered by the setup records (a company opens).
 void TFPayAccntsReset();
 // Fills a quiet buffer from the setup record of the special code.

@@ -88,6 +88,35 @@ BalType signedOrEmpty(const BalType& b, bool negative, bool zeroMoney) {
     return out;
 }
 
+// An unemployment item's wage limits, those of the table's taxes of the state in the parts the item
+// pays (the ones its paychecks use), in place of a limit not given (a new item takes them always); the
+// employee's kept negative.
+void takeTableLimits(PayItemEdit& e, bool always) {
+    if (e.payItemType != kPayKindSUI || e.state == 0) {
+        return;
+    }
+    for (const bool employee : {false, true}) {
+        BalType& limit = employee ? e.limit_Ee : e.limit;
+        BalType found;
+        if (!(employee ? e.paidByEmployee : e.paidByCompany) || (!always && !isZero(limit)) ||
+            !GetPayItemLimitFromTable(e.payItemType, e.state, employee, &found) || isZero(found)) {
+            continue;
+        }
+        limit = signedOrEmpty(found, employee, false);
+    }
+}
+
+// A table's tax name as an item's name: whole when it fits, else cut after its last whole word that
+// does (a word is never cut short).
+QString itemNameOf(const QString& name) {
+    const QString t = name.trimmed();
+    if (t.size() <= kNameChars) {
+        return t;
+    }
+    const qsizetype space = t.lastIndexOf(QLatin1Char(' '), kNameChars);
+    return space > 0 ? t.left(space).trimmed() : t.left(kNameChars);
+}
+
 // The state's tax names of the kind's table kind: the last company and the last employee tax.
 std::pair<QString, QString> tableNames(int16_t kind, int16_t state) {
     std::pair<QString, QString> names;
@@ -103,7 +132,7 @@ std::pair<QString, QString> tableNames(int16_t kind, int16_t state) {
         if (!table->GetTaxInfo(type, jurisdiction, i, &info)) {
             continue;
         }
-        (info.payer == 2 ? names.second : names.first) = QString::fromLatin1(info.name).left(kNameChars);
+        (info.payer == 2 ? names.second : names.first) = itemNameOf(QString::fromLatin1(info.name));
     }
     return names;
 }
@@ -219,6 +248,7 @@ void InitializeStateOrLocalRec(FormWinType* form, PayItemEdit& e) {
     if (!e.isNewItem) {
         return;
     }
+    takeTableLimits(e, true);
     if (kind == kPayKindStateTax && e.state == 0) {
         e.name.clear();
         e.liabilityAccount = 0;
@@ -351,6 +381,7 @@ void InitializeStateOrLocalSubForm(FormWinType* form, PayItemEdit& e, EdListConn
         return;
     }
     e.defaultAmount = signedOrEmpty(e.defaultAmount, false, true);
+    takeTableLimits(e, false);
     e.limit = signedOrEmpty(e.limit, false, false);
     if (!isZero(e.defaultAmount_Ee)) {
         e.defaultAmount_Ee = signedOrEmpty(e.defaultAmount_Ee, true, false);

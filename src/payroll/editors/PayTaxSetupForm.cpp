@@ -149,15 +149,13 @@ bool rateRefused(FormWinType* form, const std::vector<Row>& rows, const Answers&
             continue;
         const BalType& rate = a.*kRates[k - 1];
         const auto id = int16_t(kPayTaxFirstRate + int16_t(k));
-        if (rate.IsEmpty()) {
-            WarnMsg(ParamString(GetIndNSString(kWarnings, kWarnRateNeeded),
-                                stateText(rows[k].state).toUtf8().constData()),
-                    FormWinGetWindow(form));
-        } else if (rate.IsNegative() || IsZero(rate) || BalCompare(rate, hundred) > 0) {
-            WarnMsg(kWarnings, kWarnRateRange, FormWinGetWindow(form));
-        } else {
+        const bool empty = rate.IsEmpty();
+        if (!empty && !rate.IsNegative() && !IsZero(rate) && BalCompare(rate, hundred) <= 0)
             continue;
-        }
+        // Either message names the state whose row is refused.
+        WarnMsg(ParamString(GetIndNSString(kWarnings, empty ? kWarnRateNeeded : kWarnRateRange),
+                            stateText(rows[k].state).toUtf8().constData()),
+                FormWinGetWindow(form));
         FormWinSelectObj(form, id, kFocusTypeMove);
         return true;
     }

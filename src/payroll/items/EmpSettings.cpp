@@ -151,6 +151,28 @@ QString settingOf(CTaxTable& table, int32_t law) {
     return tr("State Setting (number)");
 }
 
+constexpr int kGivenWages = 4, kGivenPeriods = 18, kGivenAllowances = 20;
+
+// Whether the law's tax on a week's wages of 1,000.00 changes with the allowances: a law that does not
+// read them is asked for none.
+bool readsAllowances(CTaxTable& table, int32_t law, const entries::StateWithholdingInputs& in) {
+    std::array<int32_t, 2> tax{};
+    for (size_t k = 0; k < tax.size(); ++k) {
+        table.cc_setgiven(kGivenLaw, law);
+        table.cc_setgiven(kGivenFilingStatus, in.statuses.empty() ? 0 : statusCode(in.statuses.front()));
+        table.cc_setgiven(kGivenTaxDate, CTaxTable::TodaysTaxDate());
+        if (!in.codes.isEmpty())
+            table.cc_setgiven_miscbox(in.codes.front().toLatin1().constData());
+        table.cc_setgiven(kGivenWages, 100000);
+        table.cc_setgiven(kGivenPeriods, 52);
+        table.cc_setgiven(kGivenAllowances, k == 0 ? 0 : 9);
+        tax[k] = table.cc_calcwhtax();
+        if (table.status() != TaxBase::kOK)
+            return true;
+    }
+    return tax[0] != tax[1];
+}
+
 } // namespace
 
 entries::StateWithholdingInputs EmpStateWithholdingInputs(int16_t state) {
@@ -165,11 +187,12 @@ entries::StateWithholdingInputs EmpStateWithholdingInputs(int16_t state) {
             out.statuses.push_back(index);
     table->cc_setgiven(kGivenLaw, law);
     table->cc_setgiven_miscbox("x");
-    if (table->status() == TaxBase::kNoMisc)
-        return out;
-    out.codes = statusCodesOf(*table, law);
-    if (out.codes.isEmpty())
-        out.setting = settingOf(*table, law);
+    if (table->status() != TaxBase::kNoMisc) {
+        out.codes = statusCodesOf(*table, law);
+        if (out.codes.isEmpty())
+            out.setting = settingOf(*table, law);
+    }
+    out.allowances = readsAllowances(*table, law, out);
     return out;
 }
 

@@ -90,7 +90,9 @@ PayEmployeeTable buildRow(PayEmployee& s, CPaidEmployee& paid, int16_t employee)
     PayEmployeeTable row;
     row.emp = employee;
     row.rate = paid.SalaryOrHourlyRate();
-    row.lastHours = paid.LastHours(nullptr, s.timeList.get());
+    // Without timecards the hours are those of the last paycheck.
+    const std::unique_ptr<TransType> last = paid.EmpUsesTimeCards() ? nullptr : paid.ReadLastCheck();
+    row.lastHours = paid.LastHours(last.get(), s.timeList.get());
     row.lastDate = paid.LastCheckDate();
     row.lastCheck = paid.LastCheckMaster();
     row.isTimeCard = paid.EmpUsesTimeCards();
@@ -280,7 +282,22 @@ std::unique_ptr<PayEmployee> PayEmployeeNew() {
     }
     s->checkDate = GetSystemDate();
     s->payPeriodEndDate = GetSystemDate();
+    s->proposedCheckDate = s->checkDate;
     return s;
+}
+
+bool PayEmployeeProposeCheckDate(PayEmployee& s) {
+    if (s.checkDate != s.proposedCheckDate) {
+        return false;
+    }
+    const DateType proposed = std::max(GetSystemDate(), s.payPeriodEndDate);
+    const bool changed = proposed != s.checkDate;
+    s.checkDate = s.proposedCheckDate = proposed;
+    // The closing date was passed for the old date only.
+    if (changed) {
+        s.closingDateOk = false;
+    }
+    return changed;
 }
 
 bool PayEmployeeTypeHours(PayEmployee& s, size_t row, const BalType& hours) {
@@ -384,6 +401,8 @@ void PayEmployeeInitList(PayEmployee& s) {
         earliest = std::min(earliest, payroll.NextCheckDate());
     }
     s.payPeriodEndDate = earliest == MaxDate() ? today : earliest;
+    s.proposedCheckDate = s.checkDate;
+    PayEmployeeProposeCheckDate(s);
     SetPayPeriodRange(s);
     s.numChecked = 0;
     s.payAllShowing = true;

@@ -42,6 +42,9 @@ struct PayEmployee {
     int16_t accnt = 0;
     DateType checkDate;
     DateType payPeriodEndDate;
+    // The check date the window proposed last; while the check date is still this one it follows the
+    // pay period end.
+    DateType proposedCheckDate;
     bool printChecks = false;
     bool review = false;
     bool closingDateOk = false;
@@ -72,6 +75,11 @@ bool PayEmployeeTypeHours(PayEmployee& s, size_t row, const BalType& hours);
 std::vector<int16_t> PayEmployeeReleasedUnpaid(PayEmployee& s);
 
 std::unique_ptr<PayEmployee> PayEmployeeNew();
+
+// The check date a run proposes: today, or the pay period end when the period ends later (a paycheck is
+// not dated before the period it pays has ended). Taken as the check date while the user has not typed
+// another; true when the check date changed.
+bool PayEmployeeProposeCheckDate(PayEmployee& s);
 
 // The day of the year's tax-table reminder by the first letter of the legal (else the company) name.
 DateType PayTaxTableReminderDate(const QString& legalName, const QString& companyName, int year);

@@ -47,6 +47,27 @@ BalType hoursOf(BalType b) {
     return b.IsEmpty() ? zeroHours() : b;
 }
 
+constexpr int16_t kRefusedNoAccount = 13;
+
+// A paycheck is refused, the item named, when an item with an amount has no account to record it on:
+// its line would silently leave the paycheck.
+bool refusedWithoutAccount(CPaidEmployee& paid) {
+    const CCalcPayItem* lacking = nullptr;
+    for (CCalcList* list : {&paid.salaryItems, &paid.hourlyItems, &paid.customItems, &paid.taxItems}) {
+        list->ForEach([&](CCalcPayItem& item) {
+            if (!lacking && item.CurItem() != 0 && isNonZero(item.amount) && item.GetExpenseAccnt() == 0 &&
+                item.GetLiabilityAccnt() == 0) {
+                lacking = &item;
+            }
+        });
+    }
+    if (lacking) {
+        WarnMsg(withName(kRefusedGroup, kRefusedNoAccount, paid.GetNameStr())
+                    .replace(QLatin1String("%2"), lacking->GetName()));
+    }
+    return lacking != nullptr;
+}
+
 // The employee record's write and the recording commit together or not at all.
 class PaycheckStoreTransaction {
 public:
@@ -176,6 +197,9 @@ int32_t CPaidEmployee::CreatePaycheck(TEditType& edit, bool doNotRecord, bool* g
             }
             return 0;
         }
+    }
+    if (refusedWithoutAccount(*this)) {
+        return 0;
     }
     const QDate date = DateToQDate(checkDate);
     if (!PasswordTransAvailable(6, 0, date, date)) {

@@ -304,8 +304,6 @@ std::string Bal_To_St(const PR_VAL& value, const Fmt& format) {
         number.append(1, conv.decimalRadix).append(figures.fraction);
     if (percent)
         number += '%';
-    else if (format.kind == 4 && value.taxable)
-        number += 'T';
 
     const std::string_view symbol =
         format.showCurrency && !percent
@@ -326,6 +324,9 @@ std::string Bal_To_St(const PR_VAL& value, const Fmt& format) {
         AppendForm(text, form, number, symbol);
     }
     TrimFraction(text);
+    // The taxable mark stands apart from the figure, after its sign and currency.
+    if (format.kind == 4 && value.taxable && !percent)
+        text += " T";
     return text;
 }
 

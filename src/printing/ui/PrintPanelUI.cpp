@@ -1,5 +1,7 @@
 #include "printing/ui/PrintPanelUI.h"
 
+#include "app/base/FileTools.h"
+#include "app/document/CompanyFiles.h"
 #include "core/base/DateType.h"
 #include "core/base/UserDefaults.h"
 #include "core/values/DateText.h"
@@ -17,7 +19,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -39,6 +43,26 @@ const QString kExpandedState = QStringLiteral("PMPrintingExpandedStateForPrint")
 constexpr MarginSide kSides[] = {MarginSide::Left, MarginSide::Top, MarginSide::Right, MarginSide::Bottom};
 const char* const kSideLabels[] = {
     "Left margin (in):", "Top margin (in):", "Right margin (in):", "Bottom margin (in):"};
+
+// A PDF chosen in the print dialog goes into the program's PDF folder unless the user picks another
+// place: the dialog proposes a file there named after the job that no file takes yet. The printer keeps
+// its kind, so that the dialog still opens on the printer it would have.
+void proposePdfFile(QPrinter& printer, const QString& title) {
+    const QString folder = TFCompanyFiles::tallyfoldPdfDir();
+    if (folder.isEmpty())
+        return;
+    QString base = FileTools::cleanFileName(title);
+    if (base.isEmpty())
+        base = QStringLiteral("Print");
+    const QDir dir(folder);
+    QString path = dir.filePath(base + QStringLiteral(".pdf"));
+    for (int i = 1; i < 300 && QFileInfo::exists(path); ++i)
+        path = dir.filePath(QStringLiteral("%1 #%2.pdf").arg(base).arg(i));
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    printer.setOutputFileName(path);
+    if (printer.outputFormat() != format)
+        printer.setOutputFormat(format);
+}
 
 // The register's lines as they would print with the dates and details chosen; every change draws again.
 QWidget* registerPreviewPage(PrintEngineView& view, RegisterAccessoryModel& model, QPrinter& printer) {
@@ -77,6 +101,7 @@ public:
         QPrinter previewPrinter(QPrinter::ScreenResolution);
         printer->setPageLayout(view.pageFormat().layout);
         printer->setDocName(view.printJobTitle());
+        proposePdfFile(*printer, view.printJobTitle());
         QPrintDialog dialog(printer.get(), parent ? parent : QApplication::activeWindow());
         dialog.setWindowTitle(view.printJobTitle());
         std::unique_ptr<RegisterAccessoryModel> registerModel;
@@ -246,6 +271,7 @@ PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
         p->setPageLayout(view.pageFormat().layout);
         p->setDocName(title);
     }
+    proposePdfFile(*printer_, title);
     dialog_ = std::make_unique<QPrintDialog>(printer_.get(), parent);
     dialog_->setWindowTitle(title);
     dialog_->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);

@@ -13,6 +13,8 @@
 #include "core/ui/QtAlertPresenter.h"
 #include "core/ui/ViewExtensions.h"
 #include "entries/AccntForm.h"
+#include "forms/FormMgr.h"
+#include "forms/ListObj.h"
 #include "kit/CompanyWindowArea.h"
 #include "registers/Recon.h"
 #include "registers/ReconForm.h"
@@ -454,6 +456,92 @@ TEST_F(StatementFileWindowTest, AQuickAddedPayeeWaitsForItsAccountAndANewOneIsAn
                   "JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO "
                   "LEFT JOIN ZNAMES n ON n.Z_PK = t.ZNAMEMO WHERE m.ZFITID = 'W1' ORDER BY t.Z_PK")),
               QStringLiteral("Harbor Checking|-42|HARBOR HARDWARE 1\nHardware|42|-"));
+}
+
+// A downloaded withdrawal added to the register, its payee typed and its account being typed when the
+// register is maximized: the line's editors move with the grid's widened cells and keep what was typed
+// (the keyboard stays in the account), and Record stores the check to that payee and account.
+TEST_F(StatementFileWindowTest, MaximizingTheRegisterMidEditKeepsTheLinesEditorsOnTheirCells) {
+    const int16_t harbor = pairedAccount("Harbor Checking", kAccntBank, "10100", "501", "CHECKING");
+    ASSERT_GT(harbor, 0);
+    import(statementFile("grow.ofx", QStringLiteral("10100"),
+                         bank("501", "CHECKING",
+                              ofxtest::line(QStringLiteral("G1"), QStringLiteral("-18.75"),
+                                            QStringLiteral("POS 4471"), QStringLiteral("20240212")))));
+    EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
+    DLTWindowController* w = DLTWindowController::existingInstance();
+    ASSERT_NE(w, nullptr);
+    clickRow(*w, "G1");
+    press(w->addToRegisterButton());
+    settle();
+    ASSERT_EQ(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
+    QLineEdit* payee = registerField(harbor, kRegFieldPayee);
+    QLineEdit* account = registerField(harbor, kRegFieldAccount);
+    ASSERT_TRUE(payee && account);
+    QTest::mouseClick(payee, Qt::LeftButton);
+    payee->selectAll();
+    QTest::keyClicks(payee, QStringLiteral("Corner Grocer"));
+    settle();
+    QTest::mouseClick(account, Qt::LeftButton);
+    QTest::keyClicks(account, QStringLiteral("Groceries"));
+    settle();
+
+    // Each editor lies on its cell of the edited row, as the grid has placed the cells.
+    RegObj* reg = RegGetRegObjForAccount(harbor);
+    ASSERT_TRUE(reg && reg->listObj);
+    const auto misplaced = [&] {
+        QStringList out;
+        const QRectF row = ListItemToRect(*reg->listObj, reg->curItem, 1, false);
+        for (int i = 0; i < reg->frame.count && i < kRegMaxEntries; ++i) {
+            const int16_t field = reg->fieldSlots[size_t(i)].fieldID;
+            FormObj* editor = field ? FormMgrGetObj(reg->formMgr.get(), field) : nullptr;
+            if (!editor || !reg->fieldSlots[size_t(i)].hasObj)
+                continue;
+            const RegFrameEntry& cell = reg->frame.entries[size_t(i)];
+            const QRectF on = cell.rect.translated(row.topLeft()).translated(0, -cell.def.line);
+            const QRectF at = editor->rect();
+            if (!on.contains(at) || at.width() < on.width() - 6)
+                out << QStringLiteral("%1 at %2,%3 %4 wide on %5,%6 %7 wide")
+                           .arg(field)
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(at.width())
+                           .arg(on.x())
+                           .arg(on.y())
+                           .arg(on.width());
+        }
+        return out.join(QStringLiteral("; ")).toStdString();
+    };
+    EXPECT_EQ(misplaced(), "");
+    const double narrow = payee->width();
+    QWidget* regWindow = OwnWindowOf(qobject_cast<QWidget*>(FormWinGetWindow(RegFindWindow(false, harbor))));
+    ASSERT_NE(regWindow, nullptr);
+    CompanyWindowArea::maximize(regWindow);
+    settle();
+    EXPECT_EQ(misplaced(), "") << "after the register grew";
+    EXPECT_GT(payee->width(), narrow) << "the payee's cell stretches with the grid";
+    EXPECT_EQ(payee->text(), QStringLiteral("Corner Grocer"));
+    EXPECT_EQ(account->text(), QStringLiteral("Groceries"));
+    picture("register-maximized-mid-edit.png", regWindow);
+    // Zoomed back to its frame before: the editors narrow with the cells again.
+    CompanyWindowArea::maximize(regWindow);
+    settle();
+    EXPECT_EQ(misplaced(), "") << "after the register was zoomed back";
+    EXPECT_EQ(payee->width(), narrow);
+    EXPECT_EQ(account->text(), QStringLiteral("Groceries"));
+    EXPECT_TRUE(account->hasFocus()) << "the keyboard stays in the account being typed";
+
+    QAbstractButton* recordButton = registerButton(harbor, kRegObjRecord);
+    ASSERT_NE(recordButton, nullptr);
+    QTest::mouseClick(recordButton, Qt::LeftButton);
+    settle();
+    failShown();
+    EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateNormal);
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT a.ZNAME, t.ZAMOUNT + 0, ifnull(n.ZNAME, '-') FROM ZMASTERS m "
+                           "JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO "
+                           "LEFT JOIN ZNAMES n ON n.Z_PK = t.ZNAMEMO WHERE m.ZFITID = 'G1' ORDER BY t.Z_PK")),
+        QStringLiteral("Harbor Checking|-18.75|Corner Grocer\nGroceries|18.75|-"));
 }
 
 // "Import complete" as the user sees it: its OK and Accept Matched whole inside the box.

@@ -280,7 +280,7 @@ TEST_F(NameKindsTest, EmployeeNamesInitialsAndDates) {
     e->setHireDate(DateType(1, 1, 25)); // clears a real date
     EXPECT_TRUE(e->hireDate().IsZero());
 
-    // Initials are needed and must be free among the employees.
+    // Initials are needed, fit their field and must be free among the employees.
     addName(QStringLiteral("Ann Other"), 2, [](Name& n) { n.initials = QStringLiteral("AO"); });
     Name* n = e->name_();
     n->first = QStringLiteral("Al");
@@ -289,6 +289,8 @@ TEST_F(NameKindsTest, EmployeeNamesInitialsAndDates) {
     EXPECT_EQ(codes(e), QList<int>{-10890});
     n->initials = QStringLiteral("ao");
     EXPECT_EQ(codes(e), QList<int>{-10880});
+    n->initials = QStringLiteral("AORX"); // longer than Verify Data allows
+    EXPECT_EQ(codes(e), QList<int>{-10891});
     n->initials = QStringLiteral("AOR");
     EXPECT_TRUE(codes(e).isEmpty());
 }

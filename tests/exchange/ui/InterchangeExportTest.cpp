@@ -344,10 +344,11 @@ TEST_F(InterchangeExport, AnOverLongLineIsCutToFitAndSaysWhose) {
     EXPECT_TRUE(reporter.messages[0].contains(QStringLiteral("Long Note")));
     for (const QByteArray& line : linesOf(path))
         EXPECT_LE(line.size(), exchange::kMaxLineBytes);
-    // The reader takes the cut line whole.
+    // The reader takes the cut line whole, and of its note what the company keeps, saying so.
     reporter.raised.clear();
     ASSERT_EQ(exchange::DoImport(path, true, false), kImportRead);
-    EXPECT_TRUE(reporter.raised.empty());
+    ASSERT_EQ(reporter.raised.size(), 1u);
+    EXPECT_EQ(std::get<0>(reporter.raised[0]), exchange::kErrTextsCut);
 }
 
 TEST_F(InterchangeExport, RoundTripUnderAGermanNumberLocale) {

@@ -3,13 +3,16 @@
 // confirmation, and pictures of form 5500 and of an import error on a virtual display.
 
 #include "ExchangeFixture.h"
+#include "program/FileMenuRebuild.h"
 
+#include "app/document/TFCompanyFileDoc.h"
 #include "app/ui/SavePanel.h"
 #include "core/base/AlertService.h"
 #include "core/ui/QtAlertPresenter.h"
 #include "exchange/ui/ExchangePanels.h"
 #include "forms/FormWin.h"
 #include "lists/kinds/EdListAccnt.h"
+#include "store/Store.h"
 #include "support/Screenshot.h"
 #include "transactions/engine/TransQueries.h"
 
@@ -205,6 +208,107 @@ TEST_F(InterchangeMenu, AnInvoiceFileBalancesInTheStore) {
     sqlite3_close(db);
     EXPECT_EQ(masters, 2);
     EXPECT_EQ(lines, 5);
+}
+
+// Every row of a table of the open company, by its key.
+std::map<qint64, QString> storedRows(const char* table) {
+    std::map<qint64, QString> rows;
+    store::Error error;
+    store::Store::Stmt s =
+        TFCompanyFileDoc::currentCompanyDoc()->store()->prepare(QByteArray("SELECT * FROM ") + table, &error);
+    while (s && sqlite3_step(s.get()) == SQLITE_ROW) {
+        QString row;
+        for (int i = 0; i < sqlite3_column_count(s.get()); ++i)
+            row += QString::fromUtf8(sqlite3_column_name(s.get(), i)) + u'=' +
+                   (sqlite3_column_type(s.get(), i) == SQLITE_NULL
+                        ? QStringLiteral("NULL")
+                        : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i)))) +
+                   u'|';
+        rows[sqlite3_column_int64(s.get(), 0)] = row;
+    }
+    return rows;
+}
+
+// A customer's note and a line's memo longer than the company keeps them: the import keeps what the
+// company keeps and says so once; a rebuild then changes no row the import wrote. A note made too long
+// behind the program's back is cut by the rebuild, which says so.
+TEST_F(InterchangeMenu, TextsLongerThanTheCompanyKeepsAreCutToFitAndSaid) {
+    LxfBuilder b = builder();
+    const QByteArray note(4094, 'n'), memo(140, 'm');
+    b.line(5, {{9, "Receivables"}, {12, "AR"}}).line(5, {{9, "Sales"}, {12, "INCOME"}});
+    b.line(9, {{9, "Harbour Cafe"}, {22, note}, {76, "555-0100"}});
+    b.line(9, {{9, "Quiet Customer"}});
+    b.line(21, {{35, "INVOICE"}, {7, "3/4/26"}, {23, "Receivables"}, {9, "Harbour Cafe"}, {24, "150.00"}});
+    b.line(22, {{23, "Sales"}, {24, "-150.00"}, {37, memo}});
+    b.line(23, {});
+    const QString file = dir.filePath(QStringLiteral("long.lxf"));
+    ASSERT_TRUE(b.save(file));
+    answerPanels({file});
+    fileCommand("command106")->trigger();
+    turn();
+    ASSERT_EQ(reporter.raised.size(), 1u) << reporter.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(std::get<0>(reporter.raised[0]), exchange::kErrTextsCut);
+    EXPECT_TRUE(reporter.messages[0].contains(QStringLiteral("2 in all, the first the note on line")))
+        << reporter.messages[0].toStdString();
+    const int16_t cafe = find(kNamesListID, QStringLiteral("Harbour Cafe"));
+    ASSERT_GT(cafe, 0);
+    const auto text = [](const QByteArray& sql) {
+        store::Error error;
+        store::Store::Stmt s = TFCompanyFileDoc::currentCompanyDoc()->store()->prepare(sql, &error);
+        return s && sqlite3_step(s.get()) == SQLITE_ROW
+                   ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
+                   : QString();
+    };
+    const QByteArray ofCafe = "FROM ZNAMES WHERE ZRECNUM = " + QByteArray::number(cafe);
+    EXPECT_EQ(text("SELECT ZNOTE " + ofCafe), QString(72, QLatin1Char('n')));
+    EXPECT_EQ(text("SELECT group_concat(ZMEMO) FROM ZTARGS WHERE ZMEMO LIKE 'm%'"),
+              QString(99, QLatin1Char('m')));
+
+    const std::map<qint64, QString> names = storedRows("ZNAMES"), lines = storedRows("ZTARGS");
+    alerts.shown.clear();
+    programtest::rebuildFromTheMenu(main(), alerts);
+    EXPECT_TRUE(shown(QStringLiteral("Rebuild has completed.")));
+    EXPECT_FALSE(shown(QStringLiteral("also changed"))) << "nothing was cut";
+    EXPECT_EQ(storedRows("ZNAMES"), names);
+    EXPECT_EQ(storedRows("ZTARGS"), lines);
+
+    // The file written by another hand while closed.
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(companyFile().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        const QByteArray sql = "UPDATE ZNAMES SET ZNOTE = '" + QByteArray(100, 'x') +
+                               "' WHERE ZRECNUM = " + QByteArray::number(cafe);
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    program.delegate().applicationOpenFile(companyFile());
+    turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    const std::map<qint64, QString> beforeCut = storedRows("ZNAMES");
+    alerts.shown.clear();
+    programtest::rebuildFromTheMenu(main(), alerts);
+    EXPECT_TRUE(shown(QStringLiteral("the note of 1 name cut to 72 characters")));
+    EXPECT_EQ(text("SELECT ZNOTE " + ofCafe), QString(72, QLatin1Char('x')));
+    // Of the name cut, only its note (and the row's version and date) changed; the other names not at all.
+    std::map<qint64, QString> after = storedRows("ZNAMES");
+    for (const auto& [key, row] : beforeCut) {
+        if (!row.contains(QString(100, QLatin1Char('x')))) {
+            EXPECT_EQ(after[key], row) << "a name the rebuild had nothing to cut in: " << key;
+            continue;
+        }
+        const auto kept = [](const QString& r) {
+            QStringList columns = r.split(u'|');
+            columns.removeIf([](const QString& c) {
+                return c.startsWith(u"ZNOTE=") || c.startsWith(u"Z_OPT=") || c.startsWith(u"ZTFMODDATE=");
+            });
+            return columns;
+        };
+        EXPECT_EQ(kept(after[key]).join(u'|').toStdString(), kept(row).join(u'|').toStdString());
+    }
 }
 
 TEST_F(InterchangeMenu, AFileOpenedFromTheDesktopAsksAndImportsOnce) {

@@ -295,6 +295,74 @@ TEST_F(FirstPayrollWalkTest, TheRunsAccountHoursAndCheckDates) {
     EXPECT_EQ(PayLiabCurrent()->checkDate, DateType(22, 1, 127)) << "the paychecks' date, not the payment's";
 }
 
+// A second run opened after the first: the pay period ends a week after today, and the check date it
+// proposes is that day, not today; the hours paid last time show again in the Hours column. A pay period
+// end typed later still takes the proposed check date with it; one the user typed stays. The paychecks
+// are stored with the proposed dates.
+TEST_F(FirstPayrollWalkTest, TheCheckDateFollowsThePayPeriodAndTheLastHoursShowAgain) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t bob = employee("Bob", "Diaz", "123-45-6789", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("C"));
+    });
+    ASSERT_GT(bob, 0);
+    const DateType today = GetSystemDate();
+    const auto typed = [](DateType d) { return DateToQDate(d).toString(QStringLiteral("MM/dd/yyyy")); };
+    const auto paycheckDate = [](int32_t paycheck) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TransType t;
+        EXPECT_EQ(ReadTrans(*fresh, uint32_t(paycheck), t, false), 1);
+        return t.date;
+    };
+
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    PayEmployee* run = PayEmployeeCurrent();
+    ASSERT_TRUE(run && run->rows.size() == 1u);
+    EXPECT_EQ(run->payPeriodEndDate, today) << "never paid: the period ends today";
+    EXPECT_EQ(run->checkDate, today);
+    typeCell(gridOf(pay, kPayEmpListObj), 0, kPayEmpHoursCol, QStringLiteral("32"));
+    click(pay, kPayEmpNoReviewObj);
+    click(pay, kPayEmpMarkAllObj);
+    createPaychecks(pay);
+    failShown();
+    const int32_t first = run->rows[0].lastCheck;
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(paycheckDate(first), today);
+    FormWinAbort(pay);
+    turn();
+
+    // The next run: Bob's next week ends in seven days.
+    pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    run = PayEmployeeCurrent();
+    ASSERT_TRUE(run && run->rows.size() == 1u);
+    const DateType nextWeek = DateAdd(today, 7);
+    EXPECT_EQ(run->payPeriodEndDate, nextWeek);
+    EXPECT_EQ(run->checkDate, nextWeek) << "not before the period it pays ends";
+    EXPECT_EQ(Bal2Double(run->rows[0].lastHours), 32.0) << "the hours of the last paycheck";
+    // A later period end moves the proposed check date along.
+    typeField(pay, kPayEmpPeriodEndObj, typed(DateAdd(today, 14)));
+    EXPECT_EQ(run->checkDate, DateAdd(today, 14));
+    // A check date the user typed is the user's: a period end typed after it leaves it.
+    typeField(pay, kPayEmpCheckDateObj, typed(DateAdd(today, 15)));
+    typeField(pay, kPayEmpPeriodEndObj, typed(nextWeek));
+    EXPECT_EQ(run->checkDate, DateAdd(today, 15));
+    typeField(pay, kPayEmpCheckDateObj, typed(nextWeek));
+    click(pay, kPayEmpNoReviewObj);
+    click(pay, kPayEmpMarkAllObj);
+    createPaychecks(pay);
+    failShown();
+    const int32_t second = run->rows[0].lastCheck;
+    ASSERT_GT(second, first);
+    EXPECT_EQ(paycheckDate(second), nextWeek);
+    FormWinAbort(pay);
+    turn();
+}
+
 // Employees of 78,000.00 a year paid weekly with no allowances, one of each federal filing status, and
 // one living in Illinois while the company is in Connecticut, paid in one run: each paycheck withholds
 // what the sample table's 2027 figures give, worked out by hand.

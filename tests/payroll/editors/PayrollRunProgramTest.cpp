@@ -70,6 +70,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -80,6 +81,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -599,6 +601,77 @@ TEST_F(PayrollRunProgramTest, TwoEmployeesPaidTheirTaxesAndLiabilities) {
     turn();
 }
 
+// The state items made from the table show its wage limits in their editor, and the Payroll Item List
+// shows their names whole; the employee's state settings ask for allowances only where the lived state's
+// law reads them (Connecticut's reads its withholding code instead).
+TEST_F(PayrollRunProgramTest, TheStateItemsShowTheTablesLimitsAndTheirNamesWhole) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    std::map<QString, bool> allowancesAsked;
+    const int16_t bob = employee("Bob", "Diaz", "123-45-6789", [&](QWidget& w) {
+        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+        auto* lived = control<QComboBox>(w, "stateLived");
+        for (const QString& state : {QStringLiteral("IL"), QStringLiteral("MD"), QStringLiteral("CT")}) {
+            choose(lived, state);
+            allowancesAsked[state] = control<QLineEdit>(w, "stateAllowances")->isVisible();
+        }
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
+        choose(control<QComboBox>(w, "stateWorked"), QStringLiteral("MD"));
+    });
+    ASSERT_GT(bob, 0);
+    EXPECT_EQ(allowancesAsked, (std::map<QString, bool>{{QStringLiteral("CT"), false},
+                                                        {QStringLiteral("IL"), true},
+                                                        {QStringLiteral("MD"), false}}));
+
+    constexpr int16_t kMaryland = 21;
+    for (const auto& [state, limit] :
+         {std::pair{kConnecticut, QStringLiteral("15,500.00")}, {kMaryland, QStringLiteral("8,500.00")}}) {
+        const int16_t sui = FindStatePayItem(kPayKindSUI, state, 1);
+        ASSERT_GT(sui, 0) << state;
+        QString shown;
+        editPayItem(sui, [&](FormWinType* form) {
+            QLineEdit* line = testsupport::LineEditOf(PayItemWindowObj(form, payobj::kLimit));
+            ASSERT_TRUE(line);
+            shown = line->text();
+            if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+                !dir.isEmpty() && state == kMaryland) {
+                QDir().mkpath(dir);
+                QTest::qWait(200);
+                EXPECT_TRUE(
+                    testsupport::SaveScreenshot(qobject_cast<QWidget*>(FormWinGetWindow(form)), {},
+                                                dir + QStringLiteral("/unemployment-item-limit.png")));
+            }
+            // Its rate, which a new company's item has not been given yet.
+            typeItemField(form, payobj::kAmount, QStringLiteral("3%"));
+        });
+        EXPECT_EQ(shown, limit) << state;
+    }
+
+    // Lists > Payroll Item List: each name in the first column whole.
+    auto* w =
+        centers::FindListWindow<centers::PayItemListWindowController>(TFCompanyFileDoc::currentCompanyDoc());
+    ASSERT_TRUE(w);
+    QTreeView* outline = w->outline();
+    ASSERT_TRUE(outline);
+    QAbstractItemModel* model = outline->model();
+    ASSERT_GT(model->rowCount(), 0);
+    const QFontMetrics metrics(outline->font());
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QString name = model->index(r, 0).data().toString();
+        EXPECT_LE(metrics.horizontalAdvance(name), outline->visualRect(model->index(r, 0)).width())
+            << name.toStdString();
+        EXPECT_TRUE(name.endsWith(QLatin1Char(')')) || !name.contains(QLatin1String("(sampl")))
+            << name.toStdString();
+    }
+    if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QTest::qWait(200);
+        EXPECT_TRUE(
+            testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/payroll-item-list.png")));
+    }
+}
+
 // OK on the Payroll Taxes question with a row left blank is refused, the message naming the row and the
 // keyboard put in its field: the federal agency, the state's agency, a state's rate of 0; the rate shows
 // its unit. Answered whole, the paycheck is made.
@@ -645,7 +718,8 @@ TEST_F(PayrollRunProgramTest, APayrollTaxesRowLeftBlankIsRefusedByName) {
     ASSERT_EQ(said.size(), 3) << said.join(QStringLiteral(" / ")).toStdString();
     EXPECT_TRUE(said[0].startsWith(QLatin1String("Federal taxes:"))) << said[0].toStdString();
     EXPECT_TRUE(said[1].startsWith(QLatin1String("CT taxes:"))) << said[1].toStdString();
-    EXPECT_EQ(said[2], GetIndNSString(10200, 241)) << "a rate of 0 is refused";
+    EXPECT_TRUE(said[2].startsWith(QLatin1String("The unemployment rate for CT ")))
+        << "a rate of 0 is refused, saying whose: " << said[2].toStdString();
     EXPECT_EQ(focused, (std::vector<int16_t>{kPayTaxFirstAgency, int16_t(kPayTaxFirstAgency + 1),
                                              int16_t(kPayTaxFirstRate + 1)}));
     EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the paycheck was made";
@@ -696,13 +770,11 @@ TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
     // Past the first payroll, Pay Employees asks no more for the agencies: their taxes are paid later.
     pay = openPayEmployees();
     ASSERT_TRUE(pay);
-    alerts.answer(1); // Yes to another paycheck for the period
+    // The run is dated at the end of the next period: nothing asks whether it was paid already.
     EXPECT_EQ(answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
                         [](FormWinType* f) { click(f, kCancelButtonID); }),
               0);
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Already Paid"));
-    alerts.shown.clear();
+    failShown();
     EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the second paycheck was made";
     FormWinAbort(pay);
     turn();

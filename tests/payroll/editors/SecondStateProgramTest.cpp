@@ -9,15 +9,26 @@
 #include "../../program/ProgramWalk.h"
 #include "../../support/Screenshot.h"
 
+#include "app/document/WinGlue.h"
+#include "kit/CompanyWindowArea.h"
+#include "lists/engine/EdListStore.h"
+#include "lists/engine/EdListWrite.h"
 #include "lists/kinds/NameHooks.h"
+#include "payroll/editors/CompanyPayroll.h"
 #include "payroll/editors/PayTaxSetupForm.h"
+#include "payroll/editors/PayrollReports.h"
 #include "payroll/items/EmpData.h"
 #include "payroll/items/PayItem.h"
 #include "payroll/items/PayItemList.h"
+#include "payroll/paychecks/PaidEmployee.h"
 #include "payroll/paychecks/PayEmployees.h"
 #include "payroll/paychecks/PayLiabilities.h"
 #include "payroll/paychecks/PayTaxSetup.h"
 #include "payroll/tax/PayMath.h"
+#include "prefs/Prefs.h"
+#include "reports/engine/AxisTree.h"
+#include "reports/engine/ReportCells.h"
+#include "reports/engine/ReportDef.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/engine/TransRead.h"
 #include "transactions/engine/TransType.h"
@@ -27,6 +38,8 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -83,6 +96,102 @@ protected:
             if (target && label->buddy() == target)
                 return label->text();
         return QString();
+    }
+    // File > Close Company, then the company opened again from the start window's list of files, as a
+    // user comes back to it another day.
+    void reopenCompany() {
+        const QString file = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
+        TheStartWindow().closeTheDispatchWindow();
+        QueryCloseSystem(false, false, false);
+        turn();
+        ASSERT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+        DispatchWindowController& start = TheStartWindow();
+        start.refresh();
+        start.showDispatcherOrOtherWindow();
+        turn();
+        ASSERT_TRUE(start.isVisible());
+        start.outline()->setCurrentIndex(start.indexOfFile(file));
+        ASSERT_TRUE(start.openButton()->isEnabled());
+        start.openButton()->click();
+        for (int i = 0; i < 4; ++i)
+            turn();
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    }
+    // Employees > Pay Employees with each paycheck reviewed and the employees given marked.
+    FormWinType* openPayEmployeesReviewed(std::initializer_list<int16_t> marked) {
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payEmployees:"));
+        EXPECT_TRUE(command && command->isEnabled());
+        if (!command)
+            return nullptr;
+        answering([&] { command->trigger(); }, firstModal,
+                  [](FormWinType* notice) { click(notice, kOKButtonID); });
+        FormWinType* pay = PayEmployeeWindow();
+        if (!pay)
+            return nullptr;
+        click(pay, kPayEmpReviewObj);
+        const std::vector<PayEmployeeTable>& rows = PayEmployeeCurrent()->rows;
+        for (int16_t employee : marked)
+            for (size_t row = 0; row < rows.size(); ++row)
+                if (rows[row].emp == employee && !rows[row].isChecked)
+                    tick(pay, int32_t(row));
+        return pay;
+    }
+    // A click on the row's mark in Pay Employees' grid.
+    static void tick(FormWinType* form, int32_t row) {
+        PeloraTable* g = gridOf(form, kPayEmpListObj);
+        ASSERT_TRUE(g);
+        std::optional<QPointF> at;
+        for (double y = g->bodyRect.top() + 1; !at && y < g->bodyRect.bottom(); y += 2)
+            for (double x = g->bodyRect.left() + 1; !at && x < g->bodyRect.right(); x += 2)
+                if (TablePoint2Column(g, {x, y}) == kPayEmpMarkCol && ListPointToItem(*g, {x, y}) == row)
+                    at = QPointF(x + 3, y + 3);
+        ASSERT_TRUE(at) << "row " << row;
+        FormEvent click;
+        click.location = *at;
+        ASSERT_TRUE(TableClick(g, &click));
+        turn();
+    }
+    // The Payroll Taxes question: each row's agency ("<state> Department of Revenue") and the rate the
+    // state is given in `rates`.
+    void answerAgenciesAndRates(FormWinType* form, const std::map<QString, QString>& rates) {
+        std::vector<std::tuple<int16_t, QString, QString>> rows;
+        for (int16_t row = 0; row < kPayTaxRows; ++row) {
+            const QString label = FormWinGetObjTitle(form, int16_t(kPayTaxFirstLabel + row));
+            if (label.isEmpty())
+                continue;
+            const QString state = label.section(QLatin1Char(' '), 0, 0);
+            const auto rate = rates.find(state);
+            rows.emplace_back(row,
+                              row == 0 ? QStringLiteral("Internal Revenue Service")
+                                       : state + QStringLiteral(" Department of Revenue"),
+                              rate == rates.end() ? QString() : rate->second);
+        }
+        answerTaxes(form, rows, "payroll-taxes-two-states.png");
+    }
+    // Reports > Employees & Payroll > Payroll Summary: the report's total of the row kind.
+    std::map<int16_t, int64_t> payrollSummary(std::initializer_list<int16_t> kinds) {
+        std::map<int16_t, int64_t> out;
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("command506"));
+        EXPECT_TRUE(command && command->isEnabled());
+        if (!command)
+            return out;
+        command->trigger();
+        turn();
+        TFWindowRef report = nullptr;
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+                report = w;
+        auto* summary = report ? static_cast<ReportDefType*>(WinGetRefCon(report)) : nullptr;
+        EXPECT_TRUE(summary);
+        if (!summary)
+            return out;
+        for (int16_t kind : kinds) {
+            const int32_t node = FindNodeInAxis(summary->rowTree.get(), kind);
+            out[kind] = node < 0 ? -1 : centsOf(GetBalFromArray(summary, node, 0, 2));
+        }
+        WinClose(report);
+        turn();
+        return out;
     }
     static void picture(QWidget& w, const char* file) {
         const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
@@ -242,6 +351,295 @@ TEST_F(SecondStateProgramTest, AnEmployeeInAnotherStateIsPaidItsTaxesAndEachStat
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 21;")),
               QStringLiteral("3"))
         << "one check per agency";
+}
+
+// Two employees in states the company had no items of, Cory in Connecticut and Ivy working in Maryland
+// and living in Illinois, paid over three payrolls with each paycheck previewed in Review Paycheck and
+// created there: every paycheck, the Payroll Summary and Pay Liabilities, read back from the store, carry
+// what the table's figures give by hand.
+TEST_F(SecondStateProgramTest, ThreeReviewedPayrollsInTwoOtherStatesAreRecordedAsPreviewed) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t illinois = PayrollStateOfPostalCode(QStringLiteral("IL"));
+    ASSERT_GT(illinois, 0);
+    reopenCompany();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t cory = employee("Cory", "Dale", "123-45-6791", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("39,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
+        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
+        choose(control<QComboBox>(w, "stateWorked"), QStringLiteral("CT"));
+        choose(control<QComboBox>(w, "stateLived"), QStringLiteral("CT"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
+    });
+    const int16_t ivy = employee("Ivy", "Moss", "123-45-6792", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Married"));
+        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("2"));
+        choose(control<QComboBox>(w, "stateLived"), QStringLiteral("IL"));
+        type(control<QLineEdit>(w, "stateAllowances"), QStringLiteral("2"));
+    });
+    ASSERT_TRUE(cory > 0 && ivy > 0);
+    // Saved, each employee's states are among the company's payroll states.
+    std::set<int16_t> states;
+    for (const StateInfoType& s : PrefGetPref()->stateInfo())
+        states.insert(s.state);
+    for (int16_t state : {kMaryland, kConnecticut, illinois})
+        EXPECT_TRUE(states.count(state)) << state;
+
+    // Three payrolls: both on 1/15, Ivy alone on 1/22 and Cory alone on 1/29; each paycheck reviewed,
+    // Ivy's hours typed there, then Create. The first asks each agency and the rates.
+    std::map<int16_t, std::vector<int64_t>> previewNet;
+    std::vector<int32_t> corysChecks, ivysChecks;
+    std::optional<int64_t> ivysYearToDate;
+    int asked = 0;
+    const int16_t hourly = FindHourlyPayItem(1), fwh = FindSpecialPayItem(5);
+    const auto payroll = [&](QDate day, std::initializer_list<int16_t> marked,
+                             const std::vector<QString>& ivysHours) {
+        programtest::HoldClock(QDateTime(day, QTime(0, 0), QTimeZone::utc()));
+        FormWinType* pay = openPayEmployeesReviewed(marked);
+        ASSERT_TRUE(pay);
+        ASSERT_EQ(PayEmployeeCurrent()->numChecked, int16_t(marked.size()));
+        size_t ivysRun = 0;
+        answering([&] { click(pay, kPayEmpCreateObj); },
+                  [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
+                  [&](FormWinType* form) {
+                      if (form == taxQuestion()) {
+                          ++asked;
+                          answerAgenciesAndRates(form, {{QStringLiteral("CT"), QStringLiteral("3.4%")},
+                                                        {QStringLiteral("MD"), QStringLiteral("2.5%")}});
+                          return;
+                      }
+                      ReviewPaycheck& r = *ReviewPaycheckCurrent();
+                      const int16_t who = r.pPaidEmp->CurEmp();
+                      if (who == ivy) {
+                          ASSERT_LT(ivysRun, ivysHours.size());
+                          typeCell(gridOf(form, kReviewEarnings), 0, 2, ivysHours[ivysRun++]);
+                          if (!previewNet[ivy].empty())
+                              r.pPaidEmp->taxItems.ForEach([&](CCalcPayItem& item) {
+                                  if (item.CurItem() == FindStatePayItem(kPayKindStateTax, illinois, 3))
+                                      ivysYearToDate = centsOf(item.ytdAmount);
+                              });
+                      }
+                      previewNet[who].push_back(centsOf(r.netCheck));
+                      click(form, kOKButtonID);
+                  });
+        failShown();
+        EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0)
+            << "every paycheck of " << day.toString().toStdString();
+        for (int16_t employee : marked)
+            (employee == cory ? corysChecks : ivysChecks).push_back(lastCheckOf(employee));
+        FormWinAbort(pay);
+        turn();
+    };
+    payroll(QDate(2027, 1, 15), {cory, ivy}, {QStringLiteral("40")});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(asked, 1) << "the agencies and rates are asked once";
+    payroll(QDate(2027, 1, 22), {ivy}, {QStringLiteral("45")});
+    ASSERT_FALSE(HasFatalFailure());
+    payroll(QDate(2027, 1, 29), {cory}, {});
+    ASSERT_FALSE(HasFatalFailure());
+
+    // By hand from the table's 2027 figures. Social security 6%, Medicare 1.5%, FUTA 5% under 8,000.00.
+    //   Cory, 1,500.00 biweekly, single, 1 allowance: 39,000.00 less 4,200.00 is 34,800.00; 10% of the
+    //   24,300.00 above 10,500.00 is 2,430.00, 93.46 a paycheck, rounded to 93.00. Connecticut code A:
+    //   39,000.00 less 12,500.00 is 26,500.00; 3% of 20,000.00 (600.00), 5% of 6,500.00 (325.00) and
+    //   100.00 make 1,025.00, 39.42 a paycheck. Disability 0.5% from him and 0.3% from the company;
+    //   Connecticut unemployment the company's 3.4% under 15,500.00.
+    //   Ivy, 20.00 an hour weekly, married, 2 allowances: 41,600.00 a year for 40 hours, less 8,400.00
+    //   is 33,200.00, 10% of the 12,200.00 above 21,000.00 is 1,220.00, 23.46 a week, rounded to 23.00;
+    //   for 45 hours 46,800.00, 10% of 17,400.00, 33.46, rounded to 33.00. Illinois: the week's wages less
+    //   2 allowances of 1,000.00 a year over 52 weeks (38.46), at 4.25%. Maryland unemployment the
+    //   company's 2.5% under 8,500.00; no Maryland withholding for a resident of Illinois.
+    const int16_t salary = FindSpecialPayItem(7), ssEe = FindSpecialPayItem(4), ssCo = FindSpecialPayItem(2),
+                  mcEe = FindSpecialPayItem(3), mcCo = FindSpecialPayItem(1), futa = FindSpecialPayItem(6);
+    const int16_t ctSwh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3),
+                  ctSdiEe = FindStatePayItem(kPayKindSDI, kConnecticut, 2),
+                  ctSdiCo = FindStatePayItem(kPayKindSDI, kConnecticut, 1),
+                  ctSui = FindStatePayItem(kPayKindSUI, kConnecticut, 1),
+                  ilSwh = FindStatePayItem(kPayKindStateTax, illinois, 3),
+                  mdSui = FindStatePayItem(kPayKindSUI, kMaryland, 1);
+    ASSERT_TRUE(ctSwh > 0 && ctSdiEe > 0 && ctSdiCo > 0 && ctSui > 0 && ilSwh > 0 && mdSui > 0);
+    const int64_t ilShare = perPaycheck(2 * 100000, 52);
+    const auto ivysCheck = [&](int64_t gross, int64_t fedTax) {
+        return std::map<int16_t, int64_t>{{hourly, gross},
+                                          {fwh, -fedTax},
+                                          {ssEe, -atRate(gross, 600)},
+                                          {mcEe, -atRate(gross, 150)},
+                                          {ilSwh, -atRate(gross - ilShare, 425)},
+                                          {ssCo, atRate(gross, 600)},
+                                          {mcCo, atRate(gross, 150)},
+                                          {futa, atRate(gross, 500)},
+                                          {mdSui, atRate(gross, 250)}};
+    };
+    const int64_t corysGross = 3900000 / 26;
+    const std::map<int16_t, int64_t> corys = {{salary, corysGross},
+                                              {fwh, -wholeDollars(perPaycheck(243000, 26))},
+                                              {ssEe, -atRate(corysGross, 600)},
+                                              {mcEe, -atRate(corysGross, 150)},
+                                              {ctSwh, -perPaycheck(102500, 26)},
+                                              {ctSdiEe, -atRate(corysGross, 50)},
+                                              {ssCo, atRate(corysGross, 600)},
+                                              {mcCo, atRate(corysGross, 150)},
+                                              {futa, atRate(corysGross, 500)},
+                                              {ctSdiCo, atRate(corysGross, 30)},
+                                              {ctSui, atRate(corysGross, 340)}};
+    const std::vector<std::map<int16_t, int64_t>> ivys = {ivysCheck(80000, 2300), ivysCheck(90000, 3300)};
+    EXPECT_EQ(corys.at(fwh), -9300);
+    EXPECT_EQ(corys.at(ctSwh), -3942);
+    EXPECT_EQ(ivys[0].at(ilSwh), -3237);
+    EXPECT_EQ(ivys[1].at(ilSwh), -3662);
+
+    // Each paycheck as the store holds it: its lines, the company's owed on the liability account, and
+    // the check drawn for the net the review showed.
+    const std::set<int16_t> companyItems = {ssCo, mcCo, futa, ctSdiCo, ctSui, mdSui};
+    const auto checkPaycheck = [&](int32_t paycheck, const std::map<int16_t, int64_t>& expected,
+                                   int64_t previewed, const char* whose) {
+        SCOPED_TRACE(whose);
+        ASSERT_GT(paycheck, 0);
+        std::map<int16_t, int64_t> lines = payrolltest::paycheckLines(paycheck, false);
+        const std::map<int16_t, int64_t> owed = payrolltest::paycheckLines(paycheck, true);
+        const int64_t drawn = lines[0];
+        lines.erase(0);
+        EXPECT_EQ(lines, expected);
+        int64_t net = 0;
+        for (const auto& [item, amount] : expected) {
+            if (!companyItems.count(item))
+                net += amount;
+            else
+                EXPECT_EQ(owed.count(item) ? owed.at(item) : 0, -expected.at(item)) << item;
+        }
+        EXPECT_EQ(drawn, -net);
+        EXPECT_EQ(previewed, net) << "the review's net";
+    };
+    ASSERT_EQ(corysChecks.size(), 2u);
+    ASSERT_EQ(ivysChecks.size(), 2u);
+    ASSERT_EQ(previewNet[cory].size(), 2u);
+    ASSERT_EQ(previewNet[ivy].size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        checkPaycheck(corysChecks[k], corys, previewNet[cory][k], "Cory's");
+        checkPaycheck(ivysChecks[k], ivys[k], previewNet[ivy][k], "Ivy's");
+    }
+    EXPECT_EQ(previewNet[cory], (std::vector<int64_t>{124758, 124758}));
+    EXPECT_EQ(previewNet[ivy], (std::vector<int64_t>{68463, 76288}));
+    EXPECT_EQ(ivysYearToDate, std::optional<int64_t>(-3237))
+        << "Illinois in the second review's year to date";
+
+    // Payroll Summary: gross and net of the four paychecks.
+    const std::map<int16_t, int64_t> summary = payrollSummary({kPayNodeGross, kPayNodeNetPay});
+    EXPECT_EQ(summary.at(kPayNodeGross), 2 * corysGross + 80000 + 90000);
+    EXPECT_EQ(summary.at(kPayNodeNetPay), 2 * 124758 + 68463 + 76288);
+
+    // Pay Liabilities: what each state's agency is owed.
+    FormWinType* due = openPayLiabilities();
+    ASSERT_TRUE(due);
+    std::map<int16_t, int64_t> owedByState;
+    for (const PayLiabItem& r : PayLiabCurrent()->rows)
+        owedByState[PayTaxAgencyGroup(r.payItem)] += std::abs(centsOf(r.amtDue));
+    EXPECT_EQ(owedByState[kConnecticut], 2 * (3942 + 750 + 450 + 5100));
+    EXPECT_EQ(owedByState[illinois], 3237 + 3662);
+    EXPECT_EQ(owedByState[kMaryland], 2000 + 2250);
+    FormWinAbort(due);
+    turn();
+}
+
+// The same road without a review: Cory saved after the company was opened again, his paycheck made by
+// Create, holds Connecticut's taxes (worked out above) and pays the net they leave.
+TEST_F(SecondStateProgramTest, APaycheckCreatedWithoutAReviewKeepsTheOtherStatesLines) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    reopenCompany();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t cory = employee("Cory", "Dale", "123-45-6791", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("39,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
+        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
+        choose(control<QComboBox>(w, "stateWorked"), QStringLiteral("CT"));
+        choose(control<QComboBox>(w, "stateLived"), QStringLiteral("CT"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
+    });
+    ASSERT_GT(cory, 0);
+    // Connecticut's withholding item as a file written before left it, without its account: Create
+    // gives it the account before the paycheck.
+    const int16_t ctSwh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3);
+    ASSERT_GT(ctSwh, 0);
+    {
+        PayItemType stripped = *gpPayItemList()->Entry(ctSwh);
+        EXPECT_GT(stripped.liabilityAccount, 0);
+        stripped.liabilityAccount = 0;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_EQ(EdListWriteElement(c.get(), gpPayItemList(), 0, ctSwh, stripped), ctSwh);
+        ASSERT_TRUE(c->endTransaction(true));
+        ASSERT_EQ(gpPayItemList()->Entry(ctSwh)->liabilityAccount, 0);
+    }
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+              [&](FormWinType* form) {
+                  answerAgenciesAndRates(form, {{QStringLiteral("CT"), QStringLiteral("3.4%")},
+                                                {QStringLiteral("MD"), QStringLiteral("2.5%")}});
+              });
+    failShown();
+    ASSERT_EQ(PayEmployeeCurrent()->numChecked, 0);
+    const std::map<int16_t, int64_t> lines = payrolltest::paycheckLines(lastCheckOf(cory), false);
+    const auto at = [&](int16_t item) { return lines.count(item) ? lines.at(item) : int64_t(0); };
+    EXPECT_GT(gpPayItemList()->Entry(ctSwh)->liabilityAccount, 0) << "the item's account given back";
+    EXPECT_EQ(at(ctSwh), -3942);
+    EXPECT_EQ(at(FindStatePayItem(kPayKindSDI, kConnecticut, 2)), -750);
+    EXPECT_EQ(at(FindStatePayItem(kPayKindSDI, kConnecticut, 1)), 450);
+    EXPECT_EQ(at(FindStatePayItem(kPayKindSUI, kConnecticut, 1)), 5100);
+    EXPECT_EQ(at(0), -124758) << "the check pays the net";
+    FormWinAbort(pay);
+    turn();
+}
+
+// Each state gets the items of the taxes an employee's record names it for: Ivy, living in Illinois and
+// working in Maryland, Illinois' withholding alone; Eve, working in Connecticut but not subject to its
+// disability and living in Maryland, Connecticut's unemployment alone. Each record names its items.
+TEST_F(SecondStateProgramTest, TheStateItemsFollowTheEmployeesOwnStates) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t illinois = PayrollStateOfPostalCode(QStringLiteral("IL"));
+    const int16_t ivy = employee("Ivy", "Moss", "123-45-6792", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+        choose(control<QComboBox>(w, "stateLived"), QStringLiteral("IL"));
+    });
+    const int16_t eve = employee("Eve", "Park", "123-45-6793", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("30,000.00"));
+        choose(control<QComboBox>(w, "stateWorked"), QStringLiteral("CT"));
+        auto* disability = control<QCheckBox>(w, "subjectSDI");
+        ASSERT_TRUE(disability && disability->isChecked());
+        QTest::mouseClick(disability, Qt::LeftButton, {}, QPoint(8, disability->height() / 2));
+        turn();
+    });
+    ASSERT_TRUE(ivy > 0 && eve > 0);
+    const struct {
+        int16_t kind, state;
+        bool made;
+    } items[] = {{kPayKindStateTax, illinois, true}, {kPayKindSUI, illinois, false},
+                 {kPayKindSDI, illinois, false},     {kPayKindSUI, kConnecticut, true},
+                 {kPayKindSDI, kConnecticut, false}, {kPayKindStateTax, kConnecticut, false}};
+    for (const auto& c : items)
+        EXPECT_EQ(FindStatePayItem(c.kind, c.state, 3) > 0, c.made) << c.kind << " of " << c.state;
+
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    TFPEmpType r;
+    ASSERT_EQ(TFPReadEmpData(*fresh, r, ivy), kEmpDataFound);
+    EXPECT_EQ(r.payItemSWH, FindStatePayItem(kPayKindStateTax, illinois, 3));
+    EXPECT_EQ(r.payItemSUI, FindStatePayItem(kPayKindSUI, kMaryland, 3));
+    EXPECT_EQ(r.stateSDI, 0);
+    ASSERT_EQ(TFPReadEmpData(*fresh, r, eve), kEmpDataFound);
+    EXPECT_EQ(r.payItemSWH, FindStatePayItem(kPayKindStateTax, kMaryland, 3));
+    EXPECT_EQ(r.payItemSUI, FindStatePayItem(kPayKindSUI, kConnecticut, 3));
+    EXPECT_EQ(r.stateSDI, 0);
 }
 
 // An employee working in the company's state and living in another: the lived state's withholding is

@@ -125,6 +125,48 @@ TEST_F(ReviewPaycheckWindowTest, TwoPaychecksReviewedAndCreated) {
     EXPECT_FALSE(TFPCompareAllYTDEmpBal(connection(), false));
 }
 
+// A paycheck with an amount on an item that has no account to record it on is refused by name, reviewed
+// or not: nothing of it reaches the file, and the other employee's paycheck is made.
+TEST_F(ReviewPaycheckWindowTest, AnItemWithoutAnAccountRefusesThePaycheckByName) {
+    const int16_t bonus = addItem("Bonus", 3, 0, 0, 0);
+    recordOf(sam, [&](TFPEmpType& r) {
+        r.numCustomPayItems = 1;
+        r.customPayItems[0] = {bonus, Money(1000), Money(0)};
+    });
+    const auto refusedByName = [&] {
+        bool said = false;
+        for (const AlertRequest& a : alerts.shown)
+            said = said || (a.message + a.informativeText).contains(QLatin1String("Bonus"));
+        alerts.shown.clear();
+        return said;
+    };
+    FormWinType* w = bothMarked();
+    ASSERT_TRUE(w);
+    // Robin's paycheck is made; Sam's, refused, leaves his review up.
+    const int shown = withReviews([&] { press(w, kPayEmpCreateObj); },
+                                  {[&](FormWinType* review) {
+                                       EXPECT_EQ(name(review), QStringLiteral("Robin Park"));
+                                       typeCell(review, kReviewEarnings, 0, 2, QStringLiteral("35"));
+                                       press(review, kOKButtonID);
+                                   },
+                                   [&](FormWinType* review) {
+                                       EXPECT_EQ(name(review), QStringLiteral("Sam Lee"));
+                                       press(review, kOKButtonID);
+                                       EXPECT_TRUE(refusedByName());
+                                       ASSERT_EQ(ReviewPaycheckWindow(), review) << "the review stays";
+                                       FormWinAbort(review);
+                                   }});
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(paychecks(), 1) << "Robin's alone";
+    EXPECT_EQ(PayEmployeeCurrent()->numChecked, 1);
+
+    press(w, kPayEmpNoReviewObj);
+    press(w, kPayEmpCreateObj);
+    EXPECT_TRUE(refusedByName());
+    EXPECT_EQ(paychecks(), 1);
+    EXPECT_EQ(PayEmployeeCurrent()->numChecked, 1);
+}
+
 // Skip on the first of two shows the second in the same window; Skip on the second closes it, both marked.
 // With one recorded and the window closed on the next, the run answers how many are left marked.
 TEST_F(ReviewPaycheckWindowTest, SkipAndClose) {

@@ -68,6 +68,8 @@ TEST_F(ValueFormatTest, AmountsByFormat) {
     taxable.kind = 4;
     PR_VAL taxed = Val(7, 0);
     taxed.taxable = true;
+    PR_VAL taxedRefund = taxed;
+    taxedRefund.sign = true;
     const Case cases[] = {
         {Val(0, 50000), Money(), false, ".50"},
         {Val(0, 50000), Money(), true, "0.50"},
@@ -85,7 +87,8 @@ TEST_F(ValueFormatTest, AmountsByFormat) {
         {Val(1234567, 0), noSeparators, true, "1234567.00"},
         {Val(12, 34000), percent, true, "12.3%"},
         {Val(2, 99990), percent, true, "3.0%"},
-        {taxed, taxable, true, "7.00T"},
+        {taxed, taxable, true, "7.00 T"}, // the taxable mark apart from the figure, after its sign
+        {taxedRefund, taxable, true, "-7.00 T"},
         {Val(0, 0), Money(), true, ""},
     };
     for (const Case& c : cases) {

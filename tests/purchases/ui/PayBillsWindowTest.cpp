@@ -28,6 +28,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/engine/TransEdit.h"
 #include "transactions/engine/TransLists.h"
+#include "transactions/engine/TransRead.h"
 #include "transactions/engine/TransRecord.h"
 #include "transactions/engine/TransType.h"
 #include "users/UsersMgr.h"
@@ -91,12 +92,12 @@ protected:
         turn();
         return int16_t(rec);
     }
-    void bill(int16_t vendor, int64_t cents, const char* number) {
+    void bill(int16_t vendor, int64_t cents, const char* number, DateType date = DateType(1, 3, 111)) {
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         auto e = NewTEditType();
         e->view = 9;
         TransType& t = *e->newT;
-        t.date = DateType(1, 3, 111);
+        t.date = date;
         ASSERT_TRUE(t.SetTotTargets(1));
         t.targs[0].accnt = int16_t(FindSpecialAccnt(*connection, 3, false));
         t.targs[0].amount = money(-cents);
@@ -523,6 +524,66 @@ TEST_F(PayBillsWindowTest, ASheetDateInsideTheClosedPeriodAsksForThePassword) {
     EXPECT_EQ(prompter.asked, 1) << "the window's date 3/15 is open; the sheet's 3/5 is not";
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 14;")), QStringLiteral("0"));
     alerts.shown.clear();
+}
+
+// A bill dated after today: choosing it moves the proposed payment date to the bill's own date, and back
+// when it is left again. A payment date typed before the bill's date is refused at Pay with the reason,
+// nothing recorded; the bill's date pays both bills chosen, as the store shows.
+TEST_F(PayBillsWindowTest, ThePaymentDateIsNeverSilentlyBeforeTheBillsOwnDate) {
+    const DateType today = GetSystemDate(), later = DateAdd(today, 6);
+    bill(acme, 10000, "A-9", later);
+    bill(zenith, 5000, "Z-9");
+    FormWinType* form = open(953);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(rowCount(), 2);
+    QLineEdit* date = testsupport::LineEditOf(FormWinGetObj(form, kPayBillCheckDateObj));
+    ASSERT_TRUE(date);
+    const QString todayText = date->text();
+    tick(form, rowOf("Z-9"));
+    EXPECT_EQ(PayBillCurrent()->checkDate, today) << "a bill of an earlier date is paid today";
+    tick(form, rowOf("A-9"));
+    EXPECT_EQ(PayBillCurrent()->checkDate, later);
+    EXPECT_NE(date->text(), todayText) << "the field shows the date proposed";
+    tick(form, rowOf("A-9"));
+    EXPECT_EQ(PayBillCurrent()->checkDate, today);
+    tick(form, rowOf("A-9"));
+    ASSERT_EQ(PayBillCurrent()->checkDate, later);
+    const QString laterText = date->text();
+
+    // Today typed over the proposal: Pay says why it cannot pay A-9 then.
+    FormWinSelectObj(form, kPayBillCheckDateObj, kFocusTypeMove);
+    date->selectAll();
+    QTest::keyClicks(date, todayText);
+    QTest::keyClick(date, Qt::Key_Tab);
+    turn();
+    ASSERT_EQ(PayBillCurrent()->checkDate, today);
+    press(form, kOKButtonID);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("before the date of bill A-9")))
+        << alerts.shown[0].informativeText.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(PayBillFindWindow(), form) << "the window stays with the bills chosen";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 14;")), QStringLiteral("0"));
+
+    FormWinSelectObj(form, kPayBillCheckDateObj, kFocusTypeMove);
+    date->selectAll();
+    QTest::keyClicks(date, laterText);
+    QTest::keyClick(date, Qt::Key_Tab);
+    turn();
+    press(form, kOKButtonID);
+    EXPECT_FALSE(PayBillFindWindow()) << "recorded and closed";
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    const QStringList payments =
+        sqlite(
+            QStringLiteral("SELECT DISTINCT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK "
+                           "WHERE t.ZVIEW = 14;"))
+            .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(payments.size(), 2);
+    for (const QString& rec : payments) {
+        TransType t;
+        ASSERT_EQ(ReadTrans(*fresh, rec.toUInt(), t, false), 1);
+        EXPECT_EQ(t.date, later) << rec.toStdString();
+    }
 }
 
 // Paying by card: numbering is not offered; no pay-from account refuses the save (2000/168).

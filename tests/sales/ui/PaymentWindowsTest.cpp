@@ -575,7 +575,7 @@ TEST_F(PaymentWindowsTest, ResizingMovesTheRightColumnTheBottomAndTheCorner) {
         before[id] = rectOf(id);
     ASSERT_FALSE(before[kAppPayDateObj].isNull());
     const double grid = before[kAppPayGridObj].width();
-    window->resize(window->width() + 120, window->height() + 80);
+    window->resize(window->width() + 120, window->height() + 120);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rectOf(kAppPayGridObj).width() > grid; }, 10000));
     const double dx = rectOf(kAppPayGridObj).width() - grid;
     const double dy = rectOf(kAppPayGridObj).height() - before[kAppPayGridObj].height();

@@ -931,6 +931,11 @@ QWidget* TransWindowController::buildStatusStrip(QWidget* parent) {
     stampLabel_ = new QLabel(strip);
     stampLabel_->setObjectName(QStringLiteral("statusStamp"));
     stampLabel_->setStyleSheet(QStringLiteral("QLabel { color: #b22222; font-weight: bold; }"));
+    // The strip keeps the stamp's room while no stamp shows: a stamp that comes later ("PAID" once the
+    // invoice is paid) takes none from the form, which would then need scroll bars.
+    QSizePolicy room = stampLabel_->sizePolicy();
+    room.setRetainSizeWhenHidden(true);
+    stampLabel_->setSizePolicy(room);
     stampLabel_->hide();
     row->addWidget(stampLabel_);
     row->addStretch(1);

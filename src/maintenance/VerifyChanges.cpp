@@ -1,0 +1,164 @@
+// What a rebuild's checks changed in the rows they kept, said to the user after a salvage.
+
+#include "maintenance/VerifyChanges.h"
+
+#include "maintenance/VerifySql.h"
+#include "store/Store.h"
+
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <set>
+
+namespace maintenance {
+
+namespace {
+
+QString plural(qsizetype n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(n == 1 ? one : many));
+}
+
+// "(number 12)" or "(numbers 12, 13)"; empty for none.
+QString numbersOf(const std::set<qint64>& numbers) {
+    if (numbers.empty())
+        return QString();
+    QStringList list;
+    for (qint64 n : numbers)
+        list << QString::number(n);
+    return QStringLiteral(" (%1 %2)")
+        .arg(list.size() == 1 ? QStringLiteral("number") : QStringLiteral("numbers"),
+             list.join(QStringLiteral(", ")));
+}
+
+class ChangeReader {
+public:
+    explicit ChangeReader(store::Store& st)
+        : m_st(st), m_accounts(st, QStringLiteral("accounts")), m_masters(st, QStringLiteral("masters")),
+          m_lines(st, QStringLiteral("targs")) {}
+
+    QString accountName(int32_t recNum) {
+        if (!m_accounts.isValid())
+            return QString();
+        store::Error error;
+        store::Store::Stmt s = m_st.prepare("SELECT " + m_accounts.column("name") + " FROM " +
+                                                m_accounts.table() + " WHERE " + m_accounts.recNum() + " = ?",
+                                            &error);
+        if (!s)
+            return QString();
+        sqlite3_bind_int64(s.get(), 1, recNum);
+        return sqlite3_step(s.get()) == SQLITE_ROW
+                   ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
+                   : QString();
+    }
+    // The numbers of the transactions the headers (record numbers) have, those still held.
+    std::set<qint64> transactionNumbers(const QSet<uint32_t>& headers) {
+        std::set<qint64> numbers;
+        store::Error error;
+        store::Store::Stmt s = m_masters.isValid() ? m_st.prepare("SELECT " + m_masters.column("transNum") +
+                                                                      " FROM " + m_masters.table() +
+                                                                      " WHERE " + m_masters.recNum() + " = ?",
+                                                                  &error)
+                                                   : store::Store::Stmt();
+        for (uint32_t header : headers) {
+            if (!s)
+                break;
+            sqlite3_reset(s.get());
+            sqlite3_bind_int64(s.get(), 1, header);
+            if (sqlite3_step(s.get()) == SQLITE_ROW)
+                numbers.insert(sqlite3_column_int64(s.get(), 0));
+        }
+        return numbers;
+    }
+    // Of the lines (keys), those still held: how many, and the numbers of their transactions.
+    std::pair<int, std::set<qint64>> linesWithTransactions(const QSet<qint64>& keys) {
+        std::pair<int, std::set<qint64>> out{0, {}};
+        if (!m_lines.isValid() || !m_masters.isValid())
+            return out;
+        store::Error error;
+        store::Store::Stmt s = m_st.prepare(
+            "SELECT m." + m_masters.column("transNum") + " FROM " + m_lines.table() + " t JOIN " +
+                m_masters.table() + " m ON m.Z_PK = t." + m_lines.column("masterMO") + " WHERE t.Z_PK = ?",
+            &error);
+        for (qint64 key : keys) {
+            if (!s)
+                break;
+            sqlite3_reset(s.get());
+            sqlite3_bind_int64(s.get(), 1, key);
+            if (sqlite3_step(s.get()) == SQLITE_ROW) {
+                ++out.first;
+                out.second.insert(sqlite3_column_int64(s.get(), 0));
+            }
+        }
+        return out;
+    }
+
+private:
+    store::Store& m_st;
+    TableSql m_accounts, m_masters, m_lines;
+};
+
+QString movedLines(ChangeReader& read, const std::map<int32_t, int>& moved) {
+    if (moved.empty())
+        return QString();
+    std::map<QString, int> byName; // said in the order of the accounts' names
+    int lines = 0;
+    for (const auto& [account, n] : moved) {
+        byName[read.accountName(account)] += n;
+        lines += n;
+    }
+    const QString count = plural(lines, "transaction line", "transaction lines");
+    if (byName.size() == 1)
+        return QStringLiteral("%1 moved to %2 for the accounts they lost").arg(count, byName.begin()->first);
+    QStringList parts;
+    for (const auto& [name, n] : byName)
+        parts << QStringLiteral("%1 to %2").arg(n).arg(name);
+    return QStringLiteral("%1 moved for the accounts they lost: %2")
+        .arg(count, parts.join(QStringLiteral(", ")));
+}
+
+QString movedItems(ChangeReader& read, const std::map<int32_t, int>& moved) {
+    QStringList parts;
+    for (const auto& [account, items] : moved)
+        parts << plural(items, "item", "items") + QStringLiteral(" given ") + read.accountName(account) +
+                     (items == 1 ? QStringLiteral(" for an account it lost")
+                                 : QStringLiteral(" for an account they lost"));
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString TFVerify::changedText() const {
+    if (!m_changes || !m_connection)
+        return QString();
+    const Changes& c = *m_changes;
+    ChangeReader read(storeOf());
+    QStringList parts;
+    if (const QString lines = movedLines(read, c.linesMoved); !lines.isEmpty())
+        parts << lines;
+    if (const QString items = movedItems(read, c.itemsMoved); !items.isEmpty())
+        parts << items;
+    const auto [payees, numbers] = read.linesWithTransactions(c.cut.value(QStringLiteral("targs.nameMO")));
+    if (payees > 0)
+        parts << QStringLiteral("the payee cleared on %1 of %2%3")
+                     .arg(plural(payees, "line", "lines"),
+                          plural(qsizetype(numbers.size()), "transaction", "transactions"),
+                          numbersOf(numbers));
+    for (const auto& [account, headers] : c.balanced) {
+        const std::set<qint64> balanced = read.transactionNumbers(headers);
+        if (!balanced.empty())
+            parts << QStringLiteral("a balancing line on %1 added to %2%3")
+                         .arg(read.accountName(account),
+                              plural(qsizetype(balanced.size()), "transaction", "transactions"),
+                              numbersOf(balanced));
+    }
+    for (const auto& [field, cut] : c.namesCut)
+        parts << QStringLiteral("the %1 of %2 cut to %3 characters")
+                     .arg(field, plural(cut.first, "name", "names"))
+                     .arg(cut.second);
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral("The rebuild's checks also changed what they kept: %1.")
+                                 .arg(parts.join(QStringLiteral("; ")));
+}
+
+} // namespace maintenance

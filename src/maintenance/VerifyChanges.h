@@ -1,0 +1,35 @@
+#pragma once
+
+// What a rebuild's checks changed in rows they kept: a copy salvaged from a damaged file tells the user
+// this beside what the damaged pages took and what the checks removed.
+
+#include "maintenance/Verify.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+
+namespace maintenance {
+
+struct TFVerify::Changes {
+    // The rows whose to-one reference the relationship check cut (it named a row that is not there), by
+    // entity and relationship.
+    QHash<QString, QSet<qint64>> cut;
+    // Lines and items given an account for the one they lost, by that account's record number.
+    std::map<int32_t, int> linesMoved;
+    std::map<int32_t, int> itemsMoved;
+    // Transactions (header record numbers) given a balancing line, by the line's account.
+    std::map<int32_t, QSet<uint32_t>> balanced;
+    // Names whose texts were cut, by the field's words for the user, with the length kept.
+    std::map<QString, std::pair<int, int>> namesCut;
+
+    bool wasCut(const char* entity, const char* relationship, qint64 pk) const {
+        const auto it = cut.constFind(QString::fromLatin1(entity) + u'.' + QString::fromLatin1(relationship));
+        return it != cut.cend() && it->contains(pk);
+    }
+};
+
+} // namespace maintenance
