@@ -27,8 +27,8 @@
 #include "exchange/support/PersonalFinanceBuilder.h"
 #include "lists/engine/EdListCompanyStore.h"
 #include "lists/engine/EdListDocument.h"
-#include "lists/kinds/ListKindHooks.h"
 #include "lists/engine/EdListStore.h"
+#include "lists/kinds/ListKindHooks.h"
 #include "platform/PropertyList.h"
 #include "platform/ResourceCatalogue.h"
 #include "records/BLOB.h"
@@ -58,6 +58,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -427,6 +428,23 @@ void damageActivities(const QString& path) {
     sqlite3_close(db);
 }
 
+// The company file cut short as a failing copy leaves it: within its header, before its first page ends,
+// halfway through a page, and with a header whose page size the file is shorter than; and its first page
+// written over with zeros.
+void salvageCuts(const Bytes& file) {
+    const auto cut = [&](size_t size) { return Bytes(file.begin(), file.begin() + std::ptrdiff_t(size)); };
+    write("salvage", "cut-in-header", cut(60));
+    write("salvage", "cut-in-first-page", cut(300));
+    write("salvage", "cut-mid-page", cut(file.size() / 2 / 512 * 512 + 256)); // of 512-byte pages
+    Bytes large = cut(std::min<size_t>(file.size(), 40000));
+    large[16] = 0x00; // 65,536-byte pages
+    large[17] = 0x01;
+    write("salvage", "cut-before-a-large-page", large);
+    Bytes zeroed = file;
+    std::fill(zeroed.begin(), zeroed.begin() + 512, uint8_t(0));
+    write("salvage", "first-page-zeroed", zeroed);
+}
+
 void company(bool withActivities) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Company.tf2012"));
@@ -486,6 +504,7 @@ void company(bool withActivities) {
         write("company", "compound-predicate",
               withPredicate("(desc BEGINSWITH[c] \"Re\" OR recNum IN {1, 3}) AND NOT hidden == YES"));
         write("salvage", "company", file);
+        salvageCuts(file);
     }
 }
 

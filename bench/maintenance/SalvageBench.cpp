@@ -1,17 +1,21 @@
-// The salvage of a damaged company file against SQLite's own copy of it.
+// The salvage of a damaged company file against the plain SQL of the same work.
 //
-// Company files of 10,000 and 100,000 two-line checks (a bank line and an expense line). One leaf page of
-// the lines' table in the middle of the file is overwritten; the salvage reads every page of the file
-// itself, writes every row it can trust into a new file of the store's layout, makes its indexes and runs
-// SQLite's integrity check on it. The plain form is a VACUUM INTO of the same file before the damage
-// (SQLite cannot copy the damaged one), which copies pages and indexes as they are and checks nothing.
-// Aim: the salvage within 5x of the VACUUM INTO at 100,000.
+// Company files of 10,000, 100,000 and 200,000 two-line checks (a bank line and an expense line). One leaf
+// page of the lines' table in the middle of the file is overwritten; the salvage reads every page of the
+// file itself, writes every row it can trust into a new file of the store's layout, makes its indexes and
+// runs SQLite's integrity check on it. The floor is the same work in plain SQL on one SQLite connection with
+// the salvage's settings: the empty schema, every row of the file before the damage inserted (SQLite cannot
+// read the damaged one), the indexes made and PRAGMA integrity_check. Beside them the peak resident size
+// while the salvage runs, and SQLite's own recovery (the shell's .recover into a new file) where the sqlite3
+// shell is at hand. Aims: the salvage within 1.3x of the floor at 100,000 and faster than .recover; a peak
+// under 300 MB at any size.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
-// folder. TF_BENCH_COUNT lowers the largest file for a quick run.
+// folder. TF_BENCH_COUNT runs that one size alone, for a quick run.
 
 #include "support/BenchCompany.h"
 #include "support/ChecksCompany.h"
+#include "support/PeakRss.h"
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "store/CoreDataSimpleDocument.h"
@@ -21,6 +25,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -42,22 +48,69 @@ qint64 sqlNumber(const QString& path, const char* sql) {
     return n;
 }
 
-// Milliseconds of a VACUUM INTO of the file; -1 when it failed.
-double vacuumInto(const QString& path, const QString& copy) {
+// Milliseconds of the floor: a new file of the source's tables, every row of them inserted, the indexes
+// made and the integrity check run, on one connection; -1 when it failed.
+double plainFloor(const QString& source, const QString& copy) {
     sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+    if (sqlite3_open(QFile::encodeName(copy).constData(), &db) != SQLITE_OK)
         return -1;
-    sqlite3_stmt* s = nullptr;
+    const auto exec = [db](const QByteArray& sql) {
+        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
     QElapsedTimer t;
     t.start();
-    bool ok = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &s, nullptr) == SQLITE_OK;
-    const QByteArray name = QFile::encodeName(copy);
-    ok = ok && sqlite3_bind_text(s, 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+    bool ok = exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
+                   "PRAGMA cache_size=-65536; PRAGMA temp_store=FILE; PRAGMA threads=4;");
+    sqlite3_stmt* s = nullptr;
+    const QByteArray name = QFile::encodeName(source);
+    ok = ok && sqlite3_prepare_v2(db, "ATTACH ? AS old", -1, &s, nullptr) == SQLITE_OK &&
+         sqlite3_bind_text(s, 1, name.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
          sqlite3_step(s) == SQLITE_DONE;
-    const double ms = double(t.nsecsElapsed()) / 1e6;
     sqlite3_finalize(s);
+    QByteArray tables, rows, indexes;
+    if (ok && sqlite3_prepare_v2(db,
+                                 "SELECT type, name, sql FROM old.sqlite_master WHERE sql IS NOT NULL AND "
+                                 "name NOT LIKE 'sqlite%' ORDER BY rowid",
+                                 -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+            const QByteArray sql(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+            if (type == "table") {
+                tables += sql + ';';
+                rows += "INSERT INTO main.\"" + table + "\" SELECT * FROM old.\"" + table + "\";";
+            } else if (type == "index") {
+                indexes += sql + ';';
+            }
+        }
+    sqlite3_finalize(s);
+    ok = ok && !tables.isEmpty() && exec("BEGIN;" + tables + rows + indexes + "COMMIT;");
+    int checked = 0;
+    ok = ok && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(s) == SQLITE_ROW)
+        ok = ++checked == 1 && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "ok";
+    sqlite3_finalize(s);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
     sqlite3_close(db);
     return ok ? ms : -1;
+}
+
+// Milliseconds of the sqlite3 shell's .recover of the damaged file into a new one; 0 without the shell, -1
+// when it failed.
+double shellRecover(const QString& damaged, const QString& copy) {
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        return 0;
+    QElapsedTimer t;
+    t.start();
+    QProcess reader, writer;
+    reader.setStandardOutputProcess(&writer);
+    writer.setStandardOutputFile(QProcess::nullDevice());
+    writer.start(shell, {copy});
+    reader.start(shell, {damaged, QStringLiteral(".recover")});
+    const bool ok = reader.waitForFinished(600000) && writer.waitForFinished(600000) &&
+                    reader.exitCode() == 0 && writer.exitCode() == 0;
+    return ok ? double(t.nsecsElapsed()) / 1e6 : -1;
 }
 
 void salvageFile(const QString& folder, int count) {
@@ -68,7 +121,7 @@ void salvageFile(const QString& folder, int count) {
         return;
     }
     company.close();
-    const double vacuum = vacuumInto(company.path, folder + QStringLiteral("/Vacuumed%1.tf2012").arg(count));
+    const double floor = plainFloor(company.path, folder + QStringLiteral("/Floor%1.tf2012").arg(count));
     // The middle leaf: a fixed offset runs past the lines of the smaller file.
     const qint64 page =
         sqlNumber(company.path, "SELECT pageno FROM dbstat WHERE name = 'ZTARGS' AND pagetype = 'leaf' "
@@ -87,13 +140,19 @@ void salvageFile(const QString& folder, int count) {
     const QString target = folder + QStringLiteral("/Salvaged%1.tf2012").arg(count);
     store::SalvageReport report;
     store::Error error;
+    benchsupport::ResetPeakRss();
+    const double before = benchsupport::RssMB();
     QElapsedTimer t;
     t.start();
     const bool ok =
         store::salvageStoreFile(company.path, target, *store::CoreDataSimpleDocument::currentModel(),
                                 TFCompanyFileDoc::storeOptionsForPath(target).configuration, &report, &error);
     const double salvage = double(t.nsecsElapsed()) / 1e6;
-    std::printf("%9d %10.0f %9.0f %7.2f %s\n", count, salvage, vacuum, vacuum > 0 ? salvage / vacuum : 0.0,
+    const double peak = benchsupport::PeakRssMB();
+    const double recover =
+        shellRecover(company.path, folder + QStringLiteral("/Recovered%1.tf2012").arg(count));
+    std::printf("%9d %10.0f %8.0f %6.2f %7.0f %7.0f %10.0f %s\n", count, salvage, floor,
+                floor > 0 ? salvage / floor : 0.0, before, peak, recover,
                 ok ? QStringLiteral("lost %1 of the page's %2 rows: %3")
                          .arg(report.losses.empty() ? 0 : report.losses.front().rows)
                          .arg(cells)
@@ -101,6 +160,10 @@ void salvageFile(const QString& folder, int count) {
                          .toUtf8()
                          .constData()
                    : error.description().toUtf8().constData());
+    std::fflush(stdout);
+    // The next size needs the room.
+    for (const char* name : {"Salvage", "Floor", "Recovered", "Salvaged"})
+        QFile::remove(folder + QStringLiteral("/%1%2.tf2012").arg(QLatin1String(name)).arg(count));
 }
 
 } // namespace
@@ -113,12 +176,11 @@ int main(int argc, char** argv) {
     benchsupport::InitRecordingEngine();
     benchsupport::SetAdminUser();
     InstallCompanyListServices();
-    const int largest = benchsupport::BenchLineCount();
-    std::printf("%9s %10s %9s %7s\n", "txs", "salvage ms", "vacuum ms", "salvage");
-    for (int count : {10000, largest}) {
+    std::printf("%9s %10s %8s %6s %7s %7s %10s\n", "txs", "salvage ms", "floor ms", "ratio", "rss MB",
+                "peak MB", "recover ms");
+    for (int count : benchsupport::BenchSizes({10000, 100000, 200000}))
         salvageFile(temp.path(), count);
-        if (count == largest)
-            break;
-    }
+    std::printf("aims: ratio at most 1.3 at 100,000; peak under 300 MB; faster than .recover (0: no shell; "
+                "-1: it failed)\n");
     return 0;
 }

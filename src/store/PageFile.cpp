@@ -3,7 +3,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace store::pagefile {
 
@@ -17,6 +23,11 @@ inline quint32 get32(const uchar* at) {
 }
 
 constexpr char kMagic[] = "SQLite format 3";
+// The bytes of pages handed out between two releases of what was read. Each page read maps the pages
+// around it as well (up to 16 of them), which a walk in the trees' order seldom reads next: what is mapped
+// stays near 16 times this.
+constexpr qint64 kBytesBetweenReleases = qint64(2) << 20;
+constexpr qint64 kMostPages = 0xfffffffe; // SQLite's highest page number
 
 } // namespace
 
@@ -41,51 +52,107 @@ quint64 readVarint(const uchar* at, const uchar* end, int* length) {
     return 0;
 }
 
-bool PageFile::load(const QString& path, QString* why) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = f.errorString();
+PageFile::~PageFile() {
+    unmap();
+}
+
+void PageFile::unmap() {
+    if (m_map)
+        ::munmap(const_cast<uchar*>(m_map), m_mapSize);
+    m_map = nullptr;
+    m_mapSize = 0;
+}
+
+bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
+    unmap();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info = {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    m_bytes = f.readAll();
-    if (m_bytes.size() < 512 || std::memcmp(m_bytes.constData(), kMagic, sizeof kMagic) != 0) {
-        *why = QStringLiteral("it is no database file");
+    uchar h[100] = {};
+    const bool headerRead = info.st_size >= 100 && ::pread(fd, h, sizeof h, 0) == qint64(sizeof h);
+    // A first page written over with zeros leaves the store's own layout: its page size, UTF-8, no freelist.
+    const bool zeroed = headerRead && std::all_of(h, h + sizeof h, [](uchar c) { return c == 0; });
+    const auto refuse = [&](const QString& reason) {
+        ::close(fd);
+        *why = reason;
         return false;
-    }
-    const auto* h = reinterpret_cast<const uchar*>(m_bytes.constData());
-    m_pageSize = get16(h + 16) == 1 ? 65536 : get16(h + 16);
-    if (m_pageSize < 512 || (m_pageSize & (m_pageSize - 1)) != 0) {
-        *why = QStringLiteral("its page size is not valid");
-        return false;
-    }
+    };
+    if (!headerRead || (!zeroed && std::memcmp(h, kMagic, sizeof kMagic) != 0))
+        return refuse(QStringLiteral("it is no database file"));
+    m_pageSize = zeroed ? ownPageSize : get16(h + 16) == 1 ? 65536 : get16(h + 16);
+    if (m_pageSize < 512 || m_pageSize > 65536 || (m_pageSize & (m_pageSize - 1)) != 0)
+        return refuse(QStringLiteral("its page size is not valid"));
     m_usable = m_pageSize - h[20];
     const quint32 encoding = get32(h + 56);
     m_encoding = encoding == 0 ? 1 : int(encoding);
-    if (m_usable < 480 || m_encoding > 3) {
-        *why = QStringLiteral("its header is damaged");
-        return false;
-    }
+    if (m_usable < 480 || m_encoding > 3)
+        return refuse(QStringLiteral("its header is damaged"));
     // The header's count of pages where it is valid (pages past it are no part of the database, whatever
     // they still hold), else the file's own length.
-    m_pageCount = quint32(m_bytes.size() / m_pageSize);
+    m_pageCount = quint32(std::min<qint64>(qint64(info.st_size) / m_pageSize, kMostPages));
     const quint32 counted = get32(h + 28);
     if (counted != 0 && counted < m_pageCount && get32(h + 24) == get32(h + 92))
         m_pageCount = counted;
+    if (m_pageCount == 0)
+        return refuse(QStringLiteral("it is cut short and holds no whole page"));
+    // Read-only and private: the damaged file is never written, and its pages are read as they are needed.
+    m_mapSize = size_t(m_pageCount) * size_t(m_pageSize);
+    void* map = ::mmap(nullptr, m_mapSize, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map != MAP_FAILED)
+        findUnreadable(fd);
+    ::close(fd);
+    if (map == MAP_FAILED) {
+        m_mapSize = 0;
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    m_map = static_cast<const uchar*>(map);
     m_free.assign(size_t(m_pageCount) + 1, false);
-    readFreelist();
+    if (!zeroed)
+        readFreelist();
     return true;
 }
 
+// The pages the disk cannot give, read once through: a mapped page that cannot be read would end the
+// program where it is first touched, not fail a read.
+void PageFile::findUnreadable(int fd) {
+    m_unreadable.assign(size_t(m_pageCount) + 1, false);
+    const size_t chunk = std::max<size_t>(size_t(1) << 20, size_t(m_pageSize));
+    std::vector<char> buffer(chunk);
+    for (size_t at = 0; at < m_mapSize; at += chunk) {
+        const size_t want = std::min(chunk, m_mapSize - at);
+        if (::pread(fd, buffer.data(), want, off_t(at)) == ssize_t(want))
+            continue;
+        for (size_t p = at; p < at + want; p += size_t(m_pageSize))
+            if (::pread(fd, buffer.data(), size_t(m_pageSize), off_t(p)) != ssize_t(m_pageSize))
+                m_unreadable[p / size_t(m_pageSize) + 1] = true;
+    }
+}
+
 const uchar* PageFile::page(quint32 number) const {
-    if (number < 1 || number > m_pageCount)
+    if (number < 1 || number > m_pageCount || m_unreadable[number])
         return nullptr;
-    return reinterpret_cast<const uchar*>(m_bytes.constData()) + qint64(number - 1) * m_pageSize;
+    // What was read goes back to the system every so often; a page read again is mapped again from the
+    // file, so that no pointer into it is spoilt.
+    m_bytesRead += m_pageSize;
+    if (m_bytesRead >= kBytesBetweenReleases) {
+        m_bytesRead = 0;
+        ::madvise(const_cast<uchar*>(m_map), m_mapSize, MADV_DONTNEED);
+    }
+    return m_map + qint64(number - 1) * m_pageSize;
 }
 
 // The freelist's trunk pages and the pages they list: never rows, whatever their bytes say. A damaged
 // trunk ends the list there.
 bool PageFile::readFreelist() {
     const uchar* h = page(1);
+    if (!h)
+        return false;
     quint32 trunk = get32(h + 32);
     const quint32 perTrunk = quint32(m_usable / 4 - 2);
     for (quint32 seen = 0; trunk != 0 && seen < m_pageCount; ++seen) {
@@ -341,7 +408,7 @@ bool validText(const char* bytes, int size, int encoding) {
     const auto* s = reinterpret_cast<const uchar*>(bytes);
     for (int i = 0; i < size;) {
         const uchar c = s[i];
-        if (c >= 0x01 && c < 0x80) {
+        if (c < 0x80) { // NUL too: SQLite's text may hold it
             ++i;
             continue;
         }
@@ -357,7 +424,7 @@ bool validText(const char* bytes, int size, int encoding) {
             extra = 3;
             cp = c & 0x07;
         } else {
-            return false; // NUL, a continuation byte, or a lead byte no text has
+            return false; // a continuation byte, or a lead byte no text has
         }
         if (i + extra >= size)
             return false;

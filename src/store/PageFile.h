@@ -53,15 +53,23 @@ struct CellPayload {
 
 class PageFile {
 public:
-    // Reads the whole file; false with the reason when it is no SQLite database.
-    bool load(const QString& path, QString* why);
+    PageFile() = default;
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    // Maps the file to read its pages as they are needed; false with the reason when it is no SQLite
+    // database or holds no whole page. A header written over with zeros reads as one of `ownPageSize`.
+    bool load(const QString& path, int ownPageSize, QString* why);
 
     int pageSize() const { return m_pageSize; }
     int usable() const { return m_usable; }
     quint32 pageCount() const { return m_pageCount; }
     int encoding() const { return m_encoding; } // 1 UTF-8, 2 UTF-16le, 3 UTF-16be
     bool isFree(quint32 page) const { return page < m_free.size() && m_free[page]; }
-    // The page's bytes, or null for a number outside the file.
+    // The page's bytes, or null for a number outside the file or a page the disk could not give. They stay
+    // readable while the file is loaded; what was read is handed back to the system now and then, so that
+    // memory does not grow with the file.
     const uchar* page(quint32 number) const;
     // Where the page's own header starts (after the file header on page 1).
     static int headerOffset(quint32 number) { return number == 1 ? 100 : 0; }
@@ -80,13 +88,18 @@ public:
 
 private:
     bool readFreelist();
+    void findUnreadable(int fd);
+    void unmap();
 
-    QByteArray m_bytes;
+    const uchar* m_map = nullptr;
+    size_t m_mapSize = 0;
+    mutable qint64 m_bytesRead = 0; // since the pages read were last handed back
     int m_pageSize = 0;
     int m_usable = 0;
     quint32 m_pageCount = 0;
     int m_encoding = 1;
     std::vector<bool> m_free;
+    std::vector<bool> m_unreadable;
 };
 
 // Parses a record into `values`: header size, serial types, sizes summing exactly to the payload. False

@@ -93,6 +93,9 @@ struct OldTable {
     quint32 root = 0;
     std::vector<QByteArray> columns;
     std::vector<quint8> allowed;
+    // What a column reads as in a row written before it was added; a table without them takes no such row.
+    std::vector<Value> defaults;
+    std::deque<QByteArray> defaultBytes; // the texts and blobs of `defaults`
     int rowidAlias = -1;
     int entityColumn = -1;     // Z_ENT
     QSet<qint64> entities;     // the Z_ENT values its rows may have; empty: any
@@ -105,6 +108,7 @@ struct OldIndex {
     QByteArray table;
     quint32 root = 0;
     std::vector<int> columns; // the table's column of each indexed value; -1 for the key or an expression
+    bool numbers = false;     // of the transactions' numbers: the first value of its entries is kept
 };
 
 // A page of a table's tree whose rows are not taken as they lie: each cell is checked alone and kept only
@@ -176,9 +180,10 @@ private:
     bool checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64 hi);
     bool checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
                      std::vector<Value>* values);
-    bool checkedValues(const OldTable& t, const std::vector<Value>& v) const;
+    bool checkedValues(const OldTable& t, std::vector<Value>* v) const;
 
     const PageFile& m_file;
+    bool m_shortRows = true;     // whether a row shorter than its table is read with the columns' defaults
     std::vector<quint8> m_owned; // 1 a tree page, 2 an overflow page
     // The rows of the leaf being checked: key and first value; the values of all its cells in a row.
     std::vector<std::pair<qint64, size_t>> m_rows;
@@ -188,7 +193,11 @@ private:
     std::deque<QByteArray> m_kept;    // overflowing payloads the values of index entries and rows point into
 };
 
-bool Reader::checkedValues(const OldTable& t, const std::vector<Value>& v) const {
+// A row written before the table's last columns were added reads them as their defaults, as SQLite reads it.
+bool Reader::checkedValues(const OldTable& t, std::vector<Value>* values) const {
+    std::vector<Value>& v = *values;
+    if (v.size() < t.columns.size() && m_shortRows && !v.empty() && t.defaults.size() == t.columns.size())
+        v.insert(v.end(), t.defaults.begin() + std::ptrdiff_t(v.size()), t.defaults.end());
     if (v.size() != t.columns.size())
         return false;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -225,7 +234,7 @@ bool Reader::checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qin
             break;
         m_owned[m_chain[marked]] = 2;
     }
-    ok = ok && pagefile::parseRecord(bytes, c.size, values) && checkedValues(t, *values);
+    ok = ok && pagefile::parseRecord(bytes, c.size, values) && checkedValues(t, values);
     if (!ok) {
         for (size_t i = chainStart; i < marked; ++i)
             if (m_owned[m_chain[i]] == 2)
@@ -350,7 +359,7 @@ void Reader::walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qi
             continue;
         const qint64 rowid = m_cell.back().integer;
         out->rowids.push_back(rowid);
-        if (m_cell.front().kind == Value::Integer)
+        if (out->index->numbers && m_cell.front().kind == Value::Integer)
             out->firstValues.push_back({rowid, m_cell.front().integer});
         if (candidates->contains(rowid)) {
             if (c.overflow != 0) {
@@ -365,6 +374,8 @@ void Reader::walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qi
     }
     if (interior)
         walkIndex(p.rightChild, depth + 1, out, candidates, seen);
+    if (out && depth == 0) // a damaged table's indexes are all held at once: no room to spare
+        out->rowids.shrink_to_fit();
 }
 
 template <typename Emit>
@@ -372,20 +383,29 @@ bool Reader::orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit
     if (tables.empty())
         return true;
     for (quint32 page = 2; page <= m_file.pageCount(); ++page) {
-        if (m_owned[page] != 0 || m_file.isFree(page) || m_file.page(page)[0] != pagefile::TableLeaf)
+        const uchar* bytes = m_file.page(page);
+        if (m_owned[page] != 0 || m_file.isFree(page) || !bytes || bytes[0] != pagefile::TableLeaf)
             continue;
         TreePage p;
         if (!m_file.treePage(page, &p))
             continue;
-        for (const OldTable* t : tables) {
-            if (!checkedLeaf(p, *t, kLowest, kHighest))
-                continue;
-            m_owned[page] = 1;
-            for (const auto& [rowid, first] : m_rows)
-                if (!emit(*t, rowid, m_values.data() + first))
-                    return false;
-            break;
+        // A table whose every column the rows hold first: a row shorter than its table fits many.
+        const OldTable* holder = nullptr;
+        for (const bool shortRows : {false, true}) {
+            m_shortRows = shortRows;
+            for (size_t i = 0; !holder && i < tables.size(); ++i)
+                if (checkedLeaf(p, *tables[i], kLowest, kHighest))
+                    holder = tables[i];
+            if (holder)
+                break;
         }
+        m_shortRows = true;
+        if (!holder)
+            continue;
+        m_owned[page] = 1;
+        for (const auto& [rowid, first] : m_rows)
+            if (!emit(*holder, rowid, m_values.data() + first))
+                return false;
     }
     return true;
 }
@@ -448,7 +468,18 @@ bool Reader::candidateValues(const OldTable& t, const Candidate& c, std::vector<
     const uchar* bytes = nullptr;
     std::vector<quint32> chain;
     return m_file.payload(cell, &m_kept.back(), &bytes, &chain) &&
-           pagefile::parseRecord(bytes, cell.size, values) && checkedValues(t, *values);
+           pagefile::parseRecord(bytes, cell.size, values) && checkedValues(t, values);
+}
+
+// The page size the store makes its files with, which a file whose header is gone was written in.
+int storePageSize() {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    Db db(raw);
+    int rc = SQLITE_OK;
+    Statement s = prepare(raw, "PRAGMA page_size", &rc);
+    return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 4096;
 }
 
 // A value of the file's own text as UTF-8.
@@ -485,17 +516,68 @@ bool sameValue(const Value& a, const Value& b) {
     }
 }
 
-// A table's columns as the database `db` declares them: their names, what each may hold, the column that
-// is the row's key and the entity number's.
-void describeColumns(sqlite3* db, const char* schema, OldTable* t) {
+// A column's default as the file's rows would hold it; false when it is no constant.
+bool defaultValue(sqlite3* db, const QByteArray& expression, int encoding, OldTable* t) {
+    Value v;
+    if (!expression.isEmpty()) {
+        int rc = SQLITE_OK;
+        Statement s = prepare(db, "SELECT " + expression, &rc);
+        if (!s || sqlite3_step(s.get()) != SQLITE_ROW)
+            return false;
+        switch (sqlite3_column_type(s.get(), 0)) {
+        case SQLITE_INTEGER:
+            v.kind = Value::Integer;
+            v.integer = sqlite3_column_int64(s.get(), 0);
+            break;
+        case SQLITE_FLOAT:
+            v.kind = Value::Real;
+            v.real = sqlite3_column_double(s.get(), 0);
+            break;
+        case SQLITE_TEXT: {
+            v.kind = Value::Text;
+            const QString text = QString::fromUtf8(columnText(s.get(), 0));
+            QByteArray bytes = text.toUtf8();
+            if (encoding != 1) {
+                bytes.resize(text.size() * 2);
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    const char16_t c = text[i].unicode();
+                    bytes[2 * i + (encoding == 2 ? 0 : 1)] = char(c & 0xff);
+                    bytes[2 * i + (encoding == 2 ? 1 : 0)] = char(c >> 8);
+                }
+            }
+            t->defaultBytes.push_back(bytes);
+            break;
+        }
+        case SQLITE_BLOB:
+            v.kind = Value::Blob;
+            t->defaultBytes.emplace_back(static_cast<const char*>(sqlite3_column_blob(s.get(), 0)),
+                                         sqlite3_column_bytes(s.get(), 0));
+            break;
+        default:
+            break;
+        }
+        if (v.kind == Value::Text || v.kind == Value::Blob) {
+            v.bytes = t->defaultBytes.back().constData();
+            v.size = int(t->defaultBytes.back().size());
+        }
+    }
+    t->defaults.push_back(v);
+    return true;
+}
+
+// A table's columns as the database `db` declares them: their names, what each may hold and reads as where
+// a row is shorter, the column that is the row's key and the entity number's.
+void describeColumns(sqlite3* db, const char* schema, int encoding, OldTable* t) {
     int rc = SQLITE_OK;
     Statement info =
         prepare(db, "PRAGMA " + QByteArray(schema) + ".table_info(" + quoted(t->name) + ")", &rc);
     int keys = 0, alias = -1;
+    bool constantDefaults = true;
     while (info && sqlite3_step(info.get()) == SQLITE_ROW) {
         t->columns.push_back(columnText(info.get(), 1));
         const QByteArray type = columnText(info.get(), 2);
         t->allowed.push_back(allowedClasses(type));
+        constantDefaults = constantDefaults && defaultValue(db, columnText(info.get(), 4), encoding, t);
         if (sqlite3_column_int(info.get(), 5) > 0) {
             ++keys;
             if (type.toUpper() == "INTEGER")
@@ -505,6 +587,8 @@ void describeColumns(sqlite3* db, const char* schema, OldTable* t) {
             t->entityColumn = int(t->columns.size()) - 1;
     }
     t->rowidAlias = keys == 1 ? alias : -1;
+    if (!constantDefaults)
+        t->defaults.clear();
 }
 
 // A damaged table's rows of its damaged pages that passed their checks, by key, with its indexes' entries.
@@ -613,17 +697,38 @@ bool Salvager::readSchema(std::vector<SchemaRow>* rows) {
     master.allowed = {text, text, text, quint8(bit(Value::Integer) | bit(Value::Null)),
                       quint8(text | bit(Value::Null))};
     const int encoding = m_file.encoding();
+    std::vector<SchemaRow> found;
+    std::vector<SchemaRow>* to = rows;
     auto emit = [&](const OldTable&, qint64, const Value* v) {
-        rows->push_back({utf8Of(v[0], encoding), utf8Of(v[1], encoding), utf8Of(v[2], encoding),
-                         utf8Of(v[4], encoding), v[3].integer});
+        to->push_back({utf8Of(v[0], encoding), utf8Of(v[1], encoding), utf8Of(v[2], encoding),
+                       utf8Of(v[4], encoding), v[3].integer});
         return true;
     };
     std::vector<DamagedPage> damaged;
     m_reader.walkTable(master, 1, kLowest, kHighest, 0, &damaged, &m_schemaFaults, emit);
-    if (rows->empty()) {
-        m_error = damagedError(QStringLiteral("The damaged file's list of tables could not be read."));
-        return false;
+    if (!m_schemaFaults)
+        return true;
+    // Its leaves that the damaged pages no longer reach, found by their rows. A name found twice with
+    // different roots or statements (a page the list once had) is taken from neither: that table is then
+    // found by its rows, as is every table when nothing of the list can be read.
+    to = &found;
+    m_reader.orphanLeaves(std::vector<const OldTable*>{&master}, emit);
+    QHash<QByteArray, const SchemaRow*> first;
+    QSet<QByteArray> differing;
+    for (const SchemaRow& r : found) {
+        const auto it = first.constFind(r.name);
+        if (it == first.cend())
+            first.insert(r.name, &r);
+        else if ((*it)->type != r.type || (*it)->table != r.table || (*it)->root != r.root ||
+                 (*it)->sql != r.sql)
+            differing.insert(r.name);
     }
+    QSet<QByteArray> listed;
+    for (const SchemaRow& r : *rows)
+        listed.insert(r.name);
+    for (const SchemaRow& r : found)
+        if (first.value(r.name) == &r && !differing.contains(r.name) && !listed.contains(r.name))
+            rows->push_back(r);
     return true;
 }
 
@@ -633,6 +738,8 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
     sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                     nullptr);
     Db scratch(raw);
+    // The defaults the damaged statements give are made here: none larger than a value the store writes.
+    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, 1 << 24);
     const auto run = [&](const QByteArray& sql) {
         int rc = SQLITE_OK;
         Statement s = prepare(raw, sql, &rc);
@@ -646,7 +753,7 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
         OldTable t;
         t.name = r.name;
         t.root = quint32(r.root);
-        describeColumns(raw, "main", &t);
+        describeColumns(raw, "main", m_file.encoding(), &t);
         if (!t.columns.empty())
             m_tables.push_back(std::move(t));
     }
@@ -663,6 +770,11 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
         while (info && sqlite3_step(info.get()) == SQLITE_ROW)
             index.columns.push_back(sqlite3_column_int(info.get(), 1) >= 0 ? sqlite3_column_int(info.get(), 1)
                                                                            : -1);
+        const auto table = std::find_if(m_tables.begin(), m_tables.end(),
+                                        [&](const OldTable& t) { return t.name == r.table; });
+        const int first = index.columns.empty() ? -1 : index.columns.front();
+        index.numbers = r.table == "ZMASTERS" && table != m_tables.end() && first >= 0 &&
+                        size_t(first) < table->columns.size() && table->columns[size_t(first)] == "ZTRANSNUM";
         if (!index.columns.empty())
             m_indexes.push_back(std::move(index));
     }
@@ -681,7 +793,7 @@ void Salvager::addTablesFoundByContent() {
             continue;
         OldTable t;
         t.name = name;
-        describeColumns(m_db, "main", &t);
+        describeColumns(m_db, "main", m_file.encoding(), &t);
         if (!t.columns.empty())
             m_tables.push_back(std::move(t));
     }
@@ -1233,6 +1345,12 @@ QString damagedFileName(const QString& path) {
     }
 }
 
+bool storeFileHoldsPages(const QString& damaged) {
+    PageFile file;
+    QString why;
+    return file.load(damaged, storePageSize(), &why);
+}
+
 bool salvageStoreFile(const QString& damaged, const QString& target, const Model& model,
                       const QString& configuration, SalvageReport* report, Error* error) {
     SalvageReport local;
@@ -1243,10 +1361,10 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
                                     QStringLiteral("The file \"%1\" is there already.").arg(target)));
         return false;
     }
-    // The whole file is read once, into memory: it is never written, and its journal stays as it is.
+    // The file is only read, a page when it is needed; its journal stays as it is.
     PageFile file;
     QString why;
-    if (!file.load(damaged, &why)) {
+    if (!file.load(damaged, storePageSize(), &why)) {
         setError(error,
                  damagedError(QStringLiteral("The file \"%1\" could not be read: %2.").arg(damaged, why)));
         return false;
@@ -1264,10 +1382,12 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
             failure = salvageError(raw, rc, QStringLiteral("Making the salvaged file"));
         } else {
             sqlite3_extended_result_codes(raw, 1);
+            // The sorts that make the indexes go to temporary files past the cache's size: in memory they
+            // would grow with the file.
             ok = registerSqlFunctions(raw) &&
                  sqlite3_exec(raw,
                               "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
-                              "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA threads=4;",
+                              "PRAGMA cache_size=-65536; PRAGMA temp_store=FILE; PRAGMA threads=4;",
                               nullptr, nullptr, nullptr) == SQLITE_OK;
             if (!ok)
                 failure = salvageError(raw, SQLITE_ERROR, QStringLiteral("Making the salvaged file"));

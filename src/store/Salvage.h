@@ -2,9 +2,10 @@
 // The rows of a damaged store file, read from its pages and written into a new file of the store's own
 // layout. Each table's tree is walked page by page and every page checked whole; a sound page's rows all
 // come across, a damaged page's rows only where they read whole and the table's indexes vouch for them,
-// and leaves a damaged tree no longer reaches are found by their rows. Keys come across as they are, never
+// and leaves a damaged tree no longer reaches are found by their rows, as is every table when the file's
+// list of tables cannot be read. Keys come across as they are, never
 // one above the table's key counter; the indexes are made anew from the rows; the new file passes SQLite's
-// integrity check. The damaged file is only read.
+// integrity check. The damaged file is only read, a page at a time as it is needed.
 
 #include "store/StoreValues.h"
 
@@ -46,11 +47,15 @@ struct SalvageReport {
 };
 
 // Writes `target` (which must not exist) from the readable rows of `damaged`, in the tables of the model's
-// configuration. False with the error when the file gives no store at all (no metadata, no table list),
+// configuration. False with the error when the file gives no store at all (no whole page, no metadata),
 // the new file cannot be written or is not sound; `target` and its journal are then removed. True only
 // once the new file passed Store::checkWholeFile: the caller need not check it again.
 bool salvageStoreFile(const QString& damaged, const QString& target, const Model& model,
                       const QString& configuration, SalvageReport* report, Error* error);
+
+// Whether `damaged` holds pages the salvage could read: a database file's header, or one written over with
+// zeros, and at least one whole page.
+bool storeFileHoldsPages(const QString& damaged);
 
 // The name the damaged file keeps beside its salvaged copy: "Acme (damaged).tf2012", numbered when taken.
 QString damagedFileName(const QString& path);

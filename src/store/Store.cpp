@@ -525,7 +525,12 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
             return false;
         }
         if (memcmp(header, kHeaderMagic, sizeof kHeaderMagic) != 0) {
-            setError(error, notAStore(path));
+            // A header of zeros is a first page the disk wrote over: the salvage still reads the others.
+            const bool zeroed =
+                std::all_of(header, header + kHeaderSize, [](unsigned char c) { return c == 0; });
+            setError(error,
+                     zeroed ? damagedFile(path, QStringLiteral("its first page is written over with zeros"))
+                            : notAStore(path));
             return false;
         }
         out->wal = header[18] == 2 || header[19] == 2;

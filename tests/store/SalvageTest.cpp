@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -364,24 +366,128 @@ TEST_F(SalvageTest, ATableTheTableOfTablesLostIsFoundByItsRows) {
     }
 }
 
-// A file with no readable list of tables gives nothing, and leaves nothing behind.
-TEST_F(SalvageTest, AFileWithNothingReadableIsRefusedAndLeavesNoFile) {
-    const QString path = copyOfCompany(QStringLiteral("unreadable"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(100));
-        ASSERT_EQ(f.write(QByteArray(4096 - 100, '\0')), 4096 - 100);
+// Writes `bytes` over the file at `offset`.
+void overwrite(const QString& path, qint64 offset, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A damaged first page, the root of the table of tables: the leaves of the list it no longer reaches give
+// the tables, and where they are gone too each table of the store's own layout is found by its rows. With a
+// leaf of names zeroed besides, the indexes those leaves give still count what it took.
+TEST_F(SalvageTest, ADamagedFirstPageLosesNoTable) {
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    const auto pages = testsupport::damagedpages::readPages(s_company);
+    ASSERT_EQ(pages.pageSize, 4096);
+    std::vector<int> listLeaves;
+    for (const auto& p : testsupport::damagedpages::tablePages(s_company, QStringLiteral("sqlite_schema")))
+        if (p.type == "leaf")
+            listLeaves.push_back(p.page);
+    ASSERT_FALSE(listLeaves.empty()) << "the list of tables is all on its first page";
+    const int content = testsupport::damagedpages::get16(pages.page(1) + 105);
+    const struct {
+        const char* what;
+        int from, size;         // the run written over on page 1
+        bool random, allLeaves; // random bytes, not zeros; every leaf of the list zeroed too
+        bool namesLeaf;         // a leaf of the names zeroed too
+    } cases[] = {
+        {"page 1's cells zeroed", 100, 4096 - 100, false, false, false},
+        {"40 random bytes in page 1's cells", content + std::max(0, (4096 - content - 40) / 2), 40, true,
+         false, false},
+        {"page 1 zeroed", 0, 4096, false, false, false},
+        {"page 1 and every leaf of the list zeroed", 0, 4096, false, true, false},
+        {"page 1 and a leaf of names zeroed", 0, 4096, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        QByteArray run(c.size, '\0');
+        if (c.random)
+            QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(run.data()), run.size() / 4);
+        overwrite(path, c.from, run);
+        if (c.allLeaves)
+            for (int leaf : listLeaves)
+                overwrite(path, qint64(leaf - 1) * 4096, QByteArray(4096, '\0'));
+        testsupport::Damage names;
+        if (c.namesLeaf) {
+            // Found on the undamaged file: the damage's own page statistics need the list of tables.
+            const QString undamaged =
+                copyOfCompany(QStringLiteral("%1 undamaged").arg(QLatin1String(c.what)));
+            names = testsupport::damagePages(undamaged, QStringLiteral("ZNAMES"), DamageKind::ZeroedLeaf, 3);
+            ASSERT_EQ(names.pages.size(), 1u);
+            overwrite(path, qint64(names.pages.front().page - 1) * 4096, QByteArray(4096, '\0'));
+        }
+        ASSERT_NE(integrityOf(path), QStringList{QStringLiteral("ok")});
+        expectSalvaged(path, s_company, before, counters, c.namesLeaf ? QStringLiteral("ZNAMES") : QString(),
+                       names.rowsOnDamagedPages());
     }
-    const QString salvaged = dir.filePath(QStringLiteral("salvaged.tf2012"));
-    SalvageReport report;
-    Error e;
-    EXPECT_FALSE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
-                                  QString::fromLatin1(kConfiguration), &report, &e));
-    // The refusal names what could not be read, for the message and the log.
-    EXPECT_EQ(e.code, codes::FileDamaged);
-    EXPECT_TRUE(e.description().contains(QStringLiteral("list of tables"))) << e.description().toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("unreadable.tf2012")});
+}
+
+// A file with no whole page, or nothing readable in its pages, gives nothing and leaves nothing behind.
+TEST_F(SalvageTest, AFileWithNothingToReadIsRefusedAndLeavesNoFile) {
+    const struct {
+        const char* what;
+        qint64 size; // the file cut to it; 0: as it is
+        bool allZeroed, wholePage;
+    } cases[] = {
+        {"cut to 2048 bytes", 2048, false, false},
+        {"40000 bytes of 65536-byte pages", 40000, false, false},
+        {"every page zeroed but the header", 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfCompany(QStringLiteral("unreadable"));
+        if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(path, c.size));
+        }
+        if (c.size == 40000)
+            overwrite(path, 16, QByteArray("\x00\x01", 2));
+        if (c.allZeroed) {
+            const qint64 size = QFileInfo(path).size();
+            overwrite(path, 100, QByteArray(4096 - 100, '\0'));
+            for (qint64 at = 4096; at < size; at += 4096)
+                overwrite(path, at, QByteArray(4096, '\0'));
+        }
+        EXPECT_EQ(storeFileHoldsPages(path), c.wholePage);
+        const QString salvaged = dir.filePath(QStringLiteral("salvaged.tf2012"));
+        SalvageReport report;
+        Error e;
+        EXPECT_FALSE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                      QString::fromLatin1(kConfiguration), &report, &e));
+        // The refusal names what could not be read, for the message and the log.
+        EXPECT_EQ(e.code, codes::FileDamaged) << e.description().toStdString();
+        EXPECT_FALSE(e.description().isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("unreadable.tf2012")});
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// Rows SQLite reads as sound are sound: text that holds a NUL character, and rows written before the
+// table's last column was added, which read it as its default. Every one comes across as SQLite reads it.
+TEST_F(SalvageTest, RowsSQLiteReadsComeAcrossAsItReadsThem) {
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"text with a NUL character",
+         "UPDATE ZITEMS SET ZDESC = 'Part' || char(0) || 'kind' WHERE Z_PK % 4 = 0;"
+         "UPDATE ZNAMES SET ZNAME = char(0) || ZNAME WHERE Z_PK % 5 = 0;"},
+        {"rows shorter than their table", "ALTER TABLE ZNAMES DROP COLUMN ZMASID;"
+                                          "ALTER TABLE ZNAMES ADD COLUMN ZMASID VARCHAR DEFAULT 'M-0';"
+                                          "UPDATE ZNAMES SET ZMASID = 'M-' || Z_PK WHERE Z_PK % 3 = 0;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        runSql(path, c.sql);
+        ASSERT_EQ(integrityOf(path), QStringList{QStringLiteral("ok")});
+        expectSalvaged(path, path, rowsOfTables(path), countersOf(path), QString(), {});
+    }
+    const QString shortRows = dir.filePath(QStringLiteral("rows shorter than their table.tf2012.salvaged"));
+    EXPECT_EQ(sqlNumber(shortRows, "SELECT count(*) FROM ZNAMES WHERE ZMASID = 'M-0'"), 200);
 }
 
 } // namespace

@@ -232,6 +232,9 @@ bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& e
     // What SQLite said goes to the log: the message only says that the file is damaged.
     ConsoleLog(QStringLiteral("%1 cannot be opened: %2")
                    .arg(path, error.userInfo.value(QStringLiteral("NSDebugDescription")).toString()));
+    // A file that holds no whole page gives no copy: the damaged file's message alone says the refusal.
+    if (!store::storeFileHoldsPages(path))
+        return false;
     TFStandardAlert offer(
         TFStandardAlert::kStop, error.localizedDescription(),
         QStringLiteral("Rebuild a copy reads what can still be read from it into a new company "
