@@ -484,7 +484,8 @@ bool NameEditWindow::eventFilter(QObject* watched, QEvent* event) {
             !m_block->toPlainText().isEmpty() && cursor.position() == 0 && !cursor.hasSelection())
             cursorBelowBlockText();
     }
-    if (watched == m_block->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // The event's kind first: while the window is torn down the block is no longer a scroll area.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_block->viewport()) {
         const auto* click = static_cast<QMouseEvent*>(event);
         QTextCursor end = m_block->textCursor();
         end.movePosition(QTextCursor::End);
