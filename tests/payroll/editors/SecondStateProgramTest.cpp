@@ -756,4 +756,82 @@ TEST_F(SecondStateProgramTest, AStateTheTableHasNoLawOfIsSaidWhenSavedAndPaid) {
     EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the paycheck is made";
 }
 
+// The company's part of an item with one of its two accounts would be paid to the employee: the
+// paycheck is refused naming the employee and the item, nothing of it is stored, and it is made whole
+// once the item has both accounts again.
+TEST_F(SecondStateProgramTest, ACompanyItemWithOneOfItsAccountsRefusesThePaycheckByName) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [&](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+    });
+    ASSERT_GT(ann, 0);
+    const int16_t ssCo = FindSpecialPayItem(2);
+    ASSERT_GT(ssCo, 0);
+    const PayItemType whole = *gpPayItemList()->Entry(ssCo);
+    ASSERT_TRUE(whole.expenseAccount > 0 && whole.liabilityAccount > 0);
+    const auto paychecksStored = [&] {
+        return sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 20;"));
+    };
+    const struct {
+        const char* lacking;
+        int16_t PayItemType::*account;
+        bool reviewed;
+    } halves[] = {{"the expense account, Create without a review", &PayItemType::expenseAccount, false},
+                  {"the liability account, Create in the review", &PayItemType::liabilityAccount, true}};
+    for (const auto& half : halves) {
+        SCOPED_TRACE(half.lacking);
+        PayItemType stripped = whole;
+        stripped.*half.account = 0;
+        writeItem(ssCo, stripped);
+        ASSERT_FALSE(HasFatalFailure());
+        FormWinType* pay = half.reviewed ? openPayEmployeesReviewed({ann}) : openPayEmployees();
+        ASSERT_TRUE(pay);
+        int reviews = 0;
+        const auto okThenClose = [&](FormWinType* review) {
+            ++reviews;
+            click(review, kOKButtonID);
+            EXPECT_EQ(ReviewPaycheckWindow(), review) << "the refused paycheck's review stays";
+            if (ReviewPaycheckWindow() == review)
+                FormWinAbort(review);
+        };
+        createPaychecks(pay, half.reviewed ? std::function<void(FormWinType*)>(okThenClose) : nullptr);
+        EXPECT_EQ(reviews, half.reviewed ? 1 : 0);
+        const QStringList said = takeShown();
+        ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(said[0].contains(QLatin1String("Ann Lee")) && said[0].contains(whole.name))
+            << said[0].toStdString();
+        EXPECT_EQ(PayEmployeeCurrent()->numChecked, 1) << "the paycheck stays to be made";
+        EXPECT_EQ(paychecksStored(), QStringLiteral("0"));
+        FormWinAbort(pay);
+        turn();
+    }
+
+    writeItem(ssCo, whole);
+    ASSERT_FALSE(HasFatalFailure());
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    createPaychecks(pay);
+    failShown();
+    ASSERT_EQ(PayEmployeeCurrent()->numChecked, 0);
+    EXPECT_EQ(paychecksStored(), QStringLiteral("1"));
+    // The company's social security owed on its liability account, and not in the check.
+    const int64_t gross = 5200000 / 26;
+    std::map<int16_t, int64_t> lines = payrolltest::paycheckLines(lastCheckOf(ann), false);
+    const std::map<int16_t, int64_t> owed = payrolltest::paycheckLines(lastCheckOf(ann), true);
+    EXPECT_EQ(lines[ssCo], atRate(gross, 600));
+    EXPECT_EQ(owed.count(ssCo) ? owed.at(ssCo) : 0, -atRate(gross, 600));
+    const int64_t drawn = lines[0];
+    lines.erase(0);
+    int64_t net = 0;
+    for (const auto& [item, amount] : lines)
+        if (CPayItem(item).IsEmployeeItem())
+            net += amount;
+    EXPECT_EQ(drawn, -net) << "the check pays the net";
+    FormWinAbort(pay);
+    turn();
+}
+
 } // namespace
