@@ -834,4 +834,48 @@ TEST_F(SecondStateProgramTest, ACompanyItemWithOneOfItsAccountsRefusesThePaychec
     turn();
 }
 
+// With the company's payroll states all taken, a state new to the payroll is said by name when its
+// employee is saved and when he is paid: it is not entered, the states kept stay as they were, and its
+// items are made whole so the paycheck carries its taxes.
+TEST_F(SecondStateProgramTest, AStateLeftOutOfTheFullPayrollStatesIsSaidByName) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    Prefs& prefs = *PrefGetPref();
+    ASSERT_EQ(prefs.stateInfo()[0].state, kMaryland);
+    constexpr std::array<int16_t, 4> others = {1, 2, 3, 4};
+    for (size_t k = 0; k < others.size(); ++k)
+        prefs.stateInfo()[k + 1].state = others[k];
+    prefs.setNumStateInfo(int16_t(Prefs::kStateInfoCount));
+    ASSERT_TRUE(PrefsWriteAll(0));
+    const auto kept = prefs.stateInfo();
+    const auto saysConnecticutLeftOut = [](const QString& text) {
+        return text.contains(QLatin1String("at most 5 states")) && text.contains(QLatin1String("CT")) &&
+               text.contains(QLatin1String("Cory Dale"));
+    };
+
+    QStringList saidOnSave;
+    const int16_t cory = employee("Cory", "Dale", "123-45-6791", fillCory, &saidOnSave);
+    ASSERT_GT(cory, 0);
+    ASSERT_EQ(saidOnSave.size(), 1) << saidOnSave.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(saysConnecticutLeftOut(saidOnSave[0])) << saidOnSave[0].toStdString();
+    EXPECT_EQ(PrefGetPref()->stateInfo(), kept);
+    const int16_t ctSwh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3);
+    ASSERT_GT(ctSwh, 0);
+    EXPECT_GT(gpPayItemList()->Entry(ctSwh)->liabilityAccount, 0);
+
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    createPaychecks(pay);
+    const QStringList saidOnPay = takeShown();
+    ASSERT_EQ(saidOnPay.size(), 1) << saidOnPay.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(saysConnecticutLeftOut(saidOnPay[0])) << saidOnPay[0].toStdString();
+    ASSERT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the paycheck is made";
+    EXPECT_EQ(PrefGetPref()->stateInfo(), kept);
+    // Connecticut's withholding, code A (worked out above), from the paycheck as stored.
+    EXPECT_EQ(payrolltest::paycheckLines(lastCheckOf(cory), false)[ctSwh], -3942);
+    FormWinAbort(pay);
+    turn();
+}
+
 } // namespace
