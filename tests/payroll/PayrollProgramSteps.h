@@ -163,11 +163,8 @@ protected:
         if (auto* save = control<QAbstractButton>(*w, "save"))
             QTest::mouseClick(save, Qt::LeftButton);
         turn();
-        if (saidOnSave) {
-            for (const AlertRequest& shown : alerts.shown)
-                *saidOnSave << shown.message + QLatin1Char(' ') + shown.informativeText;
-            alerts.shown.clear();
-        }
+        if (saidOnSave)
+            *saidOnSave << takeShown();
         failShown();
         int16_t found = 0;
         for (int16_t rec = 1; rec < gpNameList()->GetElementsSize(); ++rec)
@@ -234,6 +231,14 @@ protected:
         ASSERT_NE(button, nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
         turn();
+    }
+    // What the messages shown since the last look said, each its text and detail; they are taken.
+    QStringList takeShown() {
+        QStringList said;
+        for (const AlertRequest& shown : alerts.shown)
+            said << shown.message + QLatin1Char(' ') + shown.informativeText;
+        alerts.shown.clear();
+        return said;
     }
     void failShown() {
         for (const AlertRequest& shown : alerts.shown)

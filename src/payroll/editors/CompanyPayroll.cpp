@@ -285,6 +285,33 @@ QString PayrollNoLawText(int16_t state, const QStringList& names) {
         .arg(postal, names.join(QStringLiteral(", ")));
 }
 
+std::vector<int16_t> PayrollStatesNotEntered(const TFPEmpType& r) {
+    std::vector<int16_t> out;
+    const Prefs* prefs = PrefGetPref();
+    if (!prefs)
+        return out;
+    const auto& entered = prefs->stateInfo();
+    for (const int16_t state : {r.stateSWH, r.stateSUI, r.stateSDI}) {
+        const bool hasItems = FindStatePayItem(kPayKindStateTax, state, 3) ||
+                              FindStatePayItem(kPayKindSDI, state, 3) ||
+                              FindStatePayItem(kPayKindSUI, state, 3);
+        const bool isEntered = std::any_of(entered.begin(), entered.end(),
+                                           [state](const StateInfoType& s) { return s.state == state; });
+        if (state > 0 && hasItems && !isEntered && std::find(out.begin(), out.end(), state) == out.end())
+            out.push_back(state);
+    }
+    return out;
+}
+
+QString PayrollStatesFullText(int16_t state, const QStringList& names) {
+    return QCoreApplication::translate(
+               "CompanyPayroll", "Payroll can be kept for at most %1 states, so %2 was not added to the "
+                                 "company's payroll states. Its taxes are still figured on the paychecks "
+                                 "of %3.")
+        .arg(QString::number(Prefs::kStateInfoCount), PayrollStatePostalCode(state),
+             names.join(QStringLiteral(", ")));
+}
+
 bool PayrollGiveStateItems(TFPEmpType& r) {
     // Each tax of the state the record names for it: withholding where the employee lives, disability
     // and unemployment where the record says he is subject to them.
@@ -313,6 +340,8 @@ void PayrollInstallEmployeeStates() {
         QStringList said;
         for (const int16_t state : PayrollStatesWithoutLaw(r))
             said << PayrollNoLawText(state, {name});
+        for (const int16_t state : PayrollStatesNotEntered(r))
+            said << PayrollStatesFullText(state, {name});
         return said.join(QLatin1Char('\n'));
     };
     entries::SetEmpSettingsServices(std::move(services));

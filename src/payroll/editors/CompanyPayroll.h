@@ -43,6 +43,11 @@ bool SetUpCompanyPayroll();
 std::vector<int16_t> PayrollStatesWithoutLaw(const TFPEmpType& r);
 // What is said of the paychecks of the employees named in a state the tax table has no law of.
 QString PayrollNoLawText(int16_t state, const QStringList& names);
+// The states of the employee's record that have their payroll items but are not among the company's
+// payroll states (all of its places were taken).
+std::vector<int16_t> PayrollStatesNotEntered(const TFPEmpType& r);
+// What is said of a state left out of the company's payroll states, with the employees paid in it.
+QString PayrollStatesFullText(int16_t state, const QStringList& names);
 // Gives each of the record's states the item of the tax the record names the state for (made from the
 // tax table where the company has none) and the record the items it lacks; false when the store refused.
 bool PayrollGiveStateItems(TFPEmpType& r);

@@ -205,10 +205,10 @@ bool askRows(const std::vector<Row>& rows, Answers& a, QObject* parent) {
 
 // The employees' states get their payroll items where the company has none (the paychecks find them by
 // the state); a state the tax table has no law of is said, naming its employees, who are paid without
-// its taxes.
+// its taxes, and so is a state left out of the company's full payroll states.
 void prepareStates(store::TFCoreDataAccess& connection, const std::vector<int16_t>& employees,
                    QObject* parent) {
-    std::map<int16_t, QStringList> noLaw;
+    std::map<int16_t, QStringList> noLaw, notEntered;
     CPayrollEmployee payroll(&connection);
     for (const int16_t employee : employees) {
         TFPEmpType r;
@@ -217,10 +217,14 @@ void prepareStates(store::TFCoreDataAccess& connection, const std::vector<int16_
         payroll.SetCurEmp(employee);
         for (const int16_t state : PayrollStatesWithoutLaw(r))
             noLaw[state] << payroll.GetNameStr();
+        for (const int16_t state : PayrollStatesNotEntered(r))
+            notEntered[state] << payroll.GetNameStr();
     }
     QStringList said;
     for (const auto& [state, names] : noLaw)
         said << PayrollNoLawText(state, names);
+    for (const auto& [state, names] : notEntered)
+        said << PayrollStatesFullText(state, names);
     if (!said.isEmpty())
         WarnMsg(said.join(QLatin1Char('\n')), parent);
 }

@@ -48,21 +48,32 @@ BalType hoursOf(BalType b) {
 }
 
 constexpr int16_t kRefusedNoAccount = 13;
+constexpr int16_t kRefusedHalfAccounts = 14;
 
-// A paycheck is refused, the item named, when an item with an amount has no account to record it on:
-// its line would silently leave the paycheck.
+// A paycheck is refused, the item named, when an item with an amount has no account to record it on
+// (its line would silently leave the paycheck), or when the company's part of an item lacks one of its
+// expense and liability accounts (its amount would be added to the employee's check).
 bool refusedWithoutAccount(CPaidEmployee& paid) {
     const CCalcPayItem* lacking = nullptr;
+    int16_t text = 0;
     for (CCalcList* list : {&paid.salaryItems, &paid.hourlyItems, &paid.customItems, &paid.taxItems}) {
         list->ForEach([&](CCalcPayItem& item) {
-            if (!lacking && item.CurItem() != 0 && isNonZero(item.amount) && item.GetExpenseAccnt() == 0 &&
-                item.GetLiabilityAccnt() == 0) {
-                lacking = &item;
+            if (lacking || item.CurItem() == 0 || !isNonZero(item.amount)) {
+                return;
             }
+            const bool expense = item.GetExpenseAccnt() != 0, liability = item.GetLiabilityAccnt() != 0;
+            if (!expense && !liability) {
+                text = kRefusedNoAccount;
+            } else if (!item.IsEmployeeItem() && expense != liability) {
+                text = kRefusedHalfAccounts;
+            } else {
+                return;
+            }
+            lacking = &item;
         });
     }
     if (lacking) {
-        WarnMsg(withName(kRefusedGroup, kRefusedNoAccount, paid.GetNameStr())
+        WarnMsg(withName(kRefusedGroup, text, paid.GetNameStr())
                     .replace(QLatin1String("%2"), lacking->GetName()));
     }
     return lacking != nullptr;

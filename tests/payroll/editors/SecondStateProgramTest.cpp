@@ -202,6 +202,206 @@ protected:
         EXPECT_TRUE(
             testsupport::SaveScreenshot(w.window(), {}, folder + QLatin1Char('/') + QLatin1String(file)));
     }
+
+    // A payroll item written as a file written before may hold it, past the item editor's checks.
+    static void writeItem(int16_t item, const PayItemType& r) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_EQ(EdListWriteElement(c.get(), gpPayItemList(), 0, item, r), item);
+        ASSERT_TRUE(c->endTransaction(true));
+    }
+
+    // Cory in the Employee List: 39,000.00 a year biweekly, single with 1 allowance, working and living
+    // in Connecticut with its withholding code A.
+    static void fillCory(QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("39,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
+        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
+        choose(control<QComboBox>(w, "stateWorked"), QStringLiteral("CT"));
+        choose(control<QComboBox>(w, "stateLived"), QStringLiteral("CT"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
+    }
+
+    // The three reviewed payrolls: what the reviews showed and the paychecks they made, by employee, and
+    // the paychecks worked by hand (the lines by item, and the items the company pays).
+    struct ReviewedPayrolls {
+        int16_t cory = 0, ivy = 0, illinois = 0;
+        std::map<int16_t, std::vector<int64_t>> previewNet;
+        std::vector<int32_t> corysChecks, ivysChecks;
+        std::optional<int64_t> ivysYearToDate;
+        int asked = 0;
+        std::map<int16_t, int64_t> corys;
+        std::vector<std::map<int16_t, int64_t>> ivys;
+        std::set<int16_t> companyItems;
+        int64_t corysGross = 3900000 / 26;
+    } reviewed;
+
+    // The company made through the interview and opened again, then Cory and Ivy saved in the Employee
+    // List; each employee's states are among the company's payroll states.
+    void saveCoryAndIvy() {
+        makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+        ASSERT_FALSE(HasFatalFailure());
+        failShown();
+        reviewed.illinois = PayrollStateOfPostalCode(QStringLiteral("IL"));
+        ASSERT_GT(reviewed.illinois, 0);
+        reopenCompany();
+        ASSERT_FALSE(HasFatalFailure());
+        failShown();
+        reviewed.cory = employee("Cory", "Dale", "123-45-6791", fillCory);
+        reviewed.ivy = employee("Ivy", "Moss", "123-45-6792", [](QWidget& w) {
+            earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
+            choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
+            choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Married"));
+            type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("2"));
+            choose(control<QComboBox>(w, "stateLived"), QStringLiteral("IL"));
+            type(control<QLineEdit>(w, "stateAllowances"), QStringLiteral("2"));
+        });
+        ASSERT_TRUE(reviewed.cory > 0 && reviewed.ivy > 0);
+        std::set<int16_t> states;
+        for (const StateInfoType& s : PrefGetPref()->stateInfo())
+            states.insert(s.state);
+        for (int16_t state : {kMaryland, kConnecticut, reviewed.illinois})
+            EXPECT_TRUE(states.count(state)) << state;
+    }
+
+    // A payroll of the day for the employees marked: each paycheck reviewed, Ivy's hours typed there,
+    // then Create; the first asks each agency and the rates.
+    void reviewedPayroll(QDate day, std::initializer_list<int16_t> marked,
+                         const std::vector<QString>& ivysHours) {
+        programtest::HoldClock(QDateTime(day, QTime(0, 0), QTimeZone::utc()));
+        FormWinType* pay = openPayEmployeesReviewed(marked);
+        ASSERT_TRUE(pay);
+        ASSERT_EQ(PayEmployeeCurrent()->numChecked, int16_t(marked.size()));
+        size_t ivysRun = 0;
+        answering([&] { click(pay, kPayEmpCreateObj); },
+                  [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
+                  [&](FormWinType* form) {
+                      if (form == taxQuestion()) {
+                          ++reviewed.asked;
+                          answerAgenciesAndRates(form, {{QStringLiteral("CT"), QStringLiteral("3.4%")},
+                                                        {QStringLiteral("MD"), QStringLiteral("2.5%")}});
+                          return;
+                      }
+                      ReviewPaycheck& r = *ReviewPaycheckCurrent();
+                      const int16_t who = r.pPaidEmp->CurEmp();
+                      if (who == reviewed.ivy) {
+                          ASSERT_LT(ivysRun, ivysHours.size());
+                          typeCell(gridOf(form, kReviewEarnings), 0, 2, ivysHours[ivysRun++]);
+                          if (!reviewed.previewNet[reviewed.ivy].empty())
+                              r.pPaidEmp->taxItems.ForEach([&](CCalcPayItem& item) {
+                                  if (item.CurItem() ==
+                                      FindStatePayItem(kPayKindStateTax, reviewed.illinois, 3))
+                                      reviewed.ivysYearToDate = centsOf(item.ytdAmount);
+                              });
+                      }
+                      reviewed.previewNet[who].push_back(centsOf(r.netCheck));
+                      click(form, kOKButtonID);
+                  });
+        failShown();
+        EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0)
+            << "every paycheck of " << day.toString().toStdString();
+        for (int16_t employee : marked)
+            (employee == reviewed.cory ? reviewed.corysChecks : reviewed.ivysChecks)
+                .push_back(lastCheckOf(employee));
+        FormWinAbort(pay);
+        turn();
+    }
+
+    // By hand from the table's 2027 figures. Social security 6%, Medicare 1.5%, FUTA 5% under 8,000.00.
+    //   Cory, 1,500.00 biweekly, single, 1 allowance: 39,000.00 less 4,200.00 is 34,800.00; 10% of the
+    //   24,300.00 above 10,500.00 is 2,430.00, 93.46 a paycheck, rounded to 93.00. Connecticut code A:
+    //   39,000.00 less 12,500.00 is 26,500.00; 3% of 20,000.00 (600.00), 5% of 6,500.00 (325.00) and
+    //   100.00 make 1,025.00, 39.42 a paycheck. Disability 0.5% from him and 0.3% from the company;
+    //   Connecticut unemployment the company's 3.4% under 15,500.00.
+    //   Ivy, 20.00 an hour weekly, married, 2 allowances: 41,600.00 a year for 40 hours, less 8,400.00
+    //   is 33,200.00, 10% of the 12,200.00 above 21,000.00 is 1,220.00, 23.46 a week, rounded to 23.00;
+    //   for 45 hours 46,800.00, 10% of 17,400.00, 33.46, rounded to 33.00. Illinois: the week's wages less
+    //   2 allowances of 1,000.00 a year over 52 weeks (38.46), at 4.25%. Maryland unemployment the
+    //   company's 2.5% under 8,500.00; no Maryland withholding for a resident of Illinois.
+    void workByHand() {
+        const int16_t hourly = FindHourlyPayItem(1), fwh = FindSpecialPayItem(5);
+        const int16_t salary = FindSpecialPayItem(7), ssEe = FindSpecialPayItem(4),
+                      ssCo = FindSpecialPayItem(2), mcEe = FindSpecialPayItem(3),
+                      mcCo = FindSpecialPayItem(1), futa = FindSpecialPayItem(6);
+        const int16_t ctSwh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3),
+                      ctSdiEe = FindStatePayItem(kPayKindSDI, kConnecticut, 2),
+                      ctSdiCo = FindStatePayItem(kPayKindSDI, kConnecticut, 1),
+                      ctSui = FindStatePayItem(kPayKindSUI, kConnecticut, 1),
+                      ilSwh = FindStatePayItem(kPayKindStateTax, reviewed.illinois, 3),
+                      mdSui = FindStatePayItem(kPayKindSUI, kMaryland, 1);
+        ASSERT_TRUE(ctSwh > 0 && ctSdiEe > 0 && ctSdiCo > 0 && ctSui > 0 && ilSwh > 0 && mdSui > 0);
+        const int64_t ilShare = perPaycheck(2 * 100000, 52);
+        const auto ivysCheck = [&](int64_t gross, int64_t fedTax) {
+            return std::map<int16_t, int64_t>{{hourly, gross},
+                                              {fwh, -fedTax},
+                                              {ssEe, -atRate(gross, 600)},
+                                              {mcEe, -atRate(gross, 150)},
+                                              {ilSwh, -atRate(gross - ilShare, 425)},
+                                              {ssCo, atRate(gross, 600)},
+                                              {mcCo, atRate(gross, 150)},
+                                              {futa, atRate(gross, 500)},
+                                              {mdSui, atRate(gross, 250)}};
+        };
+        reviewed.corys = {{salary, reviewed.corysGross},
+                          {fwh, -wholeDollars(perPaycheck(243000, 26))},
+                          {ssEe, -atRate(reviewed.corysGross, 600)},
+                          {mcEe, -atRate(reviewed.corysGross, 150)},
+                          {ctSwh, -perPaycheck(102500, 26)},
+                          {ctSdiEe, -atRate(reviewed.corysGross, 50)},
+                          {ssCo, atRate(reviewed.corysGross, 600)},
+                          {mcCo, atRate(reviewed.corysGross, 150)},
+                          {futa, atRate(reviewed.corysGross, 500)},
+                          {ctSdiCo, atRate(reviewed.corysGross, 30)},
+                          {ctSui, atRate(reviewed.corysGross, 340)}};
+        reviewed.ivys = {ivysCheck(80000, 2300), ivysCheck(90000, 3300)};
+        reviewed.companyItems = {ssCo, mcCo, futa, ctSdiCo, ctSui, mdSui};
+        EXPECT_EQ(reviewed.corys.at(fwh), -9300);
+        EXPECT_EQ(reviewed.corys.at(ctSwh), -3942);
+        EXPECT_EQ(reviewed.ivys[0].at(ilSwh), -3237);
+        EXPECT_EQ(reviewed.ivys[1].at(ilSwh), -3662);
+    }
+
+    // A paycheck as the store holds it: its lines, the company's owed on the liability account, and the
+    // check drawn for the net the review showed.
+    void checkPaycheck(int32_t paycheck, const std::map<int16_t, int64_t>& expected, int64_t previewed,
+                       const char* whose) {
+        SCOPED_TRACE(whose);
+        ASSERT_GT(paycheck, 0);
+        std::map<int16_t, int64_t> lines = payrolltest::paycheckLines(paycheck, false);
+        const std::map<int16_t, int64_t> owed = payrolltest::paycheckLines(paycheck, true);
+        const int64_t drawn = lines[0];
+        lines.erase(0);
+        EXPECT_EQ(lines, expected);
+        int64_t net = 0;
+        for (const auto& [item, amount] : expected) {
+            if (!reviewed.companyItems.count(item))
+                net += amount;
+            else
+                EXPECT_EQ(owed.count(item) ? owed.at(item) : 0, -expected.at(item)) << item;
+        }
+        EXPECT_EQ(drawn, -net);
+        EXPECT_EQ(previewed, net) << "the review's net";
+    }
+
+    // The Payroll Summary's gross and net of the four paychecks, and what Pay Liabilities says each
+    // state's agency is owed.
+    void checkSummaryAndLiabilities() {
+        const std::map<int16_t, int64_t> summary = payrollSummary({kPayNodeGross, kPayNodeNetPay});
+        EXPECT_EQ(summary.at(kPayNodeGross), 2 * reviewed.corysGross + 80000 + 90000);
+        EXPECT_EQ(summary.at(kPayNodeNetPay), 2 * 124758 + 68463 + 76288);
+
+        FormWinType* due = openPayLiabilities();
+        ASSERT_TRUE(due);
+        std::map<int16_t, int64_t> owedByState;
+        for (const PayLiabItem& r : PayLiabCurrent()->rows)
+            owedByState[PayTaxAgencyGroup(r.payItem)] += std::abs(centsOf(r.amtDue));
+        EXPECT_EQ(owedByState[kConnecticut], 2 * (3942 + 750 + 450 + 5100));
+        EXPECT_EQ(owedByState[reviewed.illinois], 3237 + 3662);
+        EXPECT_EQ(owedByState[kMaryland], 2000 + 2250);
+        FormWinAbort(due);
+        turn();
+    }
 };
 
 TEST_F(SecondStateProgramTest, AnEmployeeInAnotherStateIsPaidItsTaxesAndEachStatesAgency) {
@@ -358,193 +558,35 @@ TEST_F(SecondStateProgramTest, AnEmployeeInAnotherStateIsPaidItsTaxesAndEachStat
 // created there: every paycheck, the Payroll Summary and Pay Liabilities, read back from the store, carry
 // what the table's figures give by hand.
 TEST_F(SecondStateProgramTest, ThreeReviewedPayrollsInTwoOtherStatesAreRecordedAsPreviewed) {
-    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    saveCoryAndIvy();
     ASSERT_FALSE(HasFatalFailure());
-    failShown();
-    const int16_t illinois = PayrollStateOfPostalCode(QStringLiteral("IL"));
-    ASSERT_GT(illinois, 0);
-    reopenCompany();
+    // Both on 1/15, Ivy alone on 1/22 and Cory alone on 1/29.
+    reviewedPayroll(QDate(2027, 1, 15), {reviewed.cory, reviewed.ivy}, {QStringLiteral("40")});
     ASSERT_FALSE(HasFatalFailure());
-    failShown();
-    const int16_t cory = employee("Cory", "Dale", "123-45-6791", [](QWidget& w) {
-        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("39,000.00"));
-        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
-        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
-        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
-        choose(control<QComboBox>(w, "stateWorked"), QStringLiteral("CT"));
-        choose(control<QComboBox>(w, "stateLived"), QStringLiteral("CT"));
-        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
-    });
-    const int16_t ivy = employee("Ivy", "Moss", "123-45-6792", [](QWidget& w) {
-        earning(w, 0, QStringLiteral("Hourly Wage"), QStringLiteral("20.00"));
-        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Weekly"));
-        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Married"));
-        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("2"));
-        choose(control<QComboBox>(w, "stateLived"), QStringLiteral("IL"));
-        type(control<QLineEdit>(w, "stateAllowances"), QStringLiteral("2"));
-    });
-    ASSERT_TRUE(cory > 0 && ivy > 0);
-    // Saved, each employee's states are among the company's payroll states.
-    std::set<int16_t> states;
-    for (const StateInfoType& s : PrefGetPref()->stateInfo())
-        states.insert(s.state);
-    for (int16_t state : {kMaryland, kConnecticut, illinois})
-        EXPECT_TRUE(states.count(state)) << state;
-
-    // Three payrolls: both on 1/15, Ivy alone on 1/22 and Cory alone on 1/29; each paycheck reviewed,
-    // Ivy's hours typed there, then Create. The first asks each agency and the rates.
-    std::map<int16_t, std::vector<int64_t>> previewNet;
-    std::vector<int32_t> corysChecks, ivysChecks;
-    std::optional<int64_t> ivysYearToDate;
-    int asked = 0;
-    const int16_t hourly = FindHourlyPayItem(1), fwh = FindSpecialPayItem(5);
-    const auto payroll = [&](QDate day, std::initializer_list<int16_t> marked,
-                             const std::vector<QString>& ivysHours) {
-        programtest::HoldClock(QDateTime(day, QTime(0, 0), QTimeZone::utc()));
-        FormWinType* pay = openPayEmployeesReviewed(marked);
-        ASSERT_TRUE(pay);
-        ASSERT_EQ(PayEmployeeCurrent()->numChecked, int16_t(marked.size()));
-        size_t ivysRun = 0;
-        answering([&] { click(pay, kPayEmpCreateObj); },
-                  [] { return taxQuestion() ? taxQuestion() : ReviewPaycheckWindow(); },
-                  [&](FormWinType* form) {
-                      if (form == taxQuestion()) {
-                          ++asked;
-                          answerAgenciesAndRates(form, {{QStringLiteral("CT"), QStringLiteral("3.4%")},
-                                                        {QStringLiteral("MD"), QStringLiteral("2.5%")}});
-                          return;
-                      }
-                      ReviewPaycheck& r = *ReviewPaycheckCurrent();
-                      const int16_t who = r.pPaidEmp->CurEmp();
-                      if (who == ivy) {
-                          ASSERT_LT(ivysRun, ivysHours.size());
-                          typeCell(gridOf(form, kReviewEarnings), 0, 2, ivysHours[ivysRun++]);
-                          if (!previewNet[ivy].empty())
-                              r.pPaidEmp->taxItems.ForEach([&](CCalcPayItem& item) {
-                                  if (item.CurItem() == FindStatePayItem(kPayKindStateTax, illinois, 3))
-                                      ivysYearToDate = centsOf(item.ytdAmount);
-                              });
-                      }
-                      previewNet[who].push_back(centsOf(r.netCheck));
-                      click(form, kOKButtonID);
-                  });
-        failShown();
-        EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0)
-            << "every paycheck of " << day.toString().toStdString();
-        for (int16_t employee : marked)
-            (employee == cory ? corysChecks : ivysChecks).push_back(lastCheckOf(employee));
-        FormWinAbort(pay);
-        turn();
-    };
-    payroll(QDate(2027, 1, 15), {cory, ivy}, {QStringLiteral("40")});
+    EXPECT_EQ(reviewed.asked, 1) << "the agencies and rates are asked once";
+    reviewedPayroll(QDate(2027, 1, 22), {reviewed.ivy}, {QStringLiteral("45")});
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(asked, 1) << "the agencies and rates are asked once";
-    payroll(QDate(2027, 1, 22), {ivy}, {QStringLiteral("45")});
-    ASSERT_FALSE(HasFatalFailure());
-    payroll(QDate(2027, 1, 29), {cory}, {});
+    reviewedPayroll(QDate(2027, 1, 29), {reviewed.cory}, {});
     ASSERT_FALSE(HasFatalFailure());
 
-    // By hand from the table's 2027 figures. Social security 6%, Medicare 1.5%, FUTA 5% under 8,000.00.
-    //   Cory, 1,500.00 biweekly, single, 1 allowance: 39,000.00 less 4,200.00 is 34,800.00; 10% of the
-    //   24,300.00 above 10,500.00 is 2,430.00, 93.46 a paycheck, rounded to 93.00. Connecticut code A:
-    //   39,000.00 less 12,500.00 is 26,500.00; 3% of 20,000.00 (600.00), 5% of 6,500.00 (325.00) and
-    //   100.00 make 1,025.00, 39.42 a paycheck. Disability 0.5% from him and 0.3% from the company;
-    //   Connecticut unemployment the company's 3.4% under 15,500.00.
-    //   Ivy, 20.00 an hour weekly, married, 2 allowances: 41,600.00 a year for 40 hours, less 8,400.00
-    //   is 33,200.00, 10% of the 12,200.00 above 21,000.00 is 1,220.00, 23.46 a week, rounded to 23.00;
-    //   for 45 hours 46,800.00, 10% of 17,400.00, 33.46, rounded to 33.00. Illinois: the week's wages less
-    //   2 allowances of 1,000.00 a year over 52 weeks (38.46), at 4.25%. Maryland unemployment the
-    //   company's 2.5% under 8,500.00; no Maryland withholding for a resident of Illinois.
-    const int16_t salary = FindSpecialPayItem(7), ssEe = FindSpecialPayItem(4), ssCo = FindSpecialPayItem(2),
-                  mcEe = FindSpecialPayItem(3), mcCo = FindSpecialPayItem(1), futa = FindSpecialPayItem(6);
-    const int16_t ctSwh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3),
-                  ctSdiEe = FindStatePayItem(kPayKindSDI, kConnecticut, 2),
-                  ctSdiCo = FindStatePayItem(kPayKindSDI, kConnecticut, 1),
-                  ctSui = FindStatePayItem(kPayKindSUI, kConnecticut, 1),
-                  ilSwh = FindStatePayItem(kPayKindStateTax, illinois, 3),
-                  mdSui = FindStatePayItem(kPayKindSUI, kMaryland, 1);
-    ASSERT_TRUE(ctSwh > 0 && ctSdiEe > 0 && ctSdiCo > 0 && ctSui > 0 && ilSwh > 0 && mdSui > 0);
-    const int64_t ilShare = perPaycheck(2 * 100000, 52);
-    const auto ivysCheck = [&](int64_t gross, int64_t fedTax) {
-        return std::map<int16_t, int64_t>{{hourly, gross},
-                                          {fwh, -fedTax},
-                                          {ssEe, -atRate(gross, 600)},
-                                          {mcEe, -atRate(gross, 150)},
-                                          {ilSwh, -atRate(gross - ilShare, 425)},
-                                          {ssCo, atRate(gross, 600)},
-                                          {mcCo, atRate(gross, 150)},
-                                          {futa, atRate(gross, 500)},
-                                          {mdSui, atRate(gross, 250)}};
-    };
-    const int64_t corysGross = 3900000 / 26;
-    const std::map<int16_t, int64_t> corys = {{salary, corysGross},
-                                              {fwh, -wholeDollars(perPaycheck(243000, 26))},
-                                              {ssEe, -atRate(corysGross, 600)},
-                                              {mcEe, -atRate(corysGross, 150)},
-                                              {ctSwh, -perPaycheck(102500, 26)},
-                                              {ctSdiEe, -atRate(corysGross, 50)},
-                                              {ssCo, atRate(corysGross, 600)},
-                                              {mcCo, atRate(corysGross, 150)},
-                                              {futa, atRate(corysGross, 500)},
-                                              {ctSdiCo, atRate(corysGross, 30)},
-                                              {ctSui, atRate(corysGross, 340)}};
-    const std::vector<std::map<int16_t, int64_t>> ivys = {ivysCheck(80000, 2300), ivysCheck(90000, 3300)};
-    EXPECT_EQ(corys.at(fwh), -9300);
-    EXPECT_EQ(corys.at(ctSwh), -3942);
-    EXPECT_EQ(ivys[0].at(ilSwh), -3237);
-    EXPECT_EQ(ivys[1].at(ilSwh), -3662);
-
-    // Each paycheck as the store holds it: its lines, the company's owed on the liability account, and
-    // the check drawn for the net the review showed.
-    const std::set<int16_t> companyItems = {ssCo, mcCo, futa, ctSdiCo, ctSui, mdSui};
-    const auto checkPaycheck = [&](int32_t paycheck, const std::map<int16_t, int64_t>& expected,
-                                   int64_t previewed, const char* whose) {
-        SCOPED_TRACE(whose);
-        ASSERT_GT(paycheck, 0);
-        std::map<int16_t, int64_t> lines = payrolltest::paycheckLines(paycheck, false);
-        const std::map<int16_t, int64_t> owed = payrolltest::paycheckLines(paycheck, true);
-        const int64_t drawn = lines[0];
-        lines.erase(0);
-        EXPECT_EQ(lines, expected);
-        int64_t net = 0;
-        for (const auto& [item, amount] : expected) {
-            if (!companyItems.count(item))
-                net += amount;
-            else
-                EXPECT_EQ(owed.count(item) ? owed.at(item) : 0, -expected.at(item)) << item;
-        }
-        EXPECT_EQ(drawn, -net);
-        EXPECT_EQ(previewed, net) << "the review's net";
-    };
-    ASSERT_EQ(corysChecks.size(), 2u);
-    ASSERT_EQ(ivysChecks.size(), 2u);
-    ASSERT_EQ(previewNet[cory].size(), 2u);
-    ASSERT_EQ(previewNet[ivy].size(), 2u);
+    workByHand();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(reviewed.corysChecks.size(), 2u);
+    ASSERT_EQ(reviewed.ivysChecks.size(), 2u);
+    ASSERT_EQ(reviewed.previewNet[reviewed.cory].size(), 2u);
+    ASSERT_EQ(reviewed.previewNet[reviewed.ivy].size(), 2u);
     for (size_t k = 0; k < 2; ++k) {
-        checkPaycheck(corysChecks[k], corys, previewNet[cory][k], "Cory's");
-        checkPaycheck(ivysChecks[k], ivys[k], previewNet[ivy][k], "Ivy's");
+        checkPaycheck(reviewed.corysChecks[k], reviewed.corys, reviewed.previewNet[reviewed.cory][k],
+                      "Cory's");
+        checkPaycheck(reviewed.ivysChecks[k], reviewed.ivys[k], reviewed.previewNet[reviewed.ivy][k],
+                      "Ivy's");
     }
-    EXPECT_EQ(previewNet[cory], (std::vector<int64_t>{124758, 124758}));
-    EXPECT_EQ(previewNet[ivy], (std::vector<int64_t>{68463, 76288}));
-    EXPECT_EQ(ivysYearToDate, std::optional<int64_t>(-3237))
+    EXPECT_EQ(reviewed.previewNet[reviewed.cory], (std::vector<int64_t>{124758, 124758}));
+    EXPECT_EQ(reviewed.previewNet[reviewed.ivy], (std::vector<int64_t>{68463, 76288}));
+    EXPECT_EQ(reviewed.ivysYearToDate, std::optional<int64_t>(-3237))
         << "Illinois in the second review's year to date";
 
-    // Payroll Summary: gross and net of the four paychecks.
-    const std::map<int16_t, int64_t> summary = payrollSummary({kPayNodeGross, kPayNodeNetPay});
-    EXPECT_EQ(summary.at(kPayNodeGross), 2 * corysGross + 80000 + 90000);
-    EXPECT_EQ(summary.at(kPayNodeNetPay), 2 * 124758 + 68463 + 76288);
-
-    // Pay Liabilities: what each state's agency is owed.
-    FormWinType* due = openPayLiabilities();
-    ASSERT_TRUE(due);
-    std::map<int16_t, int64_t> owedByState;
-    for (const PayLiabItem& r : PayLiabCurrent()->rows)
-        owedByState[PayTaxAgencyGroup(r.payItem)] += std::abs(centsOf(r.amtDue));
-    EXPECT_EQ(owedByState[kConnecticut], 2 * (3942 + 750 + 450 + 5100));
-    EXPECT_EQ(owedByState[illinois], 3237 + 3662);
-    EXPECT_EQ(owedByState[kMaryland], 2000 + 2250);
-    FormWinAbort(due);
-    turn();
+    checkSummaryAndLiabilities();
 }
 
 // The same road without a review: Cory saved after the company was opened again, his paycheck made by
@@ -555,15 +597,7 @@ TEST_F(SecondStateProgramTest, APaycheckCreatedWithoutAReviewKeepsTheOtherStates
     reopenCompany();
     ASSERT_FALSE(HasFatalFailure());
     failShown();
-    const int16_t cory = employee("Cory", "Dale", "123-45-6791", [](QWidget& w) {
-        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("39,000.00"));
-        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
-        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
-        type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("1"));
-        choose(control<QComboBox>(w, "stateWorked"), QStringLiteral("CT"));
-        choose(control<QComboBox>(w, "stateLived"), QStringLiteral("CT"));
-        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
-    });
+    const int16_t cory = employee("Cory", "Dale", "123-45-6791", fillCory);
     ASSERT_GT(cory, 0);
     // Connecticut's withholding item as a file written before left it, without its account: Create
     // gives it the account before the paycheck.
@@ -573,10 +607,8 @@ TEST_F(SecondStateProgramTest, APaycheckCreatedWithoutAReviewKeepsTheOtherStates
         PayItemType stripped = *gpPayItemList()->Entry(ctSwh);
         EXPECT_GT(stripped.liabilityAccount, 0);
         stripped.liabilityAccount = 0;
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        ASSERT_EQ(EdListWriteElement(c.get(), gpPayItemList(), 0, ctSwh, stripped), ctSwh);
-        ASSERT_TRUE(c->endTransaction(true));
+        writeItem(ctSwh, stripped);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(gpPayItemList()->Entry(ctSwh)->liabilityAccount, 0);
     }
     FormWinType* pay = openPayEmployees();
@@ -722,6 +754,128 @@ TEST_F(SecondStateProgramTest, AStateTheTableHasNoLawOfIsSaidWhenSavedAndPaid) {
                 saidOnPay[0].contains(QLatin1String("Sam Ortiz")))
         << saidOnPay[0].toStdString();
     EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the paycheck is made";
+}
+
+// The company's part of an item with one of its two accounts would be paid to the employee: the
+// paycheck is refused naming the employee and the item, nothing of it is stored, and it is made whole
+// once the item has both accounts again.
+TEST_F(SecondStateProgramTest, ACompanyItemWithOneOfItsAccountsRefusesThePaycheckByName) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [&](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+    });
+    ASSERT_GT(ann, 0);
+    const int16_t ssCo = FindSpecialPayItem(2);
+    ASSERT_GT(ssCo, 0);
+    const PayItemType whole = *gpPayItemList()->Entry(ssCo);
+    ASSERT_TRUE(whole.expenseAccount > 0 && whole.liabilityAccount > 0);
+    const auto paychecksStored = [&] {
+        return sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 20;"));
+    };
+    const struct {
+        const char* lacking;
+        int16_t PayItemType::*account;
+        bool reviewed;
+    } halves[] = {{"the expense account, Create without a review", &PayItemType::expenseAccount, false},
+                  {"the liability account, Create in the review", &PayItemType::liabilityAccount, true}};
+    for (const auto& half : halves) {
+        SCOPED_TRACE(half.lacking);
+        PayItemType stripped = whole;
+        stripped.*half.account = 0;
+        writeItem(ssCo, stripped);
+        ASSERT_FALSE(HasFatalFailure());
+        FormWinType* pay = half.reviewed ? openPayEmployeesReviewed({ann}) : openPayEmployees();
+        ASSERT_TRUE(pay);
+        int reviews = 0;
+        const auto okThenClose = [&](FormWinType* review) {
+            ++reviews;
+            click(review, kOKButtonID);
+            EXPECT_EQ(ReviewPaycheckWindow(), review) << "the refused paycheck's review stays";
+            if (ReviewPaycheckWindow() == review)
+                FormWinAbort(review);
+        };
+        createPaychecks(pay, half.reviewed ? std::function<void(FormWinType*)>(okThenClose) : nullptr);
+        EXPECT_EQ(reviews, half.reviewed ? 1 : 0);
+        const QStringList said = takeShown();
+        ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(said[0].contains(QLatin1String("Ann Lee")) && said[0].contains(whole.name))
+            << said[0].toStdString();
+        EXPECT_EQ(PayEmployeeCurrent()->numChecked, 1) << "the paycheck stays to be made";
+        EXPECT_EQ(paychecksStored(), QStringLiteral("0"));
+        FormWinAbort(pay);
+        turn();
+    }
+
+    writeItem(ssCo, whole);
+    ASSERT_FALSE(HasFatalFailure());
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    createPaychecks(pay);
+    failShown();
+    ASSERT_EQ(PayEmployeeCurrent()->numChecked, 0);
+    EXPECT_EQ(paychecksStored(), QStringLiteral("1"));
+    // The company's social security owed on its liability account, and not in the check.
+    const int64_t gross = 5200000 / 26;
+    std::map<int16_t, int64_t> lines = payrolltest::paycheckLines(lastCheckOf(ann), false);
+    const std::map<int16_t, int64_t> owed = payrolltest::paycheckLines(lastCheckOf(ann), true);
+    EXPECT_EQ(lines[ssCo], atRate(gross, 600));
+    EXPECT_EQ(owed.count(ssCo) ? owed.at(ssCo) : 0, -atRate(gross, 600));
+    const int64_t drawn = lines[0];
+    lines.erase(0);
+    int64_t net = 0;
+    for (const auto& [item, amount] : lines)
+        if (CPayItem(item).IsEmployeeItem())
+            net += amount;
+    EXPECT_EQ(drawn, -net) << "the check pays the net";
+    FormWinAbort(pay);
+    turn();
+}
+
+// With the company's payroll states all taken, a state new to the payroll is said by name when its
+// employee is saved and when he is paid: it is not entered, the states kept stay as they were, and its
+// items are made whole so the paycheck carries its taxes.
+TEST_F(SecondStateProgramTest, AStateLeftOutOfTheFullPayrollStatesIsSaidByName) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    Prefs& prefs = *PrefGetPref();
+    ASSERT_EQ(prefs.stateInfo()[0].state, kMaryland);
+    constexpr std::array<int16_t, 4> others = {1, 2, 3, 4};
+    for (size_t k = 0; k < others.size(); ++k)
+        prefs.stateInfo()[k + 1].state = others[k];
+    prefs.setNumStateInfo(int16_t(Prefs::kStateInfoCount));
+    ASSERT_TRUE(PrefsWriteAll(0));
+    const auto kept = prefs.stateInfo();
+    const auto saysConnecticutLeftOut = [](const QString& text) {
+        return text.contains(QLatin1String("at most 5 states")) && text.contains(QLatin1String("CT")) &&
+               text.contains(QLatin1String("Cory Dale"));
+    };
+
+    QStringList saidOnSave;
+    const int16_t cory = employee("Cory", "Dale", "123-45-6791", fillCory, &saidOnSave);
+    ASSERT_GT(cory, 0);
+    ASSERT_EQ(saidOnSave.size(), 1) << saidOnSave.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(saysConnecticutLeftOut(saidOnSave[0])) << saidOnSave[0].toStdString();
+    EXPECT_EQ(PrefGetPref()->stateInfo(), kept);
+    const int16_t ctSwh = FindStatePayItem(kPayKindStateTax, kConnecticut, 3);
+    ASSERT_GT(ctSwh, 0);
+    EXPECT_GT(gpPayItemList()->Entry(ctSwh)->liabilityAccount, 0);
+
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    createPaychecks(pay);
+    const QStringList saidOnPay = takeShown();
+    ASSERT_EQ(saidOnPay.size(), 1) << saidOnPay.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(saysConnecticutLeftOut(saidOnPay[0])) << saidOnPay[0].toStdString();
+    ASSERT_EQ(PayEmployeeCurrent()->numChecked, 0) << "the paycheck is made";
+    EXPECT_EQ(PrefGetPref()->stateInfo(), kept);
+    // Connecticut's withholding, code A (worked out above), from the paycheck as stored.
+    EXPECT_EQ(payrolltest::paycheckLines(lastCheckOf(cory), false)[ctSwh], -3942);
+    FormWinAbort(pay);
+    turn();
 }
 
 } // namespace
