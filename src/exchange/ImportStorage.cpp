@@ -256,12 +256,13 @@ QString ImportStorage::entryName(const LxfRecord& r, int size, int chars) {
     const LxfField* f = FindField(r, kNameField, kValueText);
     if (!f)
         return kept;
-    // What the shaping gives without its widths: only a loss of characters is a cut.
+    // What the shaping gives without its widths: a part cut short is a cut; the levels past the deepest
+    // a list holds are not kept as names at all.
     QString whole = f->text;
     if (const Shape shape = shapeOf(kNameField, r.lineType, 0); shape.parts < 0)
         whole.replace(QLatin1Char(':'), QLatin1Char(';'));
     else if (shape.parts > 0)
-        whole = whole.split(QLatin1Char(':'), Qt::SkipEmptyParts).join(QLatin1Char(':'));
+        whole = whole.split(QLatin1Char(':'), Qt::SkipEmptyParts).mid(0, shape.parts).join(QLatin1Char(':'));
     noteCut(whole, kept, "name");
     return kept;
 }
