@@ -209,6 +209,7 @@ void ImportStorage::storePayItem(const LxfRecord& r, LxfError& e) {
         return;
     }
     const int16_t matched = matchPayItem(record);
+    bool nameFromFile = true;
     if (matched > 0) {
         // The stored item takes the line's values over its own and keeps its name.
         if (!TFPReadPayItem(connection_, matched, record)) {
@@ -217,9 +218,13 @@ void ImportStorage::storePayItem(const LxfRecord& r, LxfError& e) {
         }
         const QString name = record.name;
         readPayItemLine(tables_, r, record);
-        if (!name.isEmpty())
+        if (!name.isEmpty()) {
             record.name = name;
+            nameFromFile = false;
+        }
     }
+    if (nameFromFile)
+        noteCut(GetText(r, kFieldName, 300).trimmed(), record.name, "name");
     record.w2Tracking = tracking;
     record.expenseAccount = expense;
     record.liabilityAccount = liability;

@@ -56,6 +56,10 @@ const LxfField* FindField(const LxfRecord& record, uint16_t field, uint16_t type
 
 namespace {
 
+// The characters a group item's name and a memo keep from the file.
+constexpr int kGroupNameChars = 20;
+constexpr int kMemoChars = 101;
+
 // Width per part and number of parts; 0 parts: unchanged; -1: colons become semicolons.
 struct Shape {
     int width = 0;
@@ -233,10 +237,33 @@ bool ImportStorage::writeExisting(EdListType* list, int16_t view, int16_t recNum
 
 QString ImportStorage::fitText(const QString& text, int chars, const char* field) {
     const QString kept = EdListCutText(text, chars);
-    if (kept.size() < text.size() && cuts_.count++ == 0) {
+    noteCut(text, kept, field);
+    return kept;
+}
+
+void ImportStorage::noteCut(const QString& whole, const QString& kept, const char* field) {
+    if (kept.size() < whole.size() && cuts_.count++ == 0) {
         cuts_.firstLine = line_;
         cuts_.field = QString::fromLatin1(field);
     }
+}
+
+QString ImportStorage::entryName(const LxfRecord& r, int size, int chars) {
+    constexpr uint16_t kNameField = 9;
+    QString kept = GetText(r, kNameField, size);
+    if (chars > 0)
+        kept = EdListCutText(kept, chars);
+    const LxfField* f = FindField(r, kNameField, kValueText);
+    if (!f)
+        return kept;
+    // What the shaping gives without its widths: a part cut short is a cut; the levels past the deepest
+    // a list holds are not kept as names at all.
+    QString whole = f->text;
+    if (const Shape shape = shapeOf(kNameField, r.lineType, 0); shape.parts < 0)
+        whole.replace(QLatin1Char(':'), QLatin1Char(';'));
+    else if (shape.parts > 0)
+        whole = whole.split(QLatin1Char(':'), Qt::SkipEmptyParts).mid(0, shape.parts).join(QLatin1Char(':'));
+    noteCut(whole, kept, "name");
     return kept;
 }
 
@@ -323,7 +350,7 @@ void ImportStorage::store(const LxfRecord& r, LxfError& e) {
 // ---- Accounts
 
 void ImportStorage::storeAccount(const LxfRecord& r, LxfError& e) {
-    const QString fullName = GetText(r, 9, 300);
+    const QString fullName = entryName(r, 300);
     if (fullName.isEmpty())
         return;
     const int marker = int(GetNumber(r, 92, kValueExtra, 1));
@@ -460,7 +487,8 @@ Name nameFromRecord(ImportStorage& s, const LxfRecord& r, int readerKind, const 
 } // namespace
 
 void ImportStorage::storeName(const LxfRecord& r, int readerKind, LxfError& e) {
-    QString fullName = GetText(r, 9, 300);
+    // Vendors' and employees' names have no parts: the whole is the name the list keeps.
+    QString fullName = entryName(r, 300, readerKind == 1 ? 0 : listlimits::kName);
     if (fullName.isEmpty())
         return;
     EdListType* list = EdListTypeToList(kNamesListID);
@@ -574,13 +602,14 @@ void fillItem(ImportStorage& s, Item& i, const LxfRecord& r, int imit, LxfError&
 } // namespace
 
 void ImportStorage::storeItem(const LxfRecord& r, LxfError& e) {
-    const QString fullName = GetText(r, 9, 300);
     const int imit = int(GetNumber(r, 58, kValueItemType, 1));
+    const bool isGroup = imit == 6 || imit == 10;
+    const QString fullName = entryName(r, 300, isGroup ? kGroupNameChars : 0);
     if (fullName.isEmpty())
         return;
     ItemsEdList* list = gpItemList();
     const int16_t found = existing(list, 0, fullName);
-    if (imit == 6 || imit == 10) {
+    if (isGroup) {
         if (group_.open)
             closeGroup(imit == 6 ? kItemSalesTaxGroup : kItemGroup, e);
         group_ = Group();
@@ -588,7 +617,7 @@ void ImportStorage::storeItem(const LxfRecord& r, LxfError& e) {
         group_.isNew = found == 0;
         group_.recNum = found;
         group_.itemType = imit;
-        group_.name = EdListCutText(fullName, 20);
+        group_.name = fullName;
         group_.desc = GetText(r, 177, 200, imit);
         group_.printSubs = GetNumber(r, 39, kValueFlag, 0) != 0;
         for (int k = 0; k < 5; ++k)
@@ -754,13 +783,13 @@ int16_t ImportStorage::findOrAddMemo(const QString& name, LxfError& e) {
     if (const int16_t rec = existing(list, 0, name))
         return rec;
     Memo m;
-    m.name = EdListCutText(name.trimmed(), 101);
+    m.name = EdListCutText(name.trimmed(), kMemoChars);
     return writeNew(list, 0, m, m.name, e);
 }
 
 void ImportStorage::storeSimple(const LxfRecord& r, LxfError& e) {
     const int size = r.lineType == 18 ? 20 : r.lineType == 20 ? 150 : 300;
-    const QString name = GetText(r, 9, size);
+    const QString name = entryName(r, size, r.lineType == 20 ? kMemoChars : 0);
     switch (r.lineType) {
     case 7:
         findOrAddClass(name, e);
@@ -786,7 +815,7 @@ void ImportStorage::storeSimple(const LxfRecord& r, LxfError& e) {
 }
 
 void ImportStorage::storeTerms(const LxfRecord& r, LxfError& e) {
-    const QString name = GetText(r, 9, 31);
+    const QString name = entryName(r, 31);
     if (name.isEmpty())
         return;
     EdListType* list = EdListTypeToList(kTermsListID);

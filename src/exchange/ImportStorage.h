@@ -55,6 +55,12 @@ public:
     // A text of the record being stored, cut to the characters the company keeps of the field; a cut is
     // counted, and the first one's field (the user's words) and line kept, for the import to say so.
     QString fitText(const QString& text, int chars, const char* field);
+    // The entry name (field 9) of the record being stored, as the file's rules shape it within `size`
+    // bytes and, with `chars`, cut to those characters; a cut of what the file gave is counted as
+    // fitText counts one.
+    QString entryName(const LxfRecord& record, int size, int chars = 0);
+    // Counts a cut when `kept` is shorter than `whole`, as fitText does.
+    void noteCut(const QString& whole, const QString& kept, const char* field);
     struct TextCuts {
         int count = 0;
         uint32_t firstLine = 0;

@@ -99,6 +99,9 @@ public:
     struct MemorizedChains;
     bool VerifyMemTx(uint32_t header, bool fix, const MemorizedChains& chains);
     bool VerifyOrphanedMemTxs(const QSet<uint32_t>& goodHeaders, bool fix);
+    // The lines of the memorized transactions kept whose account the relationship check cut given the
+    // account a balancing line of their amount takes.
+    void giveMemorizedLinesAccounts(const QSet<uint32_t>& goodHeaders, const MemorizedChains& chains);
     bool VerifyMasters(bool fix);
     // The default sales-tax vendor's record number, made when the names list has none; -1 when it cannot
     // be had.
@@ -182,7 +185,7 @@ private:
     std::shared_ptr<RowsHeld> m_beforeChecks; // what the salvaged file held before its checks ran
     QString m_removedByChecks;
     std::shared_ptr<Changes> m_changes; // the last rebuild's, from its relationship check on
-    bool m_pagesSalvaged = false; // the rebuild salvaged the pages before its checks
+    bool m_pagesSalvaged = false;       // the rebuild salvaged the pages before its checks
     std::unique_ptr<PageCheck> m_pageCheck;
     std::optional<store::Error> m_pageDamage; // found by a rebuild's page check: the file is salvaged
     // A rebuild renumbered or removed memorized transactions in the store: their list's order in memory

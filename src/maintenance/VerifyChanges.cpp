@@ -70,6 +70,42 @@ public:
         }
         return numbers;
     }
+    // The numbers of the transactions (header keys) still held.
+    std::set<qint64> transactionNumbersOfKeys(const QSet<qint64>& keys) {
+        std::set<qint64> numbers;
+        store::Error error;
+        store::Store::Stmt s = m_masters.isValid()
+                                   ? m_st.prepare("SELECT " + m_masters.column("transNum") + " FROM " +
+                                                      m_masters.table() + " WHERE Z_PK = ?",
+                                                  &error)
+                                   : store::Store::Stmt();
+        for (qint64 key : keys) {
+            if (!s)
+                break;
+            sqlite3_reset(s.get());
+            sqlite3_bind_int64(s.get(), 1, key);
+            if (sqlite3_step(s.get()) == SQLITE_ROW)
+                numbers.insert(sqlite3_column_int64(s.get(), 0));
+        }
+        return numbers;
+    }
+    // How many of the rows (keys) of the entity are still held.
+    int rowsHeld(const QString& entity, const QSet<qint64>& keys) {
+        const TableSql t(m_st, entity);
+        store::Error error;
+        store::Store::Stmt s = t.isValid()
+                                   ? m_st.prepare("SELECT 1 FROM " + t.table() + " WHERE Z_PK = ?", &error)
+                                   : store::Store::Stmt();
+        int held = 0;
+        for (qint64 key : keys) {
+            if (!s)
+                break;
+            sqlite3_reset(s.get());
+            sqlite3_bind_int64(s.get(), 1, key);
+            held += sqlite3_step(s.get()) == SQLITE_ROW ? 1 : 0;
+        }
+        return held;
+    }
     // Of the lines (keys), those still held: how many, and the numbers of their transactions.
     std::pair<int, std::set<qint64>> linesWithTransactions(const QSet<qint64>& keys) {
         std::pair<int, std::set<qint64>> out{0, {}};
@@ -117,13 +153,75 @@ QString movedLines(ChangeReader& read, const std::map<int32_t, int>& moved) {
         .arg(count, parts.join(QStringLiteral(", ")));
 }
 
-QString movedItems(ChangeReader& read, const std::map<int32_t, int>& moved) {
+// "2 items given Inventory Asset for an account they lost", an account at a time.
+QString givenAccounts(ChangeReader& read, const std::map<int32_t, int>& given, const char* one,
+                      const char* many, const char* which) {
     QStringList parts;
-    for (const auto& [account, items] : moved)
-        parts << plural(items, "item", "items") + QStringLiteral(" given ") + read.accountName(account) +
-                     (items == 1 ? QStringLiteral(" for an account it lost")
-                                 : QStringLiteral(" for an account they lost"));
+    for (const auto& [account, n] : given)
+        parts << plural(n, one, many) + QStringLiteral(" given ") + read.accountName(account) +
+                     QStringLiteral(" for %1 account %2 lost")
+                         .arg(QString::fromLatin1(which),
+                              n == 1 ? QStringLiteral("it") : QStringLiteral("they"));
     return parts.join(QStringLiteral(", "));
+}
+
+// The references the relationship check cleared and nothing gave again, with the user's words for them.
+struct Cleared {
+    const char* relationship; // entity.relationship
+    const char* what;
+    enum Rows { Lines, Transactions, MemorizedLines, MemorizedTransactions } rows;
+};
+constexpr Cleared kCleared[] = {
+    {"targs.nameMO", "payee", Cleared::Lines},
+    {"targs.itemMO", "item", Cleared::Lines},
+    {"masters.repMO", "sales rep", Cleared::Transactions},
+    {"memTxnTargs.nameMO", "payee", Cleared::MemorizedLines},
+    {"memTxnTargs.itemMO", "item", Cleared::MemorizedLines},
+    {"memTxnMasters.repMO", "sales rep", Cleared::MemorizedTransactions},
+};
+
+// "the payee cleared on 2 lines of 1 transaction (number 12)"; empty when none of the rows is held.
+QString clearedOn(ChangeReader& read, const Cleared& c, const QSet<qint64>& keys) {
+    const QString relationship = QString::fromLatin1(c.relationship);
+    QString where;
+    switch (c.rows) {
+    case Cleared::Lines: {
+        const auto [lines, numbers] = read.linesWithTransactions(keys);
+        if (lines > 0)
+            where = QStringLiteral("%1 of %2%3")
+                        .arg(plural(lines, "line", "lines"),
+                             plural(qsizetype(numbers.size()), "transaction", "transactions"),
+                             numbersOf(numbers));
+        break;
+    }
+    case Cleared::Transactions:
+        if (const std::set<qint64> numbers = read.transactionNumbersOfKeys(keys); !numbers.empty())
+            where = plural(qsizetype(numbers.size()), "transaction", "transactions") + numbersOf(numbers);
+        break;
+    case Cleared::MemorizedLines:
+    case Cleared::MemorizedTransactions: {
+        const bool lines = c.rows == Cleared::MemorizedLines;
+        if (const int held = read.rowsHeld(relationship.section(u'.', 0, 0), keys); held > 0)
+            where = lines ? plural(held, "memorized transaction line", "memorized transaction lines")
+                          : plural(held, "memorized transaction", "memorized transactions");
+        break;
+    }
+    }
+    return where.isEmpty() ? QString()
+                           : QStringLiteral("the %1 cleared on %2").arg(QString::fromLatin1(c.what), where);
+}
+
+QStringList textsCut(const TFVerify::Changes& c) {
+    QStringList parts;
+    for (const auto& [field, cut] : c.namesCut)
+        parts << QStringLiteral("the %1 of %2 cut to %3 characters")
+                     .arg(field, plural(cut.first, "name", "names"))
+                     .arg(cut.second);
+    if (const auto [items, kept] = c.payItemNamesCut; items > 0)
+        parts << QStringLiteral("the name of %1 cut to %2 characters")
+                     .arg(plural(items, "payroll item", "payroll items"))
+                     .arg(kept);
+    return parts;
 }
 
 } // namespace
@@ -136,14 +234,17 @@ QString TFVerify::changedText() const {
     QStringList parts;
     if (const QString lines = movedLines(read, c.linesMoved); !lines.isEmpty())
         parts << lines;
-    if (const QString items = movedItems(read, c.itemsMoved); !items.isEmpty())
+    if (const QString items = givenAccounts(read, c.itemsMoved, "item", "items", "an"); !items.isEmpty())
         parts << items;
-    const auto [payees, numbers] = read.linesWithTransactions(c.cut.value(QStringLiteral("targs.nameMO")));
-    if (payees > 0)
-        parts << QStringLiteral("the payee cleared on %1 of %2%3")
-                     .arg(plural(payees, "line", "lines"),
-                          plural(qsizetype(numbers.size()), "transaction", "transactions"),
-                          numbersOf(numbers));
+    if (const QString memorized = givenAccounts(read, c.memorizedMoved, "memorized transaction line",
+                                                "memorized transaction lines", "the");
+        !memorized.isEmpty())
+        parts << memorized;
+    for (const Cleared& cleared : kCleared)
+        if (const QString said =
+                clearedOn(read, cleared, c.cut.value(QString::fromLatin1(cleared.relationship)));
+            !said.isEmpty())
+            parts << said;
     for (const auto& [account, headers] : c.balanced) {
         const std::set<qint64> balanced = read.transactionNumbers(headers);
         if (!balanced.empty())
@@ -152,10 +253,7 @@ QString TFVerify::changedText() const {
                               plural(qsizetype(balanced.size()), "transaction", "transactions"),
                               numbersOf(balanced));
     }
-    for (const auto& [field, cut] : c.namesCut)
-        parts << QStringLiteral("the %1 of %2 cut to %3 characters")
-                     .arg(field, plural(cut.first, "name", "names"))
-                     .arg(cut.second);
+    parts << textsCut(c);
     return parts.isEmpty() ? QString()
                            : QStringLiteral("The rebuild's checks also changed what they kept: %1.")
                                  .arg(parts.join(QStringLiteral("; ")));

@@ -21,10 +21,13 @@ struct TFVerify::Changes {
     // Lines and items given an account for the one they lost, by that account's record number.
     std::map<int32_t, int> linesMoved;
     std::map<int32_t, int> itemsMoved;
+    std::map<int32_t, int> memorizedMoved; // memorized transactions' lines
     // Transactions (header record numbers) given a balancing line, by the line's account.
     std::map<int32_t, QSet<uint32_t>> balanced;
     // Names whose texts were cut, by the field's words for the user, with the length kept.
     std::map<QString, std::pair<int, int>> namesCut;
+    // Payroll items whose names were cut, with the length kept.
+    std::pair<int, int> payItemNamesCut{0, 0};
 
     bool wasCut(const char* entity, const char* relationship, qint64 pk) const {
         const auto it = cut.constFind(QString::fromLatin1(entity) + u'.' + QString::fromLatin1(relationship));

@@ -92,8 +92,8 @@ struct TextRule {
 
 struct NameCheck {
     bool fix;
-    bool found = false;   // a verify's finding, or a rebuild's uncorrected one
-    bool changed = false; // a rebuild mended the record
+    bool found = false;         // a verify's finding, or a rebuild's uncorrected one
+    bool changed = false;       // a rebuild mended the record
     std::map<int16_t, int> cut; // a rebuild's cuts: the rule's log line, the length kept
 
     void fail(int16_t line, int32_t recNum) {
@@ -471,6 +471,10 @@ bool TFVerify::VerifyPayItems(bool fix) {
             if (fix) {
                 item.name.truncate(listlimits::kPayItemName);
                 changed = true;
+                if (m_changes) {
+                    ++m_changes->payItemNamesCut.first;
+                    m_changes->payItemNamesCut.second = listlimits::kPayItemName;
+                }
             } else {
                 log(126);
             }

@@ -5,10 +5,15 @@
 #include "core/base/DebugLog.h"
 #include "core/base/Progress.h"
 #include "maintenance/Verify.h"
+#include "maintenance/VerifyChanges.h"
 #include "maintenance/VerifySql.h"
+#include "records/SpecialAccounts.h"
+#include "records/TransactionRecords.h"
 #include "store/Context.h"
 #include "store/Object.h"
 #include "store/Store.h"
+#include "transactions/engine/MTxTrans.h"
+#include "transactions/engine/TransServices.h"
 
 #include <sqlite3.h>
 
@@ -194,7 +199,38 @@ bool TFVerify::VerifyMemorizedTransactions(bool fix) {
         }
         Percent(1);
     }
+    if (fix)
+        giveMemorizedLinesAccounts(goodHeaders, chains);
     return VerifyOrphanedMemTxs(goodHeaders, fix) || found;
+}
+
+// As a transaction's line that lost its account: the amount stays where a balancing line of it would go.
+void TFVerify::giveMemorizedLinesAccounts(const QSet<uint32_t>& goodHeaders, const MemorizedChains& chains) {
+    if (!m_changes)
+        return;
+    const QSet<qint64> lost = m_changes->cut.value(QStringLiteral("memTxnTargs.accntMO"));
+    if (lost.isEmpty())
+        return;
+    int32_t uncategorized[2] = {0, 0}; // income, expenses: found once they are needed
+    for (auto l = chains.lines.cbegin(); l != chains.lines.cend(); ++l) {
+        if (!lost.contains(l->pk) || !goodHeaders.contains(l->header))
+            continue;
+        Target line;
+        if (!MTxTargRead(connection(), l.key(), line) || line.accnt != 0)
+            continue;
+        const bool income = line.amount.IsNegative();
+        int32_t& a = uncategorized[income ? 0 : 1];
+        if (a <= 0)
+            a = FindSpecialAccnt(connection(),
+                                 income ? kSpecialUncategorizedIncome : kSpecialUncategorizedExpense, true);
+        if (a <= 0)
+            continue;
+        line.accnt = int16_t(a);
+        if (MTxTargWrite(connection(), l.key(), line) != 0) {
+            DebugNSPrint(kCorrected);
+            ++m_changes->memorizedMoved[a];
+        }
+    }
 }
 
 bool TFVerify::VerifyOrphanedMemTxs(const QSet<uint32_t>& goodHeaders, bool fix) {

@@ -1330,6 +1330,78 @@ TEST_F(VerifyTest, AMemorizedTransactionWithABrokenChainIsRemoved) {
     EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("Memorized")));
 }
 
+// A memorized transaction whose lines and header name rows that are not there: a rebuild gives each line
+// the account a balancing line of its amount takes, clears the sales rep, and says both.
+TEST_F(VerifyTest, AMemorizedLineThatLostItsAccountIsGivenTheAccountOfABalancingLine) {
+    const uint32_t base = std::max<uint32_t>(PeekNextRecNum(), 7000);
+    const QByteArray h = QByteArray::number(base);
+    auto ent = [](const char* name) {
+        return QByteArray("(SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = '") + name + "')";
+    };
+    const QByteArray ofHeader = "(SELECT Z_PK FROM ZMEMTXNMASTERS WHERE ZRECNUM = " + h + ")";
+    QByteArray sql = "INSERT INTO ZMEMTXNMASTERS (Z_ENT, Z_OPT, ZRECNUM, ZREPMO) VALUES (" +
+                     ent("memTxnMasters") + ", 1, " + h + ", 900001);";
+    // An expense, then income; each line's account is gone.
+    sql += "INSERT INTO ZMEMTXNTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO, ZISSOURCE, ZNEXTTARG, ZAMOUNT, "
+           "ZACCNTMO) VALUES (" +
+           ent("memTxnTargs") + ", 1, " + QByteArray::number(base + 1) + ", " + ofHeader + ", 1, " +
+           QByteArray::number(base + 2) + ", '25', 900002), (" + ent("memTxnTargs") + ", 1, " +
+           QByteArray::number(base + 2) + ", " + ofHeader + ", 0, 0, '-25', 900003);";
+    sql += "UPDATE ZMEMTXNMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZMEMTXNTARGS WHERE ZRECNUM = " +
+           QByteArray::number(base + 1) + ") WHERE ZRECNUM = " + h + ";";
+    sql += "INSERT INTO ZMEMTRANS (Z_ENT, Z_OPT, ZRECNUM, ZNAME, ZISGROUP, ZMASTERREC) VALUES (" +
+           ent("memTrans") + ", 1, 1, 'Rent', 0, " + h + ");";
+    ASSERT_TRUE(damageClosedFile(sql));
+    SetNextRecNum(base + 3);
+
+    alerts.shown.clear();
+    runMenu("TFVerifyFix");
+    const QString said = shownTexts().join(u'\n');
+    EXPECT_EQ(text("SELECT group_concat(n, '|') FROM (SELECT a.ZNAME AS n FROM ZMEMTXNTARGS t JOIN ZACCOUNTS "
+                   "a ON a.Z_PK = t.ZACCNTMO ORDER BY t.ZRECNUM)"),
+              QStringLiteral("Uncategorized Expenses|Uncategorized Income"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS WHERE ZREPMO IS NULL"), 1);
+    for (const char* part :
+         {"1 memorized transaction line given Uncategorized Expenses for the account it lost",
+          "1 memorized transaction line given Uncategorized Income for the account it lost",
+          "the sales rep cleared on 1 memorized transaction"})
+        EXPECT_TRUE(said.contains(QLatin1String(part))) << part << "\n" << said.toStdString();
+}
+
+// What a rebuild clears or cuts and has nothing to give again is said: a transaction's sales rep, a
+// line's item, a payroll item's name longer than the company keeps.
+TEST_F(VerifyTest, ASalesRepOrItemClearedAndAPayrollItemNameCutAreSaid) {
+    const uint32_t header = insertTransaction(41, {5, 5});
+    ASSERT_GT(header, 0u);
+    PayItemType pay;
+    pay.name = QStringLiteral("Bonus");
+    pay.payItemType = 1;
+    const int16_t bonus = write(gpPayItemList(), 0, pay);
+    ASSERT_GT(bonus, 0);
+    const QString longName = QStringLiteral("Quarterly Performance Bonus For Staff");
+    ASSERT_GT(longName.size(), 31);
+    ASSERT_TRUE(damageClosedFile(
+        "UPDATE ZMASTERS SET ZREPMO = 900001 WHERE ZRECNUM = " + QByteArray::number(header) +
+        "; UPDATE ZTARGS SET ZITEMMO = 900002 WHERE ZRECNUM IN (" + QByteArray::number(header + 1) + ", " +
+        QByteArray::number(header + 2) + "); UPDATE ZPAYITEMS SET ZNAME = '" + longName.toLatin1() +
+        "' WHERE ZRECNUM = " + QByteArray::number(bonus) + ";"));
+    alerts.shown.clear();
+    runMenu("TFVerifyFix");
+    const QString said = shownTexts().join(u'\n');
+    EXPECT_EQ(
+        text("SELECT ifnull(ZREPMO, 'none') || '|' || (SELECT COUNT(*) FROM ZTARGS WHERE ZITEMMO IS NULL "
+             "AND ZRECNUM IN (" +
+             QByteArray::number(header + 1) + ", " + QByteArray::number(header + 2) +
+             ")) FROM ZMASTERS WHERE ZRECNUM = " + QByteArray::number(header)),
+        QStringLiteral("none|2"));
+    EXPECT_EQ(text("SELECT ZNAME FROM ZPAYITEMS WHERE ZRECNUM = " + QByteArray::number(bonus)),
+              longName.left(31));
+    for (const char* part : {"the sales rep cleared on 1 transaction (number 41)",
+                             "the item cleared on 2 lines of 1 transaction (number 41)",
+                             "the name of 1 payroll item cut to 31 characters"})
+        EXPECT_TRUE(said.contains(QLatin1String(part))) << part << "\n" << said.toStdString();
+}
+
 TEST_F(VerifyTest, TheEmployeesYearToDateIsComparedThroughPayroll) {
     std::vector<bool> calls;
     maintenance::verifyServices().compareYTDEmpBal = [&](store::TFCoreDataAccess&, bool fix) {

@@ -229,6 +229,48 @@ std::map<qint64, QString> storedRows(const char* table) {
     return rows;
 }
 
+// Entry names longer than their lists keep: an account's, a vendor's, an item's, a group's and a payroll
+// item's are kept to
+// what the list keeps, and said with the other cuts; a name that fits is not counted.
+TEST_F(InterchangeMenu, EntryNamesLongerThanTheirListsKeepAreCutToFitAndSaid) {
+    const QString account = QStringLiteral("Equipment Rental Income From Harbour"),
+                  vendor = QStringLiteral("Northern Harbour Paper And Ink Supply Company Ltd"),
+                  item = QStringLiteral("Large Format Poster Printing Service"),
+                  group = QStringLiteral("Spring Window Display Kit"),
+                  payItem = QStringLiteral("Overtime Hourly Wage For Weekend Shifts");
+    LxfBuilder b = builder();
+    b.line(5, {{9, account.toUtf8()}, {12, "INCOME"}}).line(5, {{9, "Sales"}, {12, "INCOME"}});
+    b.line(11, {{9, vendor.toUtf8()}});
+    b.line(15, {{9, item.toUtf8()}, {58, "SERVICE"}, {23, "Sales"}});
+    b.line(15, {{9, group.toUtf8()}, {58, "GROUP"}}).line(15, {{9, "Poster"}, {58, "SERVICE"}}).line(16, {});
+    b.line(59, {{9, payItem.toUtf8()}, {285, "HOURLY"}});
+    const QString file = dir.filePath(QStringLiteral("names.lxf"));
+    ASSERT_TRUE(b.save(file));
+    answerPanels({file});
+    fileCommand("command106")->trigger();
+    turn();
+    ASSERT_EQ(reporter.raised.size(), 1u) << reporter.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(std::get<0>(reporter.raised[0]), exchange::kErrTextsCut);
+    EXPECT_TRUE(reporter.messages[0].contains(QStringLiteral("5 in all, the first the name on line")))
+        << reporter.messages[0].toStdString();
+    const auto text = [](const QByteArray& sql) {
+        store::Error error;
+        store::Store::Stmt s = TFCompanyFileDoc::currentCompanyDoc()->store()->prepare(sql, &error);
+        return s && sqlite3_step(s.get()) == SQLITE_ROW
+                   ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
+                   : QString();
+    };
+    const auto stored = [&](const char* table, const QString& start) {
+        return text(QByteArray("SELECT group_concat(ZNAME, '|') FROM ") + table + " WHERE ZNAME LIKE '" +
+                    start.left(8).toUtf8() + "%'");
+    };
+    EXPECT_EQ(stored("ZACCOUNTS", account), account.left(31));
+    EXPECT_EQ(stored("ZNAMES", vendor), vendor.left(41));
+    EXPECT_EQ(stored("ZITEMS", item), item.left(31));
+    EXPECT_EQ(stored("ZITEMS", group), group.left(20));
+    EXPECT_EQ(stored("ZPAYITEMS", payItem), payItem.left(31));
+}
+
 // A customer's note and a line's memo longer than the company keeps them: the import keeps what the
 // company keeps and says so once; a rebuild then changes no row the import wrote. A note made too long
 // behind the program's back is cut by the rebuild, which says so.
