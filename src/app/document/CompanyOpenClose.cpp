@@ -909,6 +909,11 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     }
     DoWorking(CountAllEdListRecords(state.edListStore.get()), 1, loc("WS_OPENDATA"));
     store::BeginTransaction(*pc);
+    // The reads that follow the commit, once before the repairs that commit on their own: damage they would
+    // meet is noted now, and no commit of the open reaches the damaged file. Read again after the commit,
+    // as the repairs may change them.
+    NewestSourceDocuments(*managedObjectContext());
+    maxMasterTransNum();
 
     // 8.-9. The custom fields and the lists.
     if (!CustomDictInitMod(*pc)) {
