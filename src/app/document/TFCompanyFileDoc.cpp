@@ -485,7 +485,7 @@ void reportDamage(const std::weak_ptr<store::Store>& damaged, const store::Error
     RunLoop::performInDefaultMode([damaged, message] {
         const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         const std::shared_ptr<store::Store> st = damaged.lock();
-        if (!st || !doc || doc->store() != st)
+        if (!st || !doc || doc->store() != st || doc->refusesDamageItsOpenMet())
             return;
         TFStandardAlert alert(TFStandardAlert::kStop, message,
                               QStringLiteral("Nothing more will be saved to it until you choose what to do: "
