@@ -1066,7 +1066,8 @@ void TFCompanyFileDoc::refuseDamageMetAfterTheOpen() {
                          m_store->lastDamage().userInfo.value(kDebugDescription).toString());
     TFCompanyFileDoc* self = this;
     RunLoop::performInDefaultMode([self, path, refusal] {
-        if (currentCompanyDoc() != self)
+        // Only the company that met the damage, still open (another may live where it did).
+        if (currentCompanyDoc() != self || !self->m_refusesDamage)
             return;
         if (!QueryCloseSystem(false, false, false)) {
             // Left open, with its writes blocked: the damage is said as damage met later is.
