@@ -909,6 +909,11 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     }
     DoWorking(CountAllEdListRecords(state.edListStore.get()), 1, loc("WS_OPENDATA"));
     store::BeginTransaction(*pc);
+    // The reads that follow the commit, once before the repairs that commit on their own: damage they would
+    // meet is noted now, and no commit of the open reaches the damaged file. Read again after the commit,
+    // as the repairs may change them.
+    NewestSourceDocuments(*managedObjectContext());
+    maxMasterTransNum();
 
     // 8.-9. The custom fields and the lists.
     if (!CustomDictInitMod(*pc)) {
@@ -1009,12 +1014,20 @@ void TFCompanyFileDoc::finishOpenSystem() {
     if (m_finishedOpenSystem || !m_gotOpenSystem || m_waitingForFW)
         return;
     CompanyShellHooks& hooks = companyShellHooks();
+    // Damage first met by the open's own work here is met in the open: the file is refused as an open that
+    // met it earlier refuses it. A file opened again as it is was refused once already.
+    const bool refusable = m_store && !m_store->options().knownDamaged;
+    const int damageBefore = m_store ? m_store->damageNoted() : 0;
     if (std::unique_ptr<TFDocUpgradeNotice> notice = std::move(m_upgradeNotice))
         notice->execute();
     call(hooks.remindersStart);
     call(hooks.payrollNotice);
     RestoreDesktop(this);
     call(hooks.standingOrdersStart);
+    if (refusable && m_store && m_store->damageNoted() > damageBefore) {
+        refuseDamageMetAfterTheOpen();
+        return;
+    }
     UsersMgr& users = UsersMgr::sharedInstance();
     users.processMigrationDict();
     if (const auto user = users.currentUser())
@@ -1041,6 +1054,37 @@ void TFCompanyFileDoc::finishOpenSystem() {
         openState().ndsAgent = std::move(process);
     }
     m_finishedOpenSystem = true;
+}
+
+// The company closes without writing (its writes are blocked) and the user gets the damaged file's refusal
+// with its way out. Not inside the open's notice: the close ends this document.
+void TFCompanyFileDoc::refuseDamageMetAfterTheOpen() {
+    m_refusesDamage = true;
+    const QString path = m_fileURL;
+    const TFError refusal =
+        damagedFileError(store::Store::damagedFileError(path, QString()).description(),
+                         m_store->lastDamage().userInfo.value(kDebugDescription).toString());
+    TFCompanyFileDoc* self = this;
+    RunLoop::performInDefaultMode([self, path, refusal] {
+        // Only the company that met the damage, still open (another may live where it did).
+        if (currentCompanyDoc() != self || !self->m_refusesDamage)
+            return;
+        if (!QueryCloseSystem(false, false, false)) {
+            // Left open, with its writes blocked: the damage is said as damage met later is.
+            self->m_refusesDamage = false;
+            self->m_finishedOpenSystem = true;
+            if (self->m_store) {
+                const store::Error blocked = self->m_store->writesBlockedError();
+                PresentError(ErrorFromStoreError(blocked.domain, blocked.code, blocked.userInfo));
+            }
+            return;
+        }
+        TFAppDelegate* delegate = TFAppDelegate::getAppDelegate();
+        if (!delegate || !delegate->offerDamagedFileRescue(path, refusal))
+            PresentError(refusal);
+        if (!currentDoc())
+            runNoCompanyOpenChecker();
+    });
 }
 
 void TFCompanyFileDoc::setUpgradeNotice(std::unique_ptr<TFDocUpgradeNotice> notice) {

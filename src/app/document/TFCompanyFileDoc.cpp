@@ -50,6 +50,12 @@ public:
         return doc && doc->managedObjectContext() ? &doc->connection() : nullptr;
     }
     void presentError(const store::Error& error) override {
+        // A save the damage refused while the company opens is not said: the open's refusal says the damage.
+        const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        if (error.code == store::codes::FileDamaged && doc && !doc->finishedOpenSystem()) {
+            ConsoleLog(QStringLiteral("Not saved while the company opens: ") + error.description());
+            return;
+        }
         PresentError(ErrorFromStoreError(error.domain, error.code, error.userInfo), KeyGlueWindow());
     }
     store::EdListNumbers* edListNumbers() override { return &m_numbers; }
@@ -479,7 +485,7 @@ void reportDamage(const std::weak_ptr<store::Store>& damaged, const store::Error
     RunLoop::performInDefaultMode([damaged, message] {
         const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         const std::shared_ptr<store::Store> st = damaged.lock();
-        if (!st || !doc || doc->store() != st)
+        if (!st || !doc || doc->store() != st || doc->refusesDamageItsOpenMet())
             return;
         TFStandardAlert alert(TFStandardAlert::kStop, message,
                               QStringLiteral("Nothing more will be saved to it until you choose what to do: "

@@ -312,6 +312,9 @@ public:
     void setMainObjectsMgr(std::shared_ptr<objects::ObjectsMgr> mgr) { m_objectsMgr = std::move(mgr); }
     bool finishedOpenSystem() const { return m_finishedOpenSystem; }
     void setFinishedOpenSystem(bool on) { m_finishedOpenSystem = on; }
+    // Damage the open's own work after its return met: the company closes with the damaged file's refusal,
+    // which says the damage (no other alert does).
+    bool refusesDamageItsOpenMet() const { return m_refusesDamage; }
     bool hasJobTypes() const { return m_hasJobTypes; }
     void setHasJobTypes(bool on) { m_hasJobTypes = on; }
     bool hasEstimates() const { return m_hasEstimates; }
@@ -355,6 +358,7 @@ public:
                         const QString& pNewSystemName, bool isMultiUser);
     void handleOpenSystem();
     void finishOpenSystem();
+    void refuseDamageMetAfterTheOpen();
     bool CloseSystem(bool ask, bool allowWrite, bool quitting);
     bool _CloseSystem(bool ask, bool allowWrite, bool quitting);
     // False when the preferences could not be committed (the modules are torn down all the same).
@@ -429,6 +433,7 @@ private:
     bool m_hasEstimates = false;
     bool m_hasTimeCards = false;
     bool m_finishedOpenSystem = false;
+    bool m_refusesDamage = false;
     bool m_isUtilityConnection = false;
     QVariantMap m_clientContext;
     bool m_clientContextMade = false;
