@@ -21,7 +21,7 @@ namespace {
 class GoOn : public exchange::ErrorReporter {
 public:
     bool report(const exchange::LxfError& error) override {
-        static const std::set<int> known{2, 3, 9, 10, 11, 12, 16, 17, 19, 20, 22, 23, 24, 25, 26};
+        static const std::set<int> known{2, 3, 9, 10, 11, 12, 16, 17, 19, 20, 22, 23, 24, 25, 26, 27};
         if (!known.count(error.code) || error.severity < exchange::kSeverityAskWithWarning ||
             error.severity > exchange::kSeverityFatal)
             __builtin_trap();
