@@ -1232,7 +1232,9 @@ bool Salvager::finish() {
         return false;
     }
     meta.reset();
-    if (!exec(m_indexSql, QStringLiteral("Indexing the salvaged file")) ||
+    // A sort holds lists of up to the cache's size in memory, one for each of its threads: a smaller cache
+    // for the indexes' sorts keeps them within bounds whatever the size of the tables.
+    if (!exec("PRAGMA cache_size=-16384;" + m_indexSql, QStringLiteral("Indexing the salvaged file")) ||
         !exec("COMMIT", QStringLiteral("Salvaging")))
         return false;
     // The store's own whole-file check: the new file is sound by the same rule the open holds a file to.
