@@ -17,9 +17,11 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace store {
 
@@ -126,11 +128,73 @@ struct Candidate {
     int offset = 0;
 };
 
-// What one index of a damaged table holds: every key its readable pages name, and the entries of the keys
-// of the damaged pages' cells.
+// The keys of a table's rows in the new file, as runs of keys that follow each other: a store's keys mostly
+// do, so that this stays small whatever the size of the file.
+class KeySet {
+public:
+    // A key above the last is taken at once; any other waits for settle().
+    void add(qint64 key) {
+        ++m_count;
+        if (!m_runs.empty() && m_runs.back().second < kHighest && key == m_runs.back().second + 1) {
+            m_runs.back().second = key;
+        } else if (m_runs.empty() || key > m_runs.back().second) {
+            m_runs.push_back({key, key});
+        } else {
+            m_pending.push_back(key);
+            if (m_pending.size() >= kPendingLimit)
+                settle();
+        }
+    }
+    // The waiting keys merged into the runs; contains() holds only for settled keys.
+    void settle();
+    bool contains(qint64 key) const {
+        const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), key,
+                                         [](qint64 k, const auto& run) { return k < run.first; });
+        return it != m_runs.begin() && key <= std::prev(it)->second;
+    }
+    qint64 count() const { return m_count; }
+
+private:
+    static constexpr size_t kPendingLimit = 1 << 16;
+    std::vector<std::pair<qint64, qint64>> m_runs; // first and last key of each run, in order, apart
+    std::vector<qint64> m_pending;
+    qint64 m_count = 0;
+};
+
+void KeySet::settle() {
+    if (m_pending.empty())
+        return;
+    std::sort(m_pending.begin(), m_pending.end());
+    std::vector<std::pair<qint64, qint64>> runs;
+    runs.reserve(m_runs.size() + m_pending.size());
+    const auto append = [&](std::pair<qint64, qint64> run) {
+        if (!runs.empty() && (runs.back().second >= kHighest || run.first <= runs.back().second + 1))
+            runs.back().second = std::max(runs.back().second, run.second);
+        else
+            runs.push_back(run);
+    };
+    auto run = m_runs.begin();
+    for (qint64 key : m_pending) {
+        for (; run != m_runs.end() && run->first < key; ++run)
+            append(*run);
+        append({key, key});
+    }
+    for (; run != m_runs.end(); ++run)
+        append(*run);
+    runs.shrink_to_fit();
+    m_runs = std::move(runs);
+    m_pending.clear();
+    m_pending.shrink_to_fit();
+}
+
+// What one index of a damaged table answers: how many entries it holds, the keys it names that the new file
+// holds no row of, and the entries of the damaged pages' cells. Nothing of it grows with the table.
 struct IndexEntries {
     const OldIndex* index = nullptr;
-    std::vector<qint64> rowids;
+    const KeySet* kept = nullptr; // the table's rows in the new file
+    qint64 counter = kHighest;    // no key above it is lost
+    qint64 entries = 0;
+    std::vector<qint64> absent;
     std::vector<std::pair<qint64, qint64>> firstValues; // key, first indexed value (for the numbered index)
     QHash<qint64, std::vector<Value>> ofCandidates;
 };
@@ -143,7 +207,7 @@ struct TableCopy {
     Statement insert;
     std::vector<int> params;     // the old column bound to each parameter; -1 for the row's key
     std::vector<bool> nullBound; // whether the parameter holds NULL from the last row
-    std::vector<qint64> kept;
+    KeySet kept;
     std::vector<DamagedPage> damaged;
     bool faults = false; // any page or pointer of its tree failed a check
     qint64 dropped = 0;  // cells of damaged pages that were read and refused
@@ -358,9 +422,12 @@ void Reader::walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qi
             m_cell.size() != out->index->columns.size() + 1 || m_cell.back().kind != Value::Integer)
             continue;
         const qint64 rowid = m_cell.back().integer;
-        out->rowids.push_back(rowid);
-        if (out->index->numbers && m_cell.front().kind == Value::Integer)
-            out->firstValues.push_back({rowid, m_cell.front().integer});
+        ++out->entries;
+        if (rowid >= 1 && rowid <= out->counter && !out->kept->contains(rowid)) {
+            out->absent.push_back(rowid);
+            if (out->index->numbers && m_cell.front().kind == Value::Integer)
+                out->firstValues.push_back({rowid, m_cell.front().integer});
+        }
         if (candidates->contains(rowid)) {
             if (c.overflow != 0) {
                 // Kept apart: the buffer is the next cell's.
@@ -374,8 +441,6 @@ void Reader::walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qi
     }
     if (interior)
         walkIndex(p.rightChild, depth + 1, out, candidates, seen);
-    if (out && depth == 0) // a damaged table's indexes are all held at once: no room to spare
-        out->rowids.shrink_to_fit();
 }
 
 template <typename Emit>
@@ -924,7 +989,7 @@ bool Salvager::write(TableCopy& copy, qint64 rowid, const Value* values) {
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc == SQLITE_DONE) {
-        copy.kept.push_back(rowid);
+        copy.kept.add(rowid);
         ++m_report->rowsCopied;
         return true;
     }
@@ -956,8 +1021,7 @@ bool Salvager::copySoundRows() {
     if (!m_reader.orphanLeaves(damaged, emit))
         return false;
     for (TableCopy& copy : m_copies)
-        if (copy.faults)
-            std::sort(copy.kept.begin(), copy.kept.end());
+        copy.kept.settle();
     return true;
 }
 
@@ -972,20 +1036,29 @@ void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
     QSet<qint64> keys;
     for (const Candidate& c : copy.candidates)
         keys.insert(c.rowid);
+    // The loss is counted from the fullest index alone: only its absent keys are held.
+    size_t fullest = 0;
     for (const OldIndex& index : m_indexes) {
         if (index.table != t.name)
             continue;
-        IndexEntries entries;
-        entries.index = &index;
+        IndexEntries& e = out->indexes.emplace_back();
+        e.index = &index;
+        e.kept = &copy.kept;
+        e.counter = t.counter;
         std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
-        m_reader.walkIndex(index.root, 0, &entries, &keys, &seen);
-        out->indexes.push_back(std::move(entries));
+        m_reader.walkIndex(index.root, 0, &e, &keys, &seen);
+        const size_t at = out->indexes.size() - 1;
+        if (at == 0)
+            continue;
+        std::vector<qint64>& spare = e.entries > out->indexes[fullest].entries
+                                         ? out->indexes[std::exchange(fullest, at)].absent
+                                         : e.absent;
+        std::vector<qint64>().swap(spare);
     }
     out->values = t.values;
     std::vector<Value> values;
     for (const Candidate& c : copy.candidates) {
-        if (std::binary_search(copy.kept.begin(), copy.kept.end(), c.rowid) ||
-            !m_reader.candidateValues(t, c, &values)) {
+        if (copy.kept.contains(c.rowid) || !m_reader.candidateValues(t, c, &values)) {
             ++copy.dropped;
             continue;
         }
@@ -1030,7 +1103,7 @@ void Salvager::keepLinkedRows(std::vector<DamagedRows>& tables) {
         }
     }
     const auto holds = [](const TableCopy* copy, const DamagedRows* damaged, qint64 key) {
-        if (copy && std::binary_search(copy->kept.begin(), copy->kept.end(), key))
+        if (copy && copy->kept.contains(key))
             return true;
         if (!damaged)
             return false;
@@ -1074,13 +1147,12 @@ bool Salvager::copyDamagedRows() {
         const auto number = std::find(copy.old->columns.begin(), copy.old->columns.end(), "ZTRANSNUM");
         const bool numbered = copy.name == "ZMASTERS" && number != copy.old->columns.end();
         for (const auto& [rowid, values] : d.rows) {
-            const size_t before = copy.kept.size();
+            const qint64 before = copy.kept.count();
             if (!write(copy, rowid, values.data()))
                 return false;
-            if (copy.kept.size() == before)
+            if (copy.kept.count() == before)
                 continue;
-            // In order again for the next row's look-up.
-            std::inplace_merge(copy.kept.begin(), copy.kept.end() - 1, copy.kept.end());
+            copy.kept.settle(); // for the next row's look-up
             kept.keys << rowid;
             if (!numbered)
                 continue;
@@ -1104,16 +1176,15 @@ void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>&
     SalvageLoss loss;
     loss.entity = copy.entity;
     const auto lost = [&](qint64 rowid) {
-        return rowid >= 1 && rowid <= copy.old->counter &&
-               !std::binary_search(copy.kept.begin(), copy.kept.end(), rowid);
+        return rowid >= 1 && rowid <= copy.old->counter && !copy.kept.contains(rowid);
     };
     // An index holds one entry a row: the fullest is the one of most entries.
     const IndexEntries* fullest = nullptr;
     for (const IndexEntries& e : indexes)
-        if (!fullest || e.rowids.size() > fullest->rowids.size())
+        if (!fullest || e.entries > fullest->entries)
             fullest = &e;
     if (fullest) {
-        std::vector<qint64> rowids = fullest->rowids;
+        std::vector<qint64> rowids = fullest->absent;
         std::sort(rowids.begin(), rowids.end());
         rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
         loss.rows = std::count_if(rowids.begin(), rowids.end(), lost);
@@ -1161,7 +1232,9 @@ bool Salvager::finish() {
         return false;
     }
     meta.reset();
-    if (!exec(m_indexSql, QStringLiteral("Indexing the salvaged file")) ||
+    // A sort holds lists of up to the cache's size in memory, one for each of its threads: a smaller cache
+    // for the indexes' sorts keeps them within bounds whatever the size of the tables.
+    if (!exec("PRAGMA cache_size=-16384;" + m_indexSql, QStringLiteral("Indexing the salvaged file")) ||
         !exec("COMMIT", QStringLiteral("Salvaging")))
         return false;
     // The store's own whole-file check: the new file is sound by the same rule the open holds a file to.

@@ -75,13 +75,17 @@ struct Layout {
     int accountsEntity = 0;
 };
 
+constexpr qint64 kBoundaryNames[] = {100, 101, 102, 103, 104, 105};
+constexpr qint64 kOnALaterLeaf = 250; // with a record as long as those of the two below
+
+struct EdgeCase;
+using Rows = std::map<QString, std::map<qint64, QString>>;
+using Counters = std::map<QString, qint64>;
+
 // A copy of the company that holds long notes at the edges of a leaf's sizes, a freelist, and rows of
 // items deleted from it whose old leaf is kept aside.
 class SalvageEdgesTest : public SalvageTest {
 protected:
-    static constexpr qint64 kBoundaryNames[] = {100, 101, 102, 103, 104, 105};
-    static constexpr qint64 kOnALaterLeaf = 250; // with a record as long as those of the two below
-
     void prepare(const QString& path, Layout* layout) {
         const Pages before = readPages(path);
         const quint64 largestLocal = quint64(before.usable - 35), onePage = quint64(before.usable - 4);
@@ -149,6 +153,10 @@ protected:
         ASSERT_NE(layout->plainLeaf, 0);
         layout->accountsEntity = CoreDataSimpleDocument::currentModel()->entity(u"accounts")->number;
     }
+
+    void expectOnlyTheSpoiltRowsLost(const EdgeCase& c, const QString& path, const QString& base,
+                                     const Rows& before, const Counters& counters, const QSet<qint64>& lost);
+    void expectAnUnsoundNewFileLeavesNothing(const QString& path);
 };
 
 // The new file of the next salvage, and whether it was made unsound: the first connection to find pages in
@@ -180,48 +188,48 @@ struct EdgeCase {
     bool newFileMadeUnsound = false;
 };
 
-TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
-    const QString base = dir.filePath(QStringLiteral("Base.tf2012"));
-    ASSERT_TRUE(QFile::copy(s_company, base));
-    Layout layout;
-    prepare(base, &layout);
-    if (HasFatalFailure())
-        return;
-    const auto before = rowsOfTables(base);
-    const auto counters = countersOf(base);
-    const int type = columnOf(base, "ZNAMES", "ZTYPE"), entity = columnOf(base, "ZNAMES", "Z_ENT");
+using Lost = std::optional<QSet<qint64>>;
 
-    using Lost = std::optional<QSet<qint64>>;
-    const auto rowsOf = [](const Pages& pages, int leaf) {
-        QSet<qint64> rows;
-        for (const Cell& c : leafCells(pages, leaf))
-            rows.insert(c.rowid);
-        return rows;
-    };
-    const auto zero = [](Pages& pages, int leaf) { std::fill_n(pages.page(leaf), pages.pageSize, 0); };
-    // The cell of key `from` pointing at the first overflow page of the cell of key `to`.
-    const auto pointAtChainOf = [](Pages& pages, const Layout& l, qint64 from, qint64 to) {
-        const CellOf a = cellOf(pages, l.names, from), b = cellOf(pages, l.names, to);
-        put32(pages.page(a.page) + cellPlace(pages, a.page, a.cell).overflowAt(),
-              get32(pages.page(b.page) + cellPlace(pages, b.page, b.cell).overflowAt()));
-    };
-    // A value of a row, its serial type or its body rewritten in place.
-    const auto editValue = [](Pages& pages, int leaf, int cell, int column, auto edit) -> Lost {
-        const CellPlace place = cellPlace(pages, leaf, cell);
-        const Field f = fieldOf(pages, leaf, place, column);
-        if (f.typeLength == 0 || !edit(pages.page(leaf), f))
-            return std::nullopt;
-        return QSet<qint64>{place.rowid};
-    };
-    const EdgeCase cases[] = {
+QSet<qint64> rowsOf(const Pages& pages, int leaf) {
+    QSet<qint64> rows;
+    for (const Cell& c : leafCells(pages, leaf))
+        rows.insert(c.rowid);
+    return rows;
+}
+
+void zero(Pages& pages, int leaf) {
+    std::fill_n(pages.page(leaf), pages.pageSize, 0);
+}
+
+// The cell of key `from` pointing at the first overflow page of the cell of key `to`.
+void pointAtChainOf(Pages& pages, const Layout& l, qint64 from, qint64 to) {
+    const CellOf a = cellOf(pages, l.names, from), b = cellOf(pages, l.names, to);
+    put32(pages.page(a.page) + cellPlace(pages, a.page, a.cell).overflowAt(),
+          get32(pages.page(b.page) + cellPlace(pages, b.page, b.cell).overflowAt()));
+}
+
+// A value of a row, its serial type or its body rewritten in place.
+template <typename Edit>
+Lost editValue(Pages& pages, int leaf, int cell, int column, Edit edit) {
+    const CellPlace place = cellPlace(pages, leaf, cell);
+    const Field f = fieldOf(pages, leaf, place, column);
+    if (f.typeLength == 0 || !edit(pages.page(leaf), f))
+        return std::nullopt;
+    return QSet<qint64>{place.rowid};
+}
+
+// The edges of the format, each a damage made on a copy of `base`; `type` and `entity` are the columns of
+// the names' type and entity number.
+std::vector<EdgeCase> edgeCases(const QString& base, int type, int entity) {
+    return {
         {"a leaf zeroed beside rows at the largest local size", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              const QSet<qint64> rows = rowsOf(pages, l.plainLeaf);
              zero(pages, l.plainLeaf);
              return rows;
          }},
         {"the root zeroed, a leaf on the file's last page", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              // The plain leaf and the file's last page, an overflow page of a long note, change places; the
              // link of the note's chain follows it.
              const int last = int(pages.bytes.size() / pages.pageSize);
@@ -240,7 +248,7 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              return QSet<qint64>{};
          }},
         {"a leaf's cell count lowered by one", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              unsigned char* header = pages.page(l.plainLeaf);
              const int cells = get16(header + 3);
              const qint64 last = cellPlace(pages, l.plainLeaf, cells - 1).rowid;
@@ -249,7 +257,7 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              return QSet<qint64>{last};
          }},
         {"a first overflow page made a freelist page", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              const CellOf c = cellOf(pages, l.names, l.firstLong);
              const CellPlace place = cellPlace(pages, c.page, c.cell);
              if (!addToFreelist(&pages, int(get32(pages.page(c.page) + place.overflowAt()))))
@@ -257,7 +265,7 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              return QSet<qint64>{l.firstLong};
          }},
         {"the file's last page, an overflow page of a long note, made a freelist page", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              const int last = int(pages.bytes.size() / pages.pageSize);
              for (qint64 key : {l.firstLong, l.secondLong}) {
                  const CellOf c = cellOf(pages, l.names, key);
@@ -269,7 +277,7 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              return std::nullopt;
          }},
         {"a payload size lowered by a page", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              const CellOf c = cellOf(pages, l.names, l.firstLong);
              const CellPlace place = cellPlace(pages, c.page, c.cell);
              if (!putVarint(pages.page(c.page) + place.at, place.sizeLength,
@@ -278,22 +286,22 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              return QSet<qint64>{l.firstLong};
          }},
         {"a later cell pointing at an earlier cell's overflow page", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              pointAtChainOf(pages, l, l.secondLong, l.firstLong);
              return QSet<qint64>{l.firstLong, l.secondLong};
          }},
         {"an earlier cell pointing at a later cell's overflow page", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              pointAtChainOf(pages, l, l.firstLong, l.secondLong);
              return QSet<qint64>{l.firstLong, l.secondLong};
          }},
         {"a cell of a later leaf pointing at an earlier leaf's overflow page", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              pointAtChainOf(pages, l, kOnALaterLeaf, l.firstLong);
              return QSet<qint64>{kOnALaterLeaf};
          }},
         {"an INTEGER value's serial type changed to a short text", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              return editValue(pages, l.plainLeaf, 3, type, [](unsigned char* page, const Field& f) {
                  if (f.typeLength != 1 || (f.type != 8 && f.type != 9 && (f.type < 1 || f.type > 6)))
                      return false;
@@ -302,7 +310,7 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              });
          }},
         {"Z_ENT changed to the accounts' number after a cell that overflows", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              const CellOf c = cellOf(pages, l.names, l.firstLong);
              return editValue(pages, c.page, c.cell + 1, entity, [&l](unsigned char* page, const Field& f) {
                  if (f.type != 1)
@@ -312,7 +320,7 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              });
          }},
         {"the last name's key raised to the counter's next", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              const int leaf = l.names.back();
              const CellPlace last = cellPlace(pages, leaf, cellCount(pages, leaf) - 1);
              if (!putVarint(pages.page(leaf) + last.at + last.sizeLength, last.keyLength,
@@ -321,7 +329,7 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              return QSet<qint64>{last.rowid};
          }},
         {"the last line's key raised as far as its length goes", "ZTARGS",
-         [&](Pages& pages, const Layout&) -> Lost {
+         [=](Pages& pages, const Layout&) -> Lost {
              const int leaf = leavesOf(base, QStringLiteral("ZTARGS")).back();
              const CellPlace last = cellPlace(pages, leaf, cellCount(pages, leaf) - 1);
              if (!putVarint(pages.page(leaf) + last.at + last.sizeLength, last.keyLength,
@@ -330,7 +338,7 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              return QSet<qint64>{last.rowid};
          }},
         {"a leaf of deleted items past the header's count of pages", "ZITEMS",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              const int leaf = l.items[l.items.size() * 2 / 3];
              const QSet<qint64> rows = rowsOf(pages, leaf);
              zero(pages, leaf);
@@ -338,7 +346,7 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              return rows;
          }},
         {"a leaf of deleted items on a free page", "ZITEMS",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              const quint32 trunk = get32(pages.page(1) + 32);
              if (trunk == 0 || get32(pages.page(int(trunk)) + 4) == 0)
                  return std::nullopt;
@@ -350,14 +358,64 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
              return rows;
          }},
         {"a new file made unsound after its last write", "ZNAMES",
-         [&](Pages& pages, const Layout& l) -> Lost {
+         [=](Pages& pages, const Layout& l) -> Lost {
              const QSet<qint64> rows = rowsOf(pages, l.plainLeaf);
              zero(pages, l.plainLeaf);
              return rows;
          },
          true},
     };
-    for (const EdgeCase& c : cases) {
+}
+
+// The spoilt rows gone and every other row there with its values.
+void SalvageEdgesTest::expectOnlyTheSpoiltRowsLost(const EdgeCase& c, const QString& path,
+                                                   const QString& base, const Rows& before,
+                                                   const Counters& counters, const QSet<qint64>& lost) {
+    const QString table = QString::fromLatin1(c.table);
+    const QString salvaged = path + QStringLiteral(".salvaged");
+    expectSalvaged(path, base, before, counters, table, lost);
+    for (qint64 key : lost)
+        EXPECT_EQ(sqlNumber(salvaged, "SELECT count(*) FROM " + table.toLatin1() +
+                                          " WHERE Z_PK = " + QByteArray::number(key)),
+                  0)
+            << "the spoilt row " << key << " came across";
+}
+
+// A salvage whose new file is made unsound after its last write fails, leaves no file and keeps the damaged
+// one as it was.
+void SalvageEdgesTest::expectAnUnsoundNewFileLeavesNothing(const QString& path) {
+    const QString salvaged = path + QStringLiteral(".salvaged");
+    const QByteArray damaged = readPages(path).bytes;
+    const QStringList folder = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    gUnsoundTarget = salvaged;
+    gMadeUnsound = false;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(damageAtTheCheck));
+    SalvageReport report;
+    Error e;
+    const bool salvagedWhole = salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                                QString::fromLatin1(kConfiguration), &report, &e);
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(damageAtTheCheck));
+    gUnsoundTarget.clear();
+    ASSERT_TRUE(gMadeUnsound) << "the check never opened the new file";
+    EXPECT_FALSE(salvagedWhole);
+    EXPECT_EQ(e.code, codes::FileDamaged);
+    EXPECT_EQ(report.rowsCopied, 0);
+    EXPECT_TRUE(report.losses.empty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), folder) << "a file was left";
+    EXPECT_EQ(readPages(path).bytes, damaged);
+}
+
+TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
+    const QString base = dir.filePath(QStringLiteral("Base.tf2012"));
+    ASSERT_TRUE(QFile::copy(s_company, base));
+    Layout layout;
+    prepare(base, &layout);
+    if (HasFatalFailure())
+        return;
+    const Rows before = rowsOfTables(base);
+    const Counters counters = countersOf(base);
+    const int type = columnOf(base, "ZNAMES", "ZTYPE"), entity = columnOf(base, "ZNAMES", "Z_ENT");
+    for (const EdgeCase& c : edgeCases(base, type, entity)) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QString::fromLatin1(c.what) + QStringLiteral(".tf2012"));
         ASSERT_TRUE(QFile::copy(base, path));
@@ -365,35 +423,12 @@ TEST_F(SalvageEdgesTest, EachEdgeOfTheFormatLosesOnlyTheRowsItSpoils) {
         const std::optional<QSet<qint64>> lost = c.damage(pages, layout);
         ASSERT_TRUE(lost) << "the edit does not fit the file";
         ASSERT_TRUE(pages.save(path));
-        const QString table = QString::fromLatin1(c.table);
-        const QString salvaged = path + QStringLiteral(".salvaged");
-        if (!c.newFileMadeUnsound) {
-            expectSalvaged(path, base, before, counters, table, *lost);
-            for (qint64 key : *lost)
-                EXPECT_EQ(sqlNumber(salvaged, "SELECT count(*) FROM " + table.toLatin1() +
-                                                  " WHERE Z_PK = " + QByteArray::number(key)),
-                          0)
-                    << "the spoilt row " << key << " came across";
-            continue;
-        }
-        const QByteArray damaged = pages.bytes;
-        const QStringList folder = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        gUnsoundTarget = salvaged;
-        gMadeUnsound = false;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(damageAtTheCheck));
-        SalvageReport report;
-        Error e;
-        const bool salvagedWhole = salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
-                                                    QString::fromLatin1(kConfiguration), &report, &e);
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(damageAtTheCheck));
-        gUnsoundTarget.clear();
-        ASSERT_TRUE(gMadeUnsound) << "the check never opened the new file";
-        EXPECT_FALSE(salvagedWhole);
-        EXPECT_EQ(e.code, codes::FileDamaged);
-        EXPECT_EQ(report.rowsCopied, 0);
-        EXPECT_TRUE(report.losses.empty());
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), folder) << "a file was left";
-        EXPECT_EQ(readPages(path).bytes, damaged);
+        if (c.newFileMadeUnsound)
+            expectAnUnsoundNewFileLeavesNothing(path);
+        else
+            expectOnlyTheSpoiltRowsLost(c, path, base, before, counters, *lost);
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -426,6 +426,27 @@ TEST_F(SalvageTest, ADamagedFirstPageLosesNoTable) {
     }
 }
 
+// A damaged table's loss is counted by its fullest index: with the root of its first or its last index
+// zeroed besides a leaf of its rows, the indexes left still count what the leaf took.
+TEST_F(SalvageTest, TheLossIsCountedByTheFullestIndex) {
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    for (const char* which : {"ASC", "DESC"}) {
+        SCOPED_TRACE(which);
+        const QString path = copyOfCompany(QStringLiteral("fullest index %1").arg(QLatin1String(which)));
+        const qint64 root = sqlNumber(path, QByteArray("SELECT rootpage FROM sqlite_master WHERE type = "
+                                                       "'index' AND tbl_name = 'ZNAMES' ORDER BY rowid ") +
+                                                which + " LIMIT 1");
+        ASSERT_GT(root, 1);
+        const testsupport::Damage names =
+            testsupport::damagePages(path, QStringLiteral("ZNAMES"), DamageKind::ZeroedLeaf, 3);
+        ASSERT_EQ(names.pages.size(), 1u);
+        overwrite(path, (root - 1) * 4096, QByteArray(4096, '\0'));
+        expectSalvaged(path, s_company, before, counters, QStringLiteral("ZNAMES"),
+                       names.rowsOnDamagedPages());
+    }
+}
+
 // A file with no whole page, or nothing readable in its pages, gives nothing and leaves nothing behind.
 TEST_F(SalvageTest, AFileWithNothingToReadIsRefusedAndLeavesNoFile) {
     const struct {
