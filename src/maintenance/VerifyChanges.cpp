@@ -53,41 +53,11 @@ public:
     }
     // The numbers of the transactions the headers (record numbers) have, those still held.
     std::set<qint64> transactionNumbers(const QSet<uint32_t>& headers) {
-        std::set<qint64> numbers;
-        store::Error error;
-        store::Store::Stmt s = m_masters.isValid() ? m_st.prepare("SELECT " + m_masters.column("transNum") +
-                                                                      " FROM " + m_masters.table() +
-                                                                      " WHERE " + m_masters.recNum() + " = ?",
-                                                                  &error)
-                                                   : store::Store::Stmt();
-        for (uint32_t header : headers) {
-            if (!s)
-                break;
-            sqlite3_reset(s.get());
-            sqlite3_bind_int64(s.get(), 1, header);
-            if (sqlite3_step(s.get()) == SQLITE_ROW)
-                numbers.insert(sqlite3_column_int64(s.get(), 0));
-        }
-        return numbers;
+        return m_masters.isValid() ? numbersWhere(m_masters.recNum(), headers) : std::set<qint64>();
     }
     // The numbers of the transactions (header keys) still held.
     std::set<qint64> transactionNumbersOfKeys(const QSet<qint64>& keys) {
-        std::set<qint64> numbers;
-        store::Error error;
-        store::Store::Stmt s = m_masters.isValid()
-                                   ? m_st.prepare("SELECT " + m_masters.column("transNum") + " FROM " +
-                                                      m_masters.table() + " WHERE Z_PK = ?",
-                                                  &error)
-                                   : store::Store::Stmt();
-        for (qint64 key : keys) {
-            if (!s)
-                break;
-            sqlite3_reset(s.get());
-            sqlite3_bind_int64(s.get(), 1, key);
-            if (sqlite3_step(s.get()) == SQLITE_ROW)
-                numbers.insert(sqlite3_column_int64(s.get(), 0));
-        }
-        return numbers;
+        return m_masters.isValid() ? numbersWhere("Z_PK", keys) : std::set<qint64>();
     }
     // How many of the rows (keys) of the entity are still held.
     int rowsHeld(const QString& entity, const QSet<qint64>& keys) {
@@ -130,6 +100,25 @@ public:
     }
 
 private:
+    // The numbers of the transactions whose `column` is one of `keys`, those still held.
+    template <typename Keys>
+    std::set<qint64> numbersWhere(const QByteArray& column, const Keys& keys) {
+        std::set<qint64> numbers;
+        store::Error error;
+        const store::Store::Stmt s = m_st.prepare("SELECT " + m_masters.column("transNum") + " FROM " +
+                                                      m_masters.table() + " WHERE " + column + " = ?",
+                                                  &error);
+        if (!s)
+            return numbers;
+        for (const auto key : keys) {
+            sqlite3_reset(s.get());
+            sqlite3_bind_int64(s.get(), 1, qint64(key));
+            if (sqlite3_step(s.get()) == SQLITE_ROW)
+                numbers.insert(sqlite3_column_int64(s.get(), 0));
+        }
+        return numbers;
+    }
+
     store::Store& m_st;
     TableSql m_accounts, m_masters, m_lines;
 };
