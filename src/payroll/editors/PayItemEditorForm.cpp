@@ -17,6 +17,7 @@
 #include "payroll/items/PayItemList.h"
 #include "payroll/items/W2TrackTypes.h"
 #include "payroll/tax/TaxTable.h"
+#include "records/ListTextLimits.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -33,7 +34,7 @@ constexpr int16_t kFutaLeave = 30402;
 constexpr int16_t kStatePicks = 1650;
 constexpr int16_t kFirstKindRadio = 30430;
 constexpr int16_t kWarnings = 10200;
-constexpr int16_t kNameChars = 31;
+constexpr int16_t kNameChars = listlimits::kPayItemName;
 
 // Object ids the kinds share.
 constexpr int16_t kAgencyLabel = 29686;

@@ -13,6 +13,7 @@
 #include "payroll/tax/TaxTable.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "records/ListTextLimits.h"
 
 #include <initializer_list>
 
@@ -24,7 +25,7 @@ constexpr int16_t kListWarnings = 2000;
 constexpr int16_t kLabels = 10100;
 constexpr int16_t kFUTA = 6;
 constexpr int kRefusedSave = 52;
-constexpr int16_t kNameChars = 31;
+constexpr int16_t kNameChars = listlimits::kPayItemName;
 
 PayFutaCreditAsker& futaAsker() {
     static PayFutaCreditAsker asker;

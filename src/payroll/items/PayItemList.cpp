@@ -23,6 +23,7 @@
 #include "payroll/tax/TaxTable.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "records/ListTextLimits.h"
 #include "records/RecordIO.h"
 #include "transactions/txlist/TCrit.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 constexpr int16_t kPayItemQuickReport = 110;
 constexpr int16_t kViewCount = 17;
-constexpr int16_t kNameChars = 31;
+constexpr int16_t kNameChars = listlimits::kPayItemName;
 constexpr int16_t kKindNames = 10050;
 constexpr int16_t kListNamesPlural = 10080;
 constexpr int16_t kListNames = 10090;
