@@ -24,6 +24,10 @@ bool isPlacedKind(const QWidget* w) {
 }
 
 QWidget* frontWindow(const QWidget* dialog) {
+    // While a modal window is up, a window shown comes from it, whether or not the window system has
+    // reported it active yet.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != dialog && modal->isVisible())
+        return modal->window();
     QWidget* active = QApplication::activeWindow();
     if (active && active != dialog && !isPlacedKind(active))
         return active;

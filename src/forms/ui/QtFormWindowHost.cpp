@@ -251,10 +251,13 @@ void QtFormWindowHost::runModal(TFWindowRef window, TFWindowRef sheetParent) {
     // The window that opened the dialog: the dialog stands over it and gives the keyboard back to it.
     // While a modal window is up the dialog comes from it; the window system may not yet have reported
     // it active, and the active window then is still the one under it.
+    // A window shown before it runs is the top modal one itself: it came from the window it was shown
+    // over.
     QWidget* topModal = QApplication::activeModalWidget();
-    QPointer<QWidget> opener = topModal && topModal != w && topModal->isVisible()
-                                   ? topModal->window()
-                                   : QApplication::activeWindow();
+    QWidget* shownOver = topModal == w ? DialogOpener(w) : nullptr;
+    QPointer<QWidget> opener = topModal && topModal != w && topModal->isVisible() ? topModal->window()
+                               : shownOver && shownOver->isVisible()              ? shownOver
+                                                                     : QApplication::activeWindow();
     if (opener == w)
         opener = nullptr;
     // The window system takes a modality only as a window shows: one shown already (its own window,
