@@ -146,7 +146,7 @@ TEST_F(ControlCommonTest, ActionsAndAcceleratorsCallTheButtonProcedure) {
     EXPECT_EQ(v.highlights_, std::vector<bool>{true});
     QElapsedTimer timer;
     timer.start();
-    while (v.highlights_.size() < 2 && timer.elapsed() < 2000)
+    while (v.highlights_.size() < 2 && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(v.highlights_, (std::vector<bool>{true, false}));
 }

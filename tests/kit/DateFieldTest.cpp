@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -151,8 +152,10 @@ TEST_F(DateFieldTest, TheButtonAppearsAfterHalfASecondBesideTheField) {
     other->setFocus();
     field->setFocus();
     EXPECT_EQ(field->dateButton(), nullptr);
-    QTest::qWait(TFDateField::kButtonDelayMs + 100);
-    ASSERT_NE(field->dateButton(), nullptr);
+    QElapsedTimer focused;
+    focused.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->dateButton() != nullptr; }, 60000));
+    EXPECT_GE(focused.elapsed(), TFDateField::kButtonDelayMs) << "not before the delay";
     EXPECT_EQ(field->dateButton()->geometry(), QRect(20 + 100 + 4, 20 + (22 - 19) / 2, 19, 19));
     other->setFocus();
     QApplication::processEvents();

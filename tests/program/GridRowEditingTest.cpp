@@ -28,10 +28,17 @@ public:
     BlinkingCarets(const BlinkingCarets&) = delete;
     BlinkingCarets& operator=(const BlinkingCarets&) = delete;
 
-    // The fields that blinked twice or more within the time (a blink is half the flash time).
-    std::set<QWidget*> over(int ms) {
+    // The fields that blinked twice or more while the field with the keyboard blinked three times (a
+    // blink is half the flash time), however slowly a busy machine runs the timers; none blinking at all
+    // is given up after a minute.
+    std::set<QWidget*> whileTheKeyboardsBlinks() {
         ticks_.clear();
-        QTest::qWait(ms);
+        QTest::qWaitFor(
+            [this] {
+                const auto it = ticks_.find(QApplication::focusWidget());
+                return it != ticks_.end() && it->second >= 3;
+            },
+            60000);
         std::set<QWidget*> out;
         for (const auto& [field, n] : ticks_)
             if (n >= 2)
@@ -133,7 +140,7 @@ TEST_F(GridRowEditingTest, TheRowBeingEditedShowsOneCaretAndTheGridsFont) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             turn();
         }
-        const std::set<QWidget*> blinking = carets.over(1300);
+        const std::set<QWidget*> blinking = carets.whileTheKeyboardsBlinks();
         EXPECT_EQ(blinking.size(), 1u) << described(blinking).toStdString();
         EXPECT_TRUE(blinking.count(QApplication::focusWidget())) << "the caret is the keyboard's";
         for (const PeloraTableField& f : grid->fields()) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,9 @@ public:
 
 private:
     void inspect(QMessageBox& box, const QString& answer, const std::function<void()>& then) {
+        // A modal box is the modal widget before it has shown and taken its size: it is measured as the
+        // user sees it, once its window is up.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box, 60000)) << box.text().toStdString();
         QStringList texts;
         for (QAbstractButton* b : box.buttons())
             texts << b->text();

@@ -150,6 +150,17 @@ protected:
         EXPECT_TRUE(testsupport::SaveScreenshot(window ? window : &main(), {},
                                                 folder + u'/' + QLatin1String(name), true));
     }
+    // The note on renaming rules comes from a timer after the save that made them: it is waited for,
+    // however long the machine takes, rather than its delay.
+    bool waitForRulesNote() {
+        return QTest::qWaitFor(
+            [this] {
+                return std::any_of(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
+                    return a.message == QStringLiteral("Renaming rules were created");
+                });
+            },
+            60000);
+    }
     QStringList shownMessages() {
         QStringList out;
         for (const AlertRequest& a : alerts.shown)

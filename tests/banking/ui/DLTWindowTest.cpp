@@ -253,7 +253,6 @@ TEST_F(DLTWindowTest, ARowWithoutARuleIsFinishedInTheRegister) {
     ASSERT_NE(recordButton, nullptr);
     QTest::mouseClick(recordButton, Qt::LeftButton);
     settle();
-    failShown();
     EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateNormal);
     const DLTTransaction* b1 = rowOf(w->model(), "B1");
     ASSERT_NE(b1, nullptr);
@@ -264,8 +263,8 @@ TEST_F(DLTWindowTest, ARowWithoutARuleIsFinishedInTheRegister) {
                   "SELECT r.ZMATCHPATTERN, r.ZNEVERRENAME, n.ZNAME FROM ZPAYEEALIAS r JOIN ZNAMES n ON "
                   "n.Z_PK = r.ZRESULT WHERE r.ZINPUTNAME = 'BEAN CO 123'")),
               QStringLiteral("2|0|Bean Co"));
-    // The note on the rules comes from a timer: wait for it rather than for its delay.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown.isEmpty(); }, 10000));
+    // The note on the rules comes from a timer: wait for it rather than for its delay; nothing else shows.
+    EXPECT_TRUE(waitForRulesNote());
     EXPECT_EQ(shownMessages(), QStringList({"Renaming rules were created"}));
 
     // A second row entered and restored returns to the list; a deposit recorded elsewhere meanwhile is
@@ -335,9 +334,12 @@ TEST_F(DLTWindowTest, APayeeNotInTheNamesIsOfferedForAddingWhenTheRegisterRecord
                               }));
     settle();
     EXPECT_TRUE(kindAsked);
-    ASSERT_EQ(alerts.shown.size(), 1) << "the name asked about once";
+    // The downloaded payee now names the new name: the note on the rules comes from a timer, at a moment
+    // that depends on the machine, so it is waited for here.
+    EXPECT_TRUE(waitForRulesNote());
+    EXPECT_EQ(shownMessages(), QStringList({"Name Not Found", "Renaming rules were created"}))
+        << "the name asked about once";
     alerts.shown.clear();
-    failShown();
     EXPECT_EQ(sql(QStringLiteral("SELECT ZTYPE FROM ZNAMES WHERE ZNAME = 'CORNER CAFE'")),
               QStringLiteral("1"));
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'N1'"), QStringLiteral("1"));
@@ -347,9 +349,7 @@ TEST_F(DLTWindowTest, APayeeNotInTheNamesIsOfferedForAddingWhenTheRegisterRecord
     EXPECT_NE(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
     ASSERT_NE(rowOf(w->model(), "N1"), nullptr);
     EXPECT_EQ(rowOf(w->model(), "N1")->matchStatus, kDLTMatched);
-    // The downloaded payee now names the new name: the note on the rules comes from a timer.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown.isEmpty(); }, 10000));
-    EXPECT_EQ(shownMessages(), QStringList({"Renaming rules were created"}));
+    failShown();
 }
 
 // A new name on a downloaded withdrawal is offered as a vendor (a deposit's as a customer): OK on the

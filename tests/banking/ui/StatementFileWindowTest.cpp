@@ -418,7 +418,10 @@ TEST_F(StatementFileWindowTest, AQuickAddedPayeeWaitsForItsAccountAndANewOneIsAn
                               }));
     settle();
     EXPECT_TRUE(vendorOffered);
-    EXPECT_EQ(shownMessages(), QStringList({"Name Not Found"})) << "and no refusal for the account";
+    // The quick-added payee gets its renaming rule: the note on it comes from a timer, waited for here.
+    EXPECT_TRUE(waitForRulesNote());
+    EXPECT_EQ(shownMessages(), QStringList({"Name Not Found", "Renaming rules were created"}))
+        << "and no refusal for the account";
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'W1'"), QStringLiteral("0"));
     EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
     QLineEdit* account = registerField(harbor, kRegFieldAccount);

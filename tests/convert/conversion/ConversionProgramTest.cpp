@@ -41,6 +41,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -233,10 +234,13 @@ protected:
         });
         open->trigger();
     }
-    // Opens the file from the menu and lets the queued answers come, for at most `rounds` turns.
-    void openAndAnswer(const QString& path, int rounds) {
+    // Opens the file from the menu and lets the queued answers come: a conversion takes as long as the
+    // machine makes it, so it is given a minute.
+    void openAndAnswer(const QString& path) {
         openFromMenu(path);
-        for (int i = 0; i < rounds && !answers.done(); ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!answers.done() && waited.elapsed() < 60000) {
             turn();
             QTest::qWait(20);
         }
@@ -288,7 +292,7 @@ TEST_F(ConversionProgram, AnOlderFileOpensConvertedAfterTheQuestion) {
         shoot(box, "conversion-notice.png");
         QTest::keyClick(box, Qt::Key_Return);
     });
-    openAndAnswer(acme, 100);
+    openAndAnswer(acme);
     EXPECT_TRUE(answers.done());
     EXPECT_TRUE(question.contains(QStringLiteral("Acme.tf2009"))) << question.toStdString();
     EXPECT_TRUE(noticeText.contains(QStringLiteral("Acme.tf2012"))) << noticeText.toStdString();
@@ -344,7 +348,7 @@ TEST_F(ConversionProgram, TheOldFilesJournalMovesAsideWithItWhenTheNewFileTakesI
             said << box->text() + QLatin1Char(' ') + box->informativeText();
             QTest::keyClick(box, Qt::Key_Return);
         });
-    openAndAnswer(acme, 100);
+    openAndAnswer(acme);
     ASSERT_TRUE(answers.done()) << said.join(" / ").toStdString();
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     EXPECT_EQ(CurDataURL(), acme);
@@ -439,7 +443,7 @@ TEST_F(ConversionProgram, ASchema84FileBecomesACompanyWithItsChartOfAccounts) {
     });
     answerDesignerWarnings();
     answers.thenBox(QStringLiteral("was updated"), [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
-    openAndAnswer(acme, 200);
+    openAndAnswer(acme);
     ASSERT_TRUE(answers.done());
     // The templates the upgrade marked for re-saving waited for the designer, which is not beside the tests.
     EXPECT_GT(answers.standingAnswered(), 0);
@@ -493,7 +497,7 @@ TEST_F(ConversionProgram, AFileFromBeforeTemplatesGetsThemWhenItFirstOpens) {
             boxes << box->text() + QLatin1Char(' ') + box->informativeText();
             QTest::keyClick(w, Qt::Key_Return);
         });
-    openAndAnswer(acme, 200);
+    openAndAnswer(acme);
     ASSERT_TRUE(boxes.join(QString()).contains(QStringLiteral("Acme.tf2012")))
         << boxes.join(" | ").toStdString();
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
@@ -522,12 +526,10 @@ TEST_F(ConversionProgram, AnUnrecognisedFileIsRefusedAndTheStartWindowReturns) {
         shown = box->text() + QLatin1Char('\n') + box->informativeText();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    openFromMenu(notes);
-    for (int i = 0; i < 50 && !answers.done(); ++i) {
-        turn();
-        QTest::qWait(20);
-    }
-    for (int i = 0; i < 20 && !TheStartWindow().isVisible(); ++i) {
+    openAndAnswer(notes);
+    QElapsedTimer waited;
+    waited.start();
+    while (!TheStartWindow().isVisible() && waited.elapsed() < 60000) {
         turn();
         QTest::qWait(20);
     }
@@ -574,7 +576,7 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
                        shoot(w, "legacy-conversion-progress.png");
                    });
     answers.thenBox(QStringLiteral("was updated"), [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
-    openAndAnswer(acme, 200);
+    openAndAnswer(acme);
     ASSERT_TRUE(answers.done());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot),
               QStringList({"Acme (TF2005).tfmd", "Acme.tf2012"}));
@@ -750,7 +752,7 @@ TEST_F(ConversionProgram, TheAdminPasswordSheetGuardsAnOtherPlatformFile) {
                             [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
         }
         answerDesignerWarnings();
-        openAndAnswer(acme, 300);
+        openAndAnswer(acme);
         ASSERT_TRUE(answers.done()) << cancel;
         if (cancel) {
             EXPECT_TRUE(failure.contains(QStringLiteral("Win Password Failed"))) << failure.toStdString();
@@ -815,7 +817,7 @@ TEST_F(ConversionProgram, AFailedWriteOfTheNewFileIsReportedWithItsReason) {
             shown = box->text() + QLatin1Char('\n') + box->informativeText();
             QTest::keyClick(box, Qt::Key_Return);
         });
-        openAndAnswer(acme, 100);
+        openAndAnswer(acme);
         ASSERT_TRUE(answers.done());
         EXPECT_TRUE(shown.contains(QStringLiteral("Error converting the file."))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QString::fromLatin1(c.reason))) << shown.toStdString();

@@ -47,12 +47,12 @@ protected:
         GuideMeMgr::setContentLookup({});
         ProgramCompany::TearDown();
     }
-    // Waits, the event loop running, until done answers true or five seconds have gone.
+    // Waits, the event loop running, until done answers true or a minute has gone.
     template <typename Done>
     static bool waitUntil(Done done) {
         QElapsedTimer waited;
         waited.start();
-        while (!done() && waited.elapsed() < 5000) {
+        while (!done() && waited.elapsed() < 60000) {
             QTest::qWait(10);
             programtest::turn();
         }

@@ -87,7 +87,7 @@ protected:
     static bool waitUntil(Done done) {
         QElapsedTimer waited;
         waited.start();
-        while (!done() && waited.elapsed() < 5000) {
+        while (!done() && waited.elapsed() < 60000) {
             QTest::qWait(10);
             programtest::turn();
         }

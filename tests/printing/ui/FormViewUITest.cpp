@@ -58,12 +58,12 @@ public:
     FormView* view = new FormView(this);
 };
 
-// Runs the event loop until the condition holds or a second has gone by.
+// Runs the event loop until the condition holds or a minute has gone by.
 template <class F>
 bool waitFor(F&& condition) {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < 1000)
+    while (!condition() && timer.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }

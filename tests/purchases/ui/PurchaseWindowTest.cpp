@@ -256,9 +256,13 @@ protected:
     static void toggleOrder(FormWinType* dialog, int32_t row) {
         auto* list = dynamic_cast<FOList*>(FormWinGetObj(dialog, kPoSelListObj));
         ASSERT_TRUE(list && list->listObj());
+        // Keys go to the active window: the dialog may not be it yet on a busy machine.
+        auto* window = qobject_cast<QWidget*>(FormWinGetWindow(dialog));
+        ASSERT_TRUE(window && QTest::qWaitForWindowActive(window->window(), 60000));
         FormWinSelectObj(dialog, kPoSelListObj, kFocusTypeMove);
         ListSelectItem(*list->listObj(), row);
         QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && focused->window() == window->window()) << "the list has the keyboard";
         QTest::keyClick(focused ? focused : qobject_cast<QWidget*>(list->viewer()), Qt::Key_Return);
         turn();
     }

@@ -120,7 +120,7 @@ TEST_F(DesignerLinkWindowTest, NewTemplateAsksTheDesigner) {
     chooseNewTemplate(combo);
     QElapsedTimer t;
     t.start();
-    while (!designerLog().contains(QLatin1String("editTemplateWithRecNum")) && t.elapsed() < 8000)
+    while (!designerLog().contains(QLatin1String("editTemplateWithRecNum")) && t.elapsed() < 60000)
         turn();
     EXPECT_TRUE(designerLog().contains(
         QStringLiteral("editTemplateWithRecNum:name:type:preserveName: %1").arg(before)))
@@ -130,7 +130,7 @@ TEST_F(DesignerLinkWindowTest, NewTemplateAsksTheDesigner) {
     // The company closes with the designer running: it is asked and quits.
     EXPECT_TRUE(QueryCloseSystem(false, false, false));
     t.restart();
-    while (!designerLog().contains(QLatin1String("doQuit")) && t.elapsed() < 5000)
+    while (!designerLog().contains(QLatin1String("doQuit")) && t.elapsed() < 60000)
         turn();
     EXPECT_TRUE(designerLog().contains(QLatin1String("templatesOpenForEditing\ndoSave\ndoQuit")))
         << designerLog().toStdString();
@@ -157,7 +157,7 @@ TEST_F(DesignerLinkWindowTest, NewTemplateInCreateStatementsAsksForAStatementTem
     chooseNewTemplate(d->templatePopUp());
     QElapsedTimer t;
     t.start();
-    while (!designerLog().contains(QLatin1String("newDocumentWithFormType")) && t.elapsed() < 8000)
+    while (!designerLog().contains(QLatin1String("newDocumentWithFormType")) && t.elapsed() < 60000)
         turn();
     EXPECT_TRUE(designerLog().contains(QStringLiteral("newDocumentWithFormType: 6")))
         << designerLog().toStdString();

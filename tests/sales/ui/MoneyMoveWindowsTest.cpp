@@ -404,7 +404,7 @@ TEST_F(MoneyMoveWindowsTest, ATransferFromCheckingToSavings) {
     QPointer<QWidget> window = w->widget();
     QTest::mouseClick(w->okButton(), Qt::LeftButton);
     turn();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 60000));
     EXPECT_EQ(balance(checking), money(-50000));
     EXPECT_EQ(balance(savings), money(50000));
     EXPECT_EQ(
@@ -450,7 +450,7 @@ TEST_F(MoneyMoveWindowsTest, ASubAccountTypedByItsOwnNameTakesTheTransfer) {
     QPointer<QWidget> window = w->widget();
     QTest::mouseClick(w->okButton(), Qt::LeftButton);
     turn();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 60000));
     EXPECT_EQ(balance(reserve), money(4000));
     EXPECT_EQ(balance(checking), money(-4000));
     expectBooksBalance();

@@ -298,7 +298,7 @@ TEST_F(CompanyDocTest, BackgroundLineCacheLoadsInSegments) {
     EXPECT_FALSE(doc->isTargetCacheLoaded());
     QElapsedTimer waited;
     waited.start();
-    while (!doc->isTargetCacheLoaded() && waited.elapsed() < 5000) {
+    while (!doc->isTargetCacheLoaded() && waited.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     EXPECT_TRUE(doc->isTargetCacheLoaded());
