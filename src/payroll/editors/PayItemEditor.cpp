@@ -1440,11 +1440,9 @@ bool PayItemAfterSave(PayItemsEdList* list, int16_t view, PayItemEdit& e, const 
         }
     }
     std::map<int16_t, int> restored;
-    for (const int16_t part : {e.recNum_Co, e.recNum_Ee}) {
-        const bool again = part == e.recNum_Ee && part == e.recNum_Co;
-        if (part != 0 && !again && !restoreLinesWithoutAccount(c, part, restored)) {
-            return false;
-        }
+    if (!restoreLinesWithoutAccount(c, e.recNum_Co, restored) ||
+        (e.recNum_Ee != e.recNum_Co && !restoreLinesWithoutAccount(c, e.recNum_Ee, restored))) {
+        return false;
     }
     sayRestored(e, restored);
     return true;
