@@ -1290,9 +1290,9 @@ std::pair<bool, bool> partPosts(const PayItemType& r) {
     }
 }
 
-// The part's account of the line's role: the expense or the liability side of a paycheck's pair of
-// lines, else the one account the part posts to; 0 when the role cannot be told.
-int16_t accountOfRole(const PayItemType& r, const Target& line) {
+} // namespace
+
+int16_t PayItemAccountOfRole(const PayItemType& r, const Target& line) {
     const auto [expense, liability] = partPosts(r);
     if (line.majorPayItem || line.minorPayItem) {
         return line.majorPayItem ? r.expenseAccount : r.liabilityAccount;
@@ -1302,6 +1302,8 @@ int16_t accountOfRole(const PayItemType& r, const Target& line) {
     }
     return expense ? r.expenseAccount : r.liabilityAccount;
 }
+
+namespace {
 
 // The part's paycheck lines left with no account (by a build that moved them to none) get the
 // account of their role again; the lines given back, by account.
@@ -1323,7 +1325,7 @@ bool restoreLinesWithoutAccount(EdListConnection* c, int16_t item, std::map<int1
     const PayItemType part = *r;
     return ForEachLoadedLine(*access, numbers, false, [&](const LoadedLines& loaded, uint32_t recNum) {
         TargChange change(*access, recNum);
-        const int16_t to = accountOfRole(part, change.before);
+        const int16_t to = PayItemAccountOfRole(part, change.before);
         if (change.before.accnt != 0 || change.before.payItem != item || to == 0) {
             return true;
         }

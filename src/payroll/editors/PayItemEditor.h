@@ -20,6 +20,7 @@ class FormWinType;
 class FormMgr;
 class FormObj;
 class SubForm;
+class Target;
 
 // The form objects of the payroll item window.
 namespace payobj {
@@ -156,6 +157,10 @@ int64_t CountOfAccounts(EdListConnection* connection, int16_t account);
 // nothing moves); false when a line could not be written.
 bool ChangeAccountForPayItem(EdListConnection* connection, int16_t oldAccount, int16_t newAccount,
                              int16_t item);
+// The account of the part a paycheck line of it belongs on: the expense or the liability side of a
+// paycheck's pair of lines, else the one account the part's paychecks post to; 0 when the line's role
+// cannot be told.
+int16_t PayItemAccountOfRole(const PayItemType& part, const Target& line);
 // An account of the item that changed: its posted lines move from `from` to `to`.
 struct PayAccountMove {
     int16_t from = 0;
