@@ -14,6 +14,7 @@
 #include "app/ui/StartWindow.h"
 #include "centers/listwindows/ui/ListWindowOpeners.h"
 #include "centers/listwindows/ui/NameListWindows.h"
+#include "centers/listwindows/ui/PayItemListWindow.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/base/UserDefaults.h"
@@ -21,8 +22,10 @@
 #include "forms/FormWin.h"
 #include "lists/kinds/EdListName.h"
 #include "payroll/editors/PayEmployeesForm.h"
+#include "payroll/editors/PayItemEditor.h"
 #include "payroll/editors/PayTaxSetupForm.h"
 #include "payroll/items/PayItemGrids.h"
+#include "payroll/items/PayItemList.h"
 #include "payroll/paychecks/PayLiabilities.h"
 #include "payroll/paychecks/ReviewPaycheck.h"
 #include "payroll/tax/PayMath.h"
@@ -33,6 +36,7 @@
 #include "transactions/engine/TransType.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -46,6 +50,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +272,67 @@ protected:
         poll.stop();
         turn();
         return answered;
+    }
+    // Lists > Payroll Item List, the item's row double-clicked: its editor; none when it did not open.
+    FormWinType* openPayItem(int16_t item) {
+        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payrollItemList:"));
+        EXPECT_TRUE(command && command->isEnabled()) << "Lists > Payroll Item List";
+        if (!command || !command->isEnabled())
+            return nullptr;
+        command->trigger();
+        turn();
+        auto* w = centers::FindListWindow<centers::PayItemListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+        EXPECT_TRUE(w);
+        if (!w)
+            return nullptr;
+        const QString name = gpPayItemList()->Entry(item)->name;
+        QAbstractItemModel* model = w->outline()->model();
+        QModelIndex row;
+        for (int r = 0; r < model->rowCount() && !row.isValid(); ++r)
+            if (model->index(r, 0).data().toString() == name)
+                row = model->index(r, 0);
+        EXPECT_TRUE(row.isValid()) << name.toStdString();
+        w->widget()->activateWindow();
+        if (!row.isValid() || !QTest::qWaitForWindowActive(w->widget()))
+            return nullptr;
+        w->outline()->scrollTo(row);
+        const QPoint at = w->outline()->visualRect(row).center();
+        QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->outline()->viewport(), Qt::LeftButton, {}, at);
+        turn();
+        FormWinType* form = payItemEditor();
+        EXPECT_TRUE(form) << name.toStdString() << "'s editor";
+        return form;
+    }
+    // The payroll item editor shown; none when none is.
+    static FormWinType* payItemEditor() {
+        FormWinType* form = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr)
+                if (FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f))
+                    form = f;
+        return form;
+    }
+    // The item's editor opened from the list, `fill` on it, then OK; each message shown fails the test.
+    void editPayItem(int16_t item, const std::function<void(FormWinType*)>& fill) {
+        FormWinType* form = openPayItem(item);
+        ASSERT_TRUE(form);
+        fill(form);
+        click(form, kOKButtonID);
+        failShown();
+    }
+    // A field of the payroll item editor typed, then Tab.
+    static void typeItemField(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* line = testsupport::LineEditOf(PayItemWindowObj(form, id));
+        ASSERT_NE(line, nullptr) << id;
+        PayItemSelectObj(form, id);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        if (text.isEmpty())
+            QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
     }
     // Employees > Pay Payroll Liabilities: its window; none when the command is not there or is off.
     FormWinType* openPayLiabilities() {

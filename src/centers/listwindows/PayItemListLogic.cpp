@@ -86,7 +86,8 @@ QString PayItemListLogic::cellText(const EdListItem& entry, const QString& colum
     const BalType& value = column == u"Amount" ? p->defaultAmount : p->payLimit;
     if (!amounts || (column != u"Amount" && column != u"Limit") || value.IsEmpty())
         return QString();
-    return Money2NSString(value, 0);
+    // Deductions and an employee's part of a state tax are kept negative; the list shows them as typed.
+    return Money2NSString(value.Abs(), 0);
 }
 
 } // namespace centers

@@ -117,12 +117,14 @@ bool needsExpense(const PayItemType& e) {
     return !e.isEmployeeRec && e.payItemType != kPayKindStateTax && e.paidByCompany;
 }
 
+// A part missing an account it needs, or holding an expense the employee's withholding would be
+// charged to the company on.
 bool lacksAccount(const PayItemType& e) {
-    return e.liabilityAccount == 0 || (needsExpense(e) && e.expenseAccount == 0);
+    return e.liabilityAccount == 0 || (needsExpense(e) ? e.expenseAccount == 0 : e.expenseAccount != 0);
 }
 
-// The items of the kind and state that miss an account their part needs (made without one before the
-// accounts were looked up in the chart).
+// The items of the kind and state whose accounts are not those their part needs (made without one
+// before the accounts were looked up in the chart, or written so by an older build).
 
 std::vector<int16_t> itemsLackingAccounts(int16_t kind, int16_t state) {
     std::vector<int16_t> out;
@@ -148,7 +150,9 @@ bool mendAccounts(EdListConnection* c, const std::vector<int16_t>& items) {
         PayItemType r = *e;
         if (r.liabilityAccount == 0)
             r.liabilityAccount = liability;
-        if (needsExpense(r) && r.expenseAccount == 0)
+        if (!needsExpense(r))
+            r.expenseAccount = 0;
+        else if (r.expenseAccount == 0)
             r.expenseAccount = expense;
         if (EdListWriteElement(c, gpPayItemList(), 0, rec, r) <= 0)
             return false;

@@ -29,8 +29,11 @@
 #include "transactions/engine/TransRipple.h"
 #include "users/UsersMgr.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 
 namespace {
 
@@ -41,6 +44,8 @@ constexpr int16_t kListNames = 10090;
 constexpr int16_t kLabels = 10100;
 constexpr int16_t kMergeQuestion = 21;
 constexpr int16_t kLastRecNum = 9999;
+constexpr int16_t kLinesRestored = 226;
+constexpr int16_t kPaycheckView = 20;
 
 // Special codes.
 constexpr int16_t kMedicareCo = 1;
@@ -884,6 +889,8 @@ void PayItemKindChanged(FormWinType* form, PayItemEdit& e, PayItemEdit* asRead, 
     e.typeStrId = int16_t(kind + 1);
     e.name.clear();
     e.name_Ee.clear();
+    // The agency was given for the kind chosen before: another kind's tax is paid elsewhere.
+    e.taxAuthority = 0;
     e.w2Tracking = PayItemDefaultW2Tracking(kind, e.special);
     e.noCompanyTax = false;
     e.noEmployeeTax = false;
@@ -937,17 +944,20 @@ bool validateAccounts(QObject* window, PayItemEdit& e, const PayItemEdit* asRead
         }
         return e.liabilityAccount != 0 || missing(paywarn::kNoAccounts, payobj::kLiability);
     case kPayKindFederal:
-        if (code == kFedWithholding || code == kFUTA) {
+        if (code == kFedWithholding) {
             return e.liabilityAccount != 0 || missing(paywarn::kNoLiability, payobj::kLiability);
         }
-        if (code == kMedicareCo || code == kSocSecCo || code == kMedicareEe || code == kSocSecEe) {
+        // FUTA's paychecks post to both of its accounts, as a company contribution's do.
+        if (code == kFUTA || code == kMedicareCo || code == kSocSecCo || code == kMedicareEe ||
+            code == kSocSecEe) {
             if (e.expenseAccount == 0) {
                 return missing(paywarn::kNoAccounts, payobj::kExpense);
             }
             if (e.liabilityAccount == 0) {
                 return missing(paywarn::kNoAccounts, payobj::kLiability);
             }
-            return e.liabilityAccount_Ee != 0 || missing(paywarn::kNoAccounts, payobj::kLiabilityEe);
+            return code == kFUTA || e.liabilityAccount_Ee != 0 ||
+                   missing(paywarn::kNoAccounts, payobj::kLiabilityEe);
         }
         return true;
     case kPayKindStateTax:
@@ -1167,8 +1177,9 @@ bool PayItemIsDirty(const PayItemEdit& current, const PayItemEdit& asRead) {
 std::vector<PayAccountMove> PayItemChangedAccounts(const PayItemEdit& cur, const PayItemEdit& old) {
     std::vector<PayAccountMove> moves;
     const int16_t item = cur.recNum_Co;
+    // Posted lines never move to no account: an item's paychecks keep the account they post to.
     auto add = [&](int16_t from, int16_t to, int16_t of) {
-        if (from != to) {
+        if (from != to && to != 0) {
             moves.push_back({from, to, of});
         }
     };
@@ -1259,6 +1270,87 @@ bool moveAccounts(EdListConnection* c, const std::vector<PayAccountMove>& moves)
     return ok;
 }
 
+// Whether the part's paychecks post to its expense account, to its liability account.
+std::pair<bool, bool> partPosts(const PayItemType& r) {
+    switch (r.payItemType) {
+    case kPayKindSalary:
+    case kPayKindHourly:
+    case kPayKindCommission:
+    case kPayKindAddition:
+        return {true, false};
+    case kPayKindCoContrib:
+        return {true, true};
+    case kPayKindFederal:
+        return {r.special == kMedicareCo || r.special == kSocSecCo || r.special == kFUTA, true};
+    case kPayKindSDI:
+    case kPayKindSUI:
+        return {!r.isEmployeeRec, true};
+    default:
+        return {false, true};
+    }
+}
+
+} // namespace
+
+int16_t PayItemAccountOfRole(const PayItemType& r, const Target& line) {
+    const auto [expense, liability] = partPosts(r);
+    if (line.majorPayItem || line.minorPayItem) {
+        return line.majorPayItem ? r.expenseAccount : r.liabilityAccount;
+    }
+    if (expense == liability) {
+        return 0;
+    }
+    return expense ? r.expenseAccount : r.liabilityAccount;
+}
+
+namespace {
+
+// The part's paycheck lines left with no account (by a build that moved them to none) get the
+// account of their role again; the lines given back, by account.
+bool restoreLinesWithoutAccount(EdListConnection* c, int16_t item, std::map<int16_t, int>& restored) {
+    store::TFCoreDataAccess* access = EdListStoreAccess(c);
+    const PayItemType* r = item > 0 && gpPayItemList() ? gpPayItemList()->Entry(item, c) : nullptr;
+    if (!access || !r) {
+        return true;
+    }
+    DatabaseDBKeyWithRecNum cursor(*access, QStringLiteral("targs"));
+    cursor.predicates << store::Predicate::format(QStringLiteral("accntMO == nil"))
+                      << store::Predicate::format(QStringLiteral("payItem == %d"), {int(item)})
+                      << store::Predicate::format(QStringLiteral("hasPayItem != NO"))
+                      << store::Predicate::format(QStringLiteral("view == %d"), {int(kPaycheckView)});
+    std::vector<uint32_t> numbers;
+    while (cursor.Step() == 0) {
+        numbers.push_back(cursor.GetRecNum());
+    }
+    const PayItemType part = *r;
+    return ForEachLoadedLine(*access, numbers, false, [&](const LoadedLines& loaded, uint32_t recNum) {
+        TargChange change(*access, recNum);
+        const int16_t to = PayItemAccountOfRole(part, change.before);
+        if (change.before.accnt != 0 || change.before.payItem != item || to == 0) {
+            return true;
+        }
+        change.after.accnt = to;
+        RippleTarg(*access, change.after, true);
+        ++restored[to];
+        return loaded.save(*access, change);
+    });
+}
+
+// Says which lines were given their account back.
+void sayRestored(const PayItemEdit& e, const std::map<int16_t, int>& restored) {
+    QStringList said;
+    EdListType* accounts = gpAccntList();
+    for (const auto& [account, count] : restored) {
+        said << GetIndNSString(kWarnings, kLinesRestored)
+                    .arg(count)
+                    .arg(e.name.isEmpty() ? e.name_Ee : e.name,
+                         accounts ? EdListItemToNSString(accounts, account) : QString::number(account));
+    }
+    if (!said.isEmpty()) {
+        WarnMsg(said.join(QLatin1Char('\n')));
+    }
+}
+
 } // namespace
 
 bool PayItemAccountMovesAllowed(EdListConnection* c, const std::vector<PayAccountMove>& moves) {
@@ -1291,6 +1383,9 @@ bool ChangeAccountForPayItem(EdListConnection* c, int16_t from, int16_t to, int1
     store::TFCoreDataAccess* access = EdListStoreAccess(c);
     if (!access) {
         return false;
+    }
+    if (to == 0) {
+        return true;
     }
     // The lines are loaded ahead a few hundred at a time: no store round trip per line.
     return ForEachLoadedLine(*access, linesOf(*access, from, item), false,
@@ -1340,9 +1435,17 @@ bool PayItemAfterSave(PayItemsEdList* list, int16_t view, PayItemEdit& e, const 
         return true;
     }
     const std::vector<PayAccountMove> moves = PayItemChangedAccounts(e, *asRead);
-    if (moves.empty()) {
-        return true;
+    if (!moves.empty()) {
+        e.accountsReplaced = true;
+        if (!moveAccounts(c, moves)) {
+            return false;
+        }
     }
-    e.accountsReplaced = true;
-    return moveAccounts(c, moves);
+    std::map<int16_t, int> restored;
+    if (!restoreLinesWithoutAccount(c, e.recNum_Co, restored) ||
+        (e.recNum_Ee != e.recNum_Co && !restoreLinesWithoutAccount(c, e.recNum_Ee, restored))) {
+        return false;
+    }
+    sayRestored(e, restored);
+    return true;
 }

@@ -20,6 +20,7 @@ class FormWinType;
 class FormMgr;
 class FormObj;
 class SubForm;
+class Target;
 
 // The form objects of the payroll item window.
 namespace payobj {
@@ -32,6 +33,7 @@ inline constexpr int16_t kLiabilityEe = 29641;
 inline constexpr int16_t kAmount = 29644;
 inline constexpr int16_t kLimit = 29647;
 inline constexpr int16_t kAmountEe = 29650;
+inline constexpr int16_t kLimitEe = 29652;
 inline constexpr int16_t kAdjustGross = 29654;
 inline constexpr int16_t kAdjustGross2 = 29655;
 inline constexpr int16_t kFirstTaxBox = 29656;
@@ -142,7 +144,8 @@ bool ValidatePayItem(PayItemsEdList* list, PayItemEdit& edit, const PayItemEdit*
 // The record of the part the buffer writes next; `recNum` takes that part's record number.
 void EditToDiskPayItem(PayItemEdit& edit, PayItemType& record, bool compareOnly, int16_t* recNum = nullptr);
 // After a part was written (`saved` its record number): the other part of a pair, then posted lines
-// follow changed accounts; false when a write failed (the save is then undone).
+// follow changed accounts, and paycheck lines an older build left with no account get the account of
+// their role again (said); false when a write failed (the save is then undone).
 bool PayItemAfterSave(PayItemsEdList* list, int16_t view, PayItemEdit& edit, const PayItemEdit* asRead,
                       int16_t saved, bool isNew, EdListConnection* connection);
 // Whether the current buffer differs from the loaded copy.
@@ -150,10 +153,14 @@ bool PayItemIsDirty(const PayItemEdit& current, const PayItemEdit& asRead);
 
 // The number of lines posted to the account.
 int64_t CountOfAccounts(EdListConnection* connection, int16_t account);
-// Moves the item's posted lines from the old to the new account with their balances; false when a line
-// could not be written.
+// Moves the item's posted lines from the old to the new account with their balances (to no account
+// nothing moves); false when a line could not be written.
 bool ChangeAccountForPayItem(EdListConnection* connection, int16_t oldAccount, int16_t newAccount,
                              int16_t item);
+// The account of the part a paycheck line of it belongs on: the expense or the liability side of a
+// paycheck's pair of lines, else the one account the part's paychecks post to; 0 when the line's role
+// cannot be told.
+int16_t PayItemAccountOfRole(const PayItemType& part, const Target& line);
 // An account of the item that changed: its posted lines move from `from` to `to`.
 struct PayAccountMove {
     int16_t from = 0;

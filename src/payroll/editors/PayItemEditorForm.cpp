@@ -44,7 +44,6 @@ constexpr int16_t kTrackingLabel = 29689;
 constexpr int16_t kQuantity = 29669;
 constexpr int16_t kLocalTaxBox = 29670;
 constexpr int16_t kFutaCredit = 29671;
-constexpr int16_t kLimitEe = 29652;
 constexpr int16_t kTwoPartFields = 29629;
 
 template <class T>
@@ -64,7 +63,7 @@ constexpr Objects kLimitObjs = {29648, payobj::kLimit};
 constexpr Objects kExpenseObjs = {29637, payobj::kExpense};
 constexpr Objects kLiabilityObjs = {29634, payobj::kLiability};
 constexpr Objects kEmployeeObjs = {29640, payobj::kNameEe, 29638, payobj::kLiabilityEe};
-constexpr Objects kEmployeeRateObjs = {29649, payobj::kAmountEe, 29653, kLimitEe};
+constexpr Objects kEmployeeRateObjs = {29649, payobj::kAmountEe, 29653, payobj::kLimitEe};
 constexpr Objects kAgencyObjs = {kAgencyLabel, kAgency};
 constexpr Objects kLocalityObjs = {kLocalityLabel, payobj::kLocality};
 constexpr Objects kTrackingObjs = {kTrackingLabel, payobj::kW2Tracking};
@@ -514,7 +513,7 @@ std::vector<int16_t> PayItemVisibleObjects(const PayItemEdit& e) {
         out.push_back(coText ? payobj::kCoRateText : payobj::kAmount);
         out.push_back(29643);
         out.push_back(eeText ? payobj::kEeRateText : payobj::kAmountEe);
-        addAll(out, {{29649, 29653, kLimitEe}});
+        addAll(out, {{29649, 29653, payobj::kLimitEe}});
         break;
     }
     case kPayKindLocal:

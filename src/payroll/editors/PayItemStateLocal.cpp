@@ -388,10 +388,11 @@ void InitializeStateOrLocalSubForm(FormWinType* form, PayItemEdit& e, EdListConn
         e.defaultAmount_Ee = signedOrEmpty(e.defaultAmount_Ee, true, false);
     }
     e.limit_Ee = signedOrEmpty(e.limit_Ee, true, false);
-    // The rates are percentages; the employee's, kept negative, is typed and shown without its sign.
-    for (const auto& [id, format] :
-         {std::pair{payobj::kAmount, uint32_t(kAmtPercent | kAmtNegativeAsZero)},
-          {payobj::kAmountEe, uint32_t(kAmtPercent | kAmtNegate | kAmtAbsolute)}}) {
+    // The rates are percentages; the employee's rate and limit, kept negative, are typed and shown
+    // without their sign.
+    for (const auto& [id, format] : {std::pair{payobj::kAmount, uint32_t(kAmtPercent | kAmtNegativeAsZero)},
+                                     {payobj::kAmountEe, uint32_t(kAmtPercent | kAmtNegate | kAmtAbsolute)},
+                                     {payobj::kLimitEe, uint32_t(kAmtNegate | kAmtAbsolute)}}) {
         if (FormMgr* fm = PayItemObjMgr(form, id)) {
             FormMgrSetObjFormat(fm, id, format);
         }

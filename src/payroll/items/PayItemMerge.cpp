@@ -101,15 +101,18 @@ bool replaceItem(int16_t& field, int16_t from, int16_t into) {
     return true;
 }
 
-// The accounts a line of the kept kind moves between: expense, liability or both.
+// The accounts a line of the kept kind moves between: expense, liability or both. A line never moves to
+// no account: one the kept item lacks leaves it where it is.
 int16_t movedAccount(int16_t account, const PayItemType& merged, const PayItemType& kept) {
     const int16_t kind = kept.payItemType;
     const bool expense = kind == kPayKindCoContrib || (kind >= kPayKindHourly && kind <= kPayKindAddition);
     const bool liability = kind == kPayKindCoContrib || kind == kPayKindDeduction;
-    if (expense && account == merged.expenseAccount && merged.expenseAccount != 0) {
+    if (expense && account == merged.expenseAccount && merged.expenseAccount != 0 &&
+        kept.expenseAccount != 0) {
         return kept.expenseAccount;
     }
-    if (liability && account == merged.liabilityAccount && merged.liabilityAccount != 0) {
+    if (liability && account == merged.liabilityAccount && merged.liabilityAccount != 0 &&
+        kept.liabilityAccount != 0) {
         return kept.liabilityAccount;
     }
     return account;

@@ -351,6 +351,12 @@ TEST_F(FirstPayrollWalkTest, TheCheckDateFollowsThePayPeriodAndTheLastHoursShowA
     typeField(pay, kPayEmpCheckDateObj, typed(DateAdd(today, 15)));
     typeField(pay, kPayEmpPeriodEndObj, typed(nextWeek));
     EXPECT_EQ(run->checkDate, DateAdd(today, 15));
+    // So does one typed before the date last proposed, whichever way the period end moves.
+    typeField(pay, kPayEmpCheckDateObj, typed(DateAdd(today, 10)));
+    for (const int days : {21, 7}) {
+        typeField(pay, kPayEmpPeriodEndObj, typed(DateAdd(today, days)));
+        EXPECT_EQ(run->checkDate, DateAdd(today, 10)) << "the period ending in " << days << " days";
+    }
     typeField(pay, kPayEmpCheckDateObj, typed(nextWeek));
     click(pay, kPayEmpNoReviewObj);
     click(pay, kPayEmpMarkAllObj);

@@ -49,6 +49,7 @@ namespace {
 
 constexpr int16_t kDeductionRadio = 30434;
 constexpr int16_t kSUIRadio = 30438;
+constexpr int16_t kAgency = 29687;
 
 class PayItemWindowsTest : public programtest::ProgramCompany {
 protected:
@@ -128,6 +129,30 @@ protected:
             testsupport::SaveScreenshot(widget, {}, dir + QLatin1Char('/') + QLatin1String(file), true));
     }
     int rows(centers::PayItemListWindowController& w) { return w.outline()->model()->rowCount(); }
+    // The entry of the window's pop-up picked from its menu, as the user picks it.
+    static void choosePop(FormWinType* form, int16_t id, const QString& title) {
+        FormWinSelectObj(form, id, kFocusTypeMove);
+        auto* pop = qobject_cast<QComboBox*>(FormWinGetObj(form, id)->viewer());
+        ASSERT_TRUE(pop);
+        const int row = pop->findText(title);
+        ASSERT_GE(row, 0) << title.toStdString();
+        pop->showPopup();
+        programtest::turn();
+        pop->view()->setCurrentIndex(pop->model()->index(row, 0));
+        QTest::keyClick(pop->view(), Qt::Key_Return);
+        programtest::turn();
+    }
+    // The list's text of the column for the item's row.
+    static QString listCell(centers::PayItemListWindowController& w, const QString& item,
+                            const QString& column) {
+        QAbstractItemModel* model = w.outline()->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == column)
+                for (int r = 0; r < model->rowCount(); ++r)
+                    if (model->index(r, 0).data().toString() == item)
+                        return model->index(r, c).data().toString();
+        return QStringLiteral("no such cell");
+    }
     // The view of the accounts list an account field lists.
     static int accountView(FormWinType* form, int16_t id) {
         auto* field = dynamic_cast<FOEditTypefill*>(PayItemWindowObj(form, id));
@@ -357,18 +382,8 @@ TEST_F(PayItemWindowsTest, ChangingTheKindLaysTheWindowOutAgain) {
         edit = dynamic_cast<PayItemEdit*>(v->editItem);
     ASSERT_TRUE(edit);
     const double small = FormMgrGetSize(FormWinGetMgr(form)).height();
-    // The user picks another kind from the kind pop-up's menu.
     const auto chooseKind = [&](int16_t kind, const QString& title) {
-        FormWinSelectObj(form, payobj::kKind, kFocusTypeMove);
-        auto* pop = qobject_cast<QComboBox*>(FormWinGetObj(form, payobj::kKind)->viewer());
-        ASSERT_TRUE(pop);
-        const int row = pop->findText(title);
-        ASSERT_GE(row, 0) << title.toStdString();
-        pop->showPopup();
-        programtest::turn();
-        pop->view()->setCurrentIndex(pop->model()->index(row, 0));
-        QTest::keyClick(pop->view(), Qt::Key_Return);
-        programtest::turn();
+        choosePop(form, payobj::kKind, title);
         ASSERT_EQ(edit->payItemType, kind);
     };
     chooseKind(kPayKindSUI, QStringLiteral("State Unemployment Tax"));
@@ -382,6 +397,55 @@ TEST_F(PayItemWindowsTest, ChangingTheKindLaysTheWindowOutAgain) {
     click(form, kCancelButtonID);
     programtest::turn();
     alerts.shown.clear();
+}
+
+// A new item's agency typed for one kind is not carried to the kind chosen after it; a new Illinois
+// unemployment item shows its employee limit and rate as the user reads and types them, in its window and
+// in the list, while the employee's part keeps them negative in the file.
+TEST_F(PayItemWindowsTest, ANewUnemploymentItemShowsItsFiguresAsTypedWithoutTheKindBeforesAgency) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    FormWinType* form = newItem(*w, kDeductionRadio);
+    ASSERT_TRUE(form);
+    PayItemEdit* edit = nullptr;
+    if (EdListView* v = gpPayItemList()->View(0))
+        edit = dynamic_cast<PayItemEdit*>(v->editItem);
+    ASSERT_TRUE(edit);
+    alerts.answer(1); // Quick Add
+    type(form, kAgency, QStringLiteral("US Treasury"));
+    alerts.shown.clear();
+    ASSERT_GT(edit->taxAuthority, 0) << "the deduction's agency";
+
+    choosePop(form, payobj::kKind, QStringLiteral("State Unemployment Tax"));
+    ASSERT_EQ(edit->payItemType, kPayKindSUI);
+    choosePop(form, payobj::kState, QStringLiteral("IL"));
+    ASSERT_GT(edit->state, 0);
+    failShown();
+    EXPECT_EQ(edit->taxAuthority, 0);
+    ASSERT_TRUE(field(form, kAgency));
+    EXPECT_EQ(field(form, kAgency)->text(), QString()) << "no agency of the deduction";
+    ASSERT_TRUE(field(form, payobj::kLimitEe));
+    EXPECT_EQ(field(form, payobj::kLimitEe)->text(), QStringLiteral("11,000.00")) << "the table's limit";
+    type(form, payobj::kAmount, QStringLiteral("3"));
+    type(form, payobj::kAmountEe, QStringLiteral("0.5"));
+    EXPECT_EQ(field(form, payobj::kAmountEe)->text(), QStringLiteral("0.5%"));
+    const QString name = edit->name, employeePart = edit->name_Ee;
+    ASSERT_FALSE(employeePart.isEmpty());
+    // The FUTA credit question, when it comes, is answered: take the credit.
+    withModalForm([&] { click(form, kOKButtonID); }, [](FormWinType* question) { click(question, 30401); });
+    programtest::turn();
+    alerts.shown.clear(); // the state entered among the company's payroll states
+    EXPECT_FALSE(editor()) << "saved";
+    const int16_t ee = FindPayItemName(employeePart);
+    ASSERT_GT(ee, 0);
+    EXPECT_TRUE(gpPayItemList()->Entry(ee)->defaultAmount.IsNegative()) << "the file's convention";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZPAYITEMS WHERE ZTAXAUTHORITY > 0 AND ZSTATE = %1;")
+                         .arg(gpPayItemList()->Entry(ee)->state)),
+              QStringLiteral("0"))
+        << "neither part is paid to the deduction's agency";
+    EXPECT_EQ(listCell(*w, employeePart, QStringLiteral("Amount")), QStringLiteral("0.5%"));
+    EXPECT_EQ(listCell(*w, employeePart, QStringLiteral("Limit")), QStringLiteral("11,000.00"));
+    EXPECT_EQ(listCell(*w, name, QStringLiteral("Amount")), QStringLiteral("3.0%"));
 }
 
 // Accounts merged while a payroll item window is open: it shows the kept account, and that is no edit.

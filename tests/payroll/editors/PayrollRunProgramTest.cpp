@@ -104,39 +104,6 @@ protected:
     void TearDown() override { stopProgram({ReviewPaycheckWindow(), PayEmployeeWindow(), PayLiabWindow()}); }
 
     store::TFCoreDataAccess& connection() { return TFCompanyFileDoc::currentCompanyDoc()->connection(); }
-    // Lists > Payroll Item List, the item's row double-clicked, `fill` on its editor, then OK.
-    void editPayItem(int16_t item, const std::function<void(FormWinType*)>& fill) {
-        QAction* command = walk::menuAction(program.mainWindow(), QStringLiteral("payrollItemList:"));
-        ASSERT_TRUE(command && command->isEnabled());
-        command->trigger();
-        turn();
-        auto* w = centers::FindListWindow<centers::PayItemListWindowController>(
-            TFCompanyFileDoc::currentCompanyDoc());
-        ASSERT_TRUE(w);
-        const QString name = gpPayItemList()->Entry(item)->name;
-        QAbstractItemModel* model = w->outline()->model();
-        QModelIndex row;
-        for (int r = 0; r < model->rowCount() && !row.isValid(); ++r)
-            if (model->index(r, 0).data().toString() == name)
-                row = model->index(r, 0);
-        ASSERT_TRUE(row.isValid()) << name.toStdString();
-        w->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w->widget()));
-        w->outline()->scrollTo(row);
-        const QPoint at = w->outline()->visualRect(row).center();
-        QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(w->outline()->viewport(), Qt::LeftButton, {}, at);
-        turn();
-        FormWinType* form = nullptr;
-        for (QWidget* widget : QApplication::allWidgets())
-            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr)
-                if (FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f))
-                    form = f;
-        ASSERT_TRUE(form) << name.toStdString() << "'s editor";
-        fill(form);
-        click(form, kOKButtonID);
-        failShown();
-    }
     // The item's agency typed in its editor, and its rate when one is given; an agency the vendors lack
     // is added there by Quick Add.
     void giveAgency(int16_t item, const QString& agency, const QString& rate = QString()) {
@@ -182,15 +149,6 @@ protected:
             QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(8, track->height() / 2));
         turn();
         ASSERT_TRUE(controller->performClose());
-        turn();
-    }
-    static void typeItemField(FormWinType* form, int16_t id, const QString& text) {
-        QLineEdit* line = testsupport::LineEditOf(PayItemWindowObj(form, id));
-        ASSERT_NE(line, nullptr) << id;
-        PayItemSelectObj(form, id);
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Tab);
         turn();
     }
     // Employees > Pay Employees past the first payroll's notice, each paycheck made without review, every

@@ -11,8 +11,11 @@
 
 #include "app/document/WinGlue.h"
 #include "kit/CompanyWindowArea.h"
+#include "lists/engine/EdListCompanyStore.h"
+#include "lists/engine/EdListIndex.h"
 #include "lists/engine/EdListStore.h"
 #include "lists/engine/EdListWrite.h"
+#include "lists/kinds/EdListAccnt.h"
 #include "lists/kinds/NameHooks.h"
 #include "payroll/editors/CompanyPayroll.h"
 #include "payroll/editors/PayTaxSetupForm.h"
@@ -26,11 +29,15 @@
 #include "payroll/paychecks/PayTaxSetup.h"
 #include "payroll/tax/PayMath.h"
 #include "prefs/Prefs.h"
+#include "records/RecordIO.h"
+#include "records/SpecialAccounts.h"
 #include "reports/engine/AxisTree.h"
 #include "reports/engine/ReportCells.h"
 #include "reports/engine/ReportDef.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/engine/TransIO.h"
 #include "transactions/engine/TransRead.h"
+#include "transactions/engine/TransRipple.h"
 #include "transactions/engine/TransType.h"
 
 #include <QCheckBox>
@@ -209,6 +216,106 @@ protected:
         c->beginTransaction();
         ASSERT_EQ(EdListWriteElement(c.get(), gpPayItemList(), 0, item, r), item);
         ASSERT_TRUE(c->endTransaction(true));
+    }
+
+    // The accounts the item's lines of the paycheck are posted to, as stored.
+    static std::vector<int16_t> accountsOfLines(int32_t paycheck, int16_t item) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TransType t;
+        EXPECT_EQ(ReadTrans(*fresh, uint32_t(paycheck), t, false), 1);
+        std::vector<int16_t> out;
+        for (int16_t k = 1; k <= t.lastTarg; ++k)
+            if (t.targs[size_t(k)].payItem == item)
+                out.push_back(t.targs[size_t(k)].accnt);
+        return out;
+    }
+    // The account's balance as the company file holds it, in cents.
+    static int64_t balanceOf(int16_t account) {
+        Accnt a;
+        auto fresh = EdListCurrentStore()->newEditConnection();
+        EXPECT_TRUE(fresh->readRecord(*gpAccntList(), account, a));
+        return a.endingBal ? centsOf(a.endingBal->bal()) : 0;
+    }
+    static QString accountName(int16_t account) { return EdListItemToNSString(gpAccntList(), account); }
+    // The company's payroll expense (12) or liability (11) account.
+    static int16_t payrollAccount(uint8_t kind) {
+        return int16_t(FindSpecialAccnt(TFCompanyFileDoc::currentCompanyDoc()->connection(), kind, false));
+    }
+    // The item's posted lines moved to no account, their amounts out of their account's balance, as a
+    // build before this one did when the item's account was cleared.
+    static void strandLines(int16_t item) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        store::TFCoreDataAccess* access = EdListStoreAccess(c.get());
+        ASSERT_TRUE(access);
+        DatabaseDBKeyWithRecNum cursor(*access, QStringLiteral("targs"));
+        cursor.predicates << store::Predicate::format(QStringLiteral("payItem == %d"), {int(item)});
+        std::vector<uint32_t> lines;
+        while (cursor.Step() == 0)
+            lines.push_back(cursor.GetRecNum());
+        ASSERT_FALSE(lines.empty());
+        for (uint32_t recNum : lines) {
+            TargChange change(*access, recNum);
+            RippleTarg(*access, change.after, false);
+            change.after.accnt = 0;
+            ASSERT_TRUE(change.Save(*access));
+        }
+        ASSERT_TRUE(c->endTransaction(true));
+    }
+    // Employees > Pay Employees, every employee paid without review: the employee's paycheck.
+    int32_t payEveryone(int16_t employee) {
+        FormWinType* pay = openPayEmployees();
+        EXPECT_TRUE(pay);
+        if (!pay)
+            return 0;
+        answering([&] { click(pay, kPayEmpCreateObj); }, taxQuestion,
+                  [&](FormWinType* form) {
+                      answerAgenciesAndRates(form, {{QStringLiteral("CT"), QStringLiteral("3.4%")},
+                                                    {QStringLiteral("MD"), QStringLiteral("2.5%")}});
+                  });
+        failShown();
+        EXPECT_EQ(PayEmployeeCurrent()->numChecked, 0) << "every paycheck made";
+        const int32_t check = lastCheckOf(employee);
+        FormWinAbort(pay);
+        turn();
+        return check;
+    }
+    // Employees > Employee List, the employee's row double-clicked, `fill` on its Payroll Info tab, Save.
+    void resaveEmployee(const QString& name, const std::function<void(QWidget&)>& fill) {
+        QAction* list = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
+        ASSERT_TRUE(list) << "Employees > Employee List";
+        list->trigger();
+        turn();
+        auto* employees = centers::FindListWindow<centers::NameListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc(), [](const centers::NameListWindowController& n) {
+                return n.kind() == centers::NameListKind::Employees;
+            });
+        ASSERT_TRUE(employees);
+        QAbstractItemModel* model = employees->outline()->model();
+        QModelIndex row;
+        for (int r = 0; r < model->rowCount() && !row.isValid(); ++r)
+            if (model->index(r, 0).data().toString().contains(name))
+                row = model->index(r, 0);
+        ASSERT_TRUE(row.isValid()) << name.toStdString();
+        employees->widget()->activateWindow();
+        employees->outline()->scrollTo(row);
+        const QPoint at = employees->outline()->visualRect(row).center();
+        QTest::mouseClick(employees->outline()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(employees->outline()->viewport(), Qt::LeftButton, {}, at);
+        turn();
+        entries::NameEditWindow* w = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* n = dynamic_cast<entries::NameEditWindow*>(widget); n && n->isVisible())
+                w = n;
+        ASSERT_TRUE(w) << name.toStdString() << "'s window";
+        ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+        turn();
+        fill(*w);
+        auto* save = control<QAbstractButton>(*w, "save");
+        ASSERT_TRUE(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        turn();
+        failShown();
     }
 
     // Cory in the Employee List: 39,000.00 a year biweekly, single with 1 allowance, working and living
@@ -876,6 +983,230 @@ TEST_F(SecondStateProgramTest, AStateLeftOutOfTheFullPayrollStatesIsSaidByName) 
     EXPECT_EQ(payrolltest::paycheckLines(lastCheckOf(cory), false)[ctSwh], -3942);
     FormWinAbort(pay);
     turn();
+}
+
+// A paycheck posted to its items' accounts: clearing an account in an item's editor is refused as a new
+// item's editor refuses it, for each kind of item, and the item and its posted lines keep the account.
+TEST_F(SecondStateProgramTest, AnAccountThePaychecksPostToIsNotClearedFromItsItem) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [&](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+    });
+    ASSERT_GT(ann, 0);
+    const int32_t paycheck = payEveryone(ann);
+    ASSERT_GT(paycheck, 0);
+    const QString both = QStringLiteral("Choose both an expense and a liability account");
+    const struct {
+        const char* what;
+        int16_t item, lineItem, field;
+        QString said;
+    } cases[] = {
+        {"federal unemployment's expense", FindSpecialPayItem(6), FindSpecialPayItem(6), payobj::kExpense,
+         both},
+        {"federal unemployment's liability", FindSpecialPayItem(6), FindSpecialPayItem(6), payobj::kLiability,
+         both},
+        {"social security's employee liability", FindSpecialPayItem(2), FindSpecialPayItem(4),
+         payobj::kLiabilityEe, both},
+        {"Maryland unemployment's expense", FindStatePayItem(kPayKindSUI, kMaryland, 1),
+         FindStatePayItem(kPayKindSUI, kMaryland, 1), payobj::kExpense, both},
+        {"the salary's expense", FindSpecialPayItem(7), FindSpecialPayItem(7), payobj::kExpense,
+         QStringLiteral("Choose an expense account")},
+        {"federal withholding's liability", FindSpecialPayItem(5), FindSpecialPayItem(5), payobj::kLiability,
+         QStringLiteral("Choose a liability account")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.item, 0);
+        const PayItemType before = *gpPayItemList()->Entry(c.item);
+        const std::vector<int16_t> posted = accountsOfLines(paycheck, c.lineItem);
+        ASSERT_FALSE(posted.empty());
+        for (int16_t account : posted)
+            ASSERT_GT(account, 0);
+        FormWinType* form = openPayItem(c.item);
+        ASSERT_TRUE(form);
+        typeItemField(form, c.field, QString());
+        click(form, kOKButtonID);
+        const QStringList said = takeShown();
+        ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(said[0].contains(c.said)) << said[0].toStdString();
+        EXPECT_EQ(payItemEditor(), form) << "the editor stays open";
+        if (payItemEditor() == form)
+            FormWinAbort(form);
+        turn();
+        failShown();
+        const PayItemType& after = *gpPayItemList()->Entry(c.item);
+        EXPECT_EQ(after.expenseAccount, before.expenseAccount);
+        EXPECT_EQ(after.liabilityAccount, before.liabilityAccount);
+        EXPECT_EQ(accountsOfLines(paycheck, c.lineItem), posted) << "the posted lines keep their account";
+    }
+}
+
+// Paycheck lines a build before this one moved to no account when their item's account was cleared: the
+// account given back in the item's editor takes them back, both the expense and the liability side, as
+// the message says, and the accounts' balances are whole again.
+TEST_F(SecondStateProgramTest, PaycheckLinesLeftWithoutAnAccountComeBackWithTheItemsAccount) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [&](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+    });
+    ASSERT_GT(ann, 0);
+    const int32_t paycheck = payEveryone(ann);
+    ASSERT_GT(paycheck, 0);
+    const int16_t futa = FindSpecialPayItem(6);
+    const PayItemType whole = *gpPayItemList()->Entry(futa);
+    const int16_t expense = whole.expenseAccount, liability = whole.liabilityAccount;
+    ASSERT_TRUE(expense > 0 && liability > 0);
+    ASSERT_EQ(accountsOfLines(paycheck, futa), (std::vector<int16_t>{expense, liability}));
+    const int64_t expenseBalance = balanceOf(expense), liabilityBalance = balanceOf(liability);
+    // Federal unemployment: 5% of the paycheck's 2,000.00.
+    const int64_t futaAmount = atRate(5200000 / 26, 500);
+
+    strandLines(futa);
+    ASSERT_FALSE(HasFatalFailure());
+    PayItemType cleared = whole;
+    cleared.expenseAccount = 0;
+    writeItem(futa, cleared);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(accountsOfLines(paycheck, futa), (std::vector<int16_t>{0, 0}));
+    ASSERT_EQ(balanceOf(expense), expenseBalance - futaAmount);
+
+    FormWinType* form = openPayItem(futa);
+    ASSERT_TRUE(form);
+    typeItemField(form, payobj::kExpense, accountName(expense));
+    click(form, kOKButtonID);
+    const QStringList said = takeShown();
+    EXPECT_EQ(payItemEditor(), nullptr) << "saved";
+    ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" / ")).toStdString();
+    for (const QString& account : {accountName(expense), accountName(liability)})
+        EXPECT_TRUE(said[0].contains(account) && said[0].contains(whole.name)) << said[0].toStdString();
+    EXPECT_EQ(gpPayItemList()->Entry(futa)->expenseAccount, expense);
+    EXPECT_EQ(accountsOfLines(paycheck, futa), (std::vector<int16_t>{expense, liability}));
+    EXPECT_EQ(balanceOf(expense), expenseBalance);
+    EXPECT_EQ(balanceOf(liability), liabilityBalance);
+}
+
+// A state's items whose accounts are not those their part needs, as older files hold them, are mended
+// when an employee of the state is saved: an employee's part gets its liability and never an expense
+// (his withholding stays his), the company's part with only its liability gets its expense. The next
+// paycheck withholds the employee's part from the check.
+TEST_F(SecondStateProgramTest, TheEmployeesSaveGivesEachStatePartTheAccountsItsPayerNeeds) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t cory = employee("Cory", "Dale", "123-45-6791", fillCory);
+    ASSERT_GT(cory, 0);
+    const int16_t ctSdiEe = FindStatePayItem(kPayKindSDI, kConnecticut, 2),
+                  mdSui = FindStatePayItem(kPayKindSUI, kMaryland, 1);
+    ASSERT_TRUE(ctSdiEe > 0 && mdSui > 0);
+    const int16_t expense = payrollAccount(12), liability = payrollAccount(11);
+    ASSERT_TRUE(expense > 0 && liability > 0);
+    const auto worksInConnecticut = [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("30,000.00"));
+        choose(control<QComboBox>(w, "stateWorked"), QStringLiteral("CT"));
+    };
+    const auto worksInMaryland = [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("30,000.00"));
+    };
+    const struct {
+        const char* what;
+        int16_t item, expense, liability;
+        std::function<void(QWidget&)> fill;
+        int16_t expenseAfter, liabilityAfter;
+    } cases[] = {
+        {"an employee's part without its liability", ctSdiEe, 0, 0, worksInConnecticut, 0, liability},
+        {"an employee's part holding only an expense", ctSdiEe, expense, 0, worksInConnecticut, 0, liability},
+        {"the company's part with only its liability", mdSui, 0, liability, worksInMaryland, expense,
+         liability},
+    };
+    const char* const names[][2] = {{"Eve", "Park"}, {"Sam", "Ortiz"}, {"Ivy", "Moss"}};
+    size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PayItemType stripped = *gpPayItemList()->Entry(c.item);
+        stripped.expenseAccount = c.expense;
+        stripped.liabilityAccount = c.liability;
+        writeItem(c.item, stripped);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string ssn = "123-45-680" + std::to_string(n);
+        ASSERT_GT(employee(names[n][0], names[n][1], ssn.c_str(), c.fill), 0);
+        ++n;
+        const PayItemType& mended = *gpPayItemList()->Entry(c.item);
+        EXPECT_EQ(mended.expenseAccount, c.expenseAfter);
+        EXPECT_EQ(mended.liabilityAccount, c.liabilityAfter);
+    }
+    // Cory's disability, 0.5% of 1,500.00, taken from his check on the liability account.
+    const int32_t paycheck = payEveryone(cory);
+    ASSERT_GT(paycheck, 0);
+    EXPECT_EQ(accountsOfLines(paycheck, ctSdiEe), (std::vector<int16_t>{liability}));
+    EXPECT_EQ(payrolltest::paycheckLines(paycheck, false)[ctSdiEe], -750);
+    EXPECT_EQ(payrolltest::paycheckLines(paycheck, false)[0], -124758) << "the check pays the net";
+}
+
+// An employee's record keeps the disability item it names when he is saved again, though the state's
+// items sort otherwise once one part is renamed.
+TEST_F(SecondStateProgramTest, AnEmployeesOwnStateItemIsKeptAtHisNextSave) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t cory = employee("Cory", "Dale", "123-45-6791", fillCory);
+    ASSERT_GT(cory, 0);
+    const auto named = [&] {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TFPEmpType r;
+        EXPECT_EQ(TFPReadEmpData(*fresh, r, cory), kEmpDataFound);
+        return std::tuple{r.payItemSWH, r.payItemSDI, r.payItemSUI};
+    };
+    const auto own = named();
+    const int16_t sdi = std::get<1>(own);
+    ASSERT_EQ(sdi, FindStatePayItem(kPayKindSDI, kConnecticut, 3));
+    const int16_t other = sdi == FindStatePayItem(kPayKindSDI, kConnecticut, 1)
+                              ? FindStatePayItem(kPayKindSDI, kConnecticut, 2)
+                              : FindStatePayItem(kPayKindSDI, kConnecticut, 1);
+    ASSERT_GT(other, 0);
+    // The other part renamed in the editor so that it comes first.
+    const bool otherIsEmployees = gpPayItemList()->Entry(other)->isEmployeeRec;
+    editPayItem(sdi, [&](FormWinType* form) {
+        typeItemField(form, otherIsEmployees ? payobj::kNameEe : payobj::kName,
+                      QStringLiteral("A CT Disability"));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(FindStatePayItem(kPayKindSDI, kConnecticut, 3), other);
+    resaveEmployee(QStringLiteral("Cory"),
+                   [](QWidget& w) { type(control<QLineEdit>(w, "fedAllowances"), QStringLiteral("2")); });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(named(), own);
+}
+
+// Federal unemployment past its wage limit, its item without accounts as an older file holds it: its
+// amount is nothing, so the paycheck is made.
+TEST_F(SecondStateProgramTest, AnItemOfNoAmountWithoutAccountsDoesNotRefuseThePaycheck) {
+    makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [&](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("260,000.00"));
+        choose(control<QComboBox>(w, "payPeriod"), QStringLiteral("Biweekly"));
+    });
+    ASSERT_GT(ann, 0);
+    const int16_t futa = FindSpecialPayItem(6);
+    // The first paycheck's 10,000.00 is past federal unemployment's 8,000.00.
+    const int32_t first = payEveryone(ann);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(payrolltest::paycheckLines(first, false)[futa], atRate(800000, 500));
+    PayItemType stripped = *gpPayItemList()->Entry(futa);
+    stripped.expenseAccount = stripped.liabilityAccount = 0;
+    writeItem(futa, stripped);
+    ASSERT_FALSE(HasFatalFailure());
+    programtest::HoldClock(QDateTime(QDate(2027, 1, 29), QTime(0, 0), QTimeZone::utc()));
+    const int32_t second = payEveryone(ann);
+    EXPECT_GT(second, first) << "the second paycheck is made";
+    EXPECT_EQ(payrolltest::paycheckLines(second, false)[futa], 0);
 }
 
 } // namespace

@@ -354,6 +354,17 @@ TEST_F(PayItemListTest, AMergeMovesEverythingToTheKeptItem) {
     EXPECT_EQ(BalCompare(tmpl.hourlyPayItems[0].amount, Money(1500)), 0);
     EXPECT_EQ(BalCompare(tmpl.hourlyPayItems[0].limit, Money(40000)), 0);
     EXPECT_EQ(tmpl.hourlyPayItems[1].payItem, 0);
+
+    // A kept item without the account (as an older file holds it): the lines stay on theirs.
+    const int16_t dues = addItem({"Old Dues", 4, 0, 0, false, 0, oldLiability});
+    const int16_t bare = addItem({"Bare Dues", 4, 0, 0, false, 0, 0});
+    const uint32_t second = paycheck(robin, bank, expense, oldLiability, wage, dues, 100000, 1000);
+    ASSERT_GT(second, 0u);
+    ASSERT_TRUE(merge(dues, bare));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZPAYITEM = %1 AND ZACCNTMO IS NULL;")
+                         .arg(bare)),
+              QStringLiteral("0"));
+    EXPECT_EQ(BalCompare(balance(oldLiability), Money(-1000)), 0);
     alerts.shown.clear();
 }
 
