@@ -123,23 +123,54 @@ private:
     TableSql m_accounts, m_masters, m_lines;
 };
 
-QString movedLines(ChangeReader& read, const std::map<int32_t, int>& moved) {
+// "3 transaction lines of 2 transactions (numbers 7, 9) moved to Accounts Receivable for the accounts they
+// lost", or by account when they went to several.
+QString movedLines(ChangeReader& read, const std::map<int32_t, TFVerify::Changes::Moved>& moved) {
     if (moved.empty())
         return QString();
-    std::map<QString, int> byName; // said in the order of the accounts' names
+    struct Part {
+        int lines = 0;
+        QSet<uint32_t> headers;
+    };
+    std::map<QString, Part> byName; // said in the order of the accounts' names
     int lines = 0;
-    for (const auto& [account, n] : moved) {
-        byName[read.accountName(account)] += n;
-        lines += n;
+    for (const auto& [account, m] : moved) {
+        Part& part = byName[read.accountName(account)];
+        part.lines += m.lines;
+        part.headers.unite(m.headers);
+        lines += m.lines;
     }
+    const auto ofTransactions = [&read](const QSet<uint32_t>& headers) {
+        const std::set<qint64> numbers = read.transactionNumbers(headers);
+        return numbers.empty() ? QString()
+                               : QStringLiteral(" of %1%2")
+                                     .arg(plural(qsizetype(numbers.size()), "transaction", "transactions"),
+                                          numbersOf(numbers));
+    };
     const QString count = plural(lines, "transaction line", "transaction lines");
     if (byName.size() == 1)
-        return QStringLiteral("%1 moved to %2 for the accounts they lost").arg(count, byName.begin()->first);
+        return QStringLiteral("%1%2 moved to %3 for the accounts they lost")
+            .arg(count, ofTransactions(byName.begin()->second.headers), byName.begin()->first);
     QStringList parts;
-    for (const auto& [name, n] : byName)
-        parts << QStringLiteral("%1 to %2").arg(n).arg(name);
+    for (const auto& [name, part] : byName)
+        parts << QStringLiteral("%1 to %2%3").arg(part.lines).arg(name, ofTransactions(part.headers));
     return QStringLiteral("%1 moved for the accounts they lost: %2")
         .arg(count, parts.join(QStringLiteral(", ")));
+}
+
+// "the stored balance of 1 name made the sum of its lines: County Revenue Office -785.36 (was 0.00)".
+QString balancesMade(const std::vector<TFVerify::Changes::Balance>& balances, const char* one,
+                     const char* many) {
+    if (balances.empty())
+        return QString();
+    QStringList parts;
+    for (const TFVerify::Changes::Balance& b : balances)
+        parts << QStringLiteral("%1 %2 (was %3)").arg(b.name, b.now, b.was);
+    const bool single = balances.size() == 1;
+    return QStringLiteral("the stored %1 of %2 made the sum of %3 lines: %4")
+        .arg(single ? QStringLiteral("balance") : QStringLiteral("balances"),
+             plural(qsizetype(balances.size()), one, many),
+             single ? QStringLiteral("its") : QStringLiteral("their"), parts.join(QStringLiteral(", ")));
 }
 
 // "2 items given Inventory Asset for an account they lost", an account at a time.
@@ -243,6 +274,15 @@ QString TFVerify::changedText() const {
                               numbersOf(balanced));
     }
     parts << textsCut(c);
+    // An account given lines or a balancing line above changed its balance with them: that is said there.
+    std::vector<Changes::Balance> accounts;
+    for (const auto& [account, balance] : c.accountBalances)
+        if (!c.linesMoved.count(account) && !c.balanced.count(account))
+            accounts.push_back(balance);
+    if (const QString made = balancesMade(accounts, "account", "accounts"); !made.isEmpty())
+        parts << made;
+    if (const QString made = balancesMade(c.nameBalances, "name", "names"); !made.isEmpty())
+        parts << made;
     return parts.isEmpty() ? QString()
                            : QStringLiteral("The rebuild's checks also changed what they kept: %1.")
                                  .arg(parts.join(QStringLiteral("; ")));
