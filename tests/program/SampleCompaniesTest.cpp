@@ -1171,8 +1171,9 @@ TEST_F(SampleRebuild, TheSoundTeaShopRebuiltChangesNothing) {
                   "WHERE abs(ifnull(CAST(n.ZENDINGBAL AS REAL), 0) - ifnull((SELECT sum(CAST(t.ZAMOUNT "
                   "AS REAL)) FROM ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO WHERE t.ZNAMEMO = "
                   "n.Z_PK AND ifnull(t.ZNOPOST, 0) = 0 AND ((n.ZTYPE = 0 AND a.ZTYPE = 1) OR (n.ZTYPE = "
-                  "1 AND (a.ZTYPE = 5 OR a.ZSPECIAL = 4)))), 0)) > 0.001"),
-              QString());
+                  "1 AND (a.ZTYPE = 5 OR a.ZSPECIAL = 4)))), 0)) > 0.001")
+                  .toStdString(),
+              "");
     std::map<QString, std::map<qint64, QString>> before;
     for (const char* table : {"ZACCOUNTS", "ZNAMES", "ZITEMS", "ZMASTERS", "ZTARGS", "ZLINKS", "ZPAYITEMS"})
         before[QString::fromLatin1(table)] = testsupport::rowsOf(path, QString::fromLatin1(table));
@@ -1180,7 +1181,8 @@ TEST_F(SampleRebuild, TheSoundTeaShopRebuiltChangesNothing) {
     for (const auto& [table, rows] : before) {
         const std::map<qint64, QString> after = testsupport::rowsOf(path, table);
         for (const auto& [key, row] : rows)
-            EXPECT_EQ(after.count(key) ? after.at(key) : QString(), row) << table.toStdString() << " " << key;
+            EXPECT_EQ((after.count(key) ? after.at(key) : QString()).toStdString(), row.toStdString())
+                << table.toStdString() << " " << key;
         EXPECT_EQ(after.size(), rows.size()) << table.toStdString();
     }
 }
