@@ -445,47 +445,16 @@ struct TFVerify::ChainWalk {
             return 0;
         return l.minorPayItem || expense == 0 ? liability : expense;
     }
-    // The special account the chart keeps for the line's role in its transaction: receivables for the
-    // customer's side of a sale or a payment, payables for the vendor's side of a bill or its payment, sales
-    // tax payable for a tax line, the payments awaiting deposit for a line a deposit takes; 0 for none.
-    static uint8_t roleKindOf(const ChainLine& l) {
-        constexpr uint8_t kReceivable = 2, kPayable = 3, kSalesTaxPayable = 4, kPurchaseOrders = 10,
-                          kEstimates = 14;
-        if (l.isTransTax || l.itemType == kItemTypeSalesTax || l.itemType == kItemTypeSalesTaxGroup)
-            return kSalesTaxPayable;
-        if (l.depositLinked)
-            return kSpecialUndepositedFunds;
-        const bool other = !l.isSource && !l.isDiscount; // the line that is not the transaction's own
-        switch (l.view) {
-        case 4:  // invoice
-        case 6:  // credit memo
-        case 25: // statement charge
-            return l.isSource ? kReceivable : 0;
-        case 7: // payment received
-            return other ? kReceivable : 0;
-        case 9:  // bill
-        case 12: // bill refund
-        case 19: // item receipt
-            return l.isSource ? kPayable : 0;
-        case 14: // bill check
-        case 15: // bill paid by credit card
-            return other ? kPayable : 0;
-        case 16: // sales tax payment
-            return other ? kSalesTaxPayable : 0;
-        case 17: // purchase order
-            return l.isSource ? kPurchaseOrders : 0;
-        case 24: // estimate
-            return l.isSource ? kEstimates : 0;
-        default:
-            return 0;
-        }
-    }
     // The account a rebuild gives a line that lost its own: the one its role names, else the one a
     // balancing line of its amount takes.
     int16_t accountFor(const ChainLine& l) {
         if (const int16_t a = payrollAccountOf(l); a != 0)
             return a;
-        if (const uint8_t kind = roleKindOf(l); kind != 0)
+        const bool taxLine =
+            l.isTransTax || l.itemType == kItemTypeSalesTax || l.itemType == kItemTypeSalesTaxGroup;
+        if (const uint8_t kind =
+                RoleAccountKind({l.view, l.isSource, l.isDiscount, taxLine, l.depositLinked});
+            kind != 0)
             if (const int16_t a = specialAccount(kind); a != 0)
                 return a;
         return uncategorizedFor(l.amount);
@@ -858,6 +827,42 @@ void TFVerify::ChainWalk::walk(const ChainHeader& h) {
         found = true;
         if (fix && v.VerifyBalanceTrans(h.recNum, total))
             DebugNSPrint(kCorrected);
+    }
+}
+
+// Receivables for the customer's side of a sale or a payment, payables for the vendor's side of a bill or
+// its payment, sales tax payable for a tax line and a tax payment, the payments awaiting deposit for a line
+// a deposit takes.
+uint8_t TFVerify::RoleAccountKind(const LineRole& l) {
+    constexpr uint8_t kReceivable = 2, kPayable = 3, kSalesTaxPayable = 4, kPurchaseOrders = 10,
+                      kEstimates = 14;
+    if (l.isTaxLine)
+        return kSalesTaxPayable;
+    if (l.depositLinked)
+        return kSpecialUndepositedFunds;
+    const bool other = !l.isSource && !l.isDiscount; // the line that is not the transaction's own
+    switch (l.view) {
+    case 4:  // invoice
+    case 6:  // credit memo
+    case 25: // statement charge
+        return l.isSource ? kReceivable : 0;
+    case 7: // payment received
+        return other ? kReceivable : 0;
+    case 9:  // bill
+    case 12: // bill refund
+    case 19: // item receipt
+        return l.isSource ? kPayable : 0;
+    case 14: // bill check
+    case 15: // bill paid by credit card
+        return other ? kPayable : 0;
+    case 16: // sales tax payment
+        return other ? kSalesTaxPayable : 0;
+    case 17: // purchase order
+        return l.isSource ? kPurchaseOrders : 0;
+    case 24: // estimate
+        return l.isSource ? kEstimates : 0;
+    default:
+        return 0;
     }
 }
 

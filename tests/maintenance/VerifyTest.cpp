@@ -1352,7 +1352,8 @@ TEST_F(VerifyTest, AMemorizedTransactionWithABrokenChainIsRemoved) {
 }
 
 // A memorized transaction whose lines and header name rows that are not there: a rebuild gives each line
-// the account a balancing line of its amount takes, clears the sales rep, and says both.
+// the account its role names, else the one a balancing line of its amount takes, clears the sales rep, and
+// says both.
 TEST_F(VerifyTest, AMemorizedLineThatLostItsAccountIsGivenTheAccountOfABalancingLine) {
     const uint32_t base = std::max<uint32_t>(PeekNextRecNum(), 7000);
     const QByteArray h = QByteArray::number(base);
@@ -1383,20 +1384,33 @@ TEST_F(VerifyTest, AMemorizedLineThatLostItsAccountIsGivenTheAccountOfABalancing
            ", (SELECT Z_PK FROM ZMEMTXNMASTERS WHERE ZRECNUM = " + orphan + "), 1, 0, '10', 900004);";
     sql += "UPDATE ZMEMTXNMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZMEMTXNTARGS WHERE ZRECNUM = " +
            QByteArray::number(base + 4) + ") WHERE ZRECNUM = " + orphan + ";";
+    // A memorized invoice whose receivable line lost its account: its role names receivables.
+    const QByteArray invoice = QByteArray::number(base + 5);
+    sql += "INSERT INTO ZMEMTXNMASTERS (Z_ENT, Z_OPT, ZRECNUM) VALUES (" + ent("memTxnMasters") + ", 1, " +
+           invoice + ");";
+    sql += "INSERT INTO ZMEMTXNTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO, ZISSOURCE, ZNEXTTARG, ZAMOUNT, "
+           "ZACCNTMO, ZVIEW) VALUES (" +
+           ent("memTxnTargs") + ", 1, " + QByteArray::number(base + 6) +
+           ", (SELECT Z_PK FROM ZMEMTXNMASTERS WHERE ZRECNUM = " + invoice + "), 1, 0, '30', 900005, 4);";
+    sql += "UPDATE ZMEMTXNMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZMEMTXNTARGS WHERE ZRECNUM = " +
+           QByteArray::number(base + 6) + ") WHERE ZRECNUM = " + invoice + ";";
+    sql += "INSERT INTO ZMEMTRANS (Z_ENT, Z_OPT, ZRECNUM, ZNAME, ZISGROUP, ZMASTERREC) VALUES (" +
+           ent("memTrans") + ", 1, 2, 'Invoice', 0, " + invoice + ");";
     ASSERT_TRUE(damageClosedFile(sql));
-    SetNextRecNum(base + 5);
+    SetNextRecNum(base + 7);
 
     alerts.shown.clear();
     runMenu("TFVerifyFix");
     const QString said = shownTexts().join(u'\n');
     EXPECT_EQ(text("SELECT group_concat(n, '|') FROM (SELECT a.ZNAME AS n FROM ZMEMTXNTARGS t JOIN ZACCOUNTS "
                    "a ON a.Z_PK = t.ZACCNTMO ORDER BY t.ZRECNUM)"),
-              QStringLiteral("Uncategorized Expenses|Uncategorized Income"));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS WHERE ZREPMO IS NULL"), 1);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS"), 1) << "the orphan is removed";
+              QStringLiteral("Uncategorized Expenses|Uncategorized Income|Accounts Receivable"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS WHERE ZREPMO IS NULL"), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS"), 2) << "the orphan is removed";
     for (const char* part :
          {"1 memorized transaction line given Uncategorized Expenses for the account it lost",
           "1 memorized transaction line given Uncategorized Income for the account it lost",
+          "1 memorized transaction line given Accounts Receivable for the account it lost",
           "the sales rep cleared on 1 memorized transaction"})
         EXPECT_TRUE(said.contains(QLatin1String(part))) << part << "\n" << said.toStdString();
 }
