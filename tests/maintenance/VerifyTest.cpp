@@ -634,6 +634,7 @@ TEST_F(VerifyTest, AListShorterThanTheStoreIsGrownBeforeItsWalk) {
     shownTexts();
 }
 
+// A rebuild stores the balances the lines make and says which it changed.
 TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
     const int16_t bank = addAccount("Checking", 0);
     const int16_t receivable = addAccount("Receivable", 1);
@@ -696,7 +697,15 @@ TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
     EXPECT_EQ(balance("ZACCOUNTS", cost), -30);
     EXPECT_EQ(balance("ZNAMES", cafe), 40);
     EXPECT_EQ(balance("ZNAMES", idle), 0);
-    shownTexts();
+    // Each stored balance made the sum of its lines is said, with what it was.
+    const QString said = shownTexts().join(u'\n');
+    for (const char* part :
+         {"the stored balances of 4 accounts made the sum of their lines: Checking -65.00 (was "
+          "999.00), Receivable 40.00 (was 0.00), Stock 30.00 (was 0.00), Cost of Goods -30.00 "
+          "(was 0.00)",
+          "the stored balances of 2 names made the sum of their lines: Cafe 40.00 (was 0.00), "
+          "Idle 0.00 (was 70.00)"})
+        EXPECT_TRUE(said.contains(QLatin1String(part))) << part << "\n" << said.toStdString();
     const qsizetype before = debugLog().size();
     TFVerify again;
     again.VerifyData(false, true);
