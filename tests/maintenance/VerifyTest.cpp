@@ -862,6 +862,14 @@ TEST_F(VerifyTest, ALineWithAnAmountAndNoAccountIsGivenTheAccountOfABalancingLin
     TFVerify rebuild;
     rebuild.VerifyFixData(false, 0, QString(), true);
     shownTexts();
+    // The first transaction written by hand keeps its number 0, which is no number to say.
+    const QString changed = rebuild.changedText();
+    EXPECT_TRUE(changed.contains(QStringLiteral("3 transaction lines moved for the accounts they lost: 2 to "
+                                                "Uncategorized Expenses of 2 transactions (number ")))
+        << changed.toStdString();
+    EXPECT_FALSE(changed.contains(QStringLiteral("(number 0")) ||
+                 changed.contains(QStringLiteral("(numbers 0")))
+        << changed.toStdString();
     auto c = store::TFCoreDataAccessHelper::newEditConnection();
     const int32_t income = SpecialAccntExists(*c, 6), expenses = SpecialAccntExists(*c, 7);
     ASSERT_TRUE(income > 0 && expenses > 0);
