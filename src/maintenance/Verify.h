@@ -102,6 +102,13 @@ public:
     // The lines of the memorized transactions kept whose account the relationship check cut given the
     // account a balancing line of their amount takes.
     void giveMemorizedLinesAccounts(const QSet<uint32_t>& goodHeaders, const MemorizedChains& chains);
+    // The special kind of the account the chart keeps for a line's role in its transaction (receivables,
+    // payables, sales tax payable, payments awaiting deposit ...); 0 where its role names none.
+    struct LineRole {
+        int16_t view = 0;
+        bool isSource = false, isDiscount = false, isTaxLine = false, depositLinked = false;
+    };
+    static uint8_t RoleAccountKind(const LineRole& line);
     bool VerifyMasters(bool fix);
     // The default sales-tax vendor's record number, made when the names list has none; -1 when it cannot
     // be had.

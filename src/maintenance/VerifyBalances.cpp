@@ -4,12 +4,14 @@
 #include "core/base/AppServices.h"
 #include "core/base/DebugLog.h"
 #include "core/base/Progress.h"
+#include "core/values/AmountText.h"
 #include "core/values/BalType.h"
 #include "lists/engine/EdListDocument.h"
 #include "lists/engine/EdListStore.h"
 #include "lists/engine/EdListTypes.h"
 #include "lists/engine/EdListWrite.h"
 #include "maintenance/Verify.h"
+#include "maintenance/VerifyChanges.h"
 #include "maintenance/VerifySql.h"
 #include "records/AccountRecords.h"
 #include "records/RecordEntity.h"
@@ -250,6 +252,11 @@ bool storeBalance(int16_t listId, int32_t recNum, const store::Decimal& total) {
     return EdListSimpleWrite(&c, list, recNum, record) > 0;
 }
 
+// A balance as the user reads amounts, for the rebuild's message.
+QString moneyText(const store::Decimal& d) {
+    return Money2NSString(NSDecimalNumber2Bal(RecordEntity::FromStoreDecimal(d), 0), 0);
+}
+
 } // namespace
 
 struct TFVerify::BalanceTotals : LineTotals {};
@@ -284,8 +291,11 @@ bool TFVerify::VerifyAccntBals(bool fix) {
         DebugRPrint(8000, 61, a.name.toUtf8().constData(), a.recNum, total.toString().toUtf8().constData(),
                     a.balance.toString().toUtf8().constData());
         found = true;
-        if (fix && !total.isNaN() && storeBalance<Accnt>(kAccntsListID, a.recNum, total))
+        if (fix && !total.isNaN() && storeBalance<Accnt>(kAccntsListID, a.recNum, total)) {
             DebugNSPrint(QStringLiteral("** Corrected **\n"));
+            if (m_changes)
+                m_changes->accountBalances[a.recNum] = {a.name, moneyText(a.balance), moneyText(total)};
+        }
     }
     return found;
 }
@@ -306,8 +316,11 @@ bool TFVerify::VerifyNameBals(bool fix) {
         DebugRPrint(8000, 66, n.name.toUtf8().constData(), n.recNum, total.toString().toUtf8().constData(),
                     n.balance.toString().toUtf8().constData());
         found = true;
-        if (fix && !total.isNaN() && storeBalance<Name>(kNamesListID, n.recNum, total))
+        if (fix && !total.isNaN() && storeBalance<Name>(kNamesListID, n.recNum, total)) {
             DebugNSPrint(QStringLiteral("** Corrected **\n"));
+            if (m_changes)
+                m_changes->nameBalances.push_back({n.name, moneyText(n.balance), moneyText(total)});
+        }
     }
     return found;
 }

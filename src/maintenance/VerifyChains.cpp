@@ -67,6 +67,9 @@ struct ChainLine {
     int16_t clas = 0;
     bool noPost = false;
     bool isBeginBal = false;
+    bool isTransTax = false;
+    int16_t itemType = -1;      // -1: no item
+    bool depositLinked = false; // a deposit link (kind 9) names the line itself
     // What the references name: an entry marked deleted, the account's kind, the name's type.
     bool accntDeleted = false, nameDeleted = false, itemDeleted = false, payMethDeleted = false;
     bool classMissing = false;
@@ -197,6 +200,47 @@ QSet<uint32_t> depositLinkedHeaders(store::Store& st) {
     return headers;
 }
 
+// The lines a deposit link (kind 9) names on either side, read once for all lines.
+QSet<qint64> depositLinkedLines(store::Store& st) {
+    QSet<qint64> lines;
+    const TableSql k(st, QStringLiteral("links"));
+    const QByteArray tOne = k.column("tOneMO"), tTwo = k.column("tTwoMO"), type = k.column("type");
+    if (!k.isValid() || tOne.isEmpty() || tTwo.isEmpty() || type.isEmpty())
+        return lines;
+    store::Error error;
+    store::Store::Stmt s =
+        st.prepare("SELECT " + tOne + ", " + tTwo + " FROM " + k.table() + " WHERE " + type + " = 9", &error);
+    while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+        for (int side : {0, 1})
+            if (sqlite3_column_type(s.get(), side) != SQLITE_NULL)
+                lines.insert(sqlite3_column_int64(s.get(), side));
+    return lines;
+}
+
+// The payroll items' expense and liability accounts, each 0 where it names no account of the list.
+QHash<int16_t, std::pair<int16_t, int16_t>> payItemAccounts(store::Store& st) {
+    QHash<int16_t, std::pair<int16_t, int16_t>> accounts;
+    const TableSql p(st, QStringLiteral("payItems"));
+    const TableSql a(st, QStringLiteral("accounts"));
+    const QByteArray expense = p.column("expenseAccount"), liability = p.column("liabilityAccount");
+    if (!p.isValid() || !a.isValid() || expense.isEmpty() || liability.isEmpty())
+        return accounts;
+    const QByteArray deleted = a.column("tfdeleted");
+    const auto account = [&](const QByteArray& column) {
+        return "ifnull((SELECT x." + a.recNum() + " FROM " + a.table() + " x WHERE x." + a.recNum() +
+               " = p." + column +
+               (deleted.isEmpty() ? QByteArray() : " AND ifnull(x." + deleted + ", 0) = 0") + "), 0)";
+    };
+    store::Error error;
+    store::Store::Stmt s = st.prepare("SELECT p." + p.recNum() + ", " + account(expense) + ", " +
+                                          account(liability) + " FROM " + p.table() + " p",
+                                      &error);
+    while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+        accounts.insert(int16_t(sqlite3_column_int(s.get(), 0)),
+                        {int16_t(sqlite3_column_int(s.get(), 1)), int16_t(sqlite3_column_int(s.get(), 2))});
+    return accounts;
+}
+
 // The payroll columns of a line: its item, minor mark, year to date, wage base and quantity as stored, and
 // whether its item is missing, has an expense account, has a liability account.
 QByteArray payrollColumns(store::Store& st, const TableSql& t) {
@@ -266,7 +310,8 @@ std::vector<ChainLine> readLines(store::Store& st) {
         j.property(a, accnt, "type") + ", " + j.property(a, accnt, "special") + ", " +
         j.property(n, name, "type", "-1") + ", " + columnOr(t, "isDiscount") + ", " +
         columnOr(t, "isDeposited") + ", " + columnOr(t, "cleared") + ", t.Z_PK" + ", " +
-        payrollColumns(st, t) + ", " + columnOr(t, "isBeginBal");
+        payrollColumns(st, t) + ", " + columnOr(t, "isBeginBal") + ", " + columnOr(t, "isTransTax") + ", " +
+        j.property(i, item, "type", "-1");
     const QByteArray sql = "SELECT " + columns + " FROM " + t.table() + " t" + j.clauses() + " ORDER BY 1";
     store::Error error;
     store::Store::Stmt s = st.prepare(sql, &error);
@@ -276,6 +321,7 @@ std::vector<ChainLine> readLines(store::Store& st) {
     }
     const QSet<uint32_t> depositLinked = depositLinkedHeaders(st);
     const QSet<QPair<qint64, qint64>> ownLinks = ownLinkPairs(st);
+    const QSet<qint64> depositLines = depositLinkedLines(st);
     while (sqlite3_step(s.get()) == SQLITE_ROW) {
         sqlite3_stmt* r = s.get();
         ChainLine l;
@@ -311,6 +357,9 @@ std::vector<ChainLine> readLines(store::Store& st) {
         l.depositLink = depositLinked.contains(l.master);
         readPayroll(r, 28, l);
         l.isBeginBal = sqlite3_column_int(r, 36) != 0;
+        l.isTransTax = sqlite3_column_int(r, 37) != 0;
+        l.itemType = l.item != 0 ? int16_t(sqlite3_column_int(r, 38)) : int16_t(-1);
+        l.depositLinked = depositLines.contains(l.pk);
         lines.push_back(l);
     }
     return lines;
@@ -348,9 +397,11 @@ struct TFVerify::ChainWalk {
     QHash<uint32_t, size_t> byRecNum;
     Target probe; // only its item is set, for the balance rule
     bool found = false;
-    int16_t sourceAccnt = 0;           // the source line's account once mended
-    bool sourceMoved = false;          // and whether this rebuild gave it
-    int32_t uncategorized[2] = {0, 0}; // income, expenses: found once they are needed
+    int16_t sourceAccnt = 0;  // the source line's account once mended
+    bool sourceMoved = false; // and whether this rebuild gave it
+    QHash<int16_t, std::pair<int16_t, int16_t>>
+        payItems{};                           // payroll item: its expense and liability accounts
+    int32_t special[kSpecialAccntKinds] = {}; // by kind, found once they are needed
 
     // A line whose account the relationship check cut had one; otherwise, as the recording asks, a line
     // whose amount counts in the transaction's balance names one.
@@ -364,19 +415,52 @@ struct TFVerify::ChainWalk {
         probe.item = l.item;
         return ItemAffectsTransBalance(v.connection(), probe);
     }
-    // The special account a balancing line of this amount takes.
-    int16_t uncategorizedFor(const store::Decimal& amount) {
-        const bool income = amount.isNegative();
-        int32_t& a = uncategorized[income ? 0 : 1];
+    // The special account of the kind, found (or made) once it is needed; 0 when it cannot be had.
+    int16_t specialAccount(uint8_t kind) {
+        int32_t& a = special[kind];
         if (a <= 0)
-            a = FindSpecialAccnt(v.connection(),
-                                 income ? kSpecialUncategorizedIncome : kSpecialUncategorizedExpense, true);
+            a = FindSpecialAccnt(v.connection(), kind, true);
         return int16_t(std::max(a, 0));
     }
-    // The line's account once a rebuild has mended it.
-    int16_t accountAfter(const ChainLine& l) {
-        return fix && lostAccount(l) ? uncategorizedFor(l.amount) : l.accnt;
+    // The special account a balancing line of this amount takes.
+    int16_t uncategorizedFor(const store::Decimal& amount) {
+        return specialAccount(amount.isNegative() ? kSpecialUncategorizedIncome
+                                                  : kSpecialUncategorizedExpense);
     }
+    // The account the line's payroll item names for its role: a paycheck's line of an item with an expense
+    // account is the expense, its pair's minor line and an item's line without one the liability; a
+    // liability check's or adjustment's line the liability. 0 where the item names none.
+    int16_t payrollAccountOf(const ChainLine& l) const {
+        constexpr int16_t kPaycheck = 20, kOpeningPaycheck = 22, kLiabilityCheck = 21,
+                          kLiabilityAdjustment = 23;
+        if (l.isSource || l.payItem == 0 || l.view < kPaycheck || l.view > kLiabilityAdjustment)
+            return 0;
+        const auto it = payItems.constFind(l.payItem);
+        if (it == payItems.cend())
+            return 0;
+        const auto [expense, liability] = *it;
+        if (l.view == kLiabilityCheck || l.view == kLiabilityAdjustment)
+            return liability;
+        if (l.view != kPaycheck && l.view != kOpeningPaycheck)
+            return 0;
+        return l.minorPayItem || expense == 0 ? liability : expense;
+    }
+    // The account a rebuild gives a line that lost its own: the one its role names, else the one a
+    // balancing line of its amount takes.
+    int16_t accountFor(const ChainLine& l) {
+        if (const int16_t a = payrollAccountOf(l); a != 0)
+            return a;
+        const bool taxLine =
+            l.isTransTax || l.itemType == kItemTypeSalesTax || l.itemType == kItemTypeSalesTaxGroup;
+        if (const uint8_t kind =
+                RoleAccountKind({l.view, l.isSource, l.isDiscount, taxLine, l.depositLinked});
+            kind != 0)
+            if (const int16_t a = specialAccount(kind); a != 0)
+                return a;
+        return uncategorizedFor(l.amount);
+    }
+    // The line's account once a rebuild has mended it.
+    int16_t accountAfter(const ChainLine& l) { return fix && lostAccount(l) ? accountFor(l) : l.accnt; }
 
     ChainLine* line(uint32_t recNum) {
         auto it = byRecNum.find(recNum);
@@ -434,8 +518,11 @@ struct TFVerify::ChainWalk {
             t.accnt = m.accnt;
         if (m.siblingAccnt != 0 && t.siblingAccnt == 0)
             t.siblingAccnt = m.siblingAccnt;
-        if (TargWrite(v.connection(), l.recNum, t) && m.accnt != 0 && t.accnt == m.accnt && v.m_changes)
-            ++v.m_changes->linesMoved[m.accnt];
+        if (TargWrite(v.connection(), l.recNum, t) && m.accnt != 0 && t.accnt == m.accnt && v.m_changes) {
+            Changes::Moved& moved = v.m_changes->linesMoved[m.accnt];
+            ++moved.lines;
+            moved.headers.insert(h.recNum);
+        }
     }
     bool checkReferences(const ChainLine& l, Mend& m, bool* corrected);
     bool checkAccounts(const ChainLine& l, Mend& m, bool* corrected);
@@ -463,7 +550,7 @@ bool TFVerify::ChainWalk::checkAccounts(const ChainLine& l, Mend& m, bool* corre
     if (lostAccount(l)) {
         DebugRPrint(8000, 11, r, int32_t(0));
         found = true;
-        if (fix && (m.accnt = uncategorizedFor(l.amount)) != 0)
+        if (fix && (m.accnt = accountFor(l)) != 0)
             *corrected = true;
     }
     if (l.isSource) {
@@ -743,6 +830,42 @@ void TFVerify::ChainWalk::walk(const ChainHeader& h) {
     }
 }
 
+// Receivables for the customer's side of a sale or a payment, payables for the vendor's side of a bill or
+// its payment, sales tax payable for a tax line and a tax payment, the payments awaiting deposit for a line
+// a deposit takes.
+uint8_t TFVerify::RoleAccountKind(const LineRole& l) {
+    constexpr uint8_t kReceivable = 2, kPayable = 3, kSalesTaxPayable = 4, kPurchaseOrders = 10,
+                      kEstimates = 14;
+    if (l.isTaxLine)
+        return kSalesTaxPayable;
+    if (l.depositLinked)
+        return kSpecialUndepositedFunds;
+    const bool other = !l.isSource && !l.isDiscount; // the line that is not the transaction's own
+    switch (l.view) {
+    case 4:  // invoice
+    case 6:  // credit memo
+    case 25: // statement charge
+        return l.isSource ? kReceivable : 0;
+    case 7: // payment received
+        return other ? kReceivable : 0;
+    case 9:  // bill
+    case 12: // bill refund
+    case 19: // item receipt
+        return l.isSource ? kPayable : 0;
+    case 14: // bill check
+    case 15: // bill paid by credit card
+        return other ? kPayable : 0;
+    case 16: // sales tax payment
+        return other ? kSalesTaxPayable : 0;
+    case 17: // purchase order
+        return l.isSource ? kPurchaseOrders : 0;
+    case 24: // estimate
+        return l.isSource ? kEstimates : 0;
+    default:
+        return 0;
+    }
+}
+
 bool TFVerify::VerifyBalanceTrans(uint32_t header, const store::Decimal& difference) {
     std::unique_ptr<TEditType> edit = NewTEditType();
     if (!edit || !FillTEditBuffer(connection(), header, *edit, 1, false) || !edit->newT)
@@ -769,6 +892,8 @@ bool TFVerify::VerifyTrans(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyTrans")), false, 0);
     std::vector<ChainLine> lines = readLines(storeOf());
     ChainWalk w{*this, fix, lines, {}, Target(), false};
+    if (fix)
+        w.payItems = payItemAccounts(storeOf());
     w.byRecNum.reserve(qsizetype(lines.size()));
     for (size_t i = 0; i < lines.size(); ++i)
         w.byRecNum.insert(lines[i].recNum, i);

@@ -31,6 +31,23 @@ QString numbersOf(const std::set<qint64>& numbers) {
              list.join(QStringLiteral(", ")));
 }
 
+// Transactions still held: how many, and their numbers (a transaction without one has none to say).
+struct Transactions {
+    int count = 0;
+    std::set<qint64> numbers;
+    bool empty() const { return count == 0; }
+    void add(qint64 number) {
+        ++count;
+        if (number > 0)
+            numbers.insert(number);
+    }
+};
+
+// "2 transactions (numbers 7, 9)".
+QString transactionsText(const Transactions& t) {
+    return plural(t.count, "transaction", "transactions") + numbersOf(t.numbers);
+}
+
 class ChangeReader {
 public:
     explicit ChangeReader(store::Store& st)
@@ -51,13 +68,13 @@ public:
                    ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
                    : QString();
     }
-    // The numbers of the transactions the headers (record numbers) have, those still held.
-    std::set<qint64> transactionNumbers(const QSet<uint32_t>& headers) {
-        return m_masters.isValid() ? numbersWhere(m_masters.recNum(), headers) : std::set<qint64>();
+    // The transactions of the headers (record numbers) still held.
+    Transactions transactions(const QSet<uint32_t>& headers) {
+        return m_masters.isValid() ? transactionsWhere(m_masters.recNum(), headers) : Transactions();
     }
-    // The numbers of the transactions (header keys) still held.
-    std::set<qint64> transactionNumbersOfKeys(const QSet<qint64>& keys) {
-        return m_masters.isValid() ? numbersWhere("Z_PK", keys) : std::set<qint64>();
+    // The transactions (header keys) still held.
+    Transactions transactionsOfKeys(const QSet<qint64>& keys) {
+        return m_masters.isValid() ? transactionsWhere("Z_PK", keys) : Transactions();
     }
     // How many of the rows (keys) of the entity are still held.
     int rowsHeld(const QString& entity, const QSet<qint64>& keys) {
@@ -76,14 +93,15 @@ public:
         }
         return held;
     }
-    // Of the lines (keys), those still held: how many, and the numbers of their transactions.
-    std::pair<int, std::set<qint64>> linesWithTransactions(const QSet<qint64>& keys) {
-        std::pair<int, std::set<qint64>> out{0, {}};
+    // Of the lines (keys), those still held: how many, and their transactions.
+    std::pair<int, Transactions> linesWithTransactions(const QSet<qint64>& keys) {
+        std::pair<int, Transactions> out{0, {}};
         if (!m_lines.isValid() || !m_masters.isValid())
             return out;
+        std::map<qint64, qint64> numbers; // transaction key: its number
         store::Error error;
         store::Store::Stmt s = m_st.prepare(
-            "SELECT m." + m_masters.column("transNum") + " FROM " + m_lines.table() + " t JOIN " +
+            "SELECT m.Z_PK, m." + m_masters.column("transNum") + " FROM " + m_lines.table() + " t JOIN " +
                 m_masters.table() + " m ON m.Z_PK = t." + m_lines.column("masterMO") + " WHERE t.Z_PK = ?",
             &error);
         for (qint64 key : keys) {
@@ -93,53 +111,83 @@ public:
             sqlite3_bind_int64(s.get(), 1, key);
             if (sqlite3_step(s.get()) == SQLITE_ROW) {
                 ++out.first;
-                out.second.insert(sqlite3_column_int64(s.get(), 0));
+                numbers[sqlite3_column_int64(s.get(), 0)] = sqlite3_column_int64(s.get(), 1);
             }
         }
+        for (const auto& [key, number] : numbers)
+            out.second.add(number);
         return out;
     }
 
 private:
-    // The numbers of the transactions whose `column` is one of `keys`, those still held.
+    // The transactions whose `column` is one of `keys`, those still held.
     template <typename Keys>
-    std::set<qint64> numbersWhere(const QByteArray& column, const Keys& keys) {
-        std::set<qint64> numbers;
+    Transactions transactionsWhere(const QByteArray& column, const Keys& keys) {
+        Transactions held;
         store::Error error;
         const store::Store::Stmt s = m_st.prepare("SELECT " + m_masters.column("transNum") + " FROM " +
                                                       m_masters.table() + " WHERE " + column + " = ?",
                                                   &error);
         if (!s)
-            return numbers;
+            return held;
         for (const auto key : keys) {
             sqlite3_reset(s.get());
             sqlite3_bind_int64(s.get(), 1, qint64(key));
             if (sqlite3_step(s.get()) == SQLITE_ROW)
-                numbers.insert(sqlite3_column_int64(s.get(), 0));
+                held.add(sqlite3_column_int64(s.get(), 0));
         }
-        return numbers;
+        return held;
     }
 
     store::Store& m_st;
     TableSql m_accounts, m_masters, m_lines;
 };
 
-QString movedLines(ChangeReader& read, const std::map<int32_t, int>& moved) {
+// "3 transaction lines of 2 transactions (numbers 7, 9) moved to Accounts Receivable for the accounts they
+// lost", or by account when they went to several.
+QString movedLines(ChangeReader& read, const std::map<int32_t, TFVerify::Changes::Moved>& moved) {
     if (moved.empty())
         return QString();
-    std::map<QString, int> byName; // said in the order of the accounts' names
+    struct Part {
+        int lines = 0;
+        QSet<uint32_t> headers;
+    };
+    std::map<QString, Part> byName; // said in the order of the accounts' names
     int lines = 0;
-    for (const auto& [account, n] : moved) {
-        byName[read.accountName(account)] += n;
-        lines += n;
+    for (const auto& [account, m] : moved) {
+        Part& part = byName[read.accountName(account)];
+        part.lines += m.lines;
+        part.headers.unite(m.headers);
+        lines += m.lines;
     }
+    const auto ofTransactions = [&read](const QSet<uint32_t>& headers) {
+        const Transactions held = read.transactions(headers);
+        return held.empty() ? QString() : QStringLiteral(" of ") + transactionsText(held);
+    };
     const QString count = plural(lines, "transaction line", "transaction lines");
     if (byName.size() == 1)
-        return QStringLiteral("%1 moved to %2 for the accounts they lost").arg(count, byName.begin()->first);
+        return QStringLiteral("%1%2 moved to %3 for the accounts they lost")
+            .arg(count, ofTransactions(byName.begin()->second.headers), byName.begin()->first);
     QStringList parts;
-    for (const auto& [name, n] : byName)
-        parts << QStringLiteral("%1 to %2").arg(n).arg(name);
+    for (const auto& [name, part] : byName)
+        parts << QStringLiteral("%1 to %2%3").arg(part.lines).arg(name, ofTransactions(part.headers));
     return QStringLiteral("%1 moved for the accounts they lost: %2")
         .arg(count, parts.join(QStringLiteral(", ")));
+}
+
+// "the stored balance of 1 name made the sum of its lines: County Revenue Office -785.36 (was 0.00)".
+QString balancesMade(const std::vector<TFVerify::Changes::Balance>& balances, const char* one,
+                     const char* many) {
+    if (balances.empty())
+        return QString();
+    QStringList parts;
+    for (const TFVerify::Changes::Balance& b : balances)
+        parts << QStringLiteral("%1 %2 (was %3)").arg(b.name, b.now, b.was);
+    const bool single = balances.size() == 1;
+    return QStringLiteral("the stored %1 of %2 made the sum of %3 lines: %4")
+        .arg(single ? QStringLiteral("balance") : QStringLiteral("balances"),
+             plural(qsizetype(balances.size()), one, many),
+             single ? QStringLiteral("its") : QStringLiteral("their"), parts.join(QStringLiteral(", ")));
 }
 
 // "2 items given Inventory Asset for an account they lost", an account at a time.
@@ -175,17 +223,14 @@ QString clearedOn(ChangeReader& read, const Cleared& c, const QSet<qint64>& keys
     QString where;
     switch (c.rows) {
     case Cleared::Lines: {
-        const auto [lines, numbers] = read.linesWithTransactions(keys);
+        const auto [lines, held] = read.linesWithTransactions(keys);
         if (lines > 0)
-            where = QStringLiteral("%1 of %2%3")
-                        .arg(plural(lines, "line", "lines"),
-                             plural(qsizetype(numbers.size()), "transaction", "transactions"),
-                             numbersOf(numbers));
+            where = QStringLiteral("%1 of %2").arg(plural(lines, "line", "lines"), transactionsText(held));
         break;
     }
     case Cleared::Transactions:
-        if (const std::set<qint64> numbers = read.transactionNumbersOfKeys(keys); !numbers.empty())
-            where = plural(qsizetype(numbers.size()), "transaction", "transactions") + numbersOf(numbers);
+        if (const Transactions held = read.transactionsOfKeys(keys); !held.empty())
+            where = transactionsText(held);
         break;
     case Cleared::MemorizedLines:
     case Cleared::MemorizedTransactions: {
@@ -235,14 +280,20 @@ QString TFVerify::changedText() const {
             !said.isEmpty())
             parts << said;
     for (const auto& [account, headers] : c.balanced) {
-        const std::set<qint64> balanced = read.transactionNumbers(headers);
-        if (!balanced.empty())
-            parts << QStringLiteral("a balancing line on %1 added to %2%3")
-                         .arg(read.accountName(account),
-                              plural(qsizetype(balanced.size()), "transaction", "transactions"),
-                              numbersOf(balanced));
+        if (const Transactions balanced = read.transactions(headers); !balanced.empty())
+            parts << QStringLiteral("a balancing line on %1 added to %2")
+                         .arg(read.accountName(account), transactionsText(balanced));
     }
     parts << textsCut(c);
+    // An account given lines or a balancing line above changed its balance with them: that is said there.
+    std::vector<Changes::Balance> accounts;
+    for (const auto& [account, balance] : c.accountBalances)
+        if (!c.linesMoved.count(account) && !c.balanced.count(account))
+            accounts.push_back(balance);
+    if (const QString made = balancesMade(accounts, "account", "accounts"); !made.isEmpty())
+        parts << made;
+    if (const QString made = balancesMade(c.nameBalances, "name", "names"); !made.isEmpty())
+        parts << made;
     return parts.isEmpty() ? QString()
                            : QStringLiteral("The rebuild's checks also changed what they kept: %1.")
                                  .arg(parts.join(QStringLiteral("; ")));

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace maintenance {
 
@@ -18,8 +19,14 @@ struct TFVerify::Changes {
     // The rows whose to-one reference the relationship check cut (it named a row that is not there), by
     // entity and relationship.
     QHash<QString, QSet<qint64>> cut;
-    // Lines and items given an account for the one they lost, by that account's record number.
-    std::map<int32_t, int> linesMoved;
+    // Lines given an account for the one they lost, with the transactions (header record numbers) they
+    // belong to, by that account's record number.
+    struct Moved {
+        int lines = 0;
+        QSet<uint32_t> headers;
+    };
+    std::map<int32_t, Moved> linesMoved;
+    // Items given an account for one they lost, by that account's record number.
     std::map<int32_t, int> itemsMoved;
     std::map<int32_t, int> memorizedMoved; // memorized transactions' lines
     // Transactions (header record numbers) given a balancing line, by the line's account.
@@ -28,6 +35,13 @@ struct TFVerify::Changes {
     std::map<QString, std::pair<int, int>> namesCut;
     // Payroll items whose names were cut, with the length kept.
     std::pair<int, int> payItemNamesCut{0, 0};
+    // Stored balances made the sum of their lines: the account's or name's name, the balance it had and the
+    // one it has, as the user reads amounts; accounts by record number.
+    struct Balance {
+        QString name, was, now;
+    };
+    std::map<int32_t, Balance> accountBalances;
+    std::vector<Balance> nameBalances;
 
     bool wasCut(const char* entity, const char* relationship, qint64 pk) const {
         const auto it = cut.constFind(QString::fromLatin1(entity) + u'.' + QString::fromLatin1(relationship));

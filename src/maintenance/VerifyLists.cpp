@@ -359,7 +359,11 @@ bool TFVerify::giveItemAccounts(Item& item, qint64 pk) {
     for (const ItemAccount& a : kItemAccounts) {
         if (item.*a.field != 0 || !m_changes->wasCut("items", a.relationship, pk))
             continue;
-        if (const int32_t given = FindSpecialAccnt(connection(), a.kind, true); given > 0) {
+        // A sales tax item's account holds the tax it collects, owed to its agency.
+        constexpr uint8_t kSalesTaxPayable = 4;
+        const uint8_t kind =
+            a.field == &Item::postAccnt && item.type == kItemTypeSalesTax ? kSalesTaxPayable : a.kind;
+        if (const int32_t given = FindSpecialAccnt(connection(), kind, true); given > 0) {
             item.*a.field = int16_t(given);
             ++m_changes->itemsMoved[given];
             changed = true;

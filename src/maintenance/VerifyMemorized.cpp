@@ -204,25 +204,27 @@ bool TFVerify::VerifyMemorizedTransactions(bool fix) {
     return VerifyOrphanedMemTxs(goodHeaders, fix) || found;
 }
 
-// As a transaction's line that lost its account: the amount stays where a balancing line of it would go.
+// As a transaction's line that lost its account: the account its role names, else where a balancing line
+// of its amount would go.
 void TFVerify::giveMemorizedLinesAccounts(const QSet<uint32_t>& goodHeaders, const MemorizedChains& chains) {
     if (!m_changes)
         return;
     const QSet<qint64> lost = m_changes->cut.value(QStringLiteral("memTxnTargs.accntMO"));
     if (lost.isEmpty())
         return;
-    int32_t uncategorized[2] = {0, 0}; // income, expenses: found once they are needed
+    int32_t special[kSpecialAccntKinds] = {}; // by kind, found once they are needed
     for (auto l = chains.lines.cbegin(); l != chains.lines.cend(); ++l) {
         if (!lost.contains(l->pk) || !goodHeaders.contains(l->header))
             continue;
         Target line;
         if (!MTxTargRead(connection(), l.key(), line) || line.accnt != 0)
             continue;
-        const bool income = line.amount.IsNegative();
-        int32_t& a = uncategorized[income ? 0 : 1];
+        uint8_t kind = RoleAccountKind({line.view, line.isSource, line.isDiscount, line.isTransTax, false});
+        if (kind == 0)
+            kind = line.amount.IsNegative() ? kSpecialUncategorizedIncome : kSpecialUncategorizedExpense;
+        int32_t& a = special[kind];
         if (a <= 0)
-            a = FindSpecialAccnt(connection(),
-                                 income ? kSpecialUncategorizedIncome : kSpecialUncategorizedExpense, true);
+            a = FindSpecialAccnt(connection(), kind, true);
         if (a <= 0)
             continue;
         line.accnt = int16_t(a);

@@ -634,6 +634,7 @@ TEST_F(VerifyTest, AListShorterThanTheStoreIsGrownBeforeItsWalk) {
     shownTexts();
 }
 
+// A rebuild stores the balances the lines make and says which it changed.
 TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
     const int16_t bank = addAccount("Checking", 0);
     const int16_t receivable = addAccount("Receivable", 1);
@@ -696,7 +697,15 @@ TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
     EXPECT_EQ(balance("ZACCOUNTS", cost), -30);
     EXPECT_EQ(balance("ZNAMES", cafe), 40);
     EXPECT_EQ(balance("ZNAMES", idle), 0);
-    shownTexts();
+    // Each stored balance made the sum of its lines is said, with what it was.
+    const QString said = shownTexts().join(u'\n');
+    for (const char* part :
+         {"the stored balances of 4 accounts made the sum of their lines: Checking -65.00 (was "
+          "999.00), Receivable 40.00 (was 0.00), Stock 30.00 (was 0.00), Cost of Goods -30.00 "
+          "(was 0.00)",
+          "the stored balances of 2 names made the sum of their lines: Cafe 40.00 (was 0.00), "
+          "Idle 0.00 (was 70.00)"})
+        EXPECT_TRUE(said.contains(QLatin1String(part))) << part << "\n" << said.toStdString();
     const qsizetype before = debugLog().size();
     TFVerify again;
     again.VerifyData(false, true);
@@ -807,20 +816,30 @@ TEST_F(VerifyTest, BrokenChainsAndUnbalancedTransactionsAreMendedSoTheBooksBalan
 
 // A line with an amount names an account: one that names none is reported, and a rebuild gives it the
 // account a balancing line of its amount takes, and the lines that name it as their sibling that account;
-// the books stay in balance and a verify then finds nothing.
+// a line whose account or sibling account was deleted is given one whatever its amount; an opening
+// balance's or an estimate's line may name none. The books stay in balance and a verify then finds nothing.
 TEST_F(VerifyTest, ALineWithAnAmountAndNoAccountIsGivenTheAccountOfABalancingLine) {
     const int16_t bank = addAccount("Checking", 0);
-    ASSERT_TRUE(bank);
+    const int16_t petty = addAccount("Petty Cash", 0), old = addAccount("Old Savings", 0);
+    ASSERT_TRUE(bank && petty && old);
     HandBook book{PeekNextRecNum(), {}};
     // A source line without its account; a line without its account whose amount is income; a line of
     // no amount may name none.
     const uint32_t lostSource = book.transaction({{0, "25"}, {bank, "-25"}});
     const uint32_t lostIncome = book.transaction({{bank, "40"}, {0, "-40"}, {0, "0"}});
-    ASSERT_TRUE(damageClosedFile(book.sql +
-                                 "UPDATE ZTARGS SET ZSIBLINGACCNTMO = (SELECT Z_PK FROM ZACCOUNTS "
-                                 "WHERE ZRECNUM = " +
-                                 QByteArray::number(bank) +
-                                 ") WHERE ZRECNUM = " + QByteArray::number(lostIncome + 3) + ";"));
+    const uint32_t opening = book.transaction({{bank, "30"}, {0, "-30"}});
+    const uint32_t estimate = book.transaction({{0, "50"}, {0, "-50"}});
+    const uint32_t zeroLost = book.transaction({{bank, "0"}, {petty, "0"}});
+    const uint32_t siblingLost = book.transaction({{bank, "7"}, {bank, "-7"}});
+    const auto num = [](qint64 n) { return QByteArray::number(n); };
+    ASSERT_TRUE(damageClosedFile(
+        book.sql + "UPDATE ZTARGS SET ZSIBLINGACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = " +
+        num(bank) + ") WHERE ZRECNUM = " + num(lostIncome + 3) +
+        ";UPDATE ZTARGS SET ZISBEGINBAL = 1 WHERE ZRECNUM = " + num(opening + 2) +
+        ";UPDATE ZTARGS SET ZNOPOST = 1, ZVIEW = 24 WHERE ZRECNUM IN (" + num(estimate + 1) + ", " +
+        num(estimate + 2) +
+        ");UPDATE ZTARGS SET ZSIBLINGACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = " + num(old) +
+        ") WHERE ZRECNUM = " + num(siblingLost + 2) + ";"));
     SetNextRecNum(book.rec);
 
     qsizetype mark = debugLog().size();
@@ -833,10 +852,24 @@ TEST_F(VerifyTest, ALineWithAnAmountAndNoAccountIsGivenTheAccountOfABalancingLin
             << line << found.toStdString();
     EXPECT_FALSE(found.contains(QStringLiteral("Line %1: its account").arg(lostIncome + 3)))
         << found.toStdString();
+    for (uint32_t line : {opening + 2, estimate + 1, estimate + 2})
+        EXPECT_FALSE(found.contains(QStringLiteral("Line %1: its account").arg(line))) << found.toStdString();
 
+    const uint32_t next = PeekNextRecNum();
+    ASSERT_TRUE(
+        damageClosedFile("DELETE FROM ZACCOUNTS WHERE ZRECNUM IN (" + num(petty) + ", " + num(old) + ");"));
+    SetNextRecNum(next);
     TFVerify rebuild;
     rebuild.VerifyFixData(false, 0, QString(), true);
     shownTexts();
+    // The first transaction written by hand keeps its number 0, which is no number to say.
+    const QString changed = rebuild.changedText();
+    EXPECT_TRUE(changed.contains(QStringLiteral("3 transaction lines moved for the accounts they lost: 2 to "
+                                                "Uncategorized Expenses of 2 transactions (number ")))
+        << changed.toStdString();
+    EXPECT_FALSE(changed.contains(QStringLiteral("(number 0")) ||
+                 changed.contains(QStringLiteral("(numbers 0")))
+        << changed.toStdString();
     auto c = store::TFCoreDataAccessHelper::newEditConnection();
     const int32_t income = SpecialAccntExists(*c, 6), expenses = SpecialAccntExists(*c, 7);
     ASSERT_TRUE(income > 0 && expenses > 0);
@@ -850,6 +883,11 @@ TEST_F(VerifyTest, ALineWithAnAmountAndNoAccountIsGivenTheAccountOfABalancingLin
     EXPECT_EQ(accountOf(lostIncome + 1, "ZSIBLINGACCNTMO"), income)
         << "the source line's sibling is the next";
     EXPECT_EQ(accountOf(lostIncome + 3, "ZACCNTMO"), 0) << "a line of no amount keeps none";
+    for (uint32_t line : {opening + 2, estimate + 1, estimate + 2})
+        EXPECT_EQ(accountOf(line, "ZACCNTMO"), 0) << "an opening balance's or an estimate's line " << line;
+    EXPECT_EQ(accountOf(zeroLost + 2, "ZACCNTMO"), expenses) << "its account was deleted";
+    EXPECT_EQ(accountOf(siblingLost + 2, "ZSIBLINGACCNTMO"), bank) << "its sibling account was deleted";
+    EXPECT_EQ(accountOf(siblingLost + 2, "ZACCNTMO"), bank);
     EXPECT_EQ(
         scalar("SELECT COUNT(*) FROM ZACCOUNTS a WHERE abs(ifnull(CAST(a.ZENDINGBAL AS REAL), 0) - "
                "ifnull((SELECT sum(CAST(t.ZAMOUNT AS REAL)) FROM ZTARGS t WHERE t.ZACCNTMO = a.Z_PK AND "
@@ -1331,7 +1369,8 @@ TEST_F(VerifyTest, AMemorizedTransactionWithABrokenChainIsRemoved) {
 }
 
 // A memorized transaction whose lines and header name rows that are not there: a rebuild gives each line
-// the account a balancing line of its amount takes, clears the sales rep, and says both.
+// the account its role names, else the one a balancing line of its amount takes, clears the sales rep, and
+// says both.
 TEST_F(VerifyTest, AMemorizedLineThatLostItsAccountIsGivenTheAccountOfABalancingLine) {
     const uint32_t base = std::max<uint32_t>(PeekNextRecNum(), 7000);
     const QByteArray h = QByteArray::number(base);
@@ -1351,19 +1390,44 @@ TEST_F(VerifyTest, AMemorizedLineThatLostItsAccountIsGivenTheAccountOfABalancing
            QByteArray::number(base + 1) + ") WHERE ZRECNUM = " + h + ";";
     sql += "INSERT INTO ZMEMTRANS (Z_ENT, Z_OPT, ZRECNUM, ZNAME, ZISGROUP, ZMASTERREC) VALUES (" +
            ent("memTrans") + ", 1, 1, 'Rent', 0, " + h + ");";
+    // A memorized transaction no entry of the list names, its line's account gone too: the rebuild removes
+    // it, and gives it nothing.
+    const QByteArray orphan = QByteArray::number(base + 3);
+    sql += "INSERT INTO ZMEMTXNMASTERS (Z_ENT, Z_OPT, ZRECNUM) VALUES (" + ent("memTxnMasters") + ", 1, " +
+           orphan + ");";
+    sql += "INSERT INTO ZMEMTXNTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO, ZISSOURCE, ZNEXTTARG, ZAMOUNT, "
+           "ZACCNTMO) VALUES (" +
+           ent("memTxnTargs") + ", 1, " + QByteArray::number(base + 4) +
+           ", (SELECT Z_PK FROM ZMEMTXNMASTERS WHERE ZRECNUM = " + orphan + "), 1, 0, '10', 900004);";
+    sql += "UPDATE ZMEMTXNMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZMEMTXNTARGS WHERE ZRECNUM = " +
+           QByteArray::number(base + 4) + ") WHERE ZRECNUM = " + orphan + ";";
+    // A memorized invoice whose receivable line lost its account: its role names receivables.
+    const QByteArray invoice = QByteArray::number(base + 5);
+    sql += "INSERT INTO ZMEMTXNMASTERS (Z_ENT, Z_OPT, ZRECNUM) VALUES (" + ent("memTxnMasters") + ", 1, " +
+           invoice + ");";
+    sql += "INSERT INTO ZMEMTXNTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO, ZISSOURCE, ZNEXTTARG, ZAMOUNT, "
+           "ZACCNTMO, ZVIEW) VALUES (" +
+           ent("memTxnTargs") + ", 1, " + QByteArray::number(base + 6) +
+           ", (SELECT Z_PK FROM ZMEMTXNMASTERS WHERE ZRECNUM = " + invoice + "), 1, 0, '30', 900005, 4);";
+    sql += "UPDATE ZMEMTXNMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZMEMTXNTARGS WHERE ZRECNUM = " +
+           QByteArray::number(base + 6) + ") WHERE ZRECNUM = " + invoice + ";";
+    sql += "INSERT INTO ZMEMTRANS (Z_ENT, Z_OPT, ZRECNUM, ZNAME, ZISGROUP, ZMASTERREC) VALUES (" +
+           ent("memTrans") + ", 1, 2, 'Invoice', 0, " + invoice + ");";
     ASSERT_TRUE(damageClosedFile(sql));
-    SetNextRecNum(base + 3);
+    SetNextRecNum(base + 7);
 
     alerts.shown.clear();
     runMenu("TFVerifyFix");
     const QString said = shownTexts().join(u'\n');
     EXPECT_EQ(text("SELECT group_concat(n, '|') FROM (SELECT a.ZNAME AS n FROM ZMEMTXNTARGS t JOIN ZACCOUNTS "
                    "a ON a.Z_PK = t.ZACCNTMO ORDER BY t.ZRECNUM)"),
-              QStringLiteral("Uncategorized Expenses|Uncategorized Income"));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS WHERE ZREPMO IS NULL"), 1);
+              QStringLiteral("Uncategorized Expenses|Uncategorized Income|Accounts Receivable"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS WHERE ZREPMO IS NULL"), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS"), 2) << "the orphan is removed";
     for (const char* part :
          {"1 memorized transaction line given Uncategorized Expenses for the account it lost",
           "1 memorized transaction line given Uncategorized Income for the account it lost",
+          "1 memorized transaction line given Accounts Receivable for the account it lost",
           "the sales rep cleared on 1 memorized transaction"})
         EXPECT_TRUE(said.contains(QLatin1String(part))) << part << "\n" << said.toStdString();
 }

@@ -7,6 +7,7 @@
 // the companies closed and dates a sample by its copy; New Company leaves the open company open until the
 // interview is done.
 
+#include "FileMenuRebuild.h"
 #include "ProgramWalk.h"
 
 #include "app/document/CompanyFiles.h"
@@ -24,6 +25,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/base/AlertService.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "core/base/DateType.h"
 #include "core/base/UserDefaults.h"
 #include "core/base/WindowGlue.h"
@@ -32,6 +34,7 @@
 #include "kit/CompanyWindowArea.h"
 #include "kit/ToolbarWindow.h"
 #include "lists/kinds/EdListName.h"
+#include "maintenance/Verify.h"
 #include "payroll/items/PayItem.h"
 #include "platform/CalendarStore.h"
 #include "prefs/Prefs.h"
@@ -87,6 +90,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -1116,3 +1122,152 @@ TEST_F(SampleCompanies, NewCompanyLeavesTheIconBarAndTheWindowsAsTheyWere) {
 }
 
 } // namespace
+
+// File > Rebuild Company Data, with the Option key held, on the sample open in the main window.
+class SampleRebuild : public SampleCompanies {
+protected:
+    QString openTeaShop() {
+        openSample(kSamples[1]);
+        alerts.shown.clear();
+        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        return doc ? doc->store()->path() : QString();
+    }
+    // What the rebuild said when it was done.
+    QString rebuild() {
+        alerts.shown.clear();
+        programtest::rebuildFromTheMenu(program.mainWindow(), alerts);
+        const QString done = GetIndNSString(5100, 22);
+        QString said;
+        for (const AlertRequest& a : alerts.shown)
+            for (const QString& text : {a.message, a.informativeText})
+                if (text.contains(done))
+                    said = text;
+        alerts.shown.clear();
+        return said;
+    }
+    // Runs SQL on the company file; the first value of the first row.
+    static QString sql(const QString& path, const QByteArray& statement) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_stmt* s = nullptr;
+        QString out;
+        if (sqlite3_prepare_v2(db, statement.constData(), -1, &s, nullptr) != SQLITE_OK)
+            out = QString::fromUtf8(sqlite3_errmsg(db));
+        else if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    }
+};
+
+// The sample's stored balances are what its lines make them (a customer's its receivable lines, a vendor's
+// its payable and sales tax lines), so a rebuild of it changes no row and says only that it is done.
+TEST_F(SampleRebuild, TheSoundTeaShopRebuiltChangesNothing) {
+    const QString path = openTeaShop();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(sql(path,
+                  "SELECT group_concat(n.ZNAME || ' ' || ifnull(n.ZENDINGBAL, 0), '; ') FROM ZNAMES n "
+                  "WHERE abs(ifnull(CAST(n.ZENDINGBAL AS REAL), 0) - ifnull((SELECT sum(CAST(t.ZAMOUNT "
+                  "AS REAL)) FROM ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO WHERE t.ZNAMEMO = "
+                  "n.Z_PK AND ifnull(t.ZNOPOST, 0) = 0 AND ((n.ZTYPE = 0 AND a.ZTYPE = 1) OR (n.ZTYPE = "
+                  "1 AND (a.ZTYPE = 5 OR a.ZSPECIAL = 4)))), 0)) > 0.001")
+                  .toStdString(),
+              "");
+    std::map<QString, std::map<qint64, QString>> before;
+    for (const char* table : {"ZACCOUNTS", "ZNAMES", "ZITEMS", "ZMASTERS", "ZTARGS", "ZLINKS", "ZPAYITEMS"})
+        before[QString::fromLatin1(table)] = testsupport::rowsOf(path, QString::fromLatin1(table));
+    EXPECT_EQ(rebuild().toStdString(), GetIndNSString(5100, 22).toStdString());
+    for (const auto& [table, rows] : before) {
+        const std::map<qint64, QString> after = testsupport::rowsOf(path, table);
+        for (const auto& [key, row] : rows)
+            EXPECT_EQ((after.count(key) ? after.at(key) : QString()).toStdString(), row.toStdString())
+                << table.toStdString() << " " << key;
+        EXPECT_EQ(after.size(), rows.size()) << table.toStdString();
+    }
+}
+
+// Receivables, payables and sales tax payable lost from the tea shop's file: the rebuild makes each again
+// and gives every line the account its transaction's kind and its role name (an invoice's and a payment's
+// customer side receivables, a bill's and its payment's vendor side payables, the tax lines and the tax
+// payment sales tax payable), the sales tax item its account, and says which transactions' lines moved.
+TEST_F(SampleRebuild, LostReceivablesPayablesAndSalesTaxAreGivenBackToTheirLines) {
+    const QString path = openTeaShop();
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    struct Lost {
+        const char* account;
+        int16_t type, special;
+        std::set<qint64> lines, numbers;
+    };
+    std::vector<Lost> lost = {{"Accounts Payable", 5, 3, {}, {}},
+                              {"Accounts Receivable", 1, 2, {}, {}},
+                              {"Sales Tax Payable", 7, 4, {}, {}}};
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT a.ZNAME, t.Z_PK, m.ZTRANSNUM FROM ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = "
+                           "t.ZACCNTMO JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO",
+                           -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            for (Lost& l : lost)
+                if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == l.account) {
+                    l.lines.insert(sqlite3_column_int64(s, 1));
+                    l.numbers.insert(sqlite3_column_int64(s, 2));
+                }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    for (const Lost& l : lost)
+        ASSERT_FALSE(l.lines.empty()) << l.account;
+    EXPECT_EQ(sql(path, "DELETE FROM ZACCOUNTS WHERE ZNAME IN ('Accounts Receivable', 'Accounts Payable', "
+                        "'Sales Tax Payable')"),
+              QString());
+    program.delegate().applicationOpenFile(path);
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    const QString said = rebuild();
+    ASSERT_FALSE(said.isEmpty());
+
+    size_t moved = 0;
+    QStringList parts;
+    for (const Lost& l : lost) {
+        SCOPED_TRACE(l.account);
+        moved += l.lines.size();
+        QStringList keys, numbers;
+        for (qint64 key : l.lines)
+            keys << QString::number(key);
+        for (qint64 number : l.numbers)
+            numbers << QString::number(number);
+        EXPECT_EQ(
+            sql(path, "SELECT group_concat(DISTINCT a.ZNAME || '/' || a.ZTYPE || '/' || a.ZSPECIAL) FROM "
+                      "ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO WHERE t.Z_PK IN (" +
+                          keys.join(u',').toUtf8() + ")"),
+            QStringLiteral("%1/%2/%3").arg(QLatin1String(l.account)).arg(l.type).arg(l.special));
+        parts << QStringLiteral("%1 to %2 of %3 transaction%4 (number%4 %5)")
+                     .arg(l.lines.size())
+                     .arg(QLatin1String(l.account))
+                     .arg(l.numbers.size())
+                     .arg(l.numbers.size() == 1 ? QString() : QStringLiteral("s"), numbers.join(u", "));
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("%1 transaction lines moved for the accounts they lost: %2")
+                                  .arg(moved)
+                                  .arg(parts.join(u", "))))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Uncategorized"))) << said.toStdString();
+    EXPECT_EQ(sql(path,
+                  "SELECT a.ZNAME FROM ZITEMS i JOIN ZACCOUNTS a ON a.Z_PK = i.ZPOSTACCNTMO WHERE i.ZNAME "
+                  "= 'County Sales Tax'"),
+              QStringLiteral("Sales Tax Payable"));
+    EXPECT_EQ(sql(path,
+                  "SELECT count(*) FROM ZTARGS t WHERE t.ZISSOURCE = 0 AND t.ZSIBLINGACCNTMO IS NOT (SELECT "
+                  "s.ZACCNTMO FROM ZTARGS s WHERE s.ZMASTERMO = t.ZMASTERMO AND s.ZISSOURCE = 1)"),
+              QStringLiteral("0"));
+    alerts.shown.clear();
+    maintenance::TFVerify verify;
+    EXPECT_TRUE(verify.VerifyData(false, true));
+}

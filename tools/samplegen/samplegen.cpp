@@ -35,6 +35,7 @@
 #include "transactions/engine/TransEdit.h"
 #include "transactions/engine/TransRead.h"
 #include "transactions/engine/TransRecord.h"
+#include "transactions/engine/TransRipple.h"
 #include "transactions/engine/TransView.h"
 #include "transactions/txlist/TCrit.h"
 #include "transactions/txlist/TxList.h"
@@ -164,6 +165,32 @@ constexpr uint8_t kSalesTaxPayable = 4;
 constexpr uint8_t kProductInvoice = 2;
 constexpr uint8_t kUndepositedFunds = 5;
 
+// The lines of the account, in the register's order.
+std::unique_ptr<TxList> linesOfAccount(TFConnection& connection, int16_t account) {
+    std::unique_ptr<TCritType> crit = GetTCrit();
+    if (!crit)
+        return nullptr;
+    crit->accntCrit.crit = account;
+    crit->accntCrit.exclusive = 1;
+    crit->sortBy = 1;
+    return CreateTxList(connection, *crit, {}, {}, {}, nullptr, 32, 0, nullptr, {});
+}
+
+// The tax lines were recorded before their account was the sales tax account, so their agencies' balances
+// left them out: each line now counts toward its agency, as it would have on the program's own account.
+bool countTaxLinesToAgencies(TFConnection& connection, int16_t account) {
+    std::unique_ptr<TxList> list = linesOfAccount(connection, account);
+    if (!list)
+        return false;
+    store::BeginTransaction(connection);
+    bool counted = true;
+    for (uint32_t i = 0; i < list->count && counted; ++i) {
+        Target line;
+        counted = TxListTargRead(list.get(), i, line) && TargAffectNameBal(connection, line, line.date, true);
+    }
+    return !store::EndTransaction(connection, counted).isSet() && counted;
+}
+
 // The source's own account of a kind the program keeps special (payments waiting for deposit, sales tax
 // owed) is marked as that kind, as the program's own account is in a user's books. True when the source
 // has no such account.
@@ -175,7 +202,9 @@ bool markSpecial(TFConnection& connection, const QString& name, uint8_t kind) {
         if (account.type != SpecialAccntType(kind))
             return false;
         account.special = kind;
-        return lists.writeAccount(connection, account);
+        if (!lists.writeAccount(connection, account))
+            return false;
+        return kind != kSalesTaxPayable || countTaxLinesToAgencies(connection, int16_t(account.recNum));
     }
     return true;
 }
@@ -184,13 +213,7 @@ bool markSpecial(TFConnection& connection, const QString& name, uint8_t kind) {
 // amount, as Payments to Deposit would have ticked it.
 bool linkDeposits(TFConnection& connection) {
     const auto funds = int16_t(SpecialAccntExists(connection, kUndepositedFunds));
-    std::unique_ptr<TCritType> crit = GetTCrit();
-    if (funds == 0 || !crit)
-        return false;
-    crit->accntCrit.crit = funds;
-    crit->accntCrit.exclusive = 1;
-    crit->sortBy = 1;
-    std::unique_ptr<TxList> list = CreateTxList(connection, *crit, {}, {}, {}, nullptr, 32, 0, nullptr, {});
+    std::unique_ptr<TxList> list = funds != 0 ? linesOfAccount(connection, funds) : nullptr;
     if (!list)
         return false;
     struct Line {

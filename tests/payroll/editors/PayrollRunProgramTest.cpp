@@ -7,6 +7,7 @@
 
 #include "../PayrollProgramSteps.h"
 
+#include "../../program/FileMenuRebuild.h"
 #include "../../program/ProgramWalk.h"
 #include "../../support/ModalRun.h"
 #include "../../support/ProgramCompany.h"
@@ -791,3 +792,76 @@ TEST_F(PayrollRunProgramTest, PayAllAsksOnceForTheAgenciesTheTaxesLack) {
 }
 
 } // namespace
+
+// A paycheck whose lines an older build left with no account: File > Rebuild Company Data gives each line
+// the account its payroll item names for the line's role (a wage and a company tax their expense account,
+// a withholding and a company tax's share owed their liability account), before any Uncategorized
+// account, and says which transaction's lines it moved.
+TEST_F(PayrollRunProgramTest, ARebuildGivesAPaychecksLinesTheAccountsTheirPayrollItemsName) {
+    makeCompanyThroughTheInterview();
+    ASSERT_FALSE(HasFatalFailure());
+    failShown();
+    const int16_t ann = employee("Ann", "Lee", "123-45-6789", [](QWidget& w) {
+        earning(w, 0, QStringLiteral("Salary"), QStringLiteral("52,000.00"));
+        choose(control<QComboBox>(w, "fedFilingStatus"), QStringLiteral("Single"));
+        choose(control<QComboBox>(w, "stateFilingStatus"), QStringLiteral("A"));
+    });
+    ASSERT_GT(ann, 0);
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(createPaychecks(pay), 0);
+    failShown();
+    ASSERT_EQ(PayEmployeeCurrent()->rows.size(), 1u);
+    const int32_t paycheck = PayEmployeeCurrent()->rows[0].lastCheck;
+    ASSERT_GT(paycheck, 0);
+    FormWinAbort(pay);
+    turn();
+    const QString path = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
+    const auto sqlite3 = [&path](const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {path, query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString ofPaycheck =
+        QStringLiteral("FROM ZTARGS t JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO WHERE "
+                       "m.ZRECNUM = %1 AND t.ZISSOURCE = 0 AND ifnull(t.ZPAYITEM, 0) <> 0")
+            .arg(paycheck);
+    const QString accounts =
+        QStringLiteral("SELECT group_concat(t.Z_PK || ':' || ifnull(t.ZACCNTMO, 0) || ':' "
+                       "|| ifnull(t.ZMINORPAYITEM, 0), ' ') ") +
+        ofPaycheck;
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    const QString before = sqlite3(accounts);
+    EXPECT_GT(
+        sqlite3(QStringLiteral("SELECT count(*) ") + ofPaycheck + QStringLiteral(" AND t.ZMINORPAYITEM = 1"))
+            .toInt(),
+        0)
+        << "a company tax's share owed";
+    EXPECT_GE(before.count(u' '), 3) << before.toStdString();
+    EXPECT_FALSE(before.contains(QStringLiteral(":0:"))) << "every line has its account";
+    const QString number =
+        sqlite3(QStringLiteral("SELECT ZTRANSNUM FROM ZMASTERS WHERE ZRECNUM = %1").arg(paycheck));
+    // As an older build left them.
+    sqlite3(QStringLiteral("UPDATE ZTARGS SET ZACCNTMO = NULL WHERE Z_PK IN (SELECT t.Z_PK ") + ofPaycheck +
+            u')');
+    ASSERT_TRUE(sqlite3(accounts).contains(QStringLiteral(":0:")));
+    program.delegate().applicationOpenFile(path);
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    alerts.shown.clear();
+    programtest::rebuildFromTheMenu(program.mainWindow(), alerts);
+    QString said;
+    for (const QString& shown : takeShown())
+        if (shown.contains(GetIndNSString(5100, 22)))
+            said = shown;
+    EXPECT_EQ(sqlite3(accounts), before);
+    EXPECT_TRUE(said.contains(QStringLiteral("of 1 transaction (number %1)").arg(number)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Payroll Expenses")) &&
+                said.contains(QStringLiteral("Payroll Liabilities")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Uncategorized"))) << said.toStdString();
+}
