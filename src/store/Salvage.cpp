@@ -1349,10 +1349,15 @@ void Salvager::boundMissingRows() {
             if (bounded && to >= from)
                 most += to - from + 1 - copy.kept.countIn(from, to);
         }
-        for (qint64 key : keys)
-            if (std::none_of(ranges.begin(), ranges.end(),
-                             [&](const DamagedPage& r) { return key > r.lo && key <= r.hi; }))
+        // The ranges are apart: a key lies in the last that starts below it, or in none.
+        std::sort(ranges.begin(), ranges.end(),
+                  [](const DamagedPage& a, const DamagedPage& b) { return a.lo < b.lo; });
+        for (qint64 key : keys) {
+            const auto after = std::lower_bound(ranges.begin(), ranges.end(), key,
+                                                [](const DamagedPage& r, qint64 k) { return r.lo < k; });
+            if (after == ranges.begin() || key > std::prev(after)->hi)
                 ++most;
+        }
         const auto loss = std::find_if(m_report->losses.begin(), m_report->losses.end(),
                                        [&](const SalvageLoss& l) { return l.entity == copy.entity; });
         if (loss == m_report->losses.end())
