@@ -70,7 +70,6 @@ public:
     // at its end counted). Above pageCount() for a file cut short; tree pages may point up to it.
     quint32 expectedPages() const { return m_expected; }
     bool cutShort() const { return m_expected > m_pageCount; }
-    bool headerDamaged() const { return m_headerDamaged; }
     // Whether every free page is known: the freelist read to its end, as long as the header says. Where it
     // is not, a page no tree reaches may be a free page that still holds rows deleted long ago.
     bool freelistWhole() const { return m_freelistWhole; }

@@ -224,7 +224,6 @@ struct TableCopy {
     std::vector<DamagedPage> damaged;
     std::vector<DamagedPage> missing; // pages its tree points to that the file no longer holds
     std::vector<DamagedPage> orphans; // leaves no tree reaches that may be free pages, read as damaged ones
-    std::vector<qint64> absent;       // of a table with missing pages: the keys any index names, not kept
     bool faults = false;              // any page or pointer of its tree failed a check
     qint64 dropped = 0;               // cells of damaged pages that were read and refused
     std::vector<Candidate> candidates;
@@ -264,6 +263,7 @@ public:
 
 private:
     bool checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64 hi);
+    const OldTable* holderOf(const TreePage& p, const std::vector<const OldTable*>& tables);
     bool checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
                      std::vector<Value>* values);
     bool checkedValues(const OldTable& t, std::vector<Value>* v) const;
@@ -484,17 +484,7 @@ bool Reader::orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit
         TreePage p;
         if (!m_file.treePage(page, &p))
             continue;
-        // A table whose every column the rows hold first: a row shorter than its table fits many.
-        const OldTable* holder = nullptr;
-        for (const bool shortRows : {false, true}) {
-            m_shortRows = shortRows;
-            for (size_t i = 0; !holder && i < tables.size(); ++i)
-                if (checkedLeaf(p, *tables[i], kLowest, kHighest))
-                    holder = tables[i];
-            if (holder)
-                break;
-        }
-        m_shortRows = true;
+        const OldTable* holder = holderOf(p, tables);
         if (!holder)
             continue;
         m_owned[page] = 1;
@@ -505,6 +495,22 @@ bool Reader::orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit
     return true;
 }
 
+// The first of `tables` whose rows the leaf holds, its rows then in m_rows; a table whose every column the
+// rows hold first, as a row shorter than its table fits many.
+const OldTable* Reader::holderOf(const TreePage& p, const std::vector<const OldTable*>& tables) {
+    const OldTable* holder = nullptr;
+    for (const bool shortRows : {false, true}) {
+        m_shortRows = shortRows;
+        for (size_t i = 0; !holder && i < tables.size(); ++i)
+            if (checkedLeaf(p, *tables[i], kLowest, kHighest))
+                holder = tables[i];
+        if (holder)
+            break;
+    }
+    m_shortRows = true;
+    return holder;
+}
+
 void Reader::orphanLeafPages(const std::vector<const OldTable*>& tables,
                              std::vector<std::pair<quint32, const OldTable*>>* out) {
     for (quint32 page = 2; !tables.empty() && page <= m_file.pageCount(); ++page) {
@@ -513,16 +519,7 @@ void Reader::orphanLeafPages(const std::vector<const OldTable*>& tables,
         if (m_owned[page] != 0 || m_file.isFree(page) || !bytes || bytes[0] != pagefile::TableLeaf ||
             !m_file.treePage(page, &p))
             continue;
-        const OldTable* holder = nullptr;
-        for (const bool shortRows : {false, true}) {
-            m_shortRows = shortRows;
-            for (size_t i = 0; !holder && i < tables.size(); ++i)
-                if (checkedLeaf(p, *tables[i], kLowest, kHighest))
-                    holder = tables[i];
-            if (holder)
-                break;
-        }
-        m_shortRows = true;
+        const OldTable* holder = holderOf(p, tables);
         // Its overflow pages stay free for its cells to be read again, one by one.
         for (quint32 chained : m_chain)
             m_owned[chained] = 0;
@@ -1097,19 +1094,16 @@ bool Salvager::copySoundRows() {
 // the leaves of a table an index vouches for are read as damaged pages, each row kept only where an index
 // names it. Only a table with no index to ask takes its leaves whole.
 void Salvager::vouchOrphanLeaves(std::vector<const OldTable*>* damaged) {
+    const auto indexed = [&](const OldTable* t) {
+        return std::any_of(m_indexes.begin(), m_indexes.end(),
+                           [&](const OldIndex& i) { return i.table == t->name; });
+    };
     std::vector<std::pair<quint32, const OldTable*>> leaves;
     m_reader.orphanLeafPages(*damaged, &leaves);
     for (const auto& [page, table] : leaves)
-        if (std::any_of(m_indexes.begin(), m_indexes.end(),
-                        [&](const OldIndex& i) { return i.table == table->name; }))
+        if (indexed(table))
             m_copyOf.value(table)->orphans.push_back({page, kLowest, kHighest});
-    damaged->erase(std::remove_if(damaged->begin(), damaged->end(),
-                                  [&](const OldTable* t) {
-                                      return std::any_of(
-                                          m_indexes.begin(), m_indexes.end(),
-                                          [&](const OldIndex& i) { return i.table == t->name; });
-                                  }),
-                   damaged->end());
+    damaged->erase(std::remove_if(damaged->begin(), damaged->end(), indexed), damaged->end());
 }
 
 // The cells of a damaged table's damaged pages that read whole and that its indexes vouch for: each
