@@ -130,10 +130,10 @@ bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
 }
 
 // Whether a page past the first is a tree page, checked whole: what makes a file whose header is garbled
-// one of pages, not some other file.
+// one of pages, not some other file. A store's first pages are its tables' roots: a few are enough to ask.
 bool PageFile::holdsTreePage() const {
     TreePage p;
-    for (quint32 number = 2; number <= m_pageCount; ++number)
+    for (quint32 number = 2; number <= std::min<quint32>(m_pageCount, 64); ++number)
         if (treePage(number, &p))
             return true;
     return false;

@@ -367,14 +367,15 @@ bool Reader::checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64
 template <typename Emit>
 bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, int depth,
                        std::vector<DamagedPage>* damaged, bool* faults, Emit& emit) {
-    if (depth <= kDeepest && page >= 1 && page <= m_file.expectedPages() && !m_file.page(page)) {
+    const bool inFile = m_file.page(page) != nullptr;
+    if (depth <= kDeepest && page >= 1 && page <= m_file.expectedPages() && !inFile) {
         // Past the end of a file cut short, or a page the disk cannot give: what it held is lost.
         *faults = true;
         if (m_missing)
             m_missing->push_back({page, lo, hi});
         return true;
     }
-    if (depth > kDeepest || !m_file.page(page) || page < 1 || m_owned[page] != 0 || m_file.isFree(page)) {
+    if (depth > kDeepest || !inFile || page < 1 || m_owned[page] != 0 || m_file.isFree(page)) {
         *faults = true;
         return true;
     }
