@@ -429,13 +429,14 @@ void damageActivities(const QString& path) {
 }
 
 // The company file cut short as a failing copy leaves it: within its header, before its first page ends,
-// halfway through a page, and with a header whose page size the file is shorter than; and its first page
-// written over with zeros.
+// halfway through a page, at the end of one, and with a header whose page size the file is shorter than;
+// and its first page written over with zeros.
 void salvageCuts(const Bytes& file) {
     const auto cut = [&](size_t size) { return Bytes(file.begin(), file.begin() + std::ptrdiff_t(size)); };
     write("salvage", "cut-in-header", cut(60));
     write("salvage", "cut-in-first-page", cut(300));
     write("salvage", "cut-mid-page", cut(file.size() / 2 / 512 * 512 + 256)); // of 512-byte pages
+    write("salvage", "cut-on-a-page", cut(file.size() / 2 / 512 * 512));
     Bytes large = cut(std::min<size_t>(file.size(), 40000));
     large[16] = 0x00; // 65,536-byte pages
     large[17] = 0x01;

@@ -75,29 +75,36 @@ bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
     }
     uchar h[100] = {};
     const bool headerRead = info.st_size >= 100 && ::pread(fd, h, sizeof h, 0) == qint64(sizeof h);
-    // A first page written over with zeros leaves the store's own layout: its page size, UTF-8, no freelist.
-    const bool zeroed = headerRead && std::all_of(h, h + sizeof h, [](uchar c) { return c == 0; });
     const auto refuse = [&](const QString& reason) {
         ::close(fd);
         *why = reason;
         return false;
     };
-    if (!headerRead || (!zeroed && std::memcmp(h, kMagic, sizeof kMagic) != 0))
+    if (!headerRead)
         return refuse(QStringLiteral("it is no database file"));
-    m_pageSize = zeroed ? ownPageSize : get16(h + 16) == 1 ? 65536 : get16(h + 16);
+    const int headerPageSize = get16(h + 16) == 1 ? 65536 : get16(h + 16);
+    const quint32 encoding = get32(h + 56);
+    // A header the damage wrote (zeros, or anything that is no header) leaves the store's own layout: its
+    // page size, UTF-8, no freelist; such a file is read only where its pages are tree pages.
+    m_headerDamaged = std::memcmp(h, kMagic, sizeof kMagic) != 0 || headerPageSize < 512 ||
+                      headerPageSize > 65536 || (headerPageSize & (headerPageSize - 1)) != 0 ||
+                      headerPageSize - h[20] < 480 || encoding > 3;
+    const bool zeroed = std::all_of(h, h + sizeof h, [](uchar c) { return c == 0; });
+    m_pageSize = m_headerDamaged ? ownPageSize : headerPageSize;
     if (m_pageSize < 512 || m_pageSize > 65536 || (m_pageSize & (m_pageSize - 1)) != 0)
         return refuse(QStringLiteral("its page size is not valid"));
-    m_usable = m_pageSize - h[20];
-    const quint32 encoding = get32(h + 56);
-    m_encoding = encoding == 0 ? 1 : int(encoding);
-    if (m_usable < 480 || m_encoding > 3)
-        return refuse(QStringLiteral("its header is damaged"));
+    m_usable = m_headerDamaged ? m_pageSize : m_pageSize - h[20];
+    m_encoding = m_headerDamaged || encoding == 0 ? 1 : int(encoding);
     // The header's count of pages where it is valid (pages past it are no part of the database, whatever
-    // they still hold), else the file's own length.
+    // they still hold), else the file's own length; a file shorter than the count is cut short, and a part
+    // of a page at its end is a page it lost.
     m_pageCount = quint32(std::min<qint64>(qint64(info.st_size) / m_pageSize, kMostPages));
+    m_expected = quint32(std::min<qint64>((qint64(info.st_size) + m_pageSize - 1) / m_pageSize, kMostPages));
     const quint32 counted = get32(h + 28);
-    if (counted != 0 && counted < m_pageCount && get32(h + 24) == get32(h + 92))
-        m_pageCount = counted;
+    if (!m_headerDamaged && counted != 0 && get32(h + 24) == get32(h + 92)) {
+        m_pageCount = std::min(m_pageCount, counted);
+        m_expected = counted;
+    }
     if (m_pageCount == 0)
         return refuse(QStringLiteral("it is cut short and holds no whole page"));
     // Read-only and private: the damaged file is never written, and its pages are read as they are needed.
@@ -113,9 +120,23 @@ bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
     }
     m_map = static_cast<const uchar*>(map);
     m_free.assign(size_t(m_pageCount) + 1, false);
-    if (!zeroed)
-        readFreelist();
+    m_freelistWhole = !m_headerDamaged && readFreelist(get32(h + 36));
+    if (m_headerDamaged && !zeroed && !holdsTreePage()) {
+        unmap();
+        *why = QStringLiteral("it is no database file");
+        return false;
+    }
     return true;
+}
+
+// Whether a page past the first is a tree page, checked whole: what makes a file whose header is garbled
+// one of pages, not some other file. A store's first pages are its tables' roots: a few are enough to ask.
+bool PageFile::holdsTreePage() const {
+    TreePage p;
+    for (quint32 number = 2; number <= std::min<quint32>(m_pageCount, 64); ++number)
+        if (treePage(number, &p))
+            return true;
+    return false;
 }
 
 // The pages the disk cannot give, read once through: a mapped page that cannot be read would end the
@@ -148,13 +169,14 @@ const uchar* PageFile::page(quint32 number) const {
 }
 
 // The freelist's trunk pages and the pages they list: never rows, whatever their bytes say. A damaged
-// trunk ends the list there.
-bool PageFile::readFreelist() {
+// trunk ends the list there; the list is whole only where it holds as many pages as the header counts.
+bool PageFile::readFreelist(quint32 counted) {
     const uchar* h = page(1);
     if (!h)
         return false;
     quint32 trunk = get32(h + 32);
     const quint32 perTrunk = quint32(m_usable / 4 - 2);
+    quint64 listed = 0;
     for (quint32 seen = 0; trunk != 0 && seen < m_pageCount; ++seen) {
         const uchar* t = page(trunk);
         if (!t || m_free[trunk])
@@ -163,14 +185,17 @@ bool PageFile::readFreelist() {
         const quint32 count = get32(t + 4);
         if (count > perTrunk)
             return false;
+        listed += 1 + count;
         for (quint32 i = 0; i < count; ++i) {
             const quint32 leaf = get32(t + 8 + 4 * i);
-            if (leaf >= 2 && leaf <= m_pageCount)
+            if (leaf < 2 || leaf > m_expected)
+                return false;
+            if (leaf <= m_pageCount)
                 m_free[leaf] = true;
         }
         trunk = get32(t);
     }
-    return trunk == 0;
+    return trunk == 0 && listed == counted;
 }
 
 bool PageFile::cellAt(const uchar* base, int offset, quint8 type, int usable, CellPayload* out) {
@@ -244,7 +269,7 @@ bool PageFile::treePage(quint32 number, TreePage* out) const {
         return false;
     if (interior) {
         p.rightChild = get32(base + h + 8);
-        if (p.rightChild < 2 || p.rightChild > m_pageCount)
+        if (p.rightChild < 2 || p.rightChild > m_expected)
             return false;
     }
     // Every byte from the content area's start on is a cell, a freeblock or a fragment, and none overlaps.

@@ -59,12 +59,20 @@ public:
     PageFile& operator=(const PageFile&) = delete;
 
     // Maps the file to read its pages as they are needed; false with the reason when it is no SQLite
-    // database or holds no whole page. A header written over with zeros reads as one of `ownPageSize`.
+    // database or holds no whole page. A header the damage wrote (zeros, or bytes that are no header) reads
+    // as one of `ownPageSize`, UTF-8 and no freelist, where a page past the first is a tree page.
     bool load(const QString& path, int ownPageSize, QString* why);
 
     int pageSize() const { return m_pageSize; }
     int usable() const { return m_usable; }
     quint32 pageCount() const { return m_pageCount; }
+    // The pages the file had: the header's count where it holds, else the file's length (a part of a page
+    // at its end counted). Above pageCount() for a file cut short; tree pages may point up to it.
+    quint32 expectedPages() const { return m_expected; }
+    bool cutShort() const { return m_expected > m_pageCount; }
+    // Whether every free page is known: the freelist read to its end, as long as the header says. Where it
+    // is not, a page no tree reaches may be a free page that still holds rows deleted long ago.
+    bool freelistWhole() const { return m_freelistWhole; }
     int encoding() const { return m_encoding; } // 1 UTF-8, 2 UTF-16le, 3 UTF-16be
     bool isFree(quint32 page) const { return page < m_free.size() && m_free[page]; }
     // The page's bytes, or null for a number outside the file or a page the disk could not give. They stay
@@ -87,7 +95,8 @@ public:
                  std::vector<quint32>* chain) const;
 
 private:
-    bool readFreelist();
+    bool readFreelist(quint32 counted);
+    bool holdsTreePage() const;
     void findUnreadable(int fd);
     void unmap();
 
@@ -97,7 +106,10 @@ private:
     int m_pageSize = 0;
     int m_usable = 0;
     quint32 m_pageCount = 0;
+    quint32 m_expected = 0;
     int m_encoding = 1;
+    bool m_headerDamaged = false;
+    bool m_freelistWhole = false;
     std::vector<bool> m_free;
     std::vector<bool> m_unreadable;
 };

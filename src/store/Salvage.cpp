@@ -153,6 +153,8 @@ public:
         return it != m_runs.begin() && key <= std::prev(it)->second;
     }
     qint64 count() const { return m_count; }
+    // How many settled keys lie in [from, to].
+    qint64 countIn(qint64 from, qint64 to) const;
 
 private:
     static constexpr size_t kPendingLimit = 1 << 16;
@@ -187,6 +189,17 @@ void KeySet::settle() {
     m_pending.shrink_to_fit();
 }
 
+qint64 KeySet::countIn(qint64 from, qint64 to) const {
+    qint64 n = 0;
+    auto run = std::upper_bound(m_runs.begin(), m_runs.end(), from,
+                                [](qint64 k, const auto& r) { return k < r.second; });
+    if (run != m_runs.begin() && std::prev(run)->second >= from)
+        --run;
+    for (; run != m_runs.end() && run->first <= to; ++run)
+        n += std::min(run->second, to) - std::max(run->first, from) + 1;
+    return n;
+}
+
 // What one index of a damaged table answers: how many entries it holds, the keys it names that the new file
 // holds no row of, and the entries of the damaged pages' cells. Nothing of it grows with the table.
 struct IndexEntries {
@@ -209,8 +222,10 @@ struct TableCopy {
     std::vector<bool> nullBound; // whether the parameter holds NULL from the last row
     KeySet kept;
     std::vector<DamagedPage> damaged;
-    bool faults = false; // any page or pointer of its tree failed a check
-    qint64 dropped = 0;  // cells of damaged pages that were read and refused
+    std::vector<DamagedPage> missing; // pages its tree points to that the file no longer holds
+    std::vector<DamagedPage> orphans; // leaves no tree reaches that may be free pages, read as damaged ones
+    bool faults = false;              // any page or pointer of its tree failed a check
+    qint64 dropped = 0;               // cells of damaged pages that were read and refused
     std::vector<Candidate> candidates;
 };
 
@@ -235,6 +250,12 @@ public:
     // `tables` whose rows it holds.
     template <typename Emit>
     bool orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit);
+    // The same leaves with the table whose rows each holds, none of them taken: where the freelist cannot
+    // be read, one may be a free page, its rows deleted.
+    void orphanLeafPages(const std::vector<const OldTable*>& tables,
+                         std::vector<std::pair<quint32, const OldTable*>>* out);
+    // Where the pages a tree points to that the file does not hold go while a table is walked.
+    void noteMissing(std::vector<DamagedPage>* to) { m_missing = to; }
     // The cells of a damaged page that pass their own checks.
     void candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<Candidate>* out, qint64* dropped);
     // The values of a candidate's cell, read again.
@@ -242,11 +263,13 @@ public:
 
 private:
     bool checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64 hi);
+    const OldTable* holderOf(const TreePage& p, const std::vector<const OldTable*>& tables);
     bool checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
                      std::vector<Value>* values);
     bool checkedValues(const OldTable& t, std::vector<Value>* v) const;
 
     const PageFile& m_file;
+    std::vector<DamagedPage>* m_missing = nullptr;
     bool m_shortRows = true;     // whether a row shorter than its table is read with the columns' defaults
     std::vector<quint8> m_owned; // 1 a tree page, 2 an overflow page
     // The rows of the leaf being checked: key and first value; the values of all its cells in a row.
@@ -344,7 +367,15 @@ bool Reader::checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64
 template <typename Emit>
 bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, int depth,
                        std::vector<DamagedPage>* damaged, bool* faults, Emit& emit) {
-    if (depth > kDeepest || !m_file.page(page) || page < 1 || m_owned[page] != 0 || m_file.isFree(page)) {
+    const bool inFile = m_file.page(page) != nullptr;
+    if (depth <= kDeepest && page >= 1 && page <= m_file.expectedPages() && !inFile) {
+        // Past the end of a file cut short, or a page the disk cannot give: what it held is lost.
+        *faults = true;
+        if (m_missing)
+            m_missing->push_back({page, lo, hi});
+        return true;
+    }
+    if (depth > kDeepest || !inFile || page < 1 || m_owned[page] != 0 || m_file.isFree(page)) {
         *faults = true;
         return true;
     }
@@ -361,7 +392,7 @@ bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, in
         for (int i = 0; i < p.cells; ++i) {
             CellPayload c;
             if (!m_file.cell(p, i, &c) || c.rowid <= previous || c.rowid > hi || c.child < 2 ||
-                c.child > m_file.pageCount()) {
+                c.child > m_file.expectedPages()) {
                 *faults = true;
                 damaged->push_back({page, lo, hi});
                 return true;
@@ -454,17 +485,7 @@ bool Reader::orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit
         TreePage p;
         if (!m_file.treePage(page, &p))
             continue;
-        // A table whose every column the rows hold first: a row shorter than its table fits many.
-        const OldTable* holder = nullptr;
-        for (const bool shortRows : {false, true}) {
-            m_shortRows = shortRows;
-            for (size_t i = 0; !holder && i < tables.size(); ++i)
-                if (checkedLeaf(p, *tables[i], kLowest, kHighest))
-                    holder = tables[i];
-            if (holder)
-                break;
-        }
-        m_shortRows = true;
+        const OldTable* holder = holderOf(p, tables);
         if (!holder)
             continue;
         m_owned[page] = 1;
@@ -473,6 +494,39 @@ bool Reader::orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit
                 return false;
     }
     return true;
+}
+
+// The first of `tables` whose rows the leaf holds, its rows then in m_rows; a table whose every column the
+// rows hold first, as a row shorter than its table fits many.
+const OldTable* Reader::holderOf(const TreePage& p, const std::vector<const OldTable*>& tables) {
+    const OldTable* holder = nullptr;
+    for (const bool shortRows : {false, true}) {
+        m_shortRows = shortRows;
+        for (size_t i = 0; !holder && i < tables.size(); ++i)
+            if (checkedLeaf(p, *tables[i], kLowest, kHighest))
+                holder = tables[i];
+        if (holder)
+            break;
+    }
+    m_shortRows = true;
+    return holder;
+}
+
+void Reader::orphanLeafPages(const std::vector<const OldTable*>& tables,
+                             std::vector<std::pair<quint32, const OldTable*>>* out) {
+    for (quint32 page = 2; !tables.empty() && page <= m_file.pageCount(); ++page) {
+        const uchar* bytes = m_file.page(page);
+        TreePage p;
+        if (m_owned[page] != 0 || m_file.isFree(page) || !bytes || bytes[0] != pagefile::TableLeaf ||
+            !m_file.treePage(page, &p))
+            continue;
+        const OldTable* holder = holderOf(p, tables);
+        // Its overflow pages stay free for its cells to be read again, one by one.
+        for (quint32 chained : m_chain)
+            m_owned[chained] = 0;
+        if (holder)
+            out->push_back({page, holder});
+    }
 }
 
 void Reader::candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<Candidate>* out,
@@ -706,10 +760,12 @@ private:
     void readCounters();
     bool prepareCopies();
     bool copySoundRows();
+    void vouchOrphanLeaves(std::vector<const OldTable*>* damaged);
     void vouchDamagedRows(TableCopy& copy, DamagedRows* out);
     void keepLinkedRows(std::vector<DamagedRows>& tables);
     bool copyDamagedRows();
     void countLoss(const TableCopy& copy, const std::vector<IndexEntries>& indexes);
+    void boundMissingRows();
     bool finish();
     bool write(TableCopy& copy, qint64 rowid, const Value* values);
 
@@ -726,6 +782,7 @@ private:
     std::vector<OldIndex> m_indexes;
     std::deque<TableCopy> m_copies; // in the new file's order
     QHash<const OldTable*, TableCopy*> m_copyOf;
+    QHash<const TableCopy*, std::vector<qint64>> m_absentOf; // of the tables with missing pages
 };
 
 bool Salvager::exec(const QByteArray& sql, const QString& what) {
@@ -813,7 +870,7 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
     for (const SchemaRow& r : rows) {
         const QByteArray sql = r.sql.trimmed().toUpper();
         if (r.type != "table" || !sql.startsWith("CREATE TABLE") || sql.contains("WITHOUT ROWID") ||
-            r.root < 2 || r.root > m_file.pageCount() || !run(r.sql))
+            r.root < 2 || r.root > m_file.expectedPages() || !run(r.sql))
             continue;
         OldTable t;
         t.name = r.name;
@@ -823,7 +880,7 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
             m_tables.push_back(std::move(t));
     }
     for (const SchemaRow& r : rows) {
-        if (r.type != "index" || r.root < 2 || r.root > m_file.pageCount())
+        if (r.type != "index" || r.root < 2 || r.root > m_file.expectedPages())
             continue;
         const QByteArray sql = r.sql.trimmed().toUpper();
         if (!r.sql.isEmpty() &&
@@ -1008,21 +1065,46 @@ bool Salvager::copySoundRows() {
     auto emit = [this](const OldTable& t, qint64 rowid, const Value* values) {
         return write(*m_copyOf.value(&t), rowid, values);
     };
-    for (TableCopy& copy : m_copies)
-        if (!m_reader.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged, &copy.faults,
-                                emit))
+    for (TableCopy& copy : m_copies) {
+        // A table found by its rows in a file cut short may have had any of them past the end.
+        if (copy.old->root == 0 && m_file.cutShort())
+            copy.missing.push_back({0, kLowest, kHighest});
+        m_reader.noteMissing(&copy.missing);
+        const bool walked = m_reader.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged,
+                                               &copy.faults, emit);
+        m_reader.noteMissing(nullptr);
+        if (!walked)
             return false;
+    }
     for (const OldIndex& index : m_indexes)
         m_reader.walkIndex(index.root, 0, nullptr, nullptr, nullptr);
     std::vector<const OldTable*> damaged;
     for (const TableCopy& copy : m_copies)
         if (copy.faults)
             damaged.push_back(copy.old);
+    if (!m_file.freelistWhole())
+        vouchOrphanLeaves(&damaged);
     if (!m_reader.orphanLeaves(damaged, emit))
         return false;
     for (TableCopy& copy : m_copies)
         copy.kept.settle();
     return true;
+}
+
+// Where the freelist cannot be read, a leaf no tree reaches may be a free page still holding deleted rows:
+// the leaves of a table an index vouches for are read as damaged pages, each row kept only where an index
+// names it. Only a table with no index to ask takes its leaves whole.
+void Salvager::vouchOrphanLeaves(std::vector<const OldTable*>* damaged) {
+    const auto indexed = [&](const OldTable* t) {
+        return std::any_of(m_indexes.begin(), m_indexes.end(),
+                           [&](const OldIndex& i) { return i.table == t->name; });
+    };
+    std::vector<std::pair<quint32, const OldTable*>> leaves;
+    m_reader.orphanLeafPages(*damaged, &leaves);
+    for (const auto& [page, table] : leaves)
+        if (indexed(table))
+            m_copyOf.value(table)->orphans.push_back({page, kLowest, kHighest});
+    damaged->erase(std::remove_if(damaged->begin(), damaged->end(), indexed), damaged->end());
 }
 
 // The cells of a damaged table's damaged pages that read whole and that its indexes vouch for: each
@@ -1032,6 +1114,8 @@ void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
     const OldTable& t = *copy.old;
     out->copy = &copy;
     for (const DamagedPage& d : copy.damaged)
+        m_reader.candidatesOf(t, d, &copy.candidates, &copy.dropped);
+    for (const DamagedPage& d : copy.orphans)
         m_reader.candidatesOf(t, d, &copy.candidates, &copy.dropped);
     QSet<qint64> keys;
     for (const Candidate& c : copy.candidates)
@@ -1053,7 +1137,8 @@ void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
         std::vector<qint64>& spare = e.entries > out->indexes[fullest].entries
                                          ? out->indexes[std::exchange(fullest, at)].absent
                                          : e.absent;
-        std::vector<qint64>().swap(spare);
+        if (copy.missing.empty()) // a file cut short: each index may name rows the others lost
+            std::vector<qint64>().swap(spare);
     }
     out->values = t.values;
     std::vector<Value> values;
@@ -1183,13 +1268,22 @@ void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>&
     for (const IndexEntries& e : indexes)
         if (!fullest || e.entries > fullest->entries)
             fullest = &e;
-    if (fullest) {
+    if (!copy.missing.empty()) {
+        // Past the end of a file cut short, each index may have lost other rows' entries: every key any of
+        // them names is lost.
+        std::vector<qint64>& rowids = m_absentOf[&copy];
+        for (const IndexEntries& e : indexes)
+            std::copy_if(e.absent.begin(), e.absent.end(), std::back_inserter(rowids), lost);
+        std::sort(rowids.begin(), rowids.end());
+        rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+        loss.rows = qint64(rowids.size());
+    } else if (fullest) {
         std::vector<qint64> rowids = fullest->absent;
         std::sort(rowids.begin(), rowids.end());
         rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
         loss.rows = std::count_if(rowids.begin(), rowids.end(), lost);
     }
-    if (!fullest)
+    if (!fullest && copy.missing.empty())
         loss.rows = copy.dropped > 0 || !copy.damaged.empty() ? -1 : 0;
     const OldTable& t = *copy.old;
     for (const IndexEntries& e : indexes) {
@@ -1206,8 +1300,68 @@ void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>&
         std::sort(loss.transactionNumbers.begin(), loss.transactionNumbers.end());
         break;
     }
-    if (loss.rows != 0)
+    if (loss.rows != 0 || !copy.missing.empty())
         m_report->losses.push_back(loss);
+}
+
+// What a table's pages past the end of a file cut short held: the keys its indexes name and the rows kept
+// link to are lost; at most, every key of the ranges its interior pages give those pages, up to the key
+// counter, that no row kept holds. No bound where neither a divider nor the counter closes a range.
+void Salvager::boundMissingRows() {
+    for (const TableCopy& copy : m_copies) {
+        if (copy.missing.empty() || copy.name == "Z_PRIMARYKEY")
+            continue;
+        const qint64 counter = copy.old->counter;
+        const auto lost = [&](qint64 key) { return key >= 1 && key <= counter && !copy.kept.contains(key); };
+        std::vector<qint64> keys = m_absentOf.value(&copy);
+        for (const TableCopy& other : m_copies) {
+            if (!other.old->values)
+                continue;
+            for (const SalvageValues::Link& link : other.old->values->links()) {
+                if (link.table != copy.name || link.column < 0 ||
+                    size_t(link.column) >= other.old->columns.size())
+                    continue;
+                const QByteArray column = quoted(other.old->columns[size_t(link.column)]);
+                int rc = SQLITE_OK;
+                Statement s = prepare(m_db,
+                                      "SELECT DISTINCT " + column + " FROM main." + quoted(other.name) +
+                                          " WHERE " + column + " > 0",
+                                      &rc);
+                while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+                    if (const qint64 key = sqlite3_column_int64(s.get(), 0); lost(key))
+                        keys.push_back(key);
+            }
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        std::vector<DamagedPage> ranges = copy.missing;
+        ranges.insert(ranges.end(), copy.damaged.begin(), copy.damaged.end());
+        qint64 most = 0;
+        bool bounded = true;
+        for (const DamagedPage& r : ranges) {
+            const qint64 from = std::max<qint64>(r.lo, 0) + 1, to = std::min(r.hi, counter);
+            bounded = bounded && to < kHighest;
+            if (bounded && to >= from)
+                most += to - from + 1 - copy.kept.countIn(from, to);
+        }
+        // The ranges are apart: a key lies in the last that starts below it, or in none.
+        std::sort(ranges.begin(), ranges.end(),
+                  [](const DamagedPage& a, const DamagedPage& b) { return a.lo < b.lo; });
+        for (qint64 key : keys) {
+            const auto after = std::lower_bound(ranges.begin(), ranges.end(), key,
+                                                [](const DamagedPage& r, qint64 k) { return r.lo < k; });
+            if (after == ranges.begin() || key > std::prev(after)->hi)
+                ++most;
+        }
+        const auto loss = std::find_if(m_report->losses.begin(), m_report->losses.end(),
+                                       [&](const SalvageLoss& l) { return l.entity == copy.entity; });
+        if (loss == m_report->losses.end())
+            continue;
+        loss->rows = qint64(keys.size());
+        loss->rowsAtMost = !bounded ? -1 : most > loss->rows ? most : 0;
+        if (loss->rows == 0 && loss->rowsAtMost == 0)
+            m_report->losses.erase(loss);
+    }
 }
 
 // The counters, never below a key in use; the company's own description; the indexes made from the rows;
@@ -1261,6 +1415,9 @@ bool Salvager::run() {
         return false;
     if (!copyDamagedRows())
         return false;
+    boundMissingRows();
+    m_report->pages = m_file.expectedPages();
+    m_report->pagesMissing = m_file.expectedPages() - m_file.pageCount();
     for (TableCopy& copy : m_copies)
         copy.insert.reset();
     return finish();
@@ -1354,6 +1511,21 @@ QString partOf(const QString& entity, qint64 rows, const QList<qint64>& numbers)
                            said.join(QStringLiteral(", ")));
 }
 
+// A loss as the user reads it: the rows known lost, and where only a bound holds, at most how many more.
+QString lossOf(const SalvageLoss& l) {
+    if (l.rowsAtMost == 0 || l.rowsAtMost == l.rows)
+        return partOf(l.entity, l.rows, l.transactionNumbers);
+    const qint64 known = std::max<qint64>(l.rows, 0);
+    if (l.rowsAtMost < 0)
+        return known > 0 ? partOf(l.entity, known, l.transactionNumbers) +
+                               QStringLiteral(" and an unknown number more")
+                         : QStringLiteral("an unknown number of %1").arg(kindOf(l.entity, 2));
+    if (known > 0)
+        return partOf(l.entity, known, l.transactionNumbers) +
+               QStringLiteral(" and at most %1 more").arg(l.rowsAtMost - known);
+    return QStringLiteral("at most %1 %2").arg(l.rowsAtMost).arg(kindOf(l.entity, l.rowsAtMost));
+}
+
 void syncFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -1365,17 +1537,45 @@ void syncFile(const QString& path) {
 } // namespace
 
 QString SalvageReport::lostText() const {
-    QStringList parts;
+    QStringList parts, unknown;
     for (const SalvageLoss& l : losses)
-        if (l.rows != 0)
-            parts << partOf(l.entity, l.rows, l.transactionNumbers);
+        if (l.rows <= 0 && l.rowsAtMost < 0) {
+            if (!unknown.contains(kindOf(l.entity, 2)))
+                unknown << kindOf(l.entity, 2);
+        } else if (l.rows != 0 || l.rowsAtMost != 0) {
+            parts << lossOf(l);
+        }
+    // Kinds of which nothing tells how many were lost, said once; all but a few, as one.
+    if (unknown.size() > 6)
+        parts << QStringLiteral("an unknown number of records of each kind");
+    else if (!unknown.isEmpty())
+        parts << QStringLiteral("an unknown number of %1").arg(unknown.join(QStringLiteral(", ")));
     return parts.join(QStringLiteral(", "));
 }
 
 QString SalvageReport::lostSentence() const {
     const QString lost = lostText();
-    QString said = lost.isEmpty() ? QStringLiteral("Every record could be read from it.")
-                                  : QStringLiteral("What the damaged pages held is lost: %1.").arg(lost);
+    QString said;
+    qint64 rowsLost = 0;
+    for (const SalvageLoss& l : losses)
+        rowsLost += std::max({l.rows, l.rowsAtMost, qint64(0)});
+    // Much lost (a tenth of the file or of its rows, or rows beyond counting): a backup likely holds more.
+    const bool much =
+        (pagesMissing > 0 && qint64(pagesMissing) * 10 >= qint64(pages)) ||
+        (rowsLost > 0 && rowsLost * 10 >= rowsCopied + rowsLost) ||
+        std::any_of(losses.begin(), losses.end(), [](const SalvageLoss& l) { return l.rowsAtMost < 0; });
+    if (much && !lost.isEmpty())
+        said = QStringLiteral("Much of the company is lost: restore it from a backup if there is one. ");
+    if (pagesMissing > 0)
+        said += QStringLiteral("The file is cut short: %1 of its %2 pages are missing. ")
+                    .arg(pagesMissing)
+                    .arg(pages);
+    if (lost.isEmpty())
+        said += pagesMissing > 0 ? QStringLiteral("Every record could be read from what is left.")
+                                 : QStringLiteral("Every record could be read from it.");
+    else
+        said += pagesMissing > 0 ? QStringLiteral("What the missing pages held is lost: %1.").arg(lost)
+                                 : QStringLiteral("What the damaged pages held is lost: %1.").arg(lost);
     QStringList parts;
     for (const SalvageKept& k : kept)
         parts << partOf(k.entity, k.keys.size(), k.transactionNumbers);
@@ -1421,7 +1621,23 @@ QString damagedFileName(const QString& path) {
 bool storeFileHoldsPages(const QString& damaged) {
     PageFile file;
     QString why;
-    return file.load(damaged, storePageSize(), &why);
+    if (!file.load(damaged, storePageSize(), &why))
+        return false;
+    // The first page holds only the list of tables: a file of it alone gives no copy.
+    QByteArray buffer;
+    std::vector<quint32> chain;
+    std::vector<Value> values;
+    for (quint32 number = 2; number <= file.pageCount(); ++number) {
+        TreePage p;
+        CellPayload c;
+        const uchar* bytes = nullptr;
+        if (file.treePage(number, &p) && p.type == pagefile::TableLeaf && p.cells > 0 &&
+            file.cell(p, 0, &c) && file.payload(c, &buffer, &bytes, &chain) &&
+            pagefile::parseRecord(bytes, c.size, &values) && !values.empty())
+            return true;
+        chain.clear();
+    }
+    return false;
 }
 
 bool salvageStoreFile(const QString& damaged, const QString& target, const Model& model,
@@ -1460,6 +1676,7 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
             ok = registerSqlFunctions(raw) &&
                  sqlite3_exec(raw,
                               "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
+                              "PRAGMA secure_delete=ON; "
                               "PRAGMA cache_size=-65536; PRAGMA temp_store=FILE; PRAGMA threads=4;",
                               nullptr, nullptr, nullptr) == SQLITE_OK;
             if (!ok)

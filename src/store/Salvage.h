@@ -23,6 +23,10 @@ struct SalvageLoss {
     QString entity;                   // the model's entity, or the table's name for a table it has none of
     qint64 rows = 0;                  // rows lost; -1 when no index of the table could count them
     QList<qint64> transactionNumbers; // of the transactions lost, where an index still holds them
+    // Where pages past the end of a file cut short took rows no whole page names, `rows` are those known
+    // lost and this the most there can be (never fewer than are missing); -1 when nothing bounds them, 0
+    // when `rows` is exact.
+    qint64 rowsAtMost = 0;
 };
 
 // What one table kept from its damaged pages: rows whose every value reads as one the row may hold, and
@@ -37,10 +41,13 @@ struct SalvageReport {
     std::vector<SalvageLoss> losses; // tables that lost rows, in the order they were copied
     std::vector<SalvageKept> kept;   // tables that kept rows of damaged pages, in the same order
     qint64 rowsCopied = 0;
+    quint32 pages = 0;        // the pages the file had
+    quint32 pagesMissing = 0; // of them, those past the end of a file cut short
     // The losses for the user: "3 transactions (numbers 12, 13, 14), 2 names"; empty when nothing was lost.
     QString lostText() const;
-    // The same as a sentence: what the damaged pages took, or that every record could be read; then what
-    // was kept from them as it read, for the user to look at.
+    // The same as a sentence: that the file is cut short and how much of it is missing, what the damaged
+    // or missing pages took, or that every record could be read; then what was kept from them as it read,
+    // for the user to look at. Where much is lost, the backup comes first.
     QString lostSentence() const;
     // For the log: every row kept from the damaged pages by its key; empty when none was.
     QString keptLog() const;
@@ -53,8 +60,8 @@ struct SalvageReport {
 bool salvageStoreFile(const QString& damaged, const QString& target, const Model& model,
                       const QString& configuration, SalvageReport* report, Error* error);
 
-// Whether `damaged` holds pages the salvage could read: a database file's header, or one written over with
-// zeros, and at least one whole page.
+// Whether `damaged` holds pages the salvage could read a row from: a database file's header, or one the
+// damage wrote over a file of tree pages, and past the first page a leaf of a table with a row that reads.
 bool storeFileHoldsPages(const QString& damaged);
 
 // The name the damaged file keeps beside its salvaged copy: "Acme (damaged).tf2012", numbered when taken.

@@ -1,6 +1,7 @@
 #include "store/Store.h"
 
 #include "store/Predicate.h"
+#include "store/Salvage.h"
 #include "store/StoreSql.h"
 
 #include <QCborValue>
@@ -285,6 +286,15 @@ Error damagedFile(const QString& path, const QString& details) {
                      details);
 }
 
+Error cutShortFile(const QString& path, const QString& details) {
+    return fileError(
+        codes::FileDamaged, path,
+        QStringLiteral("The company file \"%1\" is cut short: its end is missing, and it cannot be "
+                       "opened safely. Use a backup of the company.")
+            .arg(displayName(path)),
+        details);
+}
+
 // Damage found in a file that is open: the user may still mend it or restore a backup.
 Error damageFound(const QString& path, const QString& details) {
     return fileError(codes::FileDamaged, path,
@@ -481,6 +491,12 @@ bool rollBackInterruptedSave(const QString& path, Error* error) {
     return true;
 }
 
+// Whether the header's count of pages, where it holds, makes the file longer than `size`.
+bool headerSaysLonger(const unsigned char* header, qint64 size) {
+    const qint64 pageSize = header[16] == 0 && header[17] == 1 ? 65536 : header[16] << 8 | header[17];
+    return bigEndian32(header + 92) == bigEndian32(header + 24) && size < pageSize * bigEndian32(header + 28);
+}
+
 // What a check of an existing file found.
 struct FileCheck {
     bool wal = false;        // the file is in write-ahead-log mode (never one of ours)
@@ -516,7 +532,7 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
         if (rc == SQLITE_IOERR_SHORT_READ) { // shorter than a header: a cut copy, or no database at all
             const size_t n = std::min<size_t>(size_t(info.size()), sizeof kHeaderMagic);
             setError(error, memcmp(header, kHeaderMagic, n) == 0
-                                ? damagedFile(path, QStringLiteral("the file is cut short"))
+                                ? cutShortFile(path, QStringLiteral("the file is shorter than its header"))
                                 : notAStore(path));
             return false;
         }
@@ -525,14 +541,19 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
             return false;
         }
         if (memcmp(header, kHeaderMagic, sizeof kHeaderMagic) != 0) {
-            // A header of zeros is a first page the disk wrote over: the salvage still reads the others.
+            // A header of zeros, or of bytes that are no header over pages of the store's layout, is a first
+            // page the disk wrote over: the salvage still reads the others.
             const bool zeroed =
                 std::all_of(header, header + kHeaderSize, [](unsigned char c) { return c == 0; });
             setError(error,
                      zeroed ? damagedFile(path, QStringLiteral("its first page is written over with zeros"))
-                            : notAStore(path));
+                     : storeFileHoldsPages(path)
+                         ? damagedFile(path, QStringLiteral("its header is written over"))
+                         : notAStore(path));
             return false;
         }
+        // Known before SQLite reads a page past the end: a file shorter than its header says is cut short.
+        const bool cutShort = headerSaysLonger(header, info.size());
         out->wal = header[18] == 2 || header[19] == 2;
         if (out->wal && (rc = openToRead(path, true, &db)) != SQLITE_OK) {
             setError(error, readError(db.get(), rc, path));
@@ -562,11 +583,8 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
                 e = readError(db.get(), rc, path);
             } else {
                 const quint32 counter = bigEndian32(header + 24);
-                const qint64 pageSize =
-                    header[16] == 0 && header[17] == 1 ? 65536 : header[16] << 8 | header[17];
-                const qint64 pages = bigEndian32(header + 28);
-                if (bigEndian32(header + 92) == counter && size < pageSize * pages) {
-                    e = damagedFile(path, QStringLiteral("the file is cut short"));
+                if (headerSaysLonger(header, size)) {
+                    e = cutShortFile(path, QStringLiteral("the file is shorter than its header"));
                     rc = SQLITE_CORRUPT;
                 }
                 const QVariant mark = out->metadata.value(kCleanCloseKey);
@@ -581,7 +599,10 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
             (rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK)
             e = readError(db.get(), rc, path);
         if (rc != SQLITE_OK) {
-            setError(error, e);
+            setError(error, cutShort && e.code == codes::FileDamaged
+                                ? cutShortFile(
+                                      path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
+                                : e);
             return false;
         }
         out->metadata.remove(kCleanCloseKey);
@@ -797,6 +818,10 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     QByteArray pragmas = "PRAGMA cache_size=" + QByteArray::number(options.cacheSize) + ";";
     pragmas += options.synchronousOff ? "PRAGMA synchronous=OFF;" : "PRAGMA synchronous=FULL;";
     pragmas += "PRAGMA foreign_keys=OFF;";
+    // A deleted row leaves no copy on its page or a freed one, whatever the library's default: a salvage
+    // that cannot read the freelist must not find it again.
+    if (!st->m_options.readOnly)
+        pragmas += "PRAGMA secure_delete=ON;";
     if (!execSql(st->m_db, pragmas.constData(), error))
         return nullptr;
     if (check.wal && !st->m_options.readOnly) {
@@ -1120,7 +1145,7 @@ bool Store::writeMetadata(const QString& path, const QVariantMap& metadata, Erro
     if (check.wal && (!quickCheck(raw, path, error) || !execSql(raw, "PRAGMA journal_mode=DELETE", error)))
         return false;
     // The file was found sound: this commit leaves it closed cleanly.
-    if (!execSql(raw, "PRAGMA synchronous=FULL", error) ||
+    if (!execSql(raw, "PRAGMA synchronous=FULL; PRAGMA secure_delete=ON;", error) ||
         !commitWithCleanCloseMark(raw, path, &metadata, error))
         return false;
     rc = sqlite3_close(db.release());

@@ -559,7 +559,7 @@ TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
         {text, "is not a company file"},        {empty, "is empty"},
         {fakeCompany, "is not a company file"}, {png, "not a kind of file"},
         {folder, "not a kind of file"},         {folder + QStringLiteral("/missing.tf2012"), ""},
-        {foreign, "is not a company file"},     {truncated, "is damaged"},
+        {foreign, "is not a company file"},     {truncated, "is cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

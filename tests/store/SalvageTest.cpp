@@ -447,16 +447,18 @@ TEST_F(SalvageTest, TheLossIsCountedByTheFullestIndex) {
     }
 }
 
-// A file with no whole page, or nothing readable in its pages, gives nothing and leaves nothing behind.
+// A file with no whole page, or no row in its pages past the first, gives nothing, is offered no rebuild
+// and leaves nothing behind.
 TEST_F(SalvageTest, AFileWithNothingToReadIsRefusedAndLeavesNoFile) {
     const struct {
         const char* what;
         qint64 size; // the file cut to it; 0: as it is
-        bool allZeroed, wholePage;
+        bool allZeroed;
     } cases[] = {
-        {"cut to 2048 bytes", 2048, false, false},
-        {"40000 bytes of 65536-byte pages", 40000, false, false},
-        {"every page zeroed but the header", 0, true, true},
+        {"cut to 2048 bytes", 2048, false},
+        {"40000 bytes of 65536-byte pages", 40000, false},
+        {"every page zeroed but the header", 0, true},
+        {"cut to a page and a half", 4096 + 2048, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -472,7 +474,7 @@ TEST_F(SalvageTest, AFileWithNothingToReadIsRefusedAndLeavesNoFile) {
             for (qint64 at = 4096; at < size; at += 4096)
                 overwrite(path, at, QByteArray(4096, '\0'));
         }
-        EXPECT_EQ(storeFileHoldsPages(path), c.wholePage);
+        EXPECT_FALSE(storeFileHoldsPages(path));
         const QString salvaged = dir.filePath(QStringLiteral("salvaged.tf2012"));
         SalvageReport report;
         Error e;

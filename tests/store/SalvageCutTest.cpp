@@ -1,0 +1,228 @@
+// The salvage of a company file cut short, of one whose header the damage wrote, and of one whose deleted
+// rows still lie on free pages the freelist no longer names: what the missing pages held is said within a
+// bound that holds, a garbled header is read by the store's own page size, and no deleted row comes back.
+
+#include "SalvageFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace store;
+using testsupport::DamageKind;
+
+namespace {
+
+using namespace salvagetest;
+using namespace testsupport::damagedpages;
+
+void overwrite(const QString& path, qint64 offset, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The keys of the rows that lie whole on the table's leaves among the first `pages` pages.
+QSet<qint64> keysOnWholeLeaves(const QString& path, const QString& table, int pages) {
+    const Pages file = readPages(path);
+    QSet<qint64> out;
+    for (const StatPage& p : tablePages(path, table))
+        if (p.type == "leaf" && p.page <= pages)
+            for (const Cell& c : leafCells(file, p.page))
+                if (c.overflow == 0)
+                    out.insert(c.rowid);
+    return out;
+}
+
+// Cut at half, at three quarters and one page past the first: every row of a whole leaf comes across with
+// its values, no other row, and each table's loss is said no smaller than it is: the rows known lost, and
+// at most how many in all. The sentence says the file is cut short and how much of it is missing, and
+// where much is lost names the backup first.
+TEST_F(SalvageTest, AFileCutShortSaysWhatItsMissingPagesHeldWithinABoundThatHolds) {
+    const qint64 pages = QFileInfo(s_company).size() / 4096;
+    ASSERT_GT(pages, 100);
+    const auto before = rowsOfTables(s_company);
+    const struct {
+        const char* what;
+        qint64 keep;   // whole pages left
+        bool bounded;  // the counters' page is left, so every loss has a bound
+        bool rebuilds; // a row past the first page can be read
+    } cases[] = {
+        {"cut at half", pages / 2, true, true},
+        {"cut at three quarters", pages * 3 / 4, true, true},
+        {"cut a page past the first, and half a page more", 2, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        ASSERT_TRUE(QFile::resize(path, c.keep * 4096 + (c.keep == 2 ? 2048 : 0)));
+        const QString salvaged = path + QStringLiteral(".salvaged");
+        SalvageReport report;
+        Error e;
+        const bool ok = salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                         QString::fromLatin1(kConfiguration), &report, &e);
+        if (!ok) {
+            // Nothing past the first page to give a copy: not offered, and the refusal is no surprise.
+            EXPECT_FALSE(storeFileHoldsPages(path)) << e.description().toStdString();
+            continue;
+        }
+        EXPECT_EQ(integrityOf(salvaged), QStringList{QStringLiteral("ok")});
+        EXPECT_EQ(report.pages, quint32(pages));
+        EXPECT_EQ(report.pagesMissing, quint32(pages - c.keep));
+        const QString sentence = report.lostSentence();
+        EXPECT_TRUE(sentence.contains(QStringLiteral("The file is cut short: %1 of its %2 pages are missing.")
+                                          .arg(pages - c.keep)
+                                          .arg(pages)))
+            << sentence.toStdString();
+        if (c.keep <= pages / 2) {
+            EXPECT_TRUE(sentence.startsWith(QStringLiteral("Much of the company is lost: restore it from a "
+                                                           "backup")))
+                << sentence.toStdString();
+        }
+        qint64 lostInAll = 0;
+        for (const auto& [table, rows] : before) {
+            SCOPED_TRACE(table.toStdString());
+            const std::map<qint64, QString> after = testsupport::rowsOf(salvaged, table);
+            for (const auto& [key, row] : after) {
+                const auto it = rows.find(key);
+                ASSERT_NE(it, rows.end()) << "key " << key << " was not in the file";
+                EXPECT_EQ(row, it->second) << key;
+            }
+            for (qint64 key : keysOnWholeLeaves(s_company, table, int(c.keep)))
+                EXPECT_TRUE(after.count(key)) << "the row of key " << key << " of a whole page is lost";
+            const qint64 lost = qint64(rows.size() - after.size());
+            lostInAll += lost;
+            const auto loss =
+                std::find_if(report.losses.begin(), report.losses.end(), [&](const SalvageLoss& l) {
+                    const EntityDesc* d = CoreDataSimpleDocument::currentModel()->entity(l.entity);
+                    return d && QString::fromUtf8(d->table) == table;
+                });
+            if (lost == 0)
+                continue;
+            ASSERT_NE(loss, report.losses.end())
+                << lost << " rows lost, none said: " << sentence.toStdString();
+            EXPECT_LE(loss->rows, lost);
+            if (loss->rowsAtMost == 0) {
+                EXPECT_EQ(loss->rows, lost);
+            } else if (c.bounded) {
+                EXPECT_GE(loss->rowsAtMost, lost) << sentence.toStdString();
+            } else {
+                EXPECT_TRUE(loss->rowsAtMost < 0 || loss->rowsAtMost >= lost) << sentence.toStdString();
+            }
+        }
+        EXPECT_GT(lostInAll, 0);
+        EXPECT_FALSE(sentence.contains(QStringLiteral("Every record could be read")))
+            << sentence.toStdString();
+    }
+}
+
+// A header the damage wrote with anything but zeros over a file whose pages are whole is a damaged company
+// file, not another kind of file: the open says it is damaged, a rebuild is there to offer, and the salvage
+// reads every row by the store's own page size and encoding.
+TEST_F(SalvageTest, AGarbledHeaderIsReadByTheStoresOwnPageSize) {
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    QByteArray noise(512, Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    const struct {
+        const char* what;
+        qint64 at;
+        QByteArray bytes;
+    } cases[] = {
+        {"100 random bytes over the header", 0, noise.left(100)},
+        {"16 zeroed bytes", 0, QByteArray(16, '\0')},
+        {"a garbled 512-byte sector", 0, noise},
+        {"a page size of 0x1234", 16, QByteArray("\x12\x34", 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        overwrite(path, c.at, c.bytes);
+        Error e;
+        EXPECT_FALSE(Store::open(path, CoreDataSimpleDocument::currentModel(), {}, &e));
+        EXPECT_EQ(e.code, codes::FileDamaged) << e.description().toStdString();
+        EXPECT_TRUE(storeFileHoldsPages(path));
+        SalvageReport report;
+        expectSalvaged(path, s_company, before, counters, QString(), {}, &report);
+        EXPECT_EQ(report.lostSentence(), QStringLiteral("Every record could be read from it."));
+    }
+    // Bytes that are no page of any database are still no company file.
+    const QString text = dir.filePath(QStringLiteral("text.tf2012"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(QByteArray(5 * 4096, 'x')), 5 * 4096);
+    }
+    Error e;
+    EXPECT_FALSE(Store::open(text, CoreDataSimpleDocument::currentModel(), {}, &e));
+    EXPECT_EQ(e.code, codes::FileCorrupt) << e.description().toStdString();
+    EXPECT_FALSE(storeFileHoldsPages(text));
+}
+
+// The lines of 200 transactions deleted by a library that leaves freed pages as they were: where the
+// freelist cannot be read (page 1 zeroed, or its first trunk page), the leaves it held are leaves no tree
+// reaches; with a leaf of lines damaged besides, not one deleted line comes back, and the rows of every
+// undamaged page do.
+TEST_F(SalvageTest, RowsDeletedOntoFreePagesDoNotComeBackWhereTheFreelistCannotBeRead) {
+    for (const char* where : {"page 1 zeroed", "the first trunk page zeroed"}) {
+        SCOPED_TRACE(where);
+        const QString path = copyOfCompany(QString::fromLatin1(where));
+        runSql(path, "PRAGMA secure_delete=OFF; DELETE FROM ZTARGS WHERE Z_PK BETWEEN 801 AND 1200;");
+        ASSERT_GT(sqlNumber(path, "PRAGMA freelist_count"), 5);
+        const auto before = rowsOfTables(path);
+        const auto counters = countersOf(path);
+        const testsupport::Damage lines =
+            testsupport::damagePages(path, QStringLiteral("ZTARGS"), DamageKind::ZeroedLeaf, 3);
+        ASSERT_EQ(lines.pages.size(), 1u);
+        const Pages pages = readPages(path);
+        const quint32 trunk = get32(pages.page(1) + 32);
+        ASSERT_GT(trunk, 1u);
+        overwrite(path, QByteArray(where).startsWith("page 1") ? 0 : qint64(trunk - 1) * 4096,
+                  QByteArray(4096, '\0'));
+        expectSalvaged(path, path, before, counters, QStringLiteral("ZTARGS"), lines.rowsOnDamagedPages());
+    }
+}
+
+// SQLite's auto-extension: every connection the process opens from now on starts as a library whose
+// default leaves deleted rows on their pages.
+int leaveDeletedRows(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_exec(db, "PRAGMA secure_delete=OFF", nullptr, nullptr, nullptr);
+}
+
+// Whatever the library's default, the store's own connection overwrites what it deletes: not one deleted
+// line's memo is left anywhere in the file.
+TEST_F(SalvageTest, TheStoreLeavesNoDeletedRowInItsFile) {
+    const QString path = copyOfCompany(QStringLiteral("deleted lines"));
+    using Entry = void (*)();
+    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<Entry>(&leaveDeletedRows)), SQLITE_OK);
+    {
+        StoreOptions options;
+        options.configuration = QString::fromLatin1(kConfiguration);
+        Error e;
+        auto s = Store::open(path, CoreDataSimpleDocument::currentModel(), options, &e);
+        ASSERT_TRUE(s) << e.description().toStdString();
+        Context c(s);
+        const auto doomed = c.fetch(FetchRequest(
+            QStringLiteral("targs"), Predicate::format(QStringLiteral("recNum > 800 AND recNum <= 1200"))));
+        ASSERT_EQ(doomed.size(), 400u);
+        for (const ObjectPtr& line : doomed)
+            c.deleteObject(line);
+        ASSERT_TRUE(c.save(&e)) << e.description().toStdString();
+        ASSERT_TRUE(s->close(&e)) << e.description().toStdString();
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<Entry>(&leaveDeletedRows));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    int left = 0;
+    for (int i = 401; i <= 600; ++i)
+        for (int line = 0; line < 2; ++line)
+            left += bytes.contains(QStringLiteral("line %1 of %2").arg(line).arg(i).toUtf8()) ? 1 : 0;
+    EXPECT_EQ(left, 0) << "deleted memos left in the file";
+    EXPECT_TRUE(bytes.contains("line 0 of 601"));
+}
+
+} // namespace
