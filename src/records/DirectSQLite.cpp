@@ -3,6 +3,7 @@
 #include "core/base/DateType.h"
 #include "core/base/DebugLog.h"
 #include "records/RecordBase.h"
+#include "store/Store.h"
 
 #include <QDate>
 #include <QThread>
@@ -81,6 +82,8 @@ std::unique_ptr<SQLite> SQLite::SQLiteWithFile(const QString& path, bool readOnl
         s->exec(QStringLiteral("PRAGMA cache_size=40000;"));
     s->exec(QStringLiteral("PRAGMA synchronous=OFF;"));
     s->exec(QStringLiteral("PRAGMA fullfsync=0;"));
+    if (!readOnly)
+        store::zeroDeletedContent(db);
     return s;
 }
 

@@ -721,6 +721,10 @@ void addMissingIndexes(sqlite3* db, const Model& model, const QString& configura
 
 } // namespace
 
+bool zeroDeletedContent(sqlite3* db) {
+    return sqlite3_exec(db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool registerSqlFunctions(sqlite3* db) {
     bool ok = sqlite3_create_collation_v2(db, "TFDEC", SQLITE_UTF8, nullptr, decimalCollation, nullptr) ==
               SQLITE_OK;

@@ -411,4 +411,8 @@ private:
 // Registers the store's SQL collations and functions on a connection (done by Store::open).
 bool registerSqlFunctions(sqlite3* db);
 
+// Makes a connection that writes a company file zero what it deletes, whatever the library's default, so
+// that no deleted row can come back from a free page (done by Store::open). False when the library refuses.
+bool zeroDeletedContent(sqlite3* db);
+
 } // namespace store

@@ -323,7 +323,8 @@ bool migrateStore(const QString& path, const Model& older, const Model& current,
     sqlite3_busy_timeout(raw, 5000);
     if (sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
         sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK ||
-        !exec(raw, "PRAGMA journal_mode=DELETE", error) || !exec(raw, "BEGIN IMMEDIATE", error))
+        !exec(raw, "PRAGMA secure_delete=ON", error) || !exec(raw, "PRAGMA journal_mode=DELETE", error) ||
+        !exec(raw, "BEGIN IMMEDIATE", error))
         return false;
     if (!migrateInTransaction(raw, path, older, current, mapping, configuration, error) ||
         !exec(raw, "COMMIT", error)) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 namespace {
@@ -191,6 +193,33 @@ TEST_F(DirectSQLiteTest, BusyDatabaseGivesUpAfterTheLimit) {
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(5000));
     EXPECT_EQ(db->exec(QStringLiteral("INSERT INTO t VALUES ('z', NULL, NULL, NULL)")), 0);
+}
+
+// SQLite's auto-extension: every connection opened from now on starts as a library whose default leaves
+// deleted rows on their pages.
+int leaveDeletedRows(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_exec(db, "PRAGMA secure_delete=OFF", nullptr, nullptr, nullptr);
+}
+
+// A connection that writes zeroes what it deletes whatever the library's default, so that no deleted row
+// can come back from a free page; one that only reads changes nothing.
+TEST_F(DirectSQLiteTest, AWritingConnectionLeavesNoDeletedRowInTheFile) {
+    db.reset();
+    using Entry = void (*)();
+    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<Entry>(&leaveDeletedRows)), SQLITE_OK);
+    {
+        auto writer = SQLite::SQLiteWithFile(path, false, true);
+        ASSERT_TRUE(writer);
+        ASSERT_EQ(writer->exec(QStringLiteral("INSERT INTO t (name) VALUES ('kept row'), ('doomed row')")),
+                  0);
+        ASSERT_EQ(writer->exec(QStringLiteral("DELETE FROM t WHERE name = 'doomed row'")), 0);
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<Entry>(&leaveDeletedRows));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("kept row"));
+    EXPECT_FALSE(bytes.contains("doomed row")) << "a deleted row left in the file";
 }
 
 } // namespace

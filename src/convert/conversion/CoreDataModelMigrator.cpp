@@ -9,6 +9,7 @@
 #include "core/base/Messages.h"
 #include "core/base/Progress.h"
 #include "store/CoreDataSimpleDocument.h"
+#include "store/Store.h"
 #include "store/StoreMigration.h"
 
 #include <QFile>
@@ -112,6 +113,7 @@ bool CoreDataModelMigrator::sqlsurgery() {
     }
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    store::zeroDeletedContent(raw);
     QList<QByteArray> statements;
     if (const store::EntityDesc* masters = current->entity(u"masters"))
         if (const store::PropertyDesc* addr = masters->property(u"addr0"))

@@ -453,7 +453,7 @@ void TFFileConverter::connectLargishFile(const QString& storePath) {
     if (rc == SQLITE_OK)
         rc = sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(raw, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(raw, "PRAGMA synchronous=OFF; PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         TF_CONVERT_ERROR(*this, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : storePath);
         return;

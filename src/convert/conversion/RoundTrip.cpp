@@ -43,6 +43,8 @@ Db openDb(const QString& path, int flags) {
     Db db(raw, sqlite3_close_v2);
     if (rc != SQLITE_OK)
         db.reset();
+    else if (flags & SQLITE_OPEN_READWRITE)
+        store::zeroDeletedContent(raw);
     return db;
 }
 

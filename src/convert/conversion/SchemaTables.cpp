@@ -1,5 +1,7 @@
 #include "convert/conversion/SchemaTables.h"
 
+#include "store/Store.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -128,7 +130,8 @@ std::unique_ptr<SchemaConnection> SchemaConnection::open(const QString& path, QS
     sqlite3_extended_result_codes(c->m_db, 1);
     sqlite3_busy_timeout(c->m_db, 5000);
     if (sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
-        sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK)
+        sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK ||
+        !store::zeroDeletedContent(c->m_db))
         return refuse(QStringLiteral("The copy cannot be opened safely."));
     int triggersOrViews = 0;
     sqlite3_stmt* s = nullptr;
