@@ -1,11 +1,17 @@
 // Printing through the program's own start-up: a company starts the printing engine, a list window prints
-// its list to a PDF and saves it as text, and File > Printer Setup stores a report setup.
+// its list to a PDF and saves it as text, and File > Printer Setup stores a report setup; the bundled
+// sample's sales forms print their lines, their sales tax and the company on each layout.
 
+#include "ProgramWalk.h"
+#include "app/document/CompanyFiles.h"
 #include "app/document/CompanyOpenClose.h"
 #include "app/document/MenuCommands.h"
 #include "app/document/TFCompanyFileDoc.h"
+#include "app/ui/CompanyUI.h"
+#include "app/ui/StartWindow.h"
 #include "app/ui/TFMainWindow.h"
 #include "centers/listwindows/ui/ListWindowController.h"
+#include "centers/transwindows/ui/TransWindowController.h"
 #include "core/base/AlertService.h"
 #include "core/base/RunLoop.h"
 #include "core/base/UserDefaults.h"
@@ -13,6 +19,9 @@
 #include "lists/engine/EdListStore.h"
 #include "lists/engine/EdListTypes.h"
 #include "lists/engine/EdListWrite.h"
+#include "platform/CalendarStore.h"
+#include "prefs/Prefs.h"
+#include "printing/PrintRunner.h"
 #include "printing/checks/PrintModule.h"
 #include "printing/engine/PrintEngineView.h"
 #include "printing/engine/PrintMgr.h"
@@ -21,8 +30,13 @@
 #include "printing/ui/PrinterSetupWindow.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/ListRecords.h"
+#include "setup/ui/PreferencesWindow.h"
+#include "support/PdfPanel.h"
 #include "support/TestPaths.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransType.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,9 +47,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPagedPaintDevice>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +245,271 @@ TEST_F(ProgramPrinting, ListsPrintAndTheEngineFollowsTheCompany) {
     EXPECT_FALSE(PrintModuleInited());
     PListSetPrintHost(nullptr);
     program.terminate();
+}
+
+// The bundled Copperleaf sample opened from the start window's Sample Files, as a click on Open does.
+class SampleFormsPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        platform::CalendarStore::setSharedFolder(dir.filePath(QStringLiteral("Calendars")));
+        TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+        program.finishLaunching({});
+        DispatchWindowController& start = TheStartWindow();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                return start.isVisible();
+            },
+            10000));
+        const QModelIndex row =
+            start.indexOfFile(QDir(TFCompanyFiles::appPackageSampleDir())
+                                  .filePath(QStringLiteral("Sample Copperleaf Tea Company.tf2012")));
+        ASSERT_TRUE(row.isValid());
+        start.outline()->setCurrentIndex(row);
+        start.openButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                turn();
+                return TFCompanyFileDoc::currentCompanyDoc() != nullptr;
+            },
+            10000));
+        alerts.shown.clear();
+        SetPrintPanel(&panel);
+    }
+    // Company > Company Settings..., Company Information: the address typed as the company's own.
+    void typeTheCompanyAddress(const QStringList& lines) {
+        QAction* settings = walk::menuAction(program.mainWindow(), QStringLiteral("companySettings:"));
+        ASSERT_TRUE(settings);
+        settings->trigger();
+        turn();
+        setup::PreferencesWindowController* w = setup::PreferencesWindowController::openController();
+        ASSERT_TRUE(w);
+        auto* pane = w->widget()->findChild<QToolButton*>(QStringLiteral("pane1"));
+        ASSERT_TRUE(pane);
+        pane->click();
+        auto* address = w->widget()->findChild<QPlainTextEdit*>(QStringLiteral("companyAddress"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                return address && address->isVisible();
+            },
+            10000));
+        address->setFocus();
+        address->selectAll();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(address, Qt::Key_Return);
+            QTest::keyClicks(address, lines[i]);
+        }
+        QTest::keyClick(address, Qt::Key_Tab);
+        turn();
+        w->widget()->close();
+        turn();
+    }
+    void TearDown() override {
+        SetPrintPanel(nullptr);
+        if (TFCompanyFileDoc::currentCompanyDoc())
+            QueryCloseSystem(false, false, false);
+        turn();
+        TheStartWindow().closeTheDispatchWindow();
+        program.terminate();
+        TFCompanyFiles::setDocumentsFolder({});
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    // The form of the menu command, taken back with Previous to the stored one of the number.
+    static centers::TransWindowController* storedForm(int32_t command, centers::TransKind kind,
+                                                      const QString& number) {
+        EXPECT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        centers::TransWindowController* w =
+            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), kind);
+        if (!w || !w->formWin())
+            return nullptr;
+        for (int i = 0; i < 20; ++i) {
+            const TEditType* edit = w->model().edit().get();
+            if (edit && edit->newT && edit->newT->lastTarg >= 0 && edit->newT->targs[0].document == number)
+                return w;
+            FormObj* previous = FormWinGetObj(w->formWin(), 55);
+            auto* button = previous ? qobject_cast<QAbstractButton*>(previous->viewer()) : nullptr;
+            if (!button)
+                return nullptr;
+            QTest::mouseClick(button, Qt::LeftButton);
+            turn();
+        }
+        return nullptr;
+    }
+    // The form's Print button, the print panel answering "Save as PDF": the PDF's text as laid out.
+    QString printed(centers::TransWindowController& w, const QString& name) {
+        panel.path = dir.filePath(name);
+        panel.runs = 0;
+        FormObj* print = FormWinGetObj(w.formWin(), 650);
+        auto* button = print ? qobject_cast<QAbstractButton*>(print->viewer()) : nullptr;
+        EXPECT_TRUE(button && button->isEnabled());
+        if (!button)
+            return {};
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                return panel.runs > 0;
+            },
+            10000));
+        return RunTool(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    testsupport::PdfPanel panel;
+    program::Program program;
+};
+
+constexpr int kFirstCurrentTemplate = 20;
+
+// A stored sales form of the sample and the figures its printed copy must show, in this order.
+struct PrintedSale {
+    const char* layout;
+    int32_t command;
+    centers::TransKind kind;
+    const char* number;
+    uint16_t layoutPreference; // 0 professional, 1 service, 2 product, 3 the form style
+    bool onTemplate;           // a built-in template chosen in the window's template menu
+    std::vector<const char*> lines;
+    const char* tax;
+    const char* total;
+};
+
+// Each tax prints as a line of its own, its name and rate beside its amount, so that the lines, the tax
+// and the total add up on the customer's copy; the company's name and address head the blank paper.
+TEST_F(SampleFormsPrinting, EachLayoutPrintsTheSalesTaxLineAndTheCompany) {
+    using centers::TransKind;
+    const std::vector<PrintedSale> cases = {
+        {"professional invoice",
+         132,
+         TransKind::Invoice,
+         "3009",
+         0,
+         false,
+         {"660.00", "420.00"},
+         "86.40",
+         "1,166.40"},
+        {"service invoice",
+         132,
+         TransKind::Invoice,
+         "3009",
+         1,
+         false,
+         {"660.00", "420.00"},
+         "86.40",
+         "1,166.40"},
+        {"product invoice",
+         132,
+         TransKind::Invoice,
+         "3009",
+         2,
+         false,
+         {"660.00", "420.00"},
+         "86.40",
+         "1,166.40"},
+        {"styled invoice",
+         132,
+         TransKind::Invoice,
+         "3009",
+         3,
+         false,
+         {"660.00", "420.00"},
+         "86.40",
+         "1,166.40"},
+        {"invoice template",
+         132,
+         TransKind::Invoice,
+         "3009",
+         2,
+         true,
+         {"660.00", "420.00"},
+         "86.40",
+         "1,166.40"},
+        {"professional sales receipt",
+         135,
+         TransKind::SalesReceipt,
+         "S-103",
+         0,
+         false,
+         {"315.00", "72.00"},
+         "30.96",
+         "417.96"},
+        {"product sales receipt",
+         135,
+         TransKind::SalesReceipt,
+         "S-103",
+         2,
+         false,
+         {"315.00", "72.00"},
+         "30.96",
+         "417.96"},
+        {"sales receipt template",
+         135,
+         TransKind::SalesReceipt,
+         "S-103",
+         0,
+         true,
+         {"315.00", "72.00"},
+         "30.96",
+         "417.96"},
+    };
+    const QString company = QStringLiteral("Copperleaf Tea Company");
+    const QStringList address = {QStringLiteral("14 Larch Street"), QStringLiteral("Easton, WA 98002")};
+    ASSERT_NO_FATAL_FAILURE(typeTheCompanyAddress(address));
+    ASSERT_EQ(PrefGetPref()->addrLine(1), address[1]);
+    const QRegularExpression rate(QStringLiteral("County Sales Tax.*8(\\.0+)? ?%.*"));
+    for (const PrintedSale& c : cases) {
+        SCOPED_TRACE(c.layout);
+        if (c.kind == TransKind::SalesReceipt)
+            PrefGetPref()->setCsType(c.layoutPreference);
+        else
+            PrefGetPref()->setInvType(c.layoutPreference);
+        centers::TransWindowController* w = storedForm(c.command, c.kind, QString::fromLatin1(c.number));
+        ASSERT_TRUE(w) << "the stored form opened";
+        if (c.onTemplate) {
+            QComboBox* menu = w->templateMenu();
+            int chosen = -1;
+            for (int i = 0; i < menu->count() && chosen < 0; ++i)
+                if (menu->itemData(i).toInt() >= kFirstCurrentTemplate)
+                    chosen = i;
+            ASSERT_GE(chosen, 0) << "a built-in template in the menu";
+            w->selectTemplate(chosen);
+            turn();
+        }
+        const QString text = printed(*w, QString::fromLatin1(c.layout) + QStringLiteral(".pdf"));
+        alerts.shown.clear();
+        qsizetype at = 0;
+        for (const char* figure : c.lines) {
+            const qsizetype found = text.indexOf(QString::fromLatin1(figure), at);
+            EXPECT_GE(found, 0) << figure << "\n" << text.toStdString();
+            at = std::max(at, found);
+        }
+        const qsizetype tax = text.indexOf(QString::fromLatin1(c.tax), at);
+        EXPECT_GT(tax, at) << "the tax after the lines\n" << text.toStdString();
+        const QString taxLine =
+            text.mid(text.lastIndexOf(QLatin1Char('\n'), tax) + 1).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(rate.match(taxLine).hasMatch()) << "its name and rate: " << taxLine.toStdString();
+        EXPECT_GT(text.indexOf(QString::fromLatin1(c.total), std::max(tax, at)), tax)
+            << "the total after the tax\n"
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(company)) << text.toStdString();
+        for (const QString& line : address)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                 QStringLiteral("-singlefile"), panel.path,
+                 testsupport::BesideTest(QString::fromLatin1(c.layout).replace(u' ', u'-'))});
+        w->widget()->close();
+        turn();
+    }
 }
 
 } // namespace
