@@ -12,6 +12,8 @@
 #include "app/ui/TFMainWindow.h"
 #include "centers/listwindows/ui/ListWindowController.h"
 #include "centers/transwindows/ui/TransWindowController.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/base/AlertService.h"
 #include "core/base/RunLoop.h"
 #include "core/base/UserDefaults.h"
@@ -30,7 +32,10 @@
 #include "printing/ui/PrinterSetupWindow.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/ListRecords.h"
+#include "sales/salesforms/InvoiceTables.h"
+#include "sales/salesforms/SalesGrid.h"
 #include "setup/ui/PreferencesWindow.h"
+#include "support/FormEngineUI.h"
 #include "support/PdfPanel.h"
 #include "support/TestPaths.h"
 #include "transactions/engine/TransEdit.h"
@@ -342,6 +347,45 @@ protected:
         }
         return nullptr;
     }
+    // A new form of the menu command: the customer typed, then from the last header field into the first
+    // row, its item and its quantity.
+    static centers::TransWindowController* typedForm(int32_t command, centers::TransKind kind,
+                                                     const std::vector<const char*>& typed) {
+        EXPECT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        centers::TransWindowController* w =
+            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), kind);
+        FormWinType* form = w ? w->formWin() : nullptr;
+        auto* grid = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kInvoiceGridID)) : nullptr;
+        QLineEdit* customer = form ? testsupport::LineEditOf(FormWinGetObj(form, 603)) : nullptr;
+        // The header field before the grid: a credit memo has no ship-to block.
+        const int16_t lastHeaderField = kind == centers::TransKind::CreditMemo ? 632 : 637;
+        QLineEdit* last = form ? testsupport::LineEditOf(FormWinGetObj(form, lastHeaderField)) : nullptr;
+        if (!grid || !customer || !last || typed.size() != 3)
+            return nullptr;
+        const auto type = [](QLineEdit* field, const char* text) {
+            if (!field)
+                return;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(text));
+            QTest::keyClick(field, Qt::Key_Tab);
+            turn();
+        };
+        type(customer, typed[0]);
+        PeloraTable* table = grid->peloraTable();
+        if (table->textRow == -1) {
+            last->setFocus();
+            QTest::keyClick(last, Qt::Key_Tab);
+            turn();
+        }
+        const auto cell = [&](int16_t column) {
+            return testsupport::LineEditOf(TableGetObj(table, GetFieldIndex(table, column)));
+        };
+        type(cell(InvoiceColumn::kItem), typed[2]);
+        type(cell(InvoiceColumn::kQuantity), typed[1]);
+        return w;
+    }
     // The form's Print button, the print panel answering "Save as PDF": the PDF's text as laid out.
     QString printed(centers::TransWindowController& w, const QString& name) {
         panel.path = dir.filePath(name);
@@ -370,134 +414,95 @@ protected:
 
 constexpr int kFirstCurrentTemplate = 20;
 
-// A stored sales form of the sample and the figures its printed copy must show, in this order.
-struct PrintedSale {
-    const char* layout;
+// A sales form of the sample: stored under its number, or typed into a new form (the customer, then one
+// line of the quantity and item). The figures its printed copy must show in this order: the lines, the
+// tax, the total.
+struct SampleSale {
     int32_t command;
     centers::TransKind kind;
     const char* number;
-    uint16_t layoutPreference; // 0 professional, 1 service, 2 product, 3 the form style
-    bool onTemplate;           // a built-in template chosen in the window's template menu
-    std::vector<const char*> lines;
-    const char* tax;
-    const char* total;
+    std::vector<const char*> typed;
+    std::vector<const char*> figures;
+};
+const SampleSale kInvoice{
+    132, centers::TransKind::Invoice, "3009", {}, {"660.00", "420.00", "86.40", "1,166.40"}};
+const SampleSale kSalesReceipt{
+    135, centers::TransKind::SalesReceipt, "S-103", {}, {"315.00", "72.00", "30.96", "417.96"}};
+const SampleSale kCreditMemo{169,
+                             centers::TransKind::CreditMemo,
+                             nullptr,
+                             {"Hollis Inn", "5", "Sencha Green Tin"},
+                             {"110.00", "8.80", "118.80"}};
+
+// The form on a layout: its preference (0 professional, 1 service, 2 product, 3 the form style) with the
+// template it has (a stored form of the sample has none, a new one the current built-in one), or with a
+// current built-in template chosen in the window's template menu.
+enum class TemplateChoice { Kept, Current };
+struct PrintedSale {
+    const char* name;
+    const SampleSale& sale;
+    uint16_t layoutPreference;
+    TemplateChoice choice;
 };
 
 // Each tax prints as a line of its own, its name and rate beside its amount, so that the lines, the tax
 // and the total add up on the customer's copy; the company's name and address head the blank paper.
 TEST_F(SampleFormsPrinting, EachLayoutPrintsTheSalesTaxLineAndTheCompany) {
     using centers::TransKind;
-    const std::vector<PrintedSale> cases = {
-        {"professional invoice",
-         132,
-         TransKind::Invoice,
-         "3009",
-         0,
-         false,
-         {"660.00", "420.00"},
-         "86.40",
-         "1,166.40"},
-        {"service invoice",
-         132,
-         TransKind::Invoice,
-         "3009",
-         1,
-         false,
-         {"660.00", "420.00"},
-         "86.40",
-         "1,166.40"},
-        {"product invoice",
-         132,
-         TransKind::Invoice,
-         "3009",
-         2,
-         false,
-         {"660.00", "420.00"},
-         "86.40",
-         "1,166.40"},
-        {"styled invoice",
-         132,
-         TransKind::Invoice,
-         "3009",
-         3,
-         false,
-         {"660.00", "420.00"},
-         "86.40",
-         "1,166.40"},
-        {"invoice template",
-         132,
-         TransKind::Invoice,
-         "3009",
-         2,
-         true,
-         {"660.00", "420.00"},
-         "86.40",
-         "1,166.40"},
-        {"professional sales receipt",
-         135,
-         TransKind::SalesReceipt,
-         "S-103",
-         0,
-         false,
-         {"315.00", "72.00"},
-         "30.96",
-         "417.96"},
-        {"product sales receipt",
-         135,
-         TransKind::SalesReceipt,
-         "S-103",
-         2,
-         false,
-         {"315.00", "72.00"},
-         "30.96",
-         "417.96"},
-        {"sales receipt template",
-         135,
-         TransKind::SalesReceipt,
-         "S-103",
-         0,
-         true,
-         {"315.00", "72.00"},
-         "30.96",
-         "417.96"},
+    const PrintedSale cases[] = {
+        {"professional invoice", kInvoice, 0, TemplateChoice::Kept},
+        {"service invoice", kInvoice, 1, TemplateChoice::Kept},
+        {"product invoice", kInvoice, 2, TemplateChoice::Kept},
+        {"styled invoice", kInvoice, 3, TemplateChoice::Kept},
+        {"invoice template", kInvoice, 2, TemplateChoice::Current},
+        {"professional sales receipt", kSalesReceipt, 0, TemplateChoice::Kept},
+        {"product sales receipt", kSalesReceipt, 2, TemplateChoice::Kept},
+        {"sales receipt template", kSalesReceipt, 0, TemplateChoice::Current},
+        {"credit memo on its template", kCreditMemo, 1, TemplateChoice::Kept},
     };
     const QString company = QStringLiteral("Copperleaf Tea Company");
     const QStringList address = {QStringLiteral("14 Larch Street"), QStringLiteral("Easton, WA 98002")};
     ASSERT_NO_FATAL_FAILURE(typeTheCompanyAddress(address));
     ASSERT_EQ(PrefGetPref()->addrLine(1), address[1]);
-    const QRegularExpression rate(QStringLiteral("County Sales Tax.*8(\\.0+)? ?%.*"));
+    const QRegularExpression rate(
+        QStringLiteral("(County Sales Tax|Easton County sales tax).*8(\\.0+)? ?%.*"));
     for (const PrintedSale& c : cases) {
-        SCOPED_TRACE(c.layout);
-        if (c.kind == TransKind::SalesReceipt)
+        SCOPED_TRACE(c.name);
+        const SampleSale& sale = c.sale;
+        if (sale.kind == TransKind::SalesReceipt)
             PrefGetPref()->setCsType(c.layoutPreference);
+        else if (sale.kind == TransKind::CreditMemo)
+            PrefGetPref()->setCmType(c.layoutPreference);
         else
             PrefGetPref()->setInvType(c.layoutPreference);
-        centers::TransWindowController* w = storedForm(c.command, c.kind, QString::fromLatin1(c.number));
-        ASSERT_TRUE(w) << "the stored form opened";
-        if (c.onTemplate) {
+        centers::TransWindowController* w =
+            sale.number ? storedForm(sale.command, sale.kind, QString::fromLatin1(sale.number))
+                        : typedForm(sale.command, sale.kind, sale.typed);
+        ASSERT_TRUE(w) << "the form opened";
+        if (c.choice != TemplateChoice::Kept) {
             QComboBox* menu = w->templateMenu();
             int chosen = -1;
             for (int i = 0; i < menu->count() && chosen < 0; ++i)
                 if (menu->itemData(i).toInt() >= kFirstCurrentTemplate)
                     chosen = i;
-            ASSERT_GE(chosen, 0) << "a built-in template in the menu";
+            ASSERT_GE(chosen, 0) << "the template in the menu";
             w->selectTemplate(chosen);
             turn();
         }
-        const QString text = printed(*w, QString::fromLatin1(c.layout) + QStringLiteral(".pdf"));
+        const QString text = printed(*w, QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
         alerts.shown.clear();
         qsizetype at = 0;
-        for (const char* figure : c.lines) {
-            const qsizetype found = text.indexOf(QString::fromLatin1(figure), at);
-            EXPECT_GE(found, 0) << figure << "\n" << text.toStdString();
+        for (size_t k = 0; k + 2 < sale.figures.size(); ++k) {
+            const qsizetype found = text.indexOf(QString::fromLatin1(sale.figures[k]), at);
+            EXPECT_GE(found, 0) << sale.figures[k] << "\n" << text.toStdString();
             at = std::max(at, found);
         }
-        const qsizetype tax = text.indexOf(QString::fromLatin1(c.tax), at);
+        const qsizetype tax = text.indexOf(QString::fromLatin1(sale.figures[sale.figures.size() - 2]), at);
         EXPECT_GT(tax, at) << "the tax after the lines\n" << text.toStdString();
         const QString taxLine =
             text.mid(text.lastIndexOf(QLatin1Char('\n'), tax) + 1).section(QLatin1Char('\n'), 0, 0);
         EXPECT_TRUE(rate.match(taxLine).hasMatch()) << "its name and rate: " << taxLine.toStdString();
-        EXPECT_GT(text.indexOf(QString::fromLatin1(c.total), std::max(tax, at)), tax)
+        EXPECT_GT(text.indexOf(QString::fromLatin1(sale.figures.back()), std::max(tax, at)), tax)
             << "the total after the tax\n"
             << text.toStdString();
         EXPECT_TRUE(text.contains(company)) << text.toStdString();
@@ -506,7 +511,7 @@ TEST_F(SampleFormsPrinting, EachLayoutPrintsTheSalesTaxLineAndTheCompany) {
         RunTool(QStringLiteral("pdftoppm"),
                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                  QStringLiteral("-singlefile"), panel.path,
-                 testsupport::BesideTest(QString::fromLatin1(c.layout).replace(u' ', u'-'))});
+                 testsupport::BesideTest(QString::fromLatin1(c.name).replace(u' ', u'-'))});
         w->widget()->close();
         turn();
     }
