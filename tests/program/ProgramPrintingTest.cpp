@@ -1,11 +1,19 @@
 // Printing through the program's own start-up: a company starts the printing engine, a list window prints
-// its list to a PDF and saves it as text, and File > Printer Setup stores a report setup.
+// its list to a PDF and saves it as text, and File > Printer Setup stores a report setup; the bundled
+// sample's sales forms print their lines, their sales tax and the company on each layout.
 
+#include "ProgramWalk.h"
+#include "app/document/CompanyFiles.h"
 #include "app/document/CompanyOpenClose.h"
 #include "app/document/MenuCommands.h"
 #include "app/document/TFCompanyFileDoc.h"
+#include "app/ui/CompanyUI.h"
+#include "app/ui/StartWindow.h"
 #include "app/ui/TFMainWindow.h"
 #include "centers/listwindows/ui/ListWindowController.h"
+#include "centers/transwindows/ui/TransWindowController.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/base/AlertService.h"
 #include "core/base/RunLoop.h"
 #include "core/base/UserDefaults.h"
@@ -13,6 +21,9 @@
 #include "lists/engine/EdListStore.h"
 #include "lists/engine/EdListTypes.h"
 #include "lists/engine/EdListWrite.h"
+#include "platform/CalendarStore.h"
+#include "prefs/Prefs.h"
+#include "printing/PrintRunner.h"
 #include "printing/checks/PrintModule.h"
 #include "printing/engine/PrintEngineView.h"
 #include "printing/engine/PrintMgr.h"
@@ -21,8 +32,16 @@
 #include "printing/ui/PrinterSetupWindow.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/ListRecords.h"
+#include "sales/salesforms/InvoiceTables.h"
+#include "sales/salesforms/SalesGrid.h"
+#include "setup/ui/PreferencesWindow.h"
+#include "support/FormEngineUI.h"
+#include "support/PdfPanel.h"
 #include "support/TestPaths.h"
+#include "transactions/engine/TransEdit.h"
+#include "transactions/engine/TransType.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,9 +52,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPagedPaintDevice>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +250,271 @@ TEST_F(ProgramPrinting, ListsPrintAndTheEngineFollowsTheCompany) {
     EXPECT_FALSE(PrintModuleInited());
     PListSetPrintHost(nullptr);
     program.terminate();
+}
+
+// The bundled Copperleaf sample opened from the start window's Sample Files, as a click on Open does.
+class SampleFormsPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        platform::CalendarStore::setSharedFolder(dir.filePath(QStringLiteral("Calendars")));
+        TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+        program.finishLaunching({});
+        DispatchWindowController& start = TheStartWindow();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                return start.isVisible();
+            },
+            10000));
+        const QModelIndex row =
+            start.indexOfFile(QDir(TFCompanyFiles::appPackageSampleDir())
+                                  .filePath(QStringLiteral("Sample Copperleaf Tea Company.tf2012")));
+        ASSERT_TRUE(row.isValid());
+        start.outline()->setCurrentIndex(row);
+        start.openButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                turn();
+                return TFCompanyFileDoc::currentCompanyDoc() != nullptr;
+            },
+            10000));
+        alerts.shown.clear();
+        SetPrintPanel(&panel);
+    }
+    // Company > Company Settings..., Company Information: the address typed as the company's own.
+    void typeTheCompanyAddress(const QStringList& lines) {
+        QAction* settings = walk::menuAction(program.mainWindow(), QStringLiteral("companySettings:"));
+        ASSERT_TRUE(settings);
+        settings->trigger();
+        turn();
+        setup::PreferencesWindowController* w = setup::PreferencesWindowController::openController();
+        ASSERT_TRUE(w);
+        auto* pane = w->widget()->findChild<QToolButton*>(QStringLiteral("pane1"));
+        ASSERT_TRUE(pane);
+        pane->click();
+        auto* address = w->widget()->findChild<QPlainTextEdit*>(QStringLiteral("companyAddress"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                return address && address->isVisible();
+            },
+            10000));
+        address->setFocus();
+        address->selectAll();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(address, Qt::Key_Return);
+            QTest::keyClicks(address, lines[i]);
+        }
+        QTest::keyClick(address, Qt::Key_Tab);
+        turn();
+        w->widget()->close();
+        turn();
+    }
+    void TearDown() override {
+        SetPrintPanel(nullptr);
+        if (TFCompanyFileDoc::currentCompanyDoc())
+            QueryCloseSystem(false, false, false);
+        turn();
+        TheStartWindow().closeTheDispatchWindow();
+        program.terminate();
+        TFCompanyFiles::setDocumentsFolder({});
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    // The form of the menu command, taken back with Previous to the stored one of the number.
+    static centers::TransWindowController* storedForm(int32_t command, centers::TransKind kind,
+                                                      const QString& number) {
+        EXPECT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        centers::TransWindowController* w =
+            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), kind);
+        if (!w || !w->formWin())
+            return nullptr;
+        for (int i = 0; i < 20; ++i) {
+            const TEditType* edit = w->model().edit().get();
+            if (edit && edit->newT && edit->newT->lastTarg >= 0 && edit->newT->targs[0].document == number)
+                return w;
+            FormObj* previous = FormWinGetObj(w->formWin(), 55);
+            auto* button = previous ? qobject_cast<QAbstractButton*>(previous->viewer()) : nullptr;
+            if (!button)
+                return nullptr;
+            QTest::mouseClick(button, Qt::LeftButton);
+            turn();
+        }
+        return nullptr;
+    }
+    // A new form of the menu command: the customer typed, then from the last header field into the first
+    // row, its item and its quantity.
+    static centers::TransWindowController* typedForm(int32_t command, centers::TransKind kind,
+                                                     const std::vector<const char*>& typed) {
+        EXPECT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        centers::TransWindowController* w =
+            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), kind);
+        FormWinType* form = w ? w->formWin() : nullptr;
+        auto* grid = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kInvoiceGridID)) : nullptr;
+        QLineEdit* customer = form ? testsupport::LineEditOf(FormWinGetObj(form, 603)) : nullptr;
+        // The header field before the grid: a credit memo has no ship-to block.
+        const int16_t lastHeaderField = kind == centers::TransKind::CreditMemo ? 632 : 637;
+        QLineEdit* last = form ? testsupport::LineEditOf(FormWinGetObj(form, lastHeaderField)) : nullptr;
+        if (!grid || !customer || !last || typed.size() != 3)
+            return nullptr;
+        const auto type = [](QLineEdit* field, const char* text) {
+            if (!field)
+                return;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(text));
+            QTest::keyClick(field, Qt::Key_Tab);
+            turn();
+        };
+        type(customer, typed[0]);
+        PeloraTable* table = grid->peloraTable();
+        if (table->textRow == -1) {
+            last->setFocus();
+            QTest::keyClick(last, Qt::Key_Tab);
+            turn();
+        }
+        const auto cell = [&](int16_t column) {
+            return testsupport::LineEditOf(TableGetObj(table, GetFieldIndex(table, column)));
+        };
+        type(cell(InvoiceColumn::kItem), typed[2]);
+        type(cell(InvoiceColumn::kQuantity), typed[1]);
+        return w;
+    }
+    // The form's Print button, the print panel answering "Save as PDF": the PDF's text as laid out.
+    QString printed(centers::TransWindowController& w, const QString& name) {
+        panel.path = dir.filePath(name);
+        panel.runs = 0;
+        FormObj* print = FormWinGetObj(w.formWin(), 650);
+        auto* button = print ? qobject_cast<QAbstractButton*>(print->viewer()) : nullptr;
+        EXPECT_TRUE(button && button->isEnabled());
+        if (!button)
+            return {};
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                return panel.runs > 0;
+            },
+            10000));
+        return RunTool(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    testsupport::PdfPanel panel;
+    program::Program program;
+};
+
+constexpr int kFirstCurrentTemplate = 20;
+
+// A sales form of the sample: stored under its number, or typed into a new form (the customer, then one
+// line of the quantity and item). The figures its printed copy must show in this order: the lines, the
+// tax, the total.
+struct SampleSale {
+    int32_t command;
+    centers::TransKind kind;
+    const char* number;
+    std::vector<const char*> typed;
+    std::vector<const char*> figures;
+};
+const SampleSale kInvoice{
+    132, centers::TransKind::Invoice, "3009", {}, {"660.00", "420.00", "86.40", "1,166.40"}};
+const SampleSale kSalesReceipt{
+    135, centers::TransKind::SalesReceipt, "S-103", {}, {"315.00", "72.00", "30.96", "417.96"}};
+const SampleSale kCreditMemo{169,
+                             centers::TransKind::CreditMemo,
+                             nullptr,
+                             {"Hollis Inn", "5", "Sencha Green Tin"},
+                             {"110.00", "8.80", "118.80"}};
+
+// The form on a layout: its preference (0 professional, 1 service, 2 product, 3 the form style) with the
+// template it has (a stored form of the sample has none, a new one the current built-in one), or with a
+// current built-in template chosen in the window's template menu.
+enum class TemplateChoice { Kept, Current };
+struct PrintedSale {
+    const char* name;
+    const SampleSale& sale;
+    uint16_t layoutPreference;
+    TemplateChoice choice;
+};
+
+// Each tax prints as a line of its own, its name and rate beside its amount, so that the lines, the tax
+// and the total add up on the customer's copy; the company's name and address head the blank paper.
+TEST_F(SampleFormsPrinting, EachLayoutPrintsTheSalesTaxLineAndTheCompany) {
+    using centers::TransKind;
+    const PrintedSale cases[] = {
+        {"professional invoice", kInvoice, 0, TemplateChoice::Kept},
+        {"service invoice", kInvoice, 1, TemplateChoice::Kept},
+        {"product invoice", kInvoice, 2, TemplateChoice::Kept},
+        {"styled invoice", kInvoice, 3, TemplateChoice::Kept},
+        {"invoice template", kInvoice, 2, TemplateChoice::Current},
+        {"professional sales receipt", kSalesReceipt, 0, TemplateChoice::Kept},
+        {"product sales receipt", kSalesReceipt, 2, TemplateChoice::Kept},
+        {"sales receipt template", kSalesReceipt, 0, TemplateChoice::Current},
+        {"credit memo on its template", kCreditMemo, 1, TemplateChoice::Kept},
+    };
+    const QString company = QStringLiteral("Copperleaf Tea Company");
+    const QStringList address = {QStringLiteral("14 Larch Street"), QStringLiteral("Easton, WA 98002")};
+    ASSERT_NO_FATAL_FAILURE(typeTheCompanyAddress(address));
+    ASSERT_EQ(PrefGetPref()->addrLine(1), address[1]);
+    const QRegularExpression rate(
+        QStringLiteral("(County Sales Tax|Easton County sales tax).*8(\\.0+)? ?%.*"));
+    for (const PrintedSale& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SampleSale& sale = c.sale;
+        if (sale.kind == TransKind::SalesReceipt)
+            PrefGetPref()->setCsType(c.layoutPreference);
+        else if (sale.kind == TransKind::CreditMemo)
+            PrefGetPref()->setCmType(c.layoutPreference);
+        else
+            PrefGetPref()->setInvType(c.layoutPreference);
+        centers::TransWindowController* w =
+            sale.number ? storedForm(sale.command, sale.kind, QString::fromLatin1(sale.number))
+                        : typedForm(sale.command, sale.kind, sale.typed);
+        ASSERT_TRUE(w) << "the form opened";
+        if (c.choice != TemplateChoice::Kept) {
+            QComboBox* menu = w->templateMenu();
+            int chosen = -1;
+            for (int i = 0; i < menu->count() && chosen < 0; ++i)
+                if (menu->itemData(i).toInt() >= kFirstCurrentTemplate)
+                    chosen = i;
+            ASSERT_GE(chosen, 0) << "the template in the menu";
+            w->selectTemplate(chosen);
+            turn();
+        }
+        const QString text = printed(*w, QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        alerts.shown.clear();
+        qsizetype at = 0;
+        for (size_t k = 0; k + 2 < sale.figures.size(); ++k) {
+            const qsizetype found = text.indexOf(QString::fromLatin1(sale.figures[k]), at);
+            EXPECT_GE(found, 0) << sale.figures[k] << "\n" << text.toStdString();
+            at = std::max(at, found);
+        }
+        const qsizetype tax = text.indexOf(QString::fromLatin1(sale.figures[sale.figures.size() - 2]), at);
+        EXPECT_GT(tax, at) << "the tax after the lines\n" << text.toStdString();
+        const QString taxLine =
+            text.mid(text.lastIndexOf(QLatin1Char('\n'), tax) + 1).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(rate.match(taxLine).hasMatch()) << "its name and rate: " << taxLine.toStdString();
+        EXPECT_GT(text.indexOf(QString::fromLatin1(sale.figures.back()), std::max(tax, at)), tax)
+            << "the total after the tax\n"
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(company)) << text.toStdString();
+        for (const QString& line : address)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                 QStringLiteral("-singlefile"), panel.path,
+                 testsupport::BesideTest(QString::fromLatin1(c.name).replace(u' ', u'-'))});
+        w->widget()->close();
+        turn();
+    }
 }
 
 } // namespace

@@ -287,4 +287,8 @@ void InstallPaycheckBatchPrinting() {
     PurchPrintHooks().printPaycheck = [](TFConnection& connection, TEditType& edit) {
         return PrintOnePaycheck(connection, edit);
     };
+    // Printed or previewed from its window, a paycheck is the paycheck the batch prints.
+    PrintOnePaycheckHook() = [](TFConnection& connection, TEditType& edit) {
+        return PrintOnePaycheck(connection, edit);
+    };
 }

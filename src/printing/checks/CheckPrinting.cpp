@@ -31,6 +31,7 @@ constexpr qsizetype kCheckPool = 1000;
 constexpr qsizetype kLinePool = 300;
 constexpr int kVoucherColumnChars = 209;
 constexpr int16_t kViewBillPayment = 14;
+constexpr int16_t kViewPaycheck = 20;
 constexpr int16_t kViewLiabilityCheck = 21;
 constexpr int16_t kNameVendor = 1;
 constexpr int16_t kNameEmployee = 2;
@@ -257,10 +258,17 @@ bool PrintCheckRec(TFConnection& connection, uint32_t lineRecNum, int32_t* print
     return PrintCheck(connection, *edit, printedNumber);
 }
 
+OnePaycheckPrinter& PrintOnePaycheckHook() {
+    static OnePaycheckPrinter printer;
+    return printer;
+}
+
 bool PrintOneCheck(TFConnection& connection, TEditType& edit) {
     const Target* source = sourceOf(edit);
     if (!source)
         return false;
+    if (edit.view == kViewPaycheck && PrintOnePaycheckHook())
+        return PrintOnePaycheckHook()(connection, edit);
     SavedCheckState& saved = PrintSavedCheckState();
     saved = {source->document, source->toPrint, edit.newT->date};
     NAMED_FORM_INFO info;

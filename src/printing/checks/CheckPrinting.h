@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,8 +44,12 @@ bool PrintCheck(TFConnection& connection, TEditType& edit, int32_t* printed);
 // The same for the transaction of a stored line; false when it cannot be read.
 bool PrintCheckRec(TFConnection& connection, uint32_t lineRecNum, int32_t* printed);
 // One check in a job of its own (the state above saved first); the print manager's number for the
-// confirmation is the one the check got.
+// confirmation is the one the check got. A paycheck prints as the paycheck printer below prints it.
 bool PrintOneCheck(TFConnection& connection, TEditType& edit);
+// A paycheck alone in a job of its own, with its pay stub (the payroll area installs it); without one a
+// paycheck prints as a check.
+using OnePaycheckPrinter = std::function<bool(TFConnection& connection, TEditType& edit)>;
+OnePaycheckPrinter& PrintOnePaycheckHook();
 
 // Sets the printed mark of the credits applied to the bills the payment paid (both halves of each
 // stored link). Without a buffer the transaction of the line is read. Commits when the caller holds no

@@ -302,6 +302,9 @@ InvoicePrinter::InvoicePrinter() : InvoicePrinter(char(kTagInvoice), 1298) {}
 InvoicePrinter::InvoicePrinter(char document, int16_t dialog) {
     doc = document;
     dialogResource = dialog;
+    // The forms print the company's name and address on blank paper unless a job's settings say not; the
+    // stored setup of these printers does not keep the choice.
+    printCoName = true;
 }
 
 bool InvoicePrinter::PageMetrics(PR_PAGEMETRIC* metrics) {

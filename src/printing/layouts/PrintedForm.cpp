@@ -49,10 +49,13 @@ bool FormWithAddr::JobStart(Job* job) {
             }
         }
     }
-    if (job && job->header && job->header->data) {
-        companyData = std::make_shared<PrintTextBuffer>(*job->header->data);
-        if (const auto* named = dynamic_cast<const NAMED_FORM_INFO*>(job->header.get()))
-            std::copy(named->companyName.begin(), named->companyName.end(), companyName.begin());
+    // Only a named form's header holds the company's lines; another header's texts are not them.
+    companyName.fill(kNoText);
+    companyData.reset();
+    const auto* named = job ? dynamic_cast<const NAMED_FORM_INFO*>(job->header.get()) : nullptr;
+    if (named && named->data) {
+        companyData = std::make_shared<PrintTextBuffer>(*named->data);
+        companyName = named->companyName;
     }
     if (!addrFlds)
         return true;

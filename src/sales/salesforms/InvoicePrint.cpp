@@ -12,8 +12,10 @@
 #include "printing/engine/PrintEngineView.h"
 #include "printing/engine/PrintJob.h"
 #include "printing/engine/PrintMgr.h"
+#include "printing/engine/ValueFormat.h"
 #include "printing/layouts/EmailForms.h"
 #include "sales/salesforms/InvoiceCommands.h"
+#include "sales/salesforms/SalesEditState.h"
 #include "sales/salesforms/SalesTax.h"
 #include "transactions/engine/TransServices.h"
 #include "transactions/engine/TransType.h"
@@ -80,6 +82,63 @@ PR_VAL emptyQuantity() {
 
 bool printable(const Target& line) {
     return !line.dontPrintTarg;
+}
+
+// The built-in layout the form's preference chooses (1 product, 2 service, 3 professional, 4 custom).
+uint16_t layoutOf(const TEditType& edit) {
+    const Prefs* prefs = PrefGetPref();
+    if (!prefs)
+        return MapTFInvTypeToWPR(0);
+    switch (edit.view) {
+    case kViewInvoice:
+        return MapTFInvTypeToWPR(prefs->invType());
+    case kViewSalesReceipt:
+        return MapTFInvTypeToWPR(prefs->csType());
+    case kViewCreditMemo:
+        return MapTFInvTypeToWPR(prefs->cmType());
+    default:
+        return MapTFInvTypeToWPR(0);
+    }
+}
+
+constexpr uint16_t kProfessionalLayout = 3;
+
+// A sales-tax line's rate; a group's, which has none of its own, is the sum of its members' below it.
+BalType taxRate(const TransType& t, int16_t m) {
+    const Target& line = t.targs[size_t(m)];
+    if (!line.unitPrice.IsEmpty())
+        return line.unitPrice;
+    BalType sum = QntyCreate(kBalPositive, 0, 0, true);
+    bool any = false;
+    for (int16_t k = int16_t(m + 1); k <= t.lastTarg; ++k) {
+        const Target& member = t.targs[size_t(k)];
+        if (!member.isTransTax || !member.dontPrintTarg)
+            break;
+        if (!member.unitPrice.IsEmpty()) {
+            sum = BalAdd(sum, member.unitPrice);
+            any = true;
+        }
+    }
+    return any ? sum : line.unitPrice;
+}
+
+// A sales-tax line prints as the tax it charges: its own text, else the tax item's name, and its rate
+// (beside the name on the professional layout, which has no rate column).
+void makeTaxLine(TFConnection& connection, const TEditType& edit, int16_t m, LINE_ITEM& line) {
+    const TransType& t = *edit.newT;
+    const Target& l = t.targs[size_t(m)];
+    const Item* item = l.item ? TransItem(connection, l.item) : nullptr;
+    QString name = !l.memo.isEmpty() ? l.memo : item ? item->name : QString();
+    line.unitPrice = PeloraBalToPrintBal(taxRate(t, m), false);
+    if (layoutOf(edit) == kProfessionalLayout && !line.unitPrice.empty) {
+        Fmt rate;
+        rate.kind = 2;
+        rate.decimals = 2;
+        rate.showZero = true;
+        name += QStringLiteral(" (%1)").arg(QString::fromStdString(Bal_To_St(line.unitPrice, rate)));
+    }
+    line.desc = AddAt(name, *line.data, nullptr);
+    line.code = kNoText;
 }
 
 // The group line above an end-of-group line, or -1.
@@ -149,6 +208,10 @@ void MakeInvoiceLine(TFConnection& connection, const TEditType& edit, int16_t m,
     line.lineTotal.taxable = InvoiceShowTaxIndicator(edit, m, 0);
     line.unitPrice = PeloraBalToPrintBal(l.unitPrice, false);
     line.tax = emptyQuantity();
+    if (l.isTransTax) {
+        makeTaxLine(connection, edit, m, line);
+        return;
+    }
     line.desc = AddAt(l.memo, pool, &offset);
     const int16_t type = TransItemType(connection, l.item);
     const Item* item = l.item ? TransItem(connection, l.item) : nullptr;
@@ -197,6 +260,8 @@ bool PrintInvoice(TEditType& edit) {
     if (!edit.connection)
         return false;
     TFConnection& connection = *edit.connection;
+    // The sales-tax lines print among the lines, as the form saves them.
+    const StPrepareTaxTargs taxLines(&edit, kTaxLinesInLines);
     StatusStampKind stamp = kStampNone;
     std::unique_ptr<INVOICE1_INFO> header = MakeInvoiceRecord(connection, edit, &stamp);
     if (!header)
@@ -223,18 +288,11 @@ bool PrintOneInvoiceLikeForm(TEditType& edit) {
     NAMED_FORM_INFO info;
     info.tag = kTagInvoice;
     info.seqno = 1001;
-    const Prefs* prefs = PrefGetPref();
-    uint16_t layout = 0;
-    if (edit.view == kViewInvoice && prefs) {
-        layout = prefs->invType();
-    } else if (edit.view == kViewSalesReceipt) {
+    if (edit.view == kViewSalesReceipt)
         info.tag = kTagSalesReceipt;
-        layout = prefs ? prefs->csType() : 0;
-    } else if (edit.view == kViewCreditMemo) {
+    else if (edit.view == kViewCreditMemo)
         info.tag = kTagCreditMemo;
-        layout = prefs ? prefs->cmType() : 0;
-    }
-    info.subDoc = MapTFInvTypeToWPR(layout);
+    info.subDoc = layoutOf(edit);
     const uint16_t formName = edit.view == kViewInvoice         ? 35
                               : edit.view == kViewCreditMemo    ? 36
                               : edit.view == kViewPurchaseOrder ? 45

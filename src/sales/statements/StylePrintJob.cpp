@@ -49,7 +49,6 @@ namespace {
 
 constexpr int16_t kMessageLabel = 74, kMessageData = 75, kTotalLabel = 80, kTotalData = 81;
 constexpr int16_t kBillToData = 5, kShipToData = 7, kDescriptionCell = 44;
-constexpr int16_t kCompanyName = 83, kCompanyAddress = 85;
 constexpr int32_t kHeaderPages = kCFFirstPage | kCFMiddlePages;
 constexpr int16_t kThinBox = 0x000F | 0x1000;
 constexpr int32_t kOneFormMode = 1;
@@ -122,19 +121,8 @@ CustomPrintRecord StyleCustomPrintRecord(FormStyle& style, const PR_PAGEMETRIC& 
         c.pages = isFooter(style, placed.field, f) ? kCFLastPage : kHeaderPages;
         record.fields.push_back(c);
     }
-    // The company's name and address over the bill-to block, when the printer prints them.
-    const Job* job = gPrintMgr ? gPrintMgr->theJob.get() : nullptr;
-    if (!job || job->printCoName) {
-        const PR_PAGEMETRIC& m = metrics;
-        record.fields.push_back(
-            dataCell(kCompanyName, kCFString, {m.lmtm.x, m.lmtm.y, m.wh1.x / 2, 14 * kDimPerPoint}));
-        CFField address = dataCell(kCompanyAddress, kCFString,
-                                   {m.lmtm.x, m.lmtm.y + 14 * kDimPerPoint, m.wh1.x / 2, 60 * kDimPerPoint});
-        address.flags[3] = 1;
-        record.fields.push_back(address);
-        for (size_t k = record.fields.size() - 2; k < record.fields.size(); ++k)
-            record.fields[k].pages = kHeaderPages;
-    }
+    // The company's name and address are the engine's, as on the built-in layouts (blank paper, the
+    // printer's choice).
     for (const StylePrintTable& t : layout.tables) {
         constexpr int32_t kHeading = 14 * kDimPerPoint;
         CFTable table;

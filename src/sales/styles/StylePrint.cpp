@@ -518,7 +518,9 @@ bool FormStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_
                 break;
             }
             case StyleField::kDescription:
-                text(id, line->memo);
+                // A sales-tax line without a text of its own prints its tax item's name.
+                text(id, line->memo.isEmpty() && line->isTransTax && src ? src->itemName(line->item)
+                                                                         : line->memo);
                 break;
             case StyleField::kClass:
                 if (src)

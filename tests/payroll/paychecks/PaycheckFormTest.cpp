@@ -1,9 +1,14 @@
 // A paycheck made by Pay Employees, opened from the checking register in the check window: its summary,
 // Paycheck Detail… with its hours changed and the check recorded, then Edit > Void and Edit > Delete with
-// their payroll questions; the questions of each kind of transaction.
+// their payroll questions; the questions of each kind of transaction; the paycheck's preview.
 
 #include "../PayRunFixture.h"
 
+#include "../../printing/PrintRunner.h"
+#include "../../support/PdfPanel.h"
+#include "../../support/TestPaths.h"
+
+#include "centers/transwindows/ui/TransPreview.h"
 #include "centers/transwindows/ui/TransWindowController.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "forms/FODataBinder.h"
@@ -12,6 +17,8 @@
 #include "forms/ui/FormsBase.h"
 #include "payroll/paychecks/LiabilityCheckTable.h"
 #include "payroll/paychecks/PayCheckConfirm.h"
+#include "printing/checks/CheckAccessory.h"
+#include "printing/engine/PrintEngineView.h"
 #include "purchases/PurchTables.h"
 #include "purchases/PurchaseForm.h"
 #include "registers/RegEdit.h"
@@ -88,6 +95,85 @@ protected:
 
     int16_t sick = 0;
 };
+
+// The preview in the paycheck's window shows the paycheck as File > Print puts it on paper, in each check
+// style the print panel's check options offer: the employee, the net pay in figures and in words, the pay
+// period, and on a voucher the pay stub's items, each at its place.
+TEST_F(PaycheckFormTest, ThePreviewShowsThePaycheckAsItPrints) {
+    FormWinType* pay = openPayEmployees();
+    ASSERT_TRUE(pay);
+    type(pay, kPayEmpAccntObj, QStringLiteral("Checking"));
+    press(pay, kPayEmpReviewObj);
+    tick(pay, 0);
+    ASSERT_EQ(withReviews([&] { press(pay, kPayEmpCreateObj); },
+                          {[&](FormWinType* review) { press(review, kOKButtonID); }}),
+              1);
+    FormWinAbort(pay);
+    programtest::turn();
+    alerts.shown.clear();
+    TransWindowController* w = openFromRegister();
+    ASSERT_TRUE(w && w->formWin());
+    ASSERT_EQ(TEditFormToTEdit(w->formWin())->view, 20);
+
+    const auto words = [](const std::vector<PdfWord>& all) {
+        QStringList out;
+        for (const PdfWord& word : all)
+            out << QStringLiteral("%1@%2,%3").arg(word.text).arg(qRound(word.xMin)).arg(qRound(word.yMin));
+        return out;
+    };
+    const struct {
+        int style;
+        const char* name;
+        std::vector<const char*> shown;
+    } styles[] = {{kStyleStandard, "standard", {"Robin", "Thousand", "Period:"}},
+                  {kStyleVoucher, "voucher", {"Robin", "Thousand", "Period:", "Salary"}}};
+    for (const auto& c : styles) {
+        SCOPED_TRACE(c.name);
+        CheckAccessoryModel options;
+        options.setCheckStyle(c.style);
+        w->preview();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                programtest::turn();
+                return w->isPreviewShowing() && !w->formPane()->isVisible();
+            },
+            30000));
+        const QString previewed = w->previewController()->fileURL().toLocalFile();
+        ASSERT_TRUE(QFileInfo::exists(previewed));
+        const std::vector<PdfWord> shown = PdfWords(previewed);
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                 QStringLiteral("-singlefile"), previewed,
+                 testsupport::BesideTest(QStringLiteral("paycheck-preview-%1").arg(c.name))});
+        w->preview();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                programtest::turn();
+                return w->formPane()->isVisible();
+            },
+            30000));
+
+        // File > Print, saved as a PDF, and the question whether the check printed right answered.
+        testsupport::PdfPanel panel;
+        panel.path = dir.filePath(QStringLiteral("paycheck-%1.pdf").arg(c.name));
+        SetPrintPanel(&panel);
+        alerts.answer(0);
+        QAction* print = walk::menuAction(main(), QStringLiteral("printTF:"));
+        ASSERT_TRUE(print && print->isEnabled());
+        print->trigger();
+        programtest::turn();
+        SetPrintPanel(nullptr);
+        ASSERT_EQ(panel.runs, 1);
+        alerts.shown.clear();
+        const std::vector<PdfWord> printed = PdfWords(panel.path);
+        for (const char* expected : c.shown)
+            EXPECT_TRUE(
+                std::any_of(shown.begin(), shown.end(),
+                            [&](const PdfWord& word) { return word.text == QLatin1String(expected); }))
+                << expected << ": " << words(shown).join(u' ').toStdString();
+        EXPECT_EQ(words(shown), words(printed));
+    }
+}
 
 TEST_F(PaycheckFormTest, PaycheckDetailVoidAndDelete) {
     sick = addItem("Sick Hourly", 1, 10, expense, 0);

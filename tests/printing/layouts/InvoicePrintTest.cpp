@@ -1,5 +1,6 @@
 // An invoice and its kin made into print records from a company file: the header with its title, total
-// and status stamp, the lines with their codes and groups, and one invoice printed alone into a PDF.
+// and status stamp, the lines with their codes, groups and sales tax, and one invoice printed alone into a
+// PDF.
 
 #include "../PrintRunner.h"
 #include "RecordingFixture.h"
@@ -105,6 +106,50 @@ TEST_F(InvoicePrintTest, TheHeaderCarriesTitleTotalAndStampByKind) {
         e->formShort = c.poStatus;
         MakeInvoiceRecord(*edit, *e, &stamp);
         EXPECT_EQ(stamp, c.stamp) << c.view << " " << c.noPost << c.paid << c.memo << c.poStatus;
+    }
+}
+
+// A sales-tax group prints as one line: the group's name (its line has no text of its own), no quantity,
+// and the sum of its members' rates, beside the name on the professional layout, which has no rate
+// column; the line after an item's line carries no item code.
+TEST_F(InvoicePrintTest, ATaxGroupPrintsAsOneLineWithItsMembersRates) {
+    constexpr int16_t kTaxGroup = 5;
+    store::Context& c = *doc->managedObjectContext();
+    store::ObjectPtr group = c.insert(QStringLiteral("items"));
+    group->setValue(u"recNum", int(kTaxGroup));
+    group->setValue(u"type", 11);
+    group->setValue(u"name", QStringLiteral("County and City"));
+    ASSERT_TRUE(c.save());
+    auto e = buffer(4, {{kReceivable, 10800, kCustomer},
+                        {kIncome, -10000, 0, 1},
+                        {kIncome, -800, 0, kTaxGroup},
+                        {kIncome, -500, 0, kTaxGroup},
+                        {kIncome, -300, 0, kTaxGroup}});
+    e->connection = edit;
+    TransType& t = *e->newT;
+    for (int i = 2; i <= 4; ++i) {
+        t.targs[size_t(i)].isTransTax = true;
+        t.targs[size_t(i)].dontPrintTarg = i > 2;
+    }
+    t.targs[3].unitPrice = QntyCreate(kBalPositive, 5, 0, true);
+    t.targs[4].unitPrice = QntyCreate(kBalPositive, 3, 0, true);
+    const struct {
+        uint8_t preference;
+        const char* description;
+    } layouts[] = {{1, "County and City"}, {0, "County and City (8.00%)"}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.description);
+        PrefGetPref()->setInvType(layout.preference);
+        LINE_ITEM line;
+        MakeInvoiceLine(*edit, *e, 1, line);
+        ASSERT_NE(line.code, kNoText);
+        MakeInvoiceLine(*edit, *e, 2, line);
+        EXPECT_EQ(line.textAt(line.desc), QString::fromLatin1(layout.description));
+        EXPECT_EQ(line.code, kNoText);
+        EXPECT_TRUE(line.qty.empty);
+        EXPECT_TRUE(line.unitPrice.percent);
+        EXPECT_EQ(std::pair(line.unitPrice.dollars, line.unitPrice.fractions), std::pair(8u, 0u));
+        EXPECT_EQ(std::pair(line.lineTotal.dollars, line.lineTotal.sign), std::pair(8u, false));
     }
 }
 

@@ -253,8 +253,7 @@ TEST(StyleLayout, TheCustomPrintRecordOfTheOwnLayout) {
                     {4, true, kCFLabel, kCFFirstPage | kCFMiddlePages},
                     {75, false, kCFString, kCFLastPage},
                     {81, false, kCFBalance, kCFLastPage},
-                    {80, true, kCFLabel, kCFLastPage},
-                    {83, false, kCFString, kCFFirstPage | kCFMiddlePages}};
+                    {80, true, kCFLabel, kCFLastPage}};
     for (const auto& e : expected) {
         const std::optional<CFField> f = field(e.id, e.label);
         ASSERT_TRUE(f) << e.id;
@@ -262,6 +261,7 @@ TEST(StyleLayout, TheCustomPrintRecordOfTheOwnLayout) {
         EXPECT_EQ(f->pages, e.pages) << e.id;
     }
     EXPECT_EQ(field(4, true)->text, QByteArray("Bill To"));
+    EXPECT_FALSE(field(83, false)) << "the engine prints the company's name itself, once";
     EXPECT_TRUE(r.bytes()) << "the record fits its 16-bit offsets";
 }
 

@@ -702,6 +702,8 @@ TEST_F(StatementRunTest, TheFreeLayoutFillsThePrintableAreaDownToTheAgingBand) {
             lowest = std::max(lowest, it.next().captured(1).toDouble());
         return lowest;
     };
+    // The header's texts are not taken for the company's lines: the title prints once.
+    EXPECT_EQ(xml.count(QStringLiteral(">Statement</word>")), 1) << xml.toStdString();
     // The print area's bottom, less the band's label and value, is the table's bottom; the band's labels
     // sit there and its values 23 points lower, below where the resource put them (680 and 703).
     const double labels = top(QStringLiteral("Current"));
