@@ -57,6 +57,9 @@ protected:
         return out;
     }
     static QString companyFileNow() { return TFCompanyFileDoc::currentCompanyDoc()->fileURL(); }
+
+    // The books are dated in December 2026, whatever day the tests run on: the year is not closed.
+    programtest::ClockFrom clock{programtest::booksYearNow()};
 };
 
 TEST_F(InterviewBalanceSheetTest, TheBalanceSheetShowsNetIncomeAndTotalEquity) {
@@ -74,9 +77,9 @@ TEST_F(InterviewBalanceSheetTest, TheBalanceSheetShowsNetIncomeAndTotalEquity) {
     FormWinType* regWindow = walk::openRegister(*chart, checking);
     RegObj* reg = walk::gridOf(regWindow);
     ASSERT_TRUE(reg);
-    walk::typeRegisterLine(reg, {QStringLiteral("01/02/2027"), QString(), QStringLiteral("2,500.00"), false,
+    walk::typeRegisterLine(reg, {QStringLiteral("12/15/2026"), QString(), QStringLiteral("2,500.00"), false,
                                  QStringLiteral("Counter")});
-    walk::typeRegisterLine(reg, {QStringLiteral("01/03/2027"), QStringLiteral("101"),
+    walk::typeRegisterLine(reg, {QStringLiteral("12/16/2026"), QStringLiteral("101"),
                                  QStringLiteral("400.00"), true, QStringLiteral("Rent")});
     failShown();
     ASSERT_EQ(walk::unbalancedBooks(companyFileNow()), QString());
