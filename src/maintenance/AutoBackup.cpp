@@ -1,8 +1,8 @@
 #include "maintenance/AutoBackup.h"
 
+#include "app/document/CompanyFiles.h"
 #include "core/base/AppServices.h"
 #include "core/base/FileGlue.h"
-#include "core/base/Folders.h"
 #include "core/base/Messages.h"
 #include "maintenance/Backup.h"
 #include "maintenance/SquashFormat.h"
@@ -215,13 +215,9 @@ QString CreateBackupNameFromCurrentFileName(const QString& companyFile) {
 }
 
 QUrl GetDefaultAutoBackupURL(bool create) {
-    const QUrl documents = FolderURL::fileURLForUserDocumentsFolder();
-    if (documents.isEmpty())
-        return {};
-    const QString folder =
-        QDir(documents.toLocalFile())
-            .filePath(AppServices::localizedString(QStringLiteral("kAutoBackupFolderName")));
-    if (!QFileInfo(folder).isDir() && (!create || !CreateDirectoryFullPath(folder)))
+    // The one folder the start window lists and the first start makes.
+    const QString folder = TFCompanyFiles::tallyfoldBackUpDir(create);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return {};
     return QUrl::fromLocalFile(folder);
 }

@@ -59,7 +59,7 @@ private:
 
 // The company file's name without its extension, with "tfmb" (Acme.tfmb for Acme.tf2012).
 QString CreateBackupNameFromCurrentFileName(const QString& companyFile);
-// The documents folder's automatic-backup folder (the start window's Backup Files), made when asked; empty
+// The program folder's automatic-backup folder (the one the start window lists), made when asked; empty
 // when there is none.
 QUrl GetDefaultAutoBackupURL(bool create);
 // Before a close: the automatic backup's folder is known (the chosen one, or the default one chosen now).

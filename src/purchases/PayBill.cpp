@@ -511,6 +511,14 @@ const PayBillRow* PayBillPaidBeforeItsDate(const PayBill& state) {
     return nullptr;
 }
 
+QString PayBillRowBillText(const PayBill& state, const PayBillRow& row) {
+    const Name* vendor =
+        state.connection && row.vendor > 0 ? TransName(*state.connection, row.vendor) : nullptr;
+    const QString bill =
+        row.billNo.isEmpty() ? QStringLiteral("the bill") : QStringLiteral("bill %1").arg(row.billNo);
+    return vendor && !vendor->name.isEmpty() ? QStringLiteral("%1 from %2").arg(bill, vendor->name) : bill;
+}
+
 bool PayBillIsDirty(const PayBill& state) {
     return std::any_of(state.rows.begin(), state.rows.end(),
                        [](const PayBillRow& r) { return IsNonZero(r.amtPaid) || IsNonZero(r.discAmount); });

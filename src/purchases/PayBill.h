@@ -109,6 +109,8 @@ bool PayBillDiscount(PayBill& state, int row);
 bool PayBillProposeCheckDate(PayBill& state);
 // The first bill chosen whose own date is after the payment date; none when every one may be paid then.
 const PayBillRow* PayBillPaidBeforeItsDate(const PayBill& state);
+// The row's bill as a message names it: its vendor and number ("bill 1042 from Acme", "the bill from Acme").
+QString PayBillRowBillText(const PayBill& state, const PayBillRow& row);
 
 // Something chosen that would be lost.
 bool PayBillIsDirty(const PayBill& state);

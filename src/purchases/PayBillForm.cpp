@@ -325,12 +325,10 @@ FormWord validate(FormWinType* form, PayBill& state) {
     // Checks numbered in the sheet carry their own dates in the rows.
     if (const PayBillRow* early = state.userAssignsNumbers ? nullptr : PayBillPaidBeforeItsDate(state)) {
         const QString billDate = DateToNSString(early->billDate);
-        const QString bill =
-            early->billNo.isEmpty() ? QStringLiteral("a bill") : QStringLiteral("bill %1").arg(early->billNo);
         WarnMsg(
             QStringLiteral("The payment date %1 is before the date of %2 (%3). Change the payment date to "
                            "%3 or later, or leave the bill unpaid.")
-                .arg(DateToNSString(state.checkDate), bill, billDate));
+                .arg(DateToNSString(state.checkDate), PayBillRowBillText(state, *early), billDate));
         FormWinSelectObj(form, kPayBillCheckDateObj, kFocusTypeMove);
         return 1;
     }

@@ -134,6 +134,8 @@ int32_t FindSpecialAccnt(TFCoreDataAccess& connection, uint8_t kind, bool adopt)
     made.name = name;
     made.type = type;
     made.special = kind;
+    // No balance yet, as the chart's new accounts: an account without one is stored as NaN.
+    made.endingBal = RecordAmounts::zeroDollar();
     const QString number = defaultText(3216, kind, QString());
     if (!number.isEmpty() &&
         CountRecords(connection, cAccountsTableID,

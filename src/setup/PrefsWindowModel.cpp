@@ -397,11 +397,11 @@ QString PayrollButtonTitle(int32_t payrollSetting) {
     }
 }
 
-bool ResetMissingBackupFolder(Prefs& prefs, const QString& documents) {
+bool ResetMissingBackupFolder(Prefs& prefs, const QString& proposal) {
     const QUrl folder = prefs.autoBackupURL();
-    if (folder.isLocalFile() && QFileInfo(folder.toLocalFile()).isDir())
+    if ((folder.isLocalFile() && QFileInfo(folder.toLocalFile()).isDir()) || proposal.isEmpty())
         return false;
-    prefs.setAutoBackupURL(QUrl::fromLocalFile(documents));
+    prefs.setAutoBackupURL(QUrl::fromLocalFile(proposal));
     return true;
 }
 

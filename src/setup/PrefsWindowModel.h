@@ -158,9 +158,9 @@ int PayrollMenuIndex(int32_t payrollSetting);
 int32_t PayrollSettingForMenuIndex(int index);
 QString PayrollButtonTitle(int32_t payrollSetting);
 
-// The automatic backup folder, set to `documents` when the stored one cannot be found (gone, never set or
-// unreadable). True when it was set.
-bool ResetMissingBackupFolder(Prefs& prefs, const QString& documents);
+// The automatic backup folder, set to the proposed one when the stored one cannot be found (gone, never set
+// or unreadable). True when it was set; an empty proposal sets nothing.
+bool ResetMissingBackupFolder(Prefs& prefs, const QString& proposal);
 
 // The checks pane's rows: the use-default flag and default account of four transaction windows, kept in
 // the company preferences entity (not in the preference object).

@@ -15,6 +15,8 @@
 #include "maintenance/SquashProc.h"
 #include "payroll/items/EmpData.h"
 #include "prefs/Prefs.h"
+#include "setup/ui/PreferencesWindow.h"
+#include "setup/ui/PrefsPaneSwitcher.h"
 #include "store/Store.h"
 #include "timejobs/time/TimeEntryChecks.h"
 #include "transactions/engine/TransServices.h"
@@ -24,6 +26,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 
 #include <sqlite3.h>
 
@@ -703,6 +707,62 @@ TEST_F(BackupCommands, GoneOrTrashedFolderIsReported) {
     EXPECT_EQ(TFAutoBackupMgr::ProblemFromErrno(EROFS), kBackupLocked);
     EXPECT_EQ(TFAutoBackupMgr::ProblemFromErrno(EACCES), kBackupNoPermission);
     EXPECT_EQ(TFAutoBackupMgr::ProblemFromErrno(EIO), kBackupOtherError);
+}
+
+// With no folder chosen yet, the Backups preferences propose the program's backup folder; the automatic
+// backup of the next close goes there under its numbered name, the start window lists it, and no other
+// folder of backups is made.
+TEST_F(BackupCommands, TheAutomaticBackupGoesToTheFolderThePreferencesPropose) {
+    const QString documents = dir.filePath(QStringLiteral("Documents"));
+    TFCompanyFiles::setDocumentsFolder(documents);
+    struct Restore {
+        ~Restore() {
+            TFCompanyFiles::setDocumentsFolder({});
+            setup::PrefsPaneSwitcher::setDuration(400);
+        }
+    } restore;
+    setup::PrefsPaneSwitcher::setDuration(0);
+    Prefs& p = *PrefGetPref();
+    p.setAutoBackupURL(QUrl());
+    p.setAutoBackupPathChoosen(false);
+    const QString folder = QDir(documents).filePath(QStringLiteral("Tallyfold/Backup Files"));
+
+    // Company ▸ Preferences, the Backups pane: the folder proposed, backups on at every close.
+    QAction* settings = main().menuBar()->findChild<QAction*>(QStringLiteral("companySettings:"));
+    ASSERT_TRUE(settings);
+    settings->trigger();
+    turn();
+    setup::PreferencesWindowController* w = setup::PreferencesWindowController::openController();
+    ASSERT_TRUE(w);
+    const auto child = [w](const char* name) {
+        return w->widget()->findChild<QWidget*>(QString::fromLatin1(name));
+    };
+    auto* pane = qobject_cast<QToolButton*>(child("pane21"));
+    ASSERT_TRUE(pane);
+    QTest::mouseClick(pane, Qt::LeftButton);
+    turn();
+    auto* shown = qobject_cast<QLineEdit*>(child("autoBackupFolder"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(QDir::fromNativeSeparators(shown->text()), folder);
+    auto* on = qobject_cast<QAbstractButton*>(child("autoBackupOnClose"));
+    auto* every = qobject_cast<QSpinBox*>(child("autoBackupEveryNTimes"));
+    ASSERT_TRUE(on && every);
+    if (!on->isChecked())
+        QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(8, on->height() / 2));
+    every->setValue(1);
+    turn();
+    ASSERT_TRUE(p.autoBackupOnClose());
+    ASSERT_TRUE(w->performClose());
+    turn();
+
+    closeCompany();
+    EXPECT_TRUE(isSquashFile(QDir(folder).filePath(QStringLiteral("1Acme.tfmb"))));
+    EXPECT_EQ(QDir(documents).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(documents).filePath(QStringLiteral("Tallyfold")), TFCompanyFiles::tallyfoldDir());
+    EXPECT_EQ(QDir(TFCompanyFiles::tallyfoldDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Backup Files")});
+    EXPECT_EQ(TFCompanyFiles::GetBackupFileURLs(),
+              QStringList{QDir(folder).filePath(QStringLiteral("1Acme.tfmb"))});
 }
 
 TEST_F(BackupCommands, ReminderOffersABackupOfTheClosedFile) {

@@ -188,6 +188,10 @@ bool TFAppDelegate::AttemptQuitSelf() {
 
 void TFAppDelegate::applicationWillTerminate() {
     dayTimer_.stop();
+    // A company still open is closed by its document, which alone frees its lists: left to the process's
+    // exit handlers they would be destroyed after what they use.
+    if (hooks_.systemIsOpen && hooks_.systemIsOpen() && hooks_.closeSystemAtExit)
+        hooks_.closeSystemAtExit();
     ModuleRegistry::shared().termAll();
     defaults().synchronize();
 }

@@ -64,6 +64,8 @@ struct ShellHooks {
     std::function<bool()> systemIsOpen;
     // Asks the open company to close, with the backup offers; false when the user cancelled.
     std::function<bool(bool, bool, bool)> queryCloseSystemAndBackup;
+    // Closes the open company without questions or backups (the program is ending).
+    std::function<void()> closeSystemAtExit;
     std::function<void()> startTimerServer;
     std::function<void()> stopTimerServer;
     // Opens an address in the user's browser (or a file in its program); false when it could not.

@@ -9,6 +9,7 @@
 #include "core/base/Exceptions.h"
 #include "core/base/Messages.h"
 #include "core/base/NotificationBus.h"
+#include "prefs/Prefs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -146,6 +147,10 @@ QStringList TFCompanyFiles::GetRecentFileURLs() {
 }
 
 QStringList TFCompanyFiles::GetBackupFileURLs() {
+    // The folder the automatic backups go to: the one chosen in the preferences, else the program's own.
+    const QUrl chosen = PrefGetPref()->autoBackupURL();
+    if (chosen.isLocalFile() && QFileInfo(chosen.toLocalFile()).isDir())
+        return entriesOf(chosen.toLocalFile());
     return entriesOf(tallyfoldBackUpDir());
 }
 
@@ -168,8 +173,8 @@ QString TFCompanyFiles::tallyfoldDir() {
     return QDir().mkpath(path) ? path : QString();
 }
 
-QString TFCompanyFiles::tallyfoldBackUpDir() {
-    return subFolder(loc("Backup Files"), false);
+QString TFCompanyFiles::tallyfoldBackUpDir(bool make) {
+    return subFolder(loc("BackupFolder"), make);
 }
 
 QString TFCompanyFiles::tallyfoldPayrollDir() {

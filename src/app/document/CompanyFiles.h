@@ -19,14 +19,16 @@ class TFCompanyFiles {
 public:
     // Recent company files that still exist, the latest first.
     static QStringList GetRecentFileURLs();
-    // The entries of the backup and the sample folder; empty when the folder cannot be read.
+    // The entries of the automatic backups' folder and of the sample folder; empty when the folder cannot
+    // be read.
     static QStringList GetBackupFileURLs();
     static QStringList GetSampleFileURLs();
 
     // The program's folder, made when missing; empty when a file of its name is in the way or it cannot
     // be made.
     static QString tallyfoldDir();
-    static QString tallyfoldBackUpDir();
+    // The automatic backups' folder unless the preferences choose another; made when asked.
+    static QString tallyfoldBackUpDir(bool make = false);
     // Made when missing; empty when it cannot be.
     static QString tallyfoldPayrollDir();
     // Where printed PDFs go unless the user picks another place; made when missing, empty when it cannot be.

@@ -1367,5 +1367,6 @@ void RegisterCompanyOpenClose(TFAppDelegate& delegate) {
     hooks.queryCloseSystemAndBackup = [](bool ask, bool allowWrite, bool quitting) {
         return QueryCloseSystemAndBackup(ask, allowWrite, quitting);
     };
+    hooks.closeSystemAtExit = [] { QueryCloseSystem(false, true, true); };
     CloseSystemMsg::closeHandler() = [] { QueryCloseSystem(false, true, false); };
 }

@@ -15,7 +15,10 @@
 namespace {
 
 std::unique_ptr<EdListTable>& documentTable() {
+    // The lists' entity map is made first, so that it outlives a table the process's end destroys.
+    static const auto& entities = EdListType::entityName2EdList();
     static std::unique_ptr<EdListTable> table;
+    (void)entities;
     return table;
 }
 

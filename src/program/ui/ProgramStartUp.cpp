@@ -353,7 +353,8 @@ bool Program::start() {
         timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(recNum);
     };
     centers::RegisterVehicleListWindow([](qint16 vehicle) {
-        if (timejobs::VehicleTripWindowController* trips = timejobs::VehicleTripWindowController::openWindow())
+        if (timejobs::VehicleTripWindowController* trips =
+                timejobs::VehicleTripWindowController::openWindow())
             trips->selectVehicle(vehicle);
     });
     // The transaction windows open from the menus, the registers and the saved desktop.
@@ -461,8 +462,13 @@ void Program::openHandedOver(const QStringList& files) {
         }
         return;
     }
+    // A file handed over while the program quits (its close asking about a backup) is not opened: the
+    // company would stay open past the quit.
     for (const QString& path : files)
-        QTimer::singleShot(0, delegate, [delegate, path] { delegate->applicationOpenFile(path); });
+        QTimer::singleShot(0, delegate, [delegate, path] {
+            if (!delegate->isQuitting())
+                delegate->applicationOpenFile(path);
+        });
 }
 
 void Program::terminate() {

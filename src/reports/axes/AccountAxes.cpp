@@ -368,7 +368,8 @@ bool BuildBalSheetAxis(NodeTreeType* tree, AxisDef* def, bool summaryOnly) {
             return false;
         const int32_t after = lastEquity != -1 ? lastEquity : tree->retEarnNode;
         const bool family1 = def->reportFamily == 1;
-        const int32_t ni = section(tree, kNodeNetIncome, made[14], after, 2, 35, family1 ? 0 : 36, 1, 0);
+        // A line of its own: equity holding only the net income still shows it under its heading.
+        const int32_t ni = section(tree, kNodeNetIncome, made[14], after, 2, 35, family1 ? 0 : 36, 1);
         if (ni < 0)
             return false;
         Node& n = tree->nodes[size_t(ni)];

@@ -23,6 +23,7 @@
 #include "lists/kinds/EdListFlatKinds.h"
 #include "lists/kinds/EdListItems.h"
 #include "lists/kinds/NameParse.h"
+#include "maintenance/AutoBackup.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
@@ -59,7 +60,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -289,7 +289,7 @@ PreferencesWindowController::PreferencesWindowController(TFCompanyFileDoc* doc)
       m_prefs(*PrefGetPref()), m_undo(std::make_unique<UndoManager>()),
       m_searchTerms(LoadBundleDictionary(QStringLiteral("prefsFindDictionary.plist"))) {
     // Before the changes are watched: not a change of the user's to undo.
-    ResetMissingBackupFolder(m_prefs, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    ResetMissingBackupFolder(m_prefs, GetDefaultAutoBackupURL(true).toLocalFile());
     m_session = std::make_unique<PrefsEditSession>(
         m_prefs, *m_undo, LoadBundleDictionary(QStringLiteral("prefUndoLookup.plist")));
     m_session->changed = [this](const QString& key) { preferenceChanged(key); };

@@ -267,8 +267,9 @@ TEST_F(StartUp, DayCounterTicksAtMidnightUtc) {
 TEST_F(StartUp, FirstRunMakesTheFoldersOnce) {
     delegate.DoFirstLaunchHousekeeping();
     const QString base = dir.filePath(QStringLiteral("Documents/Tallyfold"));
-    for (const char* folder : {"Backups", "PDF Files", "Payroll Support"})
-        EXPECT_TRUE(QDir(base + QLatin1Char('/') + QLatin1String(folder)).exists()) << folder;
+    // The backup folder is the one the automatic backups use and the start window lists.
+    EXPECT_EQ(QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"Backup Files", "Payroll Support", "PDF Files"}));
     EXPECT_TRUE(defaults().boolForKey(QString::fromLatin1(kPrefFirstLaunchDone)));
     EXPECT_TRUE(alerts.shown.isEmpty());
 

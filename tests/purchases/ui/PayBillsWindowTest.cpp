@@ -559,7 +559,8 @@ TEST_F(PayBillsWindowTest, ThePaymentDateIsNeverSilentlyBeforeTheBillsOwnDate) {
     ASSERT_EQ(PayBillCurrent()->checkDate, today);
     press(form, kOKButtonID);
     ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("before the date of bill A-9")))
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(
+        QStringLiteral("before the date of bill A-9 from Acme Paper (%1)").arg(laterText)))
         << alerts.shown[0].informativeText.toStdString();
     alerts.shown.clear();
     EXPECT_EQ(PayBillFindWindow(), form) << "the window stays with the bills chosen";
@@ -584,6 +585,33 @@ TEST_F(PayBillsWindowTest, ThePaymentDateIsNeverSilentlyBeforeTheBillsOwnDate) {
         ASSERT_EQ(ReadTrans(*fresh, rec.toUInt(), t, false), 1);
         EXPECT_EQ(t.date, later) << rec.toStdString();
     }
+}
+
+// A bill entered without a number is named by its vendor when its date refuses the payment date.
+TEST_F(PayBillsWindowTest, ARefusedPaymentDateNamesTheBillsVendor) {
+    const DateType today = GetSystemDate(), later = DateAdd(today, 6);
+    bill(zenith, 5000, "", later);
+    FormWinType* form = open(953);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(rowCount(), 1);
+    QLineEdit* date = testsupport::LineEditOf(FormWinGetObj(form, kPayBillCheckDateObj));
+    ASSERT_TRUE(date);
+    const QString todayText = date->text();
+    tick(form, 0);
+    ASSERT_EQ(PayBillCurrent()->checkDate, later);
+    const QString laterText = date->text();
+    FormWinSelectObj(form, kPayBillCheckDateObj, kFocusTypeMove);
+    date->selectAll();
+    QTest::keyClicks(date, todayText);
+    QTest::keyClick(date, Qt::Key_Tab);
+    turn();
+    press(form, kOKButtonID);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(
+        QStringLiteral("before the date of the bill from Zenith Tools (%1)").arg(laterText)))
+        << alerts.shown[0].informativeText.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 14;")), QStringLiteral("0"));
 }
 
 // Paying by card: numbering is not offered; no pay-from account refuses the save (2000/168).

@@ -6,6 +6,7 @@
 #include "setup/ui/PreferencesWindow.h"
 
 #include "app/base/UndoManager.h"
+#include "app/document/CompanyFiles.h"
 #include "app/document/MenuCommands.h"
 #include "core/base/NotificationBus.h"
 #include "core/base/NotifyNames.h"
@@ -46,7 +47,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -1181,7 +1181,11 @@ namespace {
 // The backup folder chosen in its panel is kept in the user's program preferences over a closing of the
 // company; a folder that is gone by the next opening gives way to the Documents folder; a folder whose
 // path cannot be kept is refused and the chosen one stays.
-TEST_F(PreferencesWindowTest, TheBackupFolderIsKeptAndAGoneOneGivesWayToDocuments) {
+TEST_F(PreferencesWindowTest, TheBackupFolderIsKeptAndAGoneOneGivesWayToTheProgramsBackupFolder) {
+    TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
+    struct Restore {
+        ~Restore() { TFCompanyFiles::setDocumentsFolder({}); }
+    } restore;
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("Backups"));
     ASSERT_TRUE(QDir().mkpath(folder));
     PreferencesWindowController* w = openSettings();
@@ -1220,8 +1224,10 @@ TEST_F(PreferencesWindowTest, TheBackupFolderIsKeptAndAGoneOneGivesWayToDocument
     turn();
     w = openSettings();
     ASSERT_NE(w, nullptr);
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    EXPECT_EQ(QDir(PrefGetPref()->autoBackupURL().toLocalFile()), QDir(documents));
+    // The folder the automatic backups use when none is chosen, made for them.
+    EXPECT_EQ(PrefGetPref()->autoBackupURL().toLocalFile(),
+              QDir(dir.path()).filePath(QStringLiteral("Documents/Tallyfold/Backup Files")));
+    EXPECT_TRUE(QFileInfo(PrefGetPref()->autoBackupURL().toLocalFile()).isDir());
     // Not a change of the user's: nothing to undo.
     EXPECT_FALSE(w->undoManager().canUndo());
     failShown();
