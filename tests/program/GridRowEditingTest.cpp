@@ -30,15 +30,15 @@ public:
 
     // The fields that blinked twice or more while the field with the keyboard blinked three times (a
     // blink is half the flash time), however slowly a busy machine runs the timers; none blinking at all
-    // is given up after a minute.
+    // is given up after a minute (the set then lacks the keyboard's field, which the test says).
     std::set<QWidget*> whileTheKeyboardsBlinks() {
         ticks_.clear();
-        QTest::qWaitFor(
+        static_cast<void>(QTest::qWaitFor(
             [this] {
                 const auto it = ticks_.find(QApplication::focusWidget());
                 return it != ticks_.end() && it->second >= 3;
             },
-            60000);
+            60000));
         std::set<QWidget*> out;
         for (const auto& [field, n] : ticks_)
             if (n >= 2)
