@@ -31,6 +31,7 @@ struct SalvageKept {
     QString entity;
     QList<qint64> keys;               // in order
     QList<qint64> transactionNumbers; // of the transactions kept that have a number, in order
+    QList<qint64> cut;                // the keys of those whose text was cut where the damage began, in order
 };
 
 struct SalvageReport {
