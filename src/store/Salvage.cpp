@@ -112,6 +112,7 @@ struct OldIndex {
     quint32 root = 0;
     std::vector<int> columns; // the table's column of each indexed value; -1 for the key or an expression
     bool numbers = false;     // of the transactions' numbers: the first value of its entries is kept
+    bool partial = false;     // of some rows only
 };
 
 // A page of a table's tree whose rows are not taken as they lie: each cell is checked alone and kept only
@@ -1310,6 +1311,7 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
             ((!sql.startsWith("CREATE INDEX") && !sql.startsWith("CREATE UNIQUE INDEX")) || !run(r.sql)))
             continue;
         OldIndex index{r.name, r.table, quint32(r.root), {}};
+        index.partial = sql.contains(" WHERE ");
         int rc = SQLITE_OK;
         Statement info = prepare(raw, "PRAGMA index_info(" + quoted(r.name) + ")", &rc);
         while (info && sqlite3_step(info.get()) == SQLITE_ROW)
@@ -1521,7 +1523,7 @@ void Salvager::prepareDigests() {
     for (const OldIndex& index : m_indexes) {
         const auto t = std::find_if(m_tables.begin(), m_tables.end(),
                                     [&](const OldTable& o) { return o.name == index.table; });
-        if (t == m_tables.end() || !m_copyOf.contains(&*t) ||
+        if (t == m_tables.end() || !m_copyOf.contains(&*t) || index.partial ||
             std::any_of(index.columns.begin(), index.columns.end(),
                         [&](int c) { return c < 0 || size_t(c) >= t->columns.size() || c == t->rowidAlias; }))
             continue;
