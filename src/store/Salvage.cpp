@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -111,6 +112,7 @@ struct OldIndex {
     quint32 root = 0;
     std::vector<int> columns; // the table's column of each indexed value; -1 for the key or an expression
     bool numbers = false;     // of the transactions' numbers: the first value of its entries is kept
+    bool partial = false;     // of some rows only
 };
 
 // A page of a table's tree whose rows are not taken as they lie: each cell is checked alone and kept only
@@ -155,6 +157,10 @@ public:
     qint64 count() const { return m_count; }
     // How many settled keys lie in [from, to].
     qint64 countIn(qint64 from, qint64 to) const;
+    // A settled key taken out again.
+    void erase(qint64 key);
+    // The settled keys within [lo, hi], in order.
+    void keysIn(qint64 lo, qint64 hi, std::vector<qint64>* out) const;
 
 private:
     static constexpr size_t kPendingLimit = 1 << 16;
@@ -200,6 +206,39 @@ qint64 KeySet::countIn(qint64 from, qint64 to) const {
     return n;
 }
 
+void KeySet::erase(qint64 key) {
+    auto it = std::upper_bound(m_runs.begin(), m_runs.end(), key,
+                               [](qint64 k, const auto& run) { return k < run.first; });
+    if (it == m_runs.begin() || key > std::prev(it)->second)
+        return;
+    --it;
+    --m_count;
+    if (it->first == it->second)
+        m_runs.erase(it);
+    else if (key == it->first)
+        ++it->first;
+    else if (key == it->second)
+        --it->second;
+    else {
+        const std::pair<qint64, qint64> after{key + 1, it->second};
+        it->second = key - 1;
+        m_runs.insert(std::next(it), after);
+    }
+}
+
+void KeySet::keysIn(qint64 lo, qint64 hi, std::vector<qint64>* out) const {
+    auto it = std::upper_bound(m_runs.begin(), m_runs.end(), lo,
+                               [](qint64 k, const auto& run) { return k < run.first; });
+    if (it != m_runs.begin() && std::prev(it)->second >= lo)
+        --it;
+    for (; it != m_runs.end() && it->first <= hi; ++it)
+        for (qint64 k = std::max(lo, it->first), last = std::min(hi, it->second); k <= last; ++k) {
+            out->push_back(k);
+            if (k == last)
+                break;
+        }
+}
+
 // What one index of a damaged table answers: how many entries it holds, the keys it names that the new file
 // holds no row of, and the entries of the damaged pages' cells. Nothing of it grows with the table.
 struct IndexEntries {
@@ -210,6 +249,93 @@ struct IndexEntries {
     std::vector<qint64> absent;
     std::vector<std::pair<qint64, qint64>> firstValues; // key, first indexed value (for the numbered index)
     QHash<qint64, std::vector<Value>> ofCandidates;
+};
+
+// A row no check can vouch for whole, to be vouched for as a damaged page's row: one an index disagrees
+// with, taken back from the new file, or one whose overflow chain broke or is another row's too, its text
+// cut where the chain can no longer be trusted. Its values point into `bytes` or stay in the file.
+struct DoubtedRow {
+    qint64 rowid = 0;
+    std::vector<Value> values;
+    std::vector<int> unknown; // columns past the cut, whose values only an index can give
+    bool cut = false;
+    QByteArray bytes;
+};
+
+// The texts and blobs of `values` copied into `held`, the values pointing there.
+void holdBytes(std::vector<Value>* values, QByteArray* held) {
+    QByteArray bytes;
+    for (const Value& v : *values)
+        if (v.kind == Value::Text || v.kind == Value::Blob)
+            bytes.append(v.bytes, v.size);
+    const char* at = bytes.constData();
+    for (Value& v : *values)
+        if (v.kind == Value::Text || v.kind == Value::Blob) {
+            v.bytes = at;
+            at += v.size;
+        }
+    *held = std::move(bytes);
+}
+
+quint64 mixed(quint64 x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// Equal for values sameValue() holds equal.
+quint64 hashOf(const Value& v) {
+    switch (v.kind) {
+    case Value::Null:
+        return 0x51ed2701a3c4f5e9ULL;
+    case Value::Integer:
+        return mixed(quint64(v.integer) ^ 1);
+    case Value::Real:
+        if (v.real >= -9.2e18 && v.real <= 9.2e18 && v.real == double(qint64(v.real)))
+            return mixed(quint64(qint64(v.real)) ^ 1);
+        {
+            quint64 bits = 0;
+            std::memcpy(&bits, &v.real, sizeof bits);
+            return mixed(bits ^ 2);
+        }
+    case Value::Text:
+    case Value::Blob:
+        return mixed(quint64(qHashBits(v.bytes, size_t(v.size), size_t(v.kind))) ^ 3);
+    }
+    return 0;
+}
+
+constexpr int kRunShift = 4;                  // keys by runs of 16
+constexpr size_t kMostRuns = size_t(1) << 18; // the last run takes every key above
+constexpr quint32 kNoOwner = 0xffffffffu;
+
+// One index of a sound table against the table's rows: each row's values in the index's columns added,
+// each entry of the index taken away, by runs of keys. A run whose sum is not zero holds a row the index
+// disagrees with, or a row of a damaged page that the index still names.
+struct IndexDigest {
+    const OldIndex* index = nullptr;
+    quint64 seed = 0;
+    std::vector<quint64> sums;
+    bool whole = true; // every page of the index read; one with a damaged page doubts no row it lacks
+
+    static size_t runOf(qint64 rowid) {
+        return size_t(std::min<qint64>(rowid >> kRunShift, qint64(kMostRuns - 1)));
+    }
+    template <typename ValueAt>
+    quint64 hash(qint64 rowid, ValueAt valueAt) const {
+        quint64 h = seed;
+        for (size_t i = 0; i < index->columns.size(); ++i)
+            h = mixed(h ^ hashOf(valueAt(i)));
+        return mixed(h ^ quint64(rowid));
+    }
+    void add(qint64 rowid, quint64 h, bool entry) {
+        const size_t run = runOf(rowid);
+        if (run >= sums.size())
+            sums.resize(run + 1, 0);
+        sums[run] += entry ? ~h + 1 : h;
+    }
 };
 
 // One table of the new file and the old table it is read from.
@@ -227,6 +353,7 @@ struct TableCopy {
     bool faults = false;              // any page or pointer of its tree failed a check
     qint64 dropped = 0;               // cells of damaged pages that were read and refused
     std::vector<Candidate> candidates;
+    std::vector<DoubtedRow> doubted; // vouched for beside the candidates
 };
 
 // Reads the trees of the damaged file's tables and indexes page by page; owns the record of which page
@@ -260,6 +387,26 @@ public:
     void candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<Candidate>* out, qint64* dropped);
     // The values of a candidate's cell, read again.
     bool candidateValues(const OldTable& t, const Candidate& c, std::vector<Value>* values);
+    // Marks the pages of an index's tree and takes each entry away from the digest.
+    void digestIndex(quint32 page, int depth, IndexDigest* d);
+    // The row of `key` read again where the table's tree leads to it, and the leaf it lies on.
+    bool rowByKey(const OldTable& t, qint64 key, std::vector<Value>* values, quint32* leaf = nullptr);
+
+    // A row of a sound leaf whose value ran onto overflow pages, and whose pages they are.
+    struct ChainOwner {
+        const OldTable* table = nullptr;
+        qint64 rowid = 0;
+        quint32 leaf = 0;
+        int offset = 0;
+        int cut = -1; // its place among the cut rows, where its chain broke
+    };
+    const ChainOwner& owner(quint32 i) const { return m_owners[i]; }
+    // The rows whose chain another cell claims too: it belongs to neither.
+    const std::vector<quint32>& disowned() const { return m_disowned; }
+    // The owner's row cut where its chain reaches a page another cell claims.
+    bool recut(quint32 owner, DoubtedRow* out);
+    // The rows of sound leaves whose chain broke, cut there, with their tables.
+    std::vector<std::pair<const OldTable*, DoubtedRow>>& cutRows() { return m_cutRows; }
 
 private:
     bool checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64 hi);
@@ -267,6 +414,13 @@ private:
     bool checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
                      std::vector<Value>* values);
     bool checkedValues(const OldTable& t, std::vector<Value>* v) const;
+    bool cutCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, int offset);
+    bool readCut(const OldTable& t, const CellPayload& c, const std::function<bool(quint32)>& taken,
+                 bool mark, DoubtedRow* out);
+    bool cutRecord(const OldTable& t, quint64 size, DoubtedRow* out) const;
+    // The leaf's rows own their chains, and a chain a row of it claims too is its first owner's no more.
+    void claimLeaf(const OldTable& t, quint32 page);
+    void settleDisputes();
 
     const PageFile& m_file;
     std::vector<DamagedPage>* m_missing = nullptr;
@@ -278,6 +432,27 @@ private:
     std::deque<QByteArray> m_buffers; // the overflowing payloads of the leaf being checked
     std::vector<quint32> m_chain;     // the overflow pages they took
     std::deque<QByteArray> m_kept;    // overflowing payloads the values of index entries and rows point into
+    // The leaf being checked: its rows' chains (key, cell offset, their pages in m_chain), its rows cut where
+    // their chain broke, and the overflow pages its cells claimed that another row had.
+    struct LeafChain {
+        qint64 rowid = 0;
+        int offset = 0;
+        size_t from = 0, to = 0;
+    };
+    std::vector<LeafChain> m_leafChains;
+    struct LeafCut {
+        int offset = 0;
+        size_t from = 0, to = 0;
+        DoubtedRow row;
+    };
+    std::vector<LeafCut> m_leafCuts;
+    std::vector<quint32> m_leafDisputes;
+    std::vector<ChainOwner> m_owners;
+    QHash<quint32, quint32> m_ownerOf; // overflow page: owner
+    QSet<quint32> m_disputed;          // overflow pages two cells claim
+    std::vector<quint32> m_disowned;
+    QSet<quint32> m_disownedSet;
+    std::vector<std::pair<const OldTable*, DoubtedRow>> m_cutRows;
 };
 
 // A row written before the table's last columns were added reads them as their defaults, as SQLite reads it.
@@ -317,8 +492,11 @@ bool Reader::checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qin
     // A page another row's chain took stays that row's: only the pages marked here are given back.
     for (; ok && marked < m_chain.size(); ++marked) {
         ok = m_owned[m_chain[marked]] == 0;
-        if (!ok)
+        if (!ok) {
+            if (m_owned[m_chain[marked]] == 2)
+                m_leafDisputes.push_back(m_chain[marked]);
             break;
+        }
         m_owned[m_chain[marked]] = 2;
     }
     ok = ok && pagefile::parseRecord(bytes, c.size, values) && checkedValues(t, values);
@@ -337,6 +515,9 @@ bool Reader::checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64
     m_rows.clear();
     m_values.clear();
     m_chain.clear();
+    m_leafChains.clear();
+    m_leafCuts.clear();
+    m_leafDisputes.clear();
     size_t buffers = 0;
     qint64 previous = lo;
     bool ok = true;
@@ -351,10 +532,16 @@ bool Reader::checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64
                 m_buffers.emplace_back();
             buffer = &m_buffers[buffers++];
         }
+        const size_t from = m_chain.size();
         ok = checkedCell(t, c, previous, hi, buffer, &m_cell);
         if (ok) {
             m_rows.push_back({c.rowid, m_values.size()});
             m_values.insert(m_values.end(), m_cell.begin(), m_cell.end());
+            if (c.overflow != 0)
+                m_leafChains.push_back({c.rowid, p.cellOffset(i), from, m_chain.size()});
+            previous = c.rowid;
+        } else if (cutCell(t, c, previous, hi, p.cellOffset(i))) {
+            ok = true; // the leaf is whole: only the chain broke
             previous = c.rowid;
         }
     }
@@ -415,6 +602,9 @@ bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, in
         return true;
     }
     m_owned[page] = 1;
+    if (!m_leafCuts.empty())
+        *faults = true;
+    claimLeaf(t, page);
     for (const auto& [rowid, first] : m_rows)
         if (!emit(t, rowid, m_values.data() + first))
             return false;
@@ -489,6 +679,7 @@ bool Reader::orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit
         if (!holder)
             continue;
         m_owned[page] = 1;
+        claimLeaf(*holder, page);
         for (const auto& [rowid, first] : m_rows)
             if (!emit(*holder, rowid, m_values.data() + first))
                 return false;
@@ -531,6 +722,7 @@ void Reader::orphanLeafPages(const std::vector<const OldTable*>& tables,
 
 void Reader::candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<Candidate>* out,
                           qint64* dropped) {
+    m_leafDisputes.clear();
     if (m_owned[d.page] != 0)
         return; // taken whole as a leaf no sound path reached
     const uchar* base = m_file.page(d.page);
@@ -577,6 +769,7 @@ void Reader::candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<C
         else
             (*out)[kept++] = (*out)[first + i];
     out->resize(kept);
+    settleDisputes();
 }
 
 bool Reader::candidateValues(const OldTable& t, const Candidate& c, std::vector<Value>* values) {
@@ -588,6 +781,290 @@ bool Reader::candidateValues(const OldTable& t, const Candidate& c, std::vector<
     std::vector<quint32> chain;
     return m_file.payload(cell, &m_kept.back(), &bytes, &chain) &&
            pagefile::parseRecord(bytes, cell.size, values) && checkedValues(t, values);
+}
+
+void Reader::digestIndex(quint32 page, int depth, IndexDigest* d) {
+    TreePage p;
+    if (depth > kDeepest || !m_file.page(page) || page < 2 || m_file.isFree(page) || m_owned[page] != 0 ||
+        !m_file.treePage(page, &p) || (p.type != pagefile::IndexInterior && p.type != pagefile::IndexLeaf)) {
+        d->whole = false;
+        return;
+    }
+    m_owned[page] = 1;
+    const bool interior = p.type == pagefile::IndexInterior;
+    const size_t columns = d->index->columns.size();
+    QByteArray buffer;
+    std::vector<quint32> chain;
+    for (int i = 0; i < p.cells; ++i) {
+        CellPayload c;
+        if (!m_file.cell(p, i, &c)) {
+            d->whole = false;
+            continue;
+        }
+        if (interior)
+            digestIndex(c.child, depth + 1, d);
+        const uchar* bytes = nullptr;
+        chain.clear();
+        if (!m_file.payload(c, &buffer, &bytes, &chain) || !pagefile::parseRecord(bytes, c.size, &m_cell) ||
+            m_cell.size() != columns + 1 || m_cell.back().kind != Value::Integer) {
+            d->whole = false;
+            continue;
+        }
+        const qint64 rowid = m_cell.back().integer;
+        if (rowid >= 1)
+            d->add(rowid, d->hash(rowid, [&](size_t k) -> const Value& { return m_cell[k]; }), true);
+    }
+    if (interior)
+        digestIndex(p.rightChild, depth + 1, d);
+}
+
+bool Reader::rowByKey(const OldTable& t, qint64 key, std::vector<Value>* values, quint32* leaf) {
+    quint32 page = t.root;
+    for (int depth = 0; depth <= kDeepest; ++depth) {
+        TreePage p;
+        if (!m_file.page(page) || !m_file.treePage(page, &p))
+            return false;
+        if (p.type == pagefile::TableLeaf) {
+            for (int i = 0; i < p.cells; ++i) {
+                CellPayload c;
+                if (!m_file.cell(p, i, &c) || c.rowid != key)
+                    continue;
+                if (leaf)
+                    *leaf = page;
+                const uchar* bytes = nullptr;
+                std::vector<quint32> chain;
+                m_kept.emplace_back();
+                return m_file.payload(c, &m_kept.back(), &bytes, &chain) &&
+                       pagefile::parseRecord(bytes, c.size, values) && checkedValues(t, values);
+            }
+            return false;
+        }
+        if (p.type != pagefile::TableInterior)
+            return false;
+        quint32 next = p.rightChild;
+        for (int i = 0; i < p.cells; ++i) {
+            CellPayload c;
+            if (!m_file.cell(p, i, &c))
+                return false;
+            if (key <= c.rowid) {
+                next = c.child;
+                break;
+            }
+        }
+        page = next;
+    }
+    return false;
+}
+
+// A cell of a sound leaf whose overflow chain breaks: kept cut where it does, among the leaf's cut rows.
+bool Reader::cutCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, int offset) {
+    if (c.overflow == 0 || c.rowid < 1 || c.rowid > t.counter || c.rowid <= lo || c.rowid > hi)
+        return false;
+    LeafCut cut;
+    cut.offset = offset;
+    cut.from = m_chain.size();
+    cut.row.rowid = c.rowid;
+    if (!readCut(
+            t, c, [this](quint32 page) { return m_owned[page] != 0; }, true, &cut.row))
+        return false;
+    cut.to = m_chain.size();
+    m_leafCuts.push_back(std::move(cut));
+    return true;
+}
+
+namespace {
+quint32 linkOf(const uchar* page) {
+    return (quint32(page[0]) << 24) | (quint32(page[1]) << 16) | (quint32(page[2]) << 8) | page[3];
+}
+} // namespace
+
+// The payload as far as the chain can be followed: each page in the file, off the freelist and no other
+// row's (`taken`), and the page whose link leads astray none of it either, as the damage may have written
+// over it. False where the chain reads whole (the fault is elsewhere) or nothing can be cut from it.
+bool Reader::readCut(const OldTable& t, const CellPayload& c, const std::function<bool(quint32)>& taken,
+                     bool mark, DoubtedRow* out) {
+    if (c.overflow == 0 || !t.values)
+        return false;
+    const quint64 room = quint64(m_file.usable() - 4);
+    if (c.size < quint64(c.localSize) ||
+        (c.size - quint64(c.localSize) + room - 1) / room > m_file.pageCount())
+        return false;
+    QByteArray& have = out->bytes;
+    have = QByteArray(reinterpret_cast<const char*>(c.local), c.localSize);
+    const size_t first = m_chain.size();
+    qsizetype lastStart = -1; // where the last page read begins in `have`
+    quint32 next = c.overflow;
+    bool broke = false;
+    while (quint64(have.size()) < c.size) {
+        const uchar* p = m_file.page(next);
+        if (!p || next < 2 || m_file.isFree(next) || taken(next)) {
+            if (p && next >= 2 && m_owned[next] == 2)
+                m_leafDisputes.push_back(next);
+            broke = true;
+            break;
+        }
+        if (mark) {
+            m_owned[next] = 2;
+            m_chain.push_back(next);
+        }
+        lastStart = have.size();
+        have.append(reinterpret_cast<const char*>(p) + 4,
+                    qsizetype(std::min(room, c.size - quint64(have.size()))));
+        next = linkOf(p);
+    }
+    broke = broke || next != 0; // the last page's link written over: its bytes may be too
+    if (broke && lastStart >= 0) {
+        have.truncate(lastStart);
+        if (mark) {
+            m_owned[m_chain.back()] = 0;
+            m_chain.pop_back();
+        }
+    }
+    if (broke && cutRecord(t, c.size, out))
+        return true;
+    if (mark) {
+        for (size_t i = first; i < m_chain.size(); ++i)
+            m_owned[m_chain[i]] = 0;
+        m_chain.resize(first);
+    }
+    return false;
+}
+
+namespace {
+void decodeValue(quint64 type, const uchar* body, quint64 length, Value* v) {
+    if (type == 0)
+        return;
+    if (type <= 6) {
+        qint64 x = qint8(body[0]);
+        for (quint64 i = 1; i < length; ++i)
+            x = qint64(quint64(x) << 8) | body[i];
+        v->kind = Value::Integer;
+        v->integer = x;
+    } else if (type == 7) {
+        quint64 bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = (bits << 8) | body[i];
+        v->kind = Value::Real;
+        std::memcpy(&v->real, &bits, sizeof bits);
+    } else if (type == 8 || type == 9) {
+        v->kind = Value::Integer;
+        v->integer = qint64(type - 8);
+    } else {
+        v->kind = (type & 1) ? Value::Text : Value::Blob;
+        v->bytes = reinterpret_cast<const char*>(body);
+        v->size = int(length);
+    }
+}
+
+// The longest start of the text that is whole text in the encoding; -1 where there is none.
+int wholeTextPrefix(const char* bytes, int size, int encoding) {
+    if (encoding != 1) {
+        int n = size & ~1;
+        if (n >= 2) {
+            const uchar a = uchar(bytes[n - 2]), b = uchar(bytes[n - 1]);
+            const char16_t last = encoding == 2 ? char16_t(a | (b << 8)) : char16_t((a << 8) | b);
+            if (QChar::isHighSurrogate(last))
+                n -= 2;
+        }
+        return n;
+    }
+    for (int n = size; n >= 0 && n >= size - 3; --n)
+        if (pagefile::validText(bytes, n, 1))
+            return n;
+    return -1;
+}
+} // namespace
+
+// The record of `size` bytes of which `out->bytes` holds the start: each value that lies whole in it, the
+// free text the end falls in cut there, and every later value that takes bytes left unknown.
+bool Reader::cutRecord(const OldTable& t, quint64 size, DoubtedRow* out) const {
+    const auto* at = reinterpret_cast<const uchar*>(out->bytes.constData());
+    const quint64 have = quint64(out->bytes.size());
+    int n = 0;
+    const quint64 headerSize = pagefile::readVarint(at, at + have, &n);
+    if (n == 0 || headerSize < quint64(n) || headerSize > have)
+        return false;
+    const uchar* type = at + n;
+    const uchar* typesEnd = at + headerSize;
+    quint64 offset = headerSize;
+    std::vector<Value>& v = out->values;
+    v.clear();
+    out->unknown.clear();
+    out->cut = false;
+    while (type < typesEnd) {
+        int k = 0;
+        const quint64 st = pagefile::readVarint(type, typesEnd, &k);
+        if (k == 0 || st == 10 || st == 11)
+            return false;
+        type += k;
+        static constexpr quint64 kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+        const quint64 length = st < 10 ? kSizes[st] : (st - 12) / 2;
+        if (length > size)
+            return false;
+        const int column = int(v.size());
+        Value x;
+        if (!out->cut && offset + length <= have) {
+            decodeValue(st, at + offset, length, &x);
+        } else if (length == 0) {
+            decodeValue(st, at, 0, &x);
+        } else if (!out->cut && st >= 13 && st % 2 == 1 && t.values->cuttable(column)) {
+            const int part = int(have - offset);
+            x.kind = Value::Text;
+            x.bytes = reinterpret_cast<const char*>(at + offset);
+            x.size = wholeTextPrefix(x.bytes, part, m_file.encoding());
+            if (x.size < 0)
+                return false;
+            out->cut = true;
+        } else {
+            out->unknown.push_back(column);
+            out->cut = true;
+        }
+        offset += length;
+        v.push_back(x);
+    }
+    return offset == size && out->cut && checkedValues(t, &v);
+}
+
+void Reader::claimLeaf(const OldTable& t, quint32 page) {
+    for (const LeafChain& c : m_leafChains) {
+        const quint32 owner = quint32(m_owners.size());
+        m_owners.push_back({&t, c.rowid, page, c.offset, -1});
+        for (size_t i = c.from; i < c.to; ++i)
+            m_ownerOf.insert(m_chain[i], owner);
+    }
+    for (LeafCut& c : m_leafCuts) {
+        const quint32 owner = quint32(m_owners.size());
+        m_owners.push_back({&t, c.row.rowid, page, c.offset, int(m_cutRows.size())});
+        for (size_t i = c.from; i < c.to; ++i)
+            m_ownerOf.insert(m_chain[i], owner);
+        m_cutRows.push_back({&t, std::move(c.row)});
+    }
+    m_leafCuts.clear();
+    settleDisputes();
+}
+
+void Reader::settleDisputes() {
+    for (quint32 page : m_leafDisputes) {
+        m_disputed.insert(page);
+        const auto it = m_ownerOf.constFind(page);
+        if (it != m_ownerOf.cend() && !m_disownedSet.contains(*it)) {
+            m_disownedSet.insert(*it);
+            m_disowned.push_back(*it);
+        }
+    }
+    m_leafDisputes.clear();
+}
+
+bool Reader::recut(quint32 owner, DoubtedRow* out) {
+    const ChainOwner& o = m_owners[owner];
+    CellPayload c;
+    if (!PageFile::cellAt(m_file.page(o.leaf), o.offset, pagefile::TableLeaf, m_file.usable(), &c))
+        return false;
+    out->rowid = o.rowid;
+    const auto taken = [&](quint32 page) {
+        return m_disputed.contains(page) || m_ownerOf.value(page, kNoOwner) != owner;
+    };
+    return readCut(*o.table, c, taken, false, out);
 }
 
 // The page size the store makes its files with, which a file whose header is gone was written in.
@@ -717,20 +1194,12 @@ struct DamagedRows {
     std::shared_ptr<const SalvageValues> values; // none for a table of no entity
     std::vector<std::pair<qint64, std::vector<Value>>> rows;
     std::deque<QByteArray> bytes; // the rows' texts and blobs, held until they are written
+    QSet<qint64> cut;             // the rows whose text was cut where the damage began
 
     // A row kept to be written once the links are checked: its values' bytes copied, so that they do not
     // depend on how long the pages they were read from stay in memory.
     void keep(qint64 rowid, std::vector<Value> values) {
-        QByteArray& held = bytes.emplace_back();
-        for (const Value& v : values)
-            if (v.kind == Value::Text || v.kind == Value::Blob)
-                held.append(v.bytes, v.size);
-        const char* at = held.constData();
-        for (Value& v : values)
-            if (v.kind == Value::Text || v.kind == Value::Blob) {
-                v.bytes = at;
-                at += v.size;
-            }
+        holdBytes(&values, &bytes.emplace_back());
         rows.push_back({rowid, std::move(values)});
     }
 };
@@ -761,6 +1230,12 @@ private:
     bool prepareCopies();
     bool copySoundRows();
     void vouchOrphanLeaves(std::vector<const OldTable*>* damaged);
+    void prepareDigests();
+    void digestRow(const OldTable& t, qint64 rowid, const Value* values);
+    bool takeBack(TableCopy& copy, qint64 rowid);
+    bool takeBackDoubtedRows();
+    bool doubtDisagreeingRows();
+    void vouchDoubtedRows(TableCopy& copy, DamagedRows* out);
     void vouchDamagedRows(TableCopy& copy, DamagedRows* out);
     void keepLinkedRows(std::vector<DamagedRows>& tables);
     bool copyDamagedRows();
@@ -783,6 +1258,12 @@ private:
     std::deque<TableCopy> m_copies; // in the new file's order
     QHash<const OldTable*, TableCopy*> m_copyOf;
     QHash<const TableCopy*, std::vector<qint64>> m_absentOf; // of the tables with missing pages
+    // The indexes of the tables copied, held against their rows.
+    std::deque<IndexDigest> m_digests;
+    QHash<const OldTable*, std::vector<IndexDigest*>> m_digestsOf;
+    QHash<const OldIndex*, IndexDigest*> m_digestOfIndex;
+    const OldTable* m_digestTable = nullptr; // the table of the last row, and its digests
+    const std::vector<IndexDigest*>* m_tableDigests = nullptr;
 };
 
 bool Salvager::exec(const QByteArray& sql, const QString& what) {
@@ -887,6 +1368,7 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
             ((!sql.startsWith("CREATE INDEX") && !sql.startsWith("CREATE UNIQUE INDEX")) || !run(r.sql)))
             continue;
         OldIndex index{r.name, r.table, quint32(r.root), {}};
+        index.partial = sql.contains(" WHERE ");
         int rc = SQLITE_OK;
         Statement info = prepare(raw, "PRAGMA index_info(" + quoted(r.name) + ")", &rc);
         while (info && sqlite3_step(info.get()) == SQLITE_ROW)
@@ -1062,8 +1544,15 @@ bool Salvager::write(TableCopy& copy, qint64 rowid, const Value* values) {
 // Every table's tree walked from its root, each sound leaf's rows written as they are read; then every
 // index's pages claimed, and the leaves no sound path reached given to the damaged tables.
 bool Salvager::copySoundRows() {
+    prepareDigests();
     auto emit = [this](const OldTable& t, qint64 rowid, const Value* values) {
-        return write(*m_copyOf.value(&t), rowid, values);
+        TableCopy& copy = *m_copyOf.value(&t);
+        const qint64 before = copy.kept.count();
+        if (!write(copy, rowid, values))
+            return false;
+        if (copy.kept.count() != before)
+            digestRow(t, rowid, values);
+        return true;
     };
     for (TableCopy& copy : m_copies) {
         // A table found by its rows in a file cut short may have had any of them past the end.
@@ -1076,8 +1565,12 @@ bool Salvager::copySoundRows() {
         if (!walked)
             return false;
     }
-    for (const OldIndex& index : m_indexes)
-        m_reader.walkIndex(index.root, 0, nullptr, nullptr, nullptr);
+    for (const OldIndex& index : m_indexes) {
+        if (IndexDigest* d = m_digestOfIndex.value(&index))
+            m_reader.digestIndex(index.root, 0, d);
+        else
+            m_reader.walkIndex(index.root, 0, nullptr, nullptr, nullptr);
+    }
     std::vector<const OldTable*> damaged;
     for (const TableCopy& copy : m_copies)
         if (copy.faults)
@@ -1107,6 +1600,192 @@ void Salvager::vouchOrphanLeaves(std::vector<const OldTable*>* damaged) {
     damaged->erase(std::remove_if(damaged->begin(), damaged->end(), indexed), damaged->end());
 }
 
+// A digest for each index of a table copied whose columns its rows hold.
+void Salvager::prepareDigests() {
+    for (const OldIndex& index : m_indexes) {
+        const auto t = std::find_if(m_tables.begin(), m_tables.end(),
+                                    [&](const OldTable& o) { return o.name == index.table; });
+        if (t == m_tables.end() || !m_copyOf.contains(&*t) || index.partial ||
+            std::any_of(index.columns.begin(), index.columns.end(),
+                        [&](int c) { return c < 0 || size_t(c) >= t->columns.size() || c == t->rowidAlias; }))
+            continue;
+        IndexDigest& d = m_digests.emplace_back();
+        d.index = &index;
+        d.seed = mixed(quint64(m_digests.size()));
+        m_digestsOf[&*t].push_back(&d);
+        m_digestOfIndex.insert(&index, &d);
+    }
+}
+
+void Salvager::digestRow(const OldTable& t, qint64 rowid, const Value* values) {
+    if (&t != m_digestTable) {
+        m_digestTable = &t;
+        const auto it = m_digestsOf.constFind(&t);
+        m_tableDigests = it == m_digestsOf.cend() ? nullptr : &*it;
+    }
+    if (!m_tableDigests)
+        return;
+    for (IndexDigest* d : *m_tableDigests)
+        d->add(rowid, d->hash(rowid, [&](size_t k) -> const Value& { return values[d->index->columns[k]]; }),
+               false);
+}
+
+// A row of the new file taken out again, to be vouched for or lost.
+bool Salvager::takeBack(TableCopy& copy, qint64 rowid) {
+    int rc = SQLITE_OK;
+    Statement s = prepare(m_db, "DELETE FROM main." + quoted(copy.name) + " WHERE rowid = ?", &rc);
+    if (s) {
+        sqlite3_bind_int64(s.get(), 1, rowid);
+        rc = sqlite3_step(s.get());
+    }
+    if (rc != SQLITE_DONE) {
+        m_error = salvageError(m_db, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(copy.name)));
+        return false;
+    }
+    if (sqlite3_changes(m_db) > 0) {
+        copy.kept.erase(rowid);
+        --m_report->rowsCopied;
+    }
+    return true;
+}
+
+// The rows of sound leaves that no check vouches for whole go to their tables' doubted rows: those whose
+// chain broke, cut where it did; those whose chain another cell claims too, taken back and cut where the
+// claims meet; and those an index disagrees with, taken back as they are.
+bool Salvager::takeBackDoubtedRows() {
+    auto& cuts = m_reader.cutRows();
+    std::vector<bool> dropped(cuts.size(), false);
+    for (quint32 owner : m_reader.disowned()) {
+        const Reader::ChainOwner& o = m_reader.owner(owner);
+        TableCopy* copy = m_copyOf.value(o.table);
+        if (!copy)
+            continue;
+        DoubtedRow row;
+        const bool cut = m_reader.recut(owner, &row);
+        if (o.cut >= 0) {
+            if (cut)
+                cuts[size_t(o.cut)].second = std::move(row);
+            else
+                dropped[size_t(o.cut)] = true;
+            continue;
+        }
+        std::vector<Value> now;
+        quint32 leaf = 0;
+        // Where the tree leads to another leaf, the row of the key the new file holds is not this one.
+        if (!copy->kept.contains(o.rowid) ||
+            (m_reader.rowByKey(*o.table, o.rowid, &now, &leaf) && leaf != o.leaf))
+            continue;
+        if (!takeBack(*copy, o.rowid))
+            return false;
+        copy->faults = true;
+        if (cut)
+            copy->doubted.push_back(std::move(row));
+    }
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        TableCopy* copy = m_copyOf.value(cuts[i].first);
+        if (!copy || dropped[i])
+            continue;
+        copy->faults = true;
+        copy->doubted.push_back(std::move(cuts[i].second));
+    }
+    cuts.clear();
+    return doubtDisagreeingRows();
+}
+
+// The rows in each run of keys whose sums an index does not match, held against that table's indexes entry
+// by entry: a row a whole index lacks, or whose values an entry differs from, is taken back.
+bool Salvager::doubtDisagreeingRows() {
+    for (auto it = m_digestsOf.cbegin(); it != m_digestsOf.cend(); ++it) {
+        const OldTable& t = *it.key();
+        TableCopy& copy = *m_copyOf.value(&t);
+        const std::vector<IndexDigest*>& digests = it.value();
+        size_t runs = 0;
+        for (const IndexDigest* d : digests)
+            runs = std::max(runs, d->whole ? d->sums.size() : 0);
+        std::vector<qint64> suspects;
+        for (size_t r = 0; r < runs; ++r) {
+            if (std::none_of(digests.begin(), digests.end(), [&](const IndexDigest* d) {
+                    return d->whole && r < d->sums.size() && d->sums[r];
+                }))
+                continue;
+            const qint64 lo = qint64(r) << kRunShift;
+            copy.kept.keysIn(lo, r + 1 == kMostRuns ? kHighest : lo + (qint64(1) << kRunShift) - 1,
+                             &suspects);
+        }
+        if (suspects.empty())
+            continue;
+        const QSet<qint64> keys(suspects.begin(), suspects.end());
+        std::vector<IndexEntries> entries(digests.size());
+        for (size_t i = 0; i < digests.size(); ++i) {
+            entries[i].index = digests[i]->index;
+            entries[i].kept = &copy.kept;
+            entries[i].counter = t.counter;
+            std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
+            m_reader.walkIndex(digests[i]->index->root, 0, &entries[i], &keys, &seen);
+        }
+        for (qint64 key : suspects) {
+            DoubtedRow row;
+            row.rowid = key;
+            if (!m_reader.rowByKey(t, key, &row.values))
+                continue; // a row of a leaf the tree no longer reaches: nothing to hold it against
+            bool agrees = true;
+            for (size_t i = 0; agrees && i < digests.size(); ++i) {
+                const auto e = entries[i].ofCandidates.constFind(key);
+                if (e == entries[i].ofCandidates.cend()) {
+                    agrees = !digests[i]->whole;
+                    continue;
+                }
+                const std::vector<int>& columns = digests[i]->index->columns;
+                for (size_t k = 0; agrees && k < columns.size(); ++k)
+                    agrees = sameValue(row.values[size_t(columns[k])], (*e)[k]);
+            }
+            if (agrees)
+                continue;
+            holdBytes(&row.values, &row.bytes);
+            if (!takeBack(copy, key))
+                return false;
+            copy.faults = true;
+            copy.doubted.push_back(std::move(row));
+        }
+    }
+    return true;
+}
+
+// The doubted rows of a table that its indexes vouch for as they vouch for a damaged page's, a cut row's
+// values past its cut given by an index that holds them.
+void Salvager::vouchDoubtedRows(TableCopy& copy, DamagedRows* out) {
+    for (DoubtedRow& r : copy.doubted) {
+        std::vector<Value> values = r.values;
+        std::vector<int> unknown = r.unknown;
+        bool named = false, same = !copy.kept.contains(r.rowid);
+        for (const IndexEntries& e : out->indexes) {
+            const auto it = e.ofCandidates.constFind(r.rowid);
+            if (it == e.ofCandidates.cend())
+                continue;
+            named = true;
+            for (size_t i = 0; same && i < e.index->columns.size(); ++i) {
+                const int column = e.index->columns[i];
+                if (column < 0 || size_t(column) >= values.size())
+                    continue;
+                const auto gap = std::find(unknown.begin(), unknown.end(), column);
+                if (gap != unknown.end()) {
+                    values[size_t(column)] = (*it)[i];
+                    unknown.erase(gap);
+                    continue;
+                }
+                same = sameValue(values[size_t(column)], (*it)[i]);
+            }
+        }
+        if (!named || !same || !unknown.empty() || (out->values && !out->values->holds(values.data()))) {
+            ++copy.dropped;
+            continue;
+        }
+        if (r.cut)
+            out->cut.insert(r.rowid);
+        out->keep(r.rowid, std::move(values));
+    }
+}
+
 // The cells of a damaged table's damaged pages that read whole and that its indexes vouch for: each
 // index that names the key holds the row's values, and at least one names it; and every value is one its
 // attribute can hold.
@@ -1120,6 +1799,8 @@ void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
     QSet<qint64> keys;
     for (const Candidate& c : copy.candidates)
         keys.insert(c.rowid);
+    for (const DoubtedRow& r : copy.doubted)
+        keys.insert(r.rowid);
     // The loss is counted from the fullest index alone: only its absent keys are held.
     size_t fullest = 0;
     for (const OldIndex& index : m_indexes) {
@@ -1165,6 +1846,7 @@ void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
         }
         out->keep(c.rowid, values);
     }
+    vouchDoubtedRows(copy, out);
     std::sort(out->rows.begin(), out->rows.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
 }
@@ -1221,6 +1903,8 @@ void Salvager::keepLinkedRows(std::vector<DamagedRows>& tables) {
 // The rows of the damaged tables' damaged pages that pass every check, written; what each table lost and
 // what it kept of its damaged pages to the report.
 bool Salvager::copyDamagedRows() {
+    if (!takeBackDoubtedRows())
+        return false;
     std::vector<DamagedRows> tables;
     for (TableCopy& copy : m_copies)
         if (copy.faults)
@@ -1228,7 +1912,7 @@ bool Salvager::copyDamagedRows() {
     keepLinkedRows(tables);
     for (DamagedRows& d : tables) {
         TableCopy& copy = *d.copy;
-        SalvageKept kept{copy.entity, {}, {}};
+        SalvageKept kept{copy.entity, {}, {}, {}};
         const auto number = std::find(copy.old->columns.begin(), copy.old->columns.end(), "ZTRANSNUM");
         const bool numbered = copy.name == "ZMASTERS" && number != copy.old->columns.end();
         for (const auto& [rowid, values] : d.rows) {
@@ -1239,6 +1923,8 @@ bool Salvager::copyDamagedRows() {
                 continue;
             copy.kept.settle(); // for the next row's look-up
             kept.keys << rowid;
+            if (d.cut.contains(rowid))
+                kept.cut << rowid;
             if (!numbered)
                 continue;
             const Value& n = values[size_t(number - copy.old->columns.begin())];
@@ -1576,12 +2262,18 @@ QString SalvageReport::lostSentence() const {
     else
         said += pagesMissing > 0 ? QStringLiteral("What the missing pages held is lost: %1.").arg(lost)
                                  : QStringLiteral("What the damaged pages held is lost: %1.").arg(lost);
-    QStringList parts;
-    for (const SalvageKept& k : kept)
+    QStringList parts, cut;
+    for (const SalvageKept& k : kept) {
         parts << partOf(k.entity, k.keys.size(), k.transactionNumbers);
+        if (!k.cut.isEmpty())
+            cut << partOf(k.entity, k.cut.size(), {});
+    }
     if (!parts.isEmpty())
         said += QStringLiteral(" Kept as they read from the damaged pages, worth a look: %1.")
                     .arg(parts.join(QStringLiteral(", ")));
+    if (!cut.isEmpty())
+        said += QStringLiteral(" Of these, cut short where the damage began: %1.")
+                    .arg(cut.join(QStringLiteral(", ")));
     return said;
 }
 
@@ -1591,14 +2283,18 @@ QString SalvageReport::keptLog() const {
         QStringList keys;
         for (qint64 key : k.keys)
             keys << QString::number(key);
-        QStringList numbers;
+        QStringList numbers, cut;
         for (qint64 n : k.transactionNumbers)
             numbers << QString::number(n);
-        parts << QStringLiteral("%1 (keys %2%3)")
+        for (qint64 key : k.cut)
+            cut << QString::number(key);
+        parts << QStringLiteral("%1 (keys %2%3%4)")
                      .arg(k.entity, keys.join(QStringLiteral(", ")),
                           numbers.isEmpty()
                               ? QString()
-                              : QStringLiteral("; numbers ") + numbers.join(QStringLiteral(", ")));
+                              : QStringLiteral("; numbers ") + numbers.join(QStringLiteral(", ")),
+                          cut.isEmpty() ? QString()
+                                        : QStringLiteral("; cut short ") + cut.join(QStringLiteral(", ")));
     }
     return parts.isEmpty() ? QString()
                            : QStringLiteral("Kept as they read from the damaged pages: %1.")

@@ -2,6 +2,7 @@
 // The rows of a damaged store file, read from its pages and written into a new file of the store's own
 // layout. Each table's tree is walked page by page and every page checked whole; a sound page's rows all
 // come across, a damaged page's rows only where they read whole and the table's indexes vouch for them,
+// as do a sound page's rows that an index disagrees with or whose overflow chain broke (cut where it did),
 // and leaves a damaged tree no longer reaches are found by their rows, as is every table when the file's
 // list of tables cannot be read. Keys come across as they are, never
 // one above the table's key counter; the indexes are made anew from the rows; the new file passes SQLite's
@@ -35,6 +36,7 @@ struct SalvageKept {
     QString entity;
     QList<qint64> keys;               // in order
     QList<qint64> transactionNumbers; // of the transactions kept that have a number, in order
+    QList<qint64> cut;                // the keys of those whose text was cut where the damage began, in order
 };
 
 struct SalvageReport {

@@ -130,6 +130,7 @@ SalvageValues::SalvageValues(const Model& model, const EntityDesc& entity,
             rule.kind = Kind::Bytes;
             break;
         case AttrType::String:
+            m_texts.push_back(int(i));
             continue; // the page reader holds text to the file's encoding
         }
         m_rules.push_back(rule);

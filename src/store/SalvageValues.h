@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <vector>
 
 namespace store {
@@ -33,6 +34,10 @@ public:
     // none): whether the row they name is held is the caller's to ask, through links().
     bool holds(const pagefile::Value* row) const;
     const std::vector<Link>& links() const { return m_links; }
+    // Whether the column holds free text, which a row may keep cut short: no other value can be.
+    bool cuttable(int column) const {
+        return std::find(m_texts.begin(), m_texts.end(), column) != m_texts.end();
+    }
 
 private:
     enum class Kind { Integer, Flag, Real, Amount, Date, Bytes, Link };
@@ -45,6 +50,7 @@ private:
 
     std::vector<Rule> m_rules;
     std::vector<Link> m_links;
+    std::vector<int> m_texts; // the columns of free text
     int m_encoding = 1;
 };
 

@@ -68,7 +68,7 @@ void setNotePayload(const QString& path, qint64 key, quint64 payload) {
 
 // What the cases damage, found in the file before the damage.
 struct Layout {
-    std::vector<int> names, items;        // the leaves of the names' and the items' tables
+    std::vector<int> names, items, notes; // the leaves of the names', the items' and the notes' tables
     int plainLeaf = 0;                    // a leaf of names in the middle, of short rows only
     qint64 firstLong = 0, secondLong = 0; // two names on one leaf whose notes take two overflow pages each
     QByteArray itemsLeafOfDeletedRows;    // a leaf of items as it was before its rows were deleted
@@ -76,6 +76,10 @@ struct Layout {
 };
 
 constexpr qint64 kBoundaryNames[] = {100, 101, 102, 103, 104, 105};
+// Notes whose text runs onto overflow pages: two of two pages each (the second a name's), then four of one
+// page each, two a leaf.
+constexpr qint64 kGeneralNote = 1, kNamesNote = 2, kNoteOwner = 7;
+constexpr qint64 kPairNotes[] = {3, 4, 5, 6};
 constexpr qint64 kOnALaterLeaf = 250; // with a record as long as those of the two below
 
 struct EdgeCase;
@@ -87,6 +91,23 @@ using Counters = std::map<QString, qint64>;
 class SalvageEdgesTest : public SalvageTest {
 protected:
     void prepare(const QString& path, Layout* layout) {
+        {
+            const int notes = CoreDataSimpleDocument::currentModel()->entity(u"notePads")->number;
+            QByteArray sql;
+            const auto note = [&](qint64 key, char letter, int length, qint64 name) {
+                sql += "INSERT INTO ZNOTEPADS (Z_PK, Z_ENT, Z_OPT, ZNOTE, ZNAMEMO) VALUES (" +
+                       QByteArray::number(key) + ", " + QByteArray::number(notes) + ", 1, '" +
+                       QByteArray(length, letter) + "', " + (name ? QByteArray::number(name) : "NULL") + ");";
+            };
+            note(kGeneralNote, 'a', 10000, 0);
+            note(kNamesNote, 'b', 10000, kNoteOwner);
+            for (qint64 key : kPairNotes)
+                note(key, char('c' + key), 6000, 0);
+            sql += "UPDATE ZNAMES SET ZNOTEPAD = " + QByteArray::number(kNamesNote) +
+                   " WHERE Z_PK = " + QByteArray::number(kNoteOwner) + ";";
+            sql += "UPDATE Z_PRIMARYKEY SET Z_MAX = 6 WHERE Z_NAME = 'notePads';";
+            runSql(path, sql.constData());
+        }
         const Pages before = readPages(path);
         const quint64 largestLocal = quint64(before.usable - 35), onePage = quint64(before.usable - 4);
         const quint64 payloads[] = {largestLocal - 1,       largestLocal,
@@ -127,7 +148,18 @@ protected:
         ASSERT_GT(sqlNumber(path, "PRAGMA freelist_count"), 1);
         layout->names = leavesOf(path, QStringLiteral("ZNAMES"));
         layout->items = leavesOf(path, QStringLiteral("ZITEMS"));
+        layout->notes = leavesOf(path, QStringLiteral("ZNOTEPADS"));
         const Pages pages = readPages(path);
+        {
+            const CellOf a = cellOf(pages, layout->notes, kPairNotes[0]),
+                         b = cellOf(pages, layout->notes, kPairNotes[1]);
+            const CellOf c = cellOf(pages, layout->notes, kPairNotes[2]),
+                         d = cellOf(pages, layout->notes, kPairNotes[3]);
+            ASSERT_NE(a.page, 0);
+            ASSERT_EQ(a.page, b.page);
+            ASSERT_EQ(c.page, d.page);
+            ASSERT_NE(a.page, c.page) << "the pairs of notes on two leaves";
+        }
         const CellOf first = cellOf(pages, layout->names, layout->firstLong);
         const CellOf second = cellOf(pages, layout->names, layout->secondLong);
         ASSERT_NE(first.page, 0);
@@ -186,6 +218,8 @@ struct EdgeCase {
     // The byte edits, made on the file's pages; the keys of `table` the salvage must not give.
     std::function<std::optional<QSet<qint64>>(Pages&, const Layout&)> damage;
     bool newFileMadeUnsound = false;
+    // The notes kept with their text cut short where the damage began, said so; every other note as it was.
+    QList<qint64> notesCut = {};
 };
 
 using Lost = std::optional<QSet<qint64>>;
@@ -202,10 +236,28 @@ void zero(Pages& pages, int leaf) {
 }
 
 // The cell of key `from` pointing at the first overflow page of the cell of key `to`.
-void pointAtChainOf(Pages& pages, const Layout& l, qint64 from, qint64 to) {
-    const CellOf a = cellOf(pages, l.names, from), b = cellOf(pages, l.names, to);
+void pointAtChainOf(Pages& pages, const std::vector<int>& leaves, qint64 from, qint64 to) {
+    const CellOf a = cellOf(pages, leaves, from), b = cellOf(pages, leaves, to);
     put32(pages.page(a.page) + cellPlace(pages, a.page, a.cell).overflowAt(),
           get32(pages.page(b.page) + cellPlace(pages, b.page, b.cell).overflowAt()));
+}
+void pointAtChainOf(Pages& pages, const Layout& l, qint64 from, qint64 to) {
+    pointAtChainOf(pages, l.names, from, to);
+}
+
+// The `n`th overflow page of a note, its link and bytes within it garbled.
+Lost garbleOverflowOf(Pages& pages, const Layout& l, qint64 note, int n) {
+    const CellOf c = cellOf(pages, l.notes, note);
+    if (c.page == 0)
+        return std::nullopt;
+    quint32 page = get32(pages.page(c.page) + cellPlace(pages, c.page, c.cell).overflowAt());
+    for (int i = 1; i < n && page != 0; ++i)
+        page = get32(pages.page(int(page)));
+    if (page == 0)
+        return std::nullopt;
+    put32(pages.page(int(page)), 0x7f3a2b1cu);
+    std::fill_n(pages.page(int(page)) + 900, 37, static_cast<unsigned char>(0xee));
+    return QSet<qint64>{};
 }
 
 // A value of a row, its serial type or its body rewritten in place.
@@ -295,11 +347,44 @@ std::vector<EdgeCase> edgeCases(const QString& base, int type, int entity) {
              pointAtChainOf(pages, l, l.firstLong, l.secondLong);
              return QSet<qint64>{l.firstLong, l.secondLong};
          }},
+        // A chain two cells claim belongs to neither: the names' notes cannot be cut, values follow them.
         {"a cell of a later leaf pointing at an earlier leaf's overflow page", "ZNAMES",
          [=](Pages& pages, const Layout& l) -> Lost {
              pointAtChainOf(pages, l, kOnALaterLeaf, l.firstLong);
-             return QSet<qint64>{kOnALaterLeaf};
+             return QSet<qint64>{l.firstLong, kOnALaterLeaf};
          }},
+        {"a cell of an earlier leaf pointing at a later leaf's overflow page", "ZNAMES",
+         [=](Pages& pages, const Layout& l) -> Lost {
+             pointAtChainOf(pages, l, l.firstLong, kOnALaterLeaf);
+             return QSet<qint64>{l.firstLong, kOnALaterLeaf};
+         }},
+        // A note's text is its last value: it is kept as far as it reads, its name given by its index.
+        {"a note's second overflow page garbled, its link with it",
+         "ZNOTEPADS",
+         [=](Pages& pages, const Layout& l) { return garbleOverflowOf(pages, l, kGeneralNote, 2); },
+         false,
+         {kGeneralNote}},
+        {"a name's note's first overflow page garbled, its link with it",
+         "ZNOTEPADS",
+         [=](Pages& pages, const Layout& l) { return garbleOverflowOf(pages, l, kNamesNote, 1); },
+         false,
+         {kNamesNote}},
+        {"a note of an earlier leaf pointing at a later leaf's chain of the same length",
+         "ZNOTEPADS",
+         [=](Pages& pages, const Layout& l) -> Lost {
+             pointAtChainOf(pages, l.notes, kPairNotes[0], kPairNotes[2]);
+             return QSet<qint64>{};
+         },
+         false,
+         {kPairNotes[0], kPairNotes[2]}},
+        {"a note of a later leaf pointing at an earlier leaf's chain of the same length",
+         "ZNOTEPADS",
+         [=](Pages& pages, const Layout& l) -> Lost {
+             pointAtChainOf(pages, l.notes, kPairNotes[3], kPairNotes[1]);
+             return QSet<qint64>{};
+         },
+         false,
+         {kPairNotes[1], kPairNotes[3]}},
         {"an INTEGER value's serial type changed to a short text", "ZNAMES",
          [=](Pages& pages, const Layout& l) -> Lost {
              return editValue(pages, l.plainLeaf, 3, type, [](unsigned char* page, const Field& f) {
@@ -373,12 +458,41 @@ void SalvageEdgesTest::expectOnlyTheSpoiltRowsLost(const EdgeCase& c, const QStr
                                                    const Counters& counters, const QSet<qint64>& lost) {
     const QString table = QString::fromLatin1(c.table);
     const QString salvaged = path + QStringLiteral(".salvaged");
-    expectSalvaged(path, base, before, counters, table, lost);
+    SalvageReport report;
+    expectSalvaged(path, base, before, counters, table, lost, &report);
     for (qint64 key : lost)
         EXPECT_EQ(sqlNumber(salvaged, "SELECT count(*) FROM " + table.toLatin1() +
                                           " WHERE Z_PK = " + QByteArray::number(key)),
                   0)
             << "the spoilt row " << key << " came across";
+    const auto notesBefore = testsupport::rowsOf(base, QStringLiteral("ZNOTEPADS"));
+    const auto notesAfter = testsupport::rowsOf(salvaged, QStringLiteral("ZNOTEPADS"));
+    ASSERT_EQ(notesAfter.size(), notesBefore.size());
+    const int note = columnOf(base, "ZNOTEPADS", "ZNOTE");
+    for (const auto& [key, row] : notesBefore) {
+        QStringList now = notesAfter.count(key) ? notesAfter.at(key).split(u'|') : QStringList();
+        QStringList was = row.split(u'|');
+        if (!c.notesCut.contains(key) || now.size() != was.size()) {
+            EXPECT_EQ(now, was) << key;
+            continue;
+        }
+        // The text a start of its own that ends before the page the damage took; every other value as it was.
+        const QString text = now.takeAt(note), whole = was.takeAt(note);
+        EXPECT_TRUE(whole.startsWith(text.chopped(1)) && text.size() > 400 &&
+                    text.size() < whole.size() - 4000)
+            << key << ": " << text.size() << " of " << whole.size();
+        EXPECT_EQ(now, was) << key;
+    }
+    if (!c.notesCut.isEmpty()) {
+        const auto kept = std::find_if(report.kept.begin(), report.kept.end(), [](const SalvageKept& k) {
+            return k.entity == QStringLiteral("notePads");
+        });
+        ASSERT_NE(kept, report.kept.end()) << report.lostSentence().toStdString();
+        EXPECT_EQ(kept->cut, c.notesCut);
+        EXPECT_TRUE(report.lostSentence().contains(
+            QStringLiteral("Of these, cut short where the damage began: %1 note").arg(c.notesCut.size())))
+            << report.lostSentence().toStdString();
+    }
 }
 
 // A salvage whose new file is made unsound after its last write fails, leaves no file and keeps the damaged

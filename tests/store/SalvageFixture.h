@@ -32,6 +32,7 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 namespace salvagetest {
 
 using namespace store;
+using testsupport::changeCellInteger;
 using testsupport::DamageKind;
 using testsupport::editLeafCell;
 using testsupport::setCellKey;
@@ -80,34 +81,6 @@ inline std::map<QString, qint64> countersOf(const QString& path) {
     for (const auto& [key, row] : testsupport::rowsOf(path, QStringLiteral("Z_PRIMARYKEY")))
         out[row.section(u'|', 1, 1)] = row.section(u'|', 3, 3).toLongLong();
     return out;
-}
-
-// Changes the integer value of column `column` in the record of the cell `cell` of a table leaf by one,
-// as the damage may: the record still reads, the value is another.
-inline bool changeCellInteger(const QString& path, int page, int cell, int column) {
-    using testsupport::damagedpages::varint;
-    return editLeafCell(path, page, cell, [column](unsigned char* at, int n, int m) {
-        unsigned char* record = at + n + m;
-        int h = 0;
-        const qint64 headerSize = qint64(varint(record, &h));
-        qint64 offset = headerSize;
-        unsigned char* type = record + h;
-        static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
-        for (int i = 0; i <= column; ++i) {
-            int k = 0;
-            const quint64 t = varint(type, &k);
-            type += k;
-            const qint64 size = t < 12 ? kSizes[t] : qint64(t - 12) / 2;
-            if (i == column) {
-                if (t < 1 || t > 6)
-                    return false;
-                record[offset + size - 1] ^= 0x01;
-                return true;
-            }
-            offset += size;
-        }
-        return false;
-    });
 }
 
 // A digest of every row of a table with its key, for the tables a case does not damage.

@@ -8,6 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include "store/SalvageValues.h"
+
+#include <cstring>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -140,12 +146,29 @@ TEST_F(SalvageTest, ARowOfADamagedPageHoldingAValueItsAttributeCannotHoldIsLost)
         int kind;
         QByteArray bytes;
         const char* kept;
+        bool unnumbered = false; // one of the kept transactions has no number
     } cases[] = {
         {"an account type outside the types", "ZACCOUNTS", "ZTYPE", 1, QByteArray(1, char(-11)), "accounts"},
         {"an item's unit cost that is no number", "ZITEMS", "ZUNITCOST", 13, "1?9.5x", "items"},
         {"a line's reconcile date 10^13 seconds away", "ZTARGS", "ZRECONCILEDATE", 7, real(1e13),
          "transaction lines"},
+        {"a line's reconcile date moved to the first day of 1900", "ZTARGS", "ZRECONCILEDATE", 7,
+         real(dates::toStoreSeconds(QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC))),
+         "transaction lines"},
+        {"a line's reconcile date moved to the first day of 2200", "ZTARGS", "ZRECONCILEDATE", 7,
+         real(dates::toStoreSeconds(QDateTime(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC))),
+         "transaction lines"},
+        {"a line's reconcile date made infinite", "ZTARGS", "ZRECONCILEDATE", 7,
+         real(std::numeric_limits<double>::infinity()), "transaction lines"},
+        {"a line's account of -5", "ZTARGS", "ZACCNTMO", 1, QByteArray("\xff\xfb", 2), "transaction lines"},
         {"nothing amiss", "ZMASTERS", nullptr, 0, {}, "transactions"},
+        {"nothing amiss but a transaction without a number",
+         "ZMASTERS",
+         nullptr,
+         0,
+         {},
+         "transactions",
+         true},
     };
     const int transNum =
         int(sqlNumber(s_company, "SELECT cid FROM pragma_table_info('ZMASTERS') WHERE name = 'ZTRANSNUM'"));
@@ -164,6 +187,11 @@ TEST_F(SalvageTest, ARowOfADamagedPageHoldingAValueItsAttributeCannotHoldIsLost)
         const auto cells =
             testsupport::damagedpages::leafCells(testsupport::damagedpages::readPages(path), leaf);
         ASSERT_GT(cells.size(), 3u);
+        if (c.unnumbered)
+            for (const QString& file : {path, undamaged})
+                runSql(file, QByteArray("UPDATE ZMASTERS SET ZTRANSNUM = 0 WHERE Z_PK = " +
+                                        QByteArray::number(cells[3].rowid))
+                                 .constData());
         const auto before = rowsOfTables(path);
         // A key above the table's counter makes the page a damaged one.
         ASSERT_TRUE(setCellKey(path, leaf, 1, 16000));
@@ -189,8 +217,10 @@ TEST_F(SalvageTest, ARowOfADamagedPageHoldingAValueItsAttributeCannotHoldIsLost)
         for (const auto& cell : cells)
             if (!lost.contains(cell.rowid)) {
                 kept << cell.rowid;
-                if (table == QStringLiteral("ZMASTERS"))
-                    numbers << before.at(table).at(cell.rowid).section(u'|', transNum, transNum).toLongLong();
+                const qint64 number =
+                    before.at(table).at(cell.rowid).section(u'|', transNum, transNum).toLongLong();
+                if (table == QStringLiteral("ZMASTERS") && number > 0) // one without a number is counted
+                    numbers << number;
             }
         std::sort(kept.begin(), kept.end());
         std::sort(numbers.begin(), numbers.end());
@@ -204,7 +234,152 @@ TEST_F(SalvageTest, ARowOfADamagedPageHoldingAValueItsAttributeCannotHoldIsLost)
             << report.lostSentence().toStdString();
         EXPECT_TRUE(report.keptLog().contains(QString::number(kept.back())))
             << report.keptLog().toStdString();
+        EXPECT_FALSE(report.lostSentence().contains(QRegularExpression(QStringLiteral("\\b0\\b"))))
+            << report.lostSentence().toStdString();
     }
+}
+
+// A value the damage changed on a leaf it left whole, which only an index still holds as it was: the row
+// the index disagrees with is a damaged row, vouched for as one (its indexes disagree) and lost, and said;
+// every other row of its leaf comes across as it is.
+TEST_F(SalvageTest, ARowAnIndexDisagreesWithIsADamagedRow) {
+    const struct {
+        const char* what;
+        const char* table;
+        const char* column;
+    } cases[] = {
+        {"a line's item", "ZTARGS", "ZITEMMO"},
+        {"a name's record number", "ZNAMES", "ZRECNUM"},
+        {"a transaction's number", "ZMASTERS", "ZTRANSNUM"},
+    };
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        const int column = int(sqlNumber(path, "SELECT cid FROM pragma_table_info('" + table.toLatin1() +
+                                                   "') WHERE name = '" + c.column + "'"));
+        std::vector<int> leaves;
+        for (const auto& p : testsupport::damagedpages::tablePages(path, table))
+            if (p.type == "leaf")
+                leaves.push_back(p.page);
+        ASSERT_GT(leaves.size(), 2u);
+        const int leaf = leaves[leaves.size() / 2];
+        const auto cells =
+            testsupport::damagedpages::leafCells(testsupport::damagedpages::readPages(path), leaf);
+        size_t changed = 3;
+        while (changed < cells.size() && !changeCellInteger(path, leaf, int(changed), column))
+            ++changed;
+        ASSERT_LT(changed, cells.size());
+        ASSERT_NE(integrityOf(path), QStringList{QStringLiteral("ok")});
+        SalvageReport report;
+        expectSalvaged(path, s_company, before, counters, table, {cells[changed].rowid}, &report);
+        EXPECT_EQ(sqlNumber(path + QStringLiteral(".salvaged"),
+                            "SELECT count(*) FROM " + table.toLatin1() +
+                                " WHERE Z_PK = " + QByteArray::number(cells[changed].rowid)),
+                  0);
+        EXPECT_TRUE(
+            report.lostSentence().startsWith(QStringLiteral("What the damaged pages held is lost: 1 ")))
+            << report.lostSentence().toStdString();
+    }
+}
+
+// What a row of a damaged page may hold, class by class: each rule refuses a value of another class or
+// outside its attribute's values, and holds every value the store writes there.
+TEST(SalvageValues, EachRuleHoldsWhatItsAttributeCanHold) {
+    Error e;
+    const auto model = Model::parse(QStringLiteral("model M\n"
+                                                   "entity things\n"
+                                                   "    kind     int16 values=0..3,7\n"
+                                                   "    count    int16\n"
+                                                   "    flag     bool\n"
+                                                   "    ratio    double\n"
+                                                   "    amount   decimal\n"
+                                                   "    when     date\n"
+                                                   "    image    binary\n"
+                                                   "    text     string\n"
+                                                   "    owner    -> things inverse=owned\n"
+                                                   "    owned    ->> things inverse=owner\n"
+                                                   "end\n"),
+                                    {}, &e);
+    ASSERT_TRUE(model) << e.description().toStdString();
+    const EntityDesc& things = *model->entity(u"things");
+    const std::vector<QByteArray> columns{"Z_PK",   "Z_ENT",   "Z_OPT", "ZKIND",  "ZCOUNT", "ZFLAG",
+                                          "ZRATIO", "ZAMOUNT", "ZWHEN", "ZIMAGE", "ZTEXT",  "ZOWNER"};
+    const SalvageValues rules(*model, things, columns, 1);
+    const auto integer = [](qint64 v) {
+        pagefile::Value x;
+        x.kind = pagefile::Value::Integer;
+        x.integer = v;
+        return x;
+    };
+    const auto real = [](double v) {
+        pagefile::Value x;
+        x.kind = pagefile::Value::Real;
+        x.real = v;
+        return x;
+    };
+    const auto bytes = [](pagefile::Value::Class kind, const char* text) {
+        pagefile::Value x;
+        x.kind = kind;
+        x.bytes = text;
+        x.size = int(std::strlen(text));
+        return x;
+    };
+    const double day = dates::toStoreSeconds(QDateTime(QDate(2026, 3, 4), QTime(0, 0), Qt::UTC));
+    const std::vector<pagefile::Value> sound{{},
+                                             integer(3),
+                                             integer(1),
+                                             integer(7),
+                                             integer(-2),
+                                             integer(1),
+                                             real(0.25),
+                                             bytes(pagefile::Value::Text, "12.50"),
+                                             real(day),
+                                             bytes(pagefile::Value::Blob, "\x89PNG"),
+                                             bytes(pagefile::Value::Text, "anything"),
+                                             integer(4)};
+    ASSERT_TRUE(rules.holds(sound.data()));
+    const struct {
+        const char* what;
+        int column;
+        pagefile::Value value;
+        bool holds;
+    } cases[] = {
+        {"an enumeration's value", 3, integer(2), true},
+        {"an enumeration outside its values", 3, integer(5), false},
+        {"a 16-bit attribute's largest unsigned value", 4, integer(65535), true},
+        {"a 16-bit attribute's smallest value", 4, integer(-32768), true},
+        {"a 16-bit attribute past its width", 4, integer(65536), false},
+        {"a flag of 2", 5, integer(2), false},
+        {"a flag of 0", 5, integer(0), true},
+        {"a real of infinity", 6, real(std::numeric_limits<double>::infinity()), false},
+        {"a real that is no number", 6, real(std::numeric_limits<double>::quiet_NaN()), false},
+        {"a real as an integer", 6, integer(3), true},
+        {"an amount that is no number", 7, bytes(pagefile::Value::Text, "12,5x"), false},
+        {"an amount as a number", 7, real(12.5), false},
+        {"an empty amount", 7, bytes(pagefile::Value::Text, "NaN"), true},
+        {"a date of 1/1/1900", 8,
+         real(dates::toStoreSeconds(QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC))), false},
+        {"a date of 1/1/2200", 8,
+         real(dates::toStoreSeconds(QDateTime(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC))), false},
+        {"the distant past, no date", 8, real(dates::kDistantPastSeconds), true},
+        {"a date as text", 8, bytes(pagefile::Value::Text, "2026-03-04"), false},
+        {"a blob holding a number", 9, integer(42), false},
+        {"a blob holding text", 9, bytes(pagefile::Value::Text, "PNG"), false},
+        {"a link of -5", 11, integer(-5), false},
+        {"a link as text", 11, bytes(pagefile::Value::Text, "4"), false},
+        {"no link", 11, pagefile::Value(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<pagefile::Value> row = sound;
+        row[size_t(c.column)] = c.value;
+        EXPECT_EQ(rules.holds(row.data()), c.holds);
+    }
+    EXPECT_TRUE(rules.cuttable(10));
+    EXPECT_FALSE(rules.cuttable(7)) << "an amount's text is no text to cut";
 }
 
 // A line of a damaged page whose indexes vouch for it but whose account the damage took gives way: a
@@ -498,6 +673,9 @@ TEST_F(SalvageTest, RowsSQLiteReadsComeAcrossAsItReadsThem) {
         {"text with a NUL character",
          "UPDATE ZITEMS SET ZDESC = 'Part' || char(0) || 'kind' WHERE Z_PK % 4 = 0;"
          "UPDATE ZNAMES SET ZNAME = char(0) || ZNAME WHERE Z_PK % 5 = 0;"},
+        {"16-bit attributes at their width's ends",
+         "UPDATE ZNAMES SET ZDELCOUNT = 65535 WHERE Z_PK % 7 = 0;"
+         "UPDATE ZNAMES SET ZSUBLEVEL = -32768 WHERE Z_PK % 11 = 0;"},
         {"rows shorter than their table", "ALTER TABLE ZNAMES DROP COLUMN ZMASID;"
                                           "ALTER TABLE ZNAMES ADD COLUMN ZMASID VARCHAR DEFAULT 'M-0';"
                                           "UPDATE ZNAMES SET ZMASID = 'M-' || Z_PK WHERE Z_PK % 3 = 0;"},
