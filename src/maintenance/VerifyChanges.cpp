@@ -2,6 +2,7 @@
 
 #include "maintenance/VerifyChanges.h"
 
+#include "core/base/StringExt.h"
 #include "maintenance/VerifySql.h"
 #include "store/Store.h"
 
@@ -23,12 +24,9 @@ QString plural(qsizetype n, const char* one, const char* many) {
 QString numbersOf(const std::set<qint64>& numbers) {
     if (numbers.empty())
         return QString();
-    QStringList list;
-    for (qint64 n : numbers)
-        list << QString::number(n);
     return QStringLiteral(" (%1 %2)")
-        .arg(list.size() == 1 ? QStringLiteral("number") : QStringLiteral("numbers"),
-             list.join(QStringLiteral(", ")));
+        .arg(numbers.size() == 1 ? QStringLiteral("number") : QStringLiteral("numbers"),
+             StringExt::numberRunsText({numbers.begin(), numbers.end()}));
 }
 
 // Transactions still held: how many, and their numbers (a transaction without one has none to say).

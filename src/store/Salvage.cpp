@@ -1,5 +1,6 @@
 #include "store/Salvage.h"
 
+#include "core/base/StringExt.h"
 #include "store/Model.h"
 #include "store/PageFile.h"
 #include "store/SalvageValues.h"
@@ -2183,18 +2184,17 @@ QString kindOf(const QString& entity, qint64 rows) {
                      : QStringLiteral("records of the program's own");
 }
 
-// "3 transactions (numbers 12, 13, 14)": how many rows of a kind, and the numbers of transactions.
+// "4 transactions (numbers 9, 12-14)": how many rows of a kind, and the numbers of transactions.
 QString partOf(const QString& entity, qint64 rows, const QList<qint64>& numbers) {
     QString part = rows < 0 ? QStringLiteral("some %1").arg(kindOf(entity, 2))
                             : QStringLiteral("%1 %2").arg(rows).arg(kindOf(entity, rows));
     if (numbers.isEmpty())
         return part;
-    QStringList said;
-    for (qint64 n : numbers)
-        said << QString::number(n);
+    std::vector<qint64> ascending(numbers.begin(), numbers.end());
+    std::sort(ascending.begin(), ascending.end());
     return part + QStringLiteral(" (%1 %2)")
-                      .arg(said.size() == 1 ? QStringLiteral("number") : QStringLiteral("numbers"),
-                           said.join(QStringLiteral(", ")));
+                      .arg(ascending.size() == 1 ? QStringLiteral("number") : QStringLiteral("numbers"),
+                           StringExt::numberRunsText(ascending));
 }
 
 // A loss as the user reads it: the rows known lost, and where only a bound holds, at most how many more.

@@ -6,6 +6,7 @@
 #include "FileMenuRebuild.h"
 #include "UserBooks.h"
 
+#include "../support/SaidNumbers.h"
 #include "app/document/AppDelegate.h"
 #include "app/document/CompanyOpenClose.h"
 #include "app/ui/SavePanel.h"
@@ -260,7 +261,7 @@ protected:
             QStringLiteral("%1 transactions (numbers").arg(lost[QStringLiteral("ZMASTERS")].size())))
             << said.toStdString();
         for (qint64 key : lost[QStringLiteral("ZMASTERS")])
-            EXPECT_TRUE(said.contains(QString::number(numbers[key]))) << said.toStdString();
+            EXPECT_TRUE(testsupport::numbersSaid(said).contains(numbers[key])) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("%1 names").arg(lost[QStringLiteral("ZNAMES")].size())));
         EXPECT_TRUE(said.contains(QStringLiteral("%1 items").arg(lost[QStringLiteral("ZITEMS")].size())));
         EXPECT_TRUE(

@@ -27,6 +27,7 @@
 #include "core/base/AlertService.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "core/base/DateType.h"
+#include "core/base/StringExt.h"
 #include "core/base/UserDefaults.h"
 #include "core/base/WindowGlue.h"
 #include "entries/ui/TFComboBox.h"
@@ -1238,11 +1239,9 @@ TEST_F(SampleRebuild, LostReceivablesPayablesAndSalesTaxAreGivenBackToTheirLines
     for (const Lost& l : lost) {
         SCOPED_TRACE(l.account);
         moved += l.lines.size();
-        QStringList keys, numbers;
+        QStringList keys;
         for (qint64 key : l.lines)
             keys << QString::number(key);
-        for (qint64 number : l.numbers)
-            numbers << QString::number(number);
         EXPECT_EQ(
             sql(path, "SELECT group_concat(DISTINCT a.ZNAME || '/' || a.ZTYPE || '/' || a.ZSPECIAL) FROM "
                       "ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO WHERE t.Z_PK IN (" +
@@ -1252,7 +1251,8 @@ TEST_F(SampleRebuild, LostReceivablesPayablesAndSalesTaxAreGivenBackToTheirLines
                      .arg(l.lines.size())
                      .arg(QLatin1String(l.account))
                      .arg(l.numbers.size())
-                     .arg(l.numbers.size() == 1 ? QString() : QStringLiteral("s"), numbers.join(u", "));
+                     .arg(l.numbers.size() == 1 ? QString() : QStringLiteral("s"),
+                          StringExt::numberRunsText({l.numbers.begin(), l.numbers.end()}));
     }
     EXPECT_TRUE(said.contains(QStringLiteral("%1 transaction lines moved for the accounts they lost: %2")
                                   .arg(moved)

@@ -363,6 +363,23 @@ QByteArray bufferWithNULLSeparatedStrings(const QStringList& strings) {
     return out;
 }
 
+QString numberRunsText(const std::vector<qint64>& ascending) {
+    QStringList parts;
+    for (size_t i = 0; i < ascending.size();) {
+        size_t last = i;
+        while (last + 1 < ascending.size() && ascending[last + 1] == ascending[last] + 1)
+            ++last;
+        if (last - i >= 2) {
+            parts << QStringLiteral("%1-%2").arg(ascending[i]).arg(ascending[last]);
+        } else {
+            for (size_t k = i; k <= last; ++k)
+                parts << QString::number(ascending[k]);
+        }
+        i = last + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 QString stringWithSeparatorAndStrings(const QString& separator, const QStringList& strings) {
     QString out;
     out.reserve(256);

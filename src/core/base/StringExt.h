@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace StringExt {
 
@@ -101,6 +102,9 @@ int16_t shortValue(const QString& s);
 QByteArray bufferWithNULLSeparatedStrings(const QStringList& strings);
 // The strings joined with the separator between them.
 QString stringWithSeparatorAndStrings(const QString& separator, const QStringList& strings);
+// Numbers in ascending order as a reader takes them: "3, 4, 12-40, 52", a run of three or more as its
+// first and last, so that a list of thousands stays short.
+QString numberRunsText(const std::vector<qint64>& ascending);
 
 // ---- A growing text -------------------------------------------------------------------------------------
 

@@ -220,3 +220,18 @@ TEST(StringExtTest, PutonAppendsStringsStreamablesAndValues) {
     EXPECT_EQ(s, QStringLiteral("Total$5.003 ,"));
     EXPECT_EQ(stringForStreamingWithObjects(QStringLiteral("a"), "b", Money()), QStringLiteral("ab$5.00"));
 }
+
+TEST(StringExtTest, NumberRunsShowARunOfThreeOrMoreByItsEnds) {
+    const struct {
+        std::vector<qint64> numbers;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{7}, "7"},
+        {{7, 8}, "7, 8"},
+        {{7, 8, 9}, "7-9"},
+        {{1, 3, 4, 5, 6, 9, 10, 12}, "1, 3-6, 9, 10, 12"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(numberRunsText(c.numbers).toStdString(), c.text);
+}
