@@ -974,10 +974,6 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
         failInitSystem();
         return 0;
     }
-    // The check of the whole file, which ran while the open read, answers before anything is written: damage
-    // it found is said once, and the company opens with nothing of the open written to it.
-    if (m_store)
-        m_store->awaitCheck();
     if (!commitInitSystem(path, *pc))
         return 0;
     // Queued only once the commit held, so that an open that failed is never announced.
@@ -991,6 +987,10 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
 // opened again as it is, or one the check of the whole file found damaged, takes none of it: given up, not
 // refused.
 bool TFCompanyFileDoc::commitInitSystem(const QString& path, store::TFCoreDataAccessHelper& pc) {
+    // The check of the whole file, which ran while the open read, answers before anything is written: damage
+    // it found is said once, and the company opens with nothing of the open written to it.
+    if (m_store)
+        m_store->awaitCheck();
     const bool keepsNothing = knownDamaged(m_store.get());
     struct ValidationOff {
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
