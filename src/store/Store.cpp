@@ -689,7 +689,8 @@ QList<QPair<QByteArray, QByteArray>> compoundIndexSql(const EntityDesc& e) {
 
 // A file made before an index was declared gets it at its first writable open; without it the file
 // still reads the same, only slower, so a file that cannot take it now is left as it is.
-void addMissingIndexes(sqlite3* db, const Model& model, const QString& configuration) {
+void addMissingIndexes(sqlite3* db, const Model& model, const QString& configuration,
+                       const std::function<void()>& beforeWriting) {
     if (sqlite3_db_readonly(db, "main") != 0)
         return;
     QByteArray missing;
@@ -712,6 +713,7 @@ void addMissingIndexes(sqlite3* db, const Model& model, const QString& configura
     }
     if (missing.isEmpty())
         return;
+    beforeWriting();
     Error e;
     if (!execSql(db, "BEGIN IMMEDIATE;" + missing + "COMMIT;", &e)) {
         rollBack(db, &e);
@@ -844,8 +846,11 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
                              QStringLiteral("The store was made by another version of the data model.")));
         return nullptr;
     }
+    // Started before the open's first write, which waits for its answer.
+    if (exists && options.checkBeforeWrites && !st->m_options.readOnly && !options.knownDamaged)
+        st->checkInBackground();
     if (exists && !st->m_options.readOnly)
-        addMissingIndexes(st->m_db, *st->m_model, options.configuration);
+        addMissingIndexes(st->m_db, *st->m_model, options.configuration, [&st] { st->awaitCheck(); });
     st->m_holds.assign(st->m_model->entities().size(), false);
     for (const QString& n : st->m_model->configuration(options.configuration))
         if (const EntityDesc* e = st->m_model->entity(n))
@@ -882,7 +887,12 @@ Store::~Store() {
 }
 
 bool Store::close(Error* error) {
-    m_check.reset(); // stopped; its answer is dropped
+    // A check that has not answered is stopped, its answer dropped: nothing unchecked is marked.
+    if (m_check && !m_check->finished())
+        m_troubled = true;
+    else
+        awaitCheck();
+    m_check.reset();
     if (!m_db)
         return true;
     for (auto& c : m_cache)
@@ -951,8 +961,12 @@ Error Store::damagedFileError(const QString& path, const QString& details) {
 }
 
 void Store::noteDamage(const Error& found) const {
-    m_troubled = true;
     ++m_damageNoted;
+    blockForDamage(found);
+}
+
+void Store::blockForDamage(const Error& found) const {
+    m_troubled = true;
     m_lastDamage = found;
     if (m_writesBlocked)
         return;
@@ -1265,9 +1279,28 @@ void Store::beforeStatement(bool read) {
         m_readBegun = true;
 }
 
+namespace {
+// A statement that only begins, ends or marks a transaction: it writes nothing of its own.
+bool controlsTransaction(const QByteArray& sql) {
+    const QByteArray one = sql.trimmed().chopped(sql.trimmed().endsWith(';') ? 1 : 0);
+    return !one.contains(';') &&
+           (one == "BEGIN" || one == "BEGIN IMMEDIATE" || one == "COMMIT" || one.startsWith("SAVEPOINT ") ||
+            one.startsWith("RELEASE ") || one.startsWith("ROLLBACK"));
+}
+
+// Nothing reaches the file before the check of the whole file has passed: its answer comes before the first
+// statement that writes (waiting at the commit would hold a lock that keeps the check out). A check that has
+// ended gives its answer at once.
+void awaitCheckBefore(const Store& store, const QByteArray& sql) {
+    if (!store.backgroundCheckRunning() || !controlsTransaction(sql))
+        store.awaitCheck();
+}
+} // namespace
+
 bool Store::exec(const QByteArray& sql, Error* error) {
     if (!checkOpen(error))
         return false;
+    awaitCheckBefore(*this, sql);
     beforeStatement(false);
     const int fixed = fixedFor(sql);
     if (fixed >= 0 ? runFixed(Fixed(fixed), error) : execSql(m_db, sql.constData(), error))
@@ -1371,6 +1404,8 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     const bool read = sql.startsWith("SELECT") || sql == "PRAGMA data_version";
     if (read)
         ++m_fetchCount;
+    if (!read)
+        awaitCheckBefore(*this, sql);
     beforeStatement(read);
     auto it = m_cache.find(sql);
     if (it != m_cache.end() && !(*it)->inUse) {
@@ -1623,28 +1658,53 @@ void Store::checkInBackground() {
     if (!m_db)
         return;
     const Store* self = this;
-    m_check = std::make_unique<BackgroundFileCheck>(m_path,
-                                                    [self](const Error& found) { self->noteDamage(found); });
+    m_check = std::make_unique<BackgroundFileCheck>(m_path, [self](const Error& found) {
+        self->m_checkFoundDamage = true;
+        self->blockForDamage(found);
+    });
 }
 
 bool Store::backgroundCheckRunning() const {
     return m_check && !m_check->finished();
 }
 
+void Store::awaitCheck() const {
+    if (m_check)
+        m_check->wait();
+}
+
 BackgroundFileCheck::BackgroundFileCheck(const QString& path, std::function<void(const Error&)> onDamage)
-    : m_receiver(std::make_unique<QObject>()) {
+    : m_onDamage(std::move(onDamage)), m_receiver(std::make_unique<QObject>()) {
     QObject* receiver = m_receiver.get();
-    m_thread = std::thread([this, path, receiver, onDamage = std::move(onDamage)] {
+    m_thread = std::thread([this, path, receiver] {
         Error found;
         const bool sound = Store::checkWholeFile(
             path, [this] { return m_stop.load(); }, &found);
-        if (!sound && found.code == codes::FileDamaged && !m_stop.load())
-            QMetaObject::invokeMethod(
-                receiver, [onDamage, found] { onDamage(found); }, Qt::QueuedConnection);
-        else if (!sound && !m_stop.load())
+        if (!sound && found.code == codes::FileDamaged && !m_stop.load()) {
+            m_found = found;
+            m_damaged = true;
+        } else if (!sound && !m_stop.load()) {
             qWarning().noquote() << "store: the check of" << path << "did not run:" << found.description();
+        }
         m_finished = true;
+        QMetaObject::invokeMethod(
+            receiver, [this] { deliver(); }, Qt::QueuedConnection);
     });
+}
+
+void BackgroundFileCheck::wait() {
+    if (m_thread.joinable())
+        m_thread.join();
+    deliver();
+}
+
+// Once, on the thread that made the object, after the check's thread has ended or posted its answer.
+void BackgroundFileCheck::deliver() {
+    if (m_delivered || !m_finished.load())
+        return;
+    m_delivered = true;
+    if (m_damaged && m_onDamage)
+        m_onDamage(m_found);
 }
 
 BackgroundFileCheck::~BackgroundFileCheck() {

@@ -46,6 +46,9 @@ struct StoreOptions {
     // A file found damaged whose repair could not take its place, opened again as it is: the open's check
     // of its pages does not refuse it, and it takes no writes.
     bool knownDamaged = false;
+    // An existing file is checked whole (checkInBackground) from the open on, and no statement of the
+    // connection that writes runs before that check has answered: damage it found blocks the writes.
+    bool checkBeforeWrites = false;
 };
 
 // Record number -> object id, per entity: a cache shared by all contexts of a store.
@@ -304,9 +307,11 @@ public:
     // found; damage found after writes were allowed again is heard again.
     void noteDamage(const Error& found) const;
     bool writesBlocked() const { return m_writesBlocked; }
-    // How often damage was noted since the open, heard or not: a repair that reads while the file is
-    // checked can tell whether its reads met damage.
+    // How often statements met damage since the open, heard or not: a repair that reads while the file is
+    // checked can tell whether its reads met damage. Damage the check of the whole file found is not counted.
     int damageNoted() const { return m_damageNoted; }
+    // Whether the check of the whole file (checkInBackground) found damage, which blocks writes as well.
+    bool checkFoundDamage() const { return m_checkFoundDamage; }
     // What the damage noted last said (SQLite's own words in its debug description).
     const Error& lastDamage() const { return m_lastDamage; }
     // The refusal of a file that cannot be opened safely: codes::FileDamaged with `details` for the log.
@@ -326,10 +331,13 @@ public:
     // that lost a row, or holds one too many, shows only in their counts. An SQLite result code; on a
     // mismatch `findings` says which index.
     static int indexCountFindings(sqlite3* db, const QByteArray& table, QStringList* findings);
-    // checkWholeFile on a thread of its own while the store stays open; damage it finds comes to noteDamage()
-    // through the event loop of the store's thread. A close stops it.
+    // checkWholeFile on a thread of its own while the store stays open; damage it finds blocks writes as
+    // noteDamage() does, through the event loop of the store's thread or at awaitCheck(), whichever comes
+    // first. A statement of the connection that may write waits for its answer. A close stops it.
     void checkInBackground();
     bool backgroundCheckRunning() const;
+    // Waits for the check's answer, and takes it.
+    void awaitCheck() const;
 
 private:
     Store() = default;
@@ -337,7 +345,8 @@ private:
     bool loadMetadata(Error* error);
     bool checkOpen(Error* error) const;
     void noteFailure(int rc) const;
-    bool writeMetadata(Error* error); // m_metadata as it stands
+    void blockForDamage(const Error& found) const; // noteDamage() without counting it
+    bool writeMetadata(Error* error);              // m_metadata as it stands
     void beforeStatement(bool read);
     void endHeldRead();
     // The transaction statements, compiled once for the connection rather than at every run.
@@ -381,6 +390,7 @@ private:
     mutable bool m_troubled = false;      // an I/O error or damage was met: the close marks nothing
     mutable bool m_writesBlocked = false; // damage was found and the user has not chosen a repair yet
     mutable int m_damageNoted = 0;
+    mutable bool m_checkFoundDamage = false;
     mutable Error m_lastDamage;
     std::function<void(const Error&)> m_damageHandler;
     std::unique_ptr<BackgroundFileCheck> m_check;
@@ -390,8 +400,8 @@ private:
 };
 
 // The whole file checked on a thread of its own (Store::checkWholeFile); damage found comes back through a
-// queued call on the thread that made the object, which needs an event loop. Ending the object stops the
-// check and drops its answer.
+// queued call on the thread that made the object, which needs an event loop, or at wait(). Ending the object
+// stops the check and drops its answer.
 class BackgroundFileCheck {
 public:
     BackgroundFileCheck(const QString& path, std::function<void(const Error& damage)> onDamage);
@@ -400,10 +410,18 @@ public:
     BackgroundFileCheck& operator=(const BackgroundFileCheck&) = delete;
     // Whether the check has ended (its answer, if damage, may still wait in the event queue).
     bool finished() const { return m_finished.load(); }
+    // Waits for the check to end and hands its answer over now, unless the event loop did; on the thread
+    // that made the object.
+    void wait();
 
 private:
+    void deliver();
+    std::function<void(const Error&)> m_onDamage;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};
+    bool m_damaged = false; // written by the check's thread before it ends
+    Error m_found;
+    bool m_delivered = false;
     std::unique_ptr<QObject> m_receiver;
     std::thread m_thread;
 };

@@ -610,6 +610,12 @@ void noteVersionUsed(store::TFCoreDataAccessHelper& pc) {
         AddToVersionHistory(pc, version);
 }
 
+// A file opened again as it is after a repair could not mend it, or one the check of the whole file found
+// damaged while it opened: the damage was said, and its writes are blocked.
+bool knownDamaged(const store::Store* st) {
+    return st && (st->options().knownDamaged || st->checkFoundDamage());
+}
+
 QString couldNotOpen(const QString& path, const QString& why) {
     return QStringLiteral("The company file \"%1\" could not be opened: %2.")
         .arg(QFileInfo(path).fileName(), why);
@@ -768,11 +774,12 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
     if (companyShellHooks().companyToolbarSetName)
         companyShellHooks().companyToolbarSetName(displayName());
     prefs.setLastDataURL(QUrl::fromLocalFile(path));
-    // A damaged file opened again as it is takes nothing: the refusal would only be said again.
-    const bool knownDamaged = m_store && m_store->options().knownDamaged;
-    if (!knownDamaged && !PrefsWriteAll(0))
+    // A file known damaged (opened again as it is, or found so by the check) takes nothing: the damage was
+    // said already.
+    const bool keepsNothing = knownDamaged(m_store.get());
+    if (!keepsNothing && !PrefsWriteAll(0))
         ConsoleLog(QStringLiteral("The company's preferences could not be written after the open."));
-    if (!knownDamaged && damageMet())
+    if (!keepsNothing && damageMet())
         return refuse();
     UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kPrefLastDataURL), path);
     NoteRecentCompanyFile(path);
@@ -783,10 +790,6 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
                 NotifyAll(true, NOTIFY_CONTACTSYNCSTART, NoticeValue::pointer(self));
         });
     }
-    // The open read only what it needed (a file not closed cleanly had the quick check of its pages); the
-    // whole file, its indexes matched against their rows, is checked while the user starts working.
-    if (m_store)
-        m_store->checkInBackground();
     runCloseNCOWindow();
     return true;
 }
@@ -981,9 +984,14 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
 }
 
 // 26. The commit, without the store's validation; a commit that fails fails the open. A damaged file
-// opened again as it is takes none of it: given up, not refused.
+// opened again as it is, or one the check of the whole file found damaged, takes none of it: given up, not
+// refused.
 bool TFCompanyFileDoc::commitInitSystem(const QString& path, store::TFCoreDataAccessHelper& pc) {
-    const bool keepsNothing = m_store && m_store->options().knownDamaged;
+    // The check of the whole file, which ran while the open read, answers before anything is written: damage
+    // it found is said once, and the company opens with nothing of the open written to it.
+    if (m_store)
+        m_store->awaitCheck();
+    const bool keepsNothing = knownDamaged(m_store.get());
     struct ValidationOff {
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
         const QString key = store::kShouldDoCoreDataValidationDefault;
@@ -1015,8 +1023,9 @@ void TFCompanyFileDoc::finishOpenSystem() {
         return;
     CompanyShellHooks& hooks = companyShellHooks();
     // Damage first met by the open's own work here is met in the open: the file is refused as an open that
-    // met it earlier refuses it. A file opened again as it is was refused once already.
-    const bool refusable = m_store && !m_store->options().knownDamaged;
+    // met it earlier refuses it. A file known damaged (opened again as it is, or found so by the check of
+    // the whole file) was said to be once already.
+    const bool refusable = m_store && !knownDamaged(m_store.get());
     const int damageBefore = m_store ? m_store->damageNoted() : 0;
     if (std::unique_ptr<TFDocUpgradeNotice> notice = std::move(m_upgradeNotice))
         notice->execute();

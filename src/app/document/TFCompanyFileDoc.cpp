@@ -510,6 +510,8 @@ bool TFCompanyFileDoc::configurePersistentStoreCoordinatorForURL(const QString& 
     closeStore(); // a failure is logged; the new file is another matter
     store::StoreOptions options = storeOptionsForPath(path);
     options.knownDamaged = path == reopeningDamaged();
+    // The whole file is checked while the open reads; nothing is written to it before the check has passed.
+    options.checkBeforeWrites = true;
     std::shared_ptr<store::Store> opened = store::Store::open(path, managedObjectModel(), options, error);
     if (!opened) {
         return false;
@@ -523,6 +525,9 @@ bool TFCompanyFileDoc::configurePersistentStoreCoordinatorForURL(const QString& 
     m_isTargetCacheLoaded = false;
     std::weak_ptr<store::Store> watched = m_store;
     m_store->setDamageHandler([watched](const store::Error& found) { reportDamage(watched, found); });
+    // Damage found before there was anyone to hear it (the open's own index making waited for the check).
+    if (m_store->checkFoundDamage())
+        reportDamage(watched, m_store->lastDamage());
     loadPoolMarks();
     return true;
 }
