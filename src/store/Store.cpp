@@ -887,11 +887,9 @@ Store::~Store() {
 }
 
 bool Store::close(Error* error) {
-    // A check that has not answered is stopped, its answer dropped: nothing unchecked is marked.
-    if (m_check && !m_check->finished())
-        m_troubled = true;
-    else
-        awaitCheck();
+    // The check's answer first: a file it finds damaged is not marked, and a sound one keeps the pool marks
+    // the session took, so that no number it handed out is handed out again.
+    awaitCheck();
     m_check.reset();
     if (!m_db)
         return true;

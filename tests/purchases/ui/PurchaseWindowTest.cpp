@@ -261,8 +261,12 @@ protected:
         ASSERT_TRUE(window && QTest::qWaitForWindowActive(window->window(), 60000));
         FormWinSelectObj(dialog, kPoSelListObj, kFocusTypeMove);
         ListSelectItem(*list->listObj(), row);
+        const auto inDialog = [&] {
+            QWidget* f = QApplication::focusWidget();
+            return f && f->window() == window->window();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(inDialog, 60000)) << "the list has the keyboard";
         QWidget* focused = QApplication::focusWidget();
-        ASSERT_TRUE(focused && focused->window() == window->window()) << "the list has the keyboard";
         QTest::keyClick(focused ? focused : qobject_cast<QWidget*>(list->viewer()), Qt::Key_Return);
         turn();
     }
