@@ -13,15 +13,18 @@
 // Each size up to 100,000 is timed three times and the fastest run of each side taken; each run starts
 // with the memory the runs before freed handed back.
 //
-// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 15-20; ms):
-//        txs   salvage    floor  ratio  peak MB
-//     10,000       190      148   1.28       74
-//    100,000      1985     1667   1.19      108
-//    200,000      4135     4147   1.00       87
-//    500,000     10401     9118   1.14      145
-// Before, with the floor measured the same way: 1.50-1.53x at 10,000, 1.33-1.39x at 100,000, 1.32x at
-// 200,000 and 1.38x at 500,000. The machine's sqlite3 shell fails .recover even on a sound file, so that
-// column reads n/a. Run-to-run spread at 10,000 is about 0.1 on the ratio on a busy machine.
+// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 8-20; ms, one
+// run of the benchmark; in brackets the ratio's spread over the runs made):
+//        txs   salvage    floor  ratio             peak MB
+//     10,000       190      138   1.38 (1.30-1.38)      71
+//    100,000      2034     1703   1.19 (1.19-1.22)     110
+//    200,000      4269     3799   1.12 (1.12-1.16)     122
+//    500,000     10532     9129   1.15 (1.07-1.15)     161
+// The salvage before, against the same floor: 1.52-1.67x at 10,000 and 1.25-1.39x at 100,000. At 10,000 the
+// aim is not met: the damaged table's rows are read, checked and written value by value (about 2 us a row
+// of 88 columns, where SQLite copies a whole table's records at about 0.4 us), and the fsync of the new
+// file costs the floor nothing. This machine's sqlite3 shell fails .recover even on a sound file, so that
+// column reads n/a.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT runs that one size alone, for a quick run; TF_BENCH_RUNS sets how many times each
