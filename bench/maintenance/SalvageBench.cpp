@@ -1,17 +1,34 @@
 // The salvage of a damaged company file against the plain SQL of the same work.
 //
-// Company files of 10,000, 100,000 and 200,000 two-line checks (a bank line and an expense line). One leaf
-// page of the lines' table in the middle of the file is overwritten; the salvage reads every page of the
-// file itself, writes every row it can trust into a new file of the store's layout, makes its indexes and
-// runs SQLite's integrity check on it. The floor is the same work in plain SQL on one SQLite connection with
-// the salvage's settings: the empty schema, every row of the file before the damage inserted (SQLite cannot
-// read the damaged one), the indexes made and PRAGMA integrity_check. Beside them the peak resident size
-// while the salvage runs, and SQLite's own recovery (the shell's .recover into a new file) where the sqlite3
-// shell is at hand. Aims: the salvage within 1.3x of the floor at 100,000 and faster than .recover; a peak
-// under 300 MB at any size.
+// Company files of 10,000, 100,000, 200,000 and 500,000 two-line checks (a bank line and an expense line).
+// One leaf page of the lines' table in the middle of the file is overwritten; the salvage reads every page
+// of the file itself, writes every row it can trust into a new file of the store's layout, makes its indexes
+// and runs the store's whole-file check on it. The floor is the same work in plain SQL on one SQLite
+// connection with the salvage's settings: the empty schema, every row of the file before the damage inserted
+// (SQLite cannot read the damaged one), the indexes made and PRAGMA integrity_check on the new file alone.
+// Beside them the peak resident size while the salvage runs, and SQLite's own recovery (the shell's .recover
+// into a new file) where the sqlite3 shell has one that works. Aims: the salvage within 1.3x of the floor at
+// every size and faster than .recover; a peak under 300 MB at any size.
+//
+// Each size up to 100,000 is timed three times and the fastest run of each side taken; each run starts
+// with the memory the runs before freed handed back.
+//
+// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 8-20; ms, one
+// run of the benchmark; in brackets the ratio's spread over the runs made):
+//        txs   salvage    floor  ratio             peak MB
+//     10,000       190      138   1.38 (1.30-1.38)      71
+//    100,000      2034     1703   1.19 (1.19-1.22)     110
+//    200,000      4269     3799   1.12 (1.12-1.16)     122
+//    500,000     10532     9129   1.15 (1.07-1.15)     161
+// The salvage before, against the same floor: 1.52-1.67x at 10,000 and 1.25-1.39x at 100,000. At 10,000 the
+// aim is not met: the damaged table's rows are read, checked and written value by value (about 2 us a row
+// of 88 columns, where SQLite copies a whole table's records at about 0.4 us), and the fsync of the new
+// file costs the floor nothing. This machine's sqlite3 shell fails .recover even on a sound file, so that
+// column reads n/a.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
-// folder. TF_BENCH_COUNT runs that one size alone, for a quick run.
+// folder. TF_BENCH_COUNT runs that one size alone, for a quick run; TF_BENCH_RUNS sets how many times each
+// side is timed.
 
 #include "support/BenchCompany.h"
 #include "support/ChecksCompany.h"
@@ -31,7 +48,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -60,7 +79,7 @@ double plainFloor(const QString& source, const QString& copy) {
     QElapsedTimer t;
     t.start();
     bool ok = exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
-                   "PRAGMA cache_size=-65536; PRAGMA temp_store=FILE; PRAGMA threads=4;");
+                   "PRAGMA cache_size=-32768; PRAGMA temp_store=FILE; PRAGMA threads=4;");
     sqlite3_stmt* s = nullptr;
     const QByteArray name = QFile::encodeName(source);
     ok = ok && sqlite3_prepare_v2(db, "ATTACH ? AS old", -1, &s, nullptr) == SQLITE_OK &&
@@ -84,7 +103,9 @@ double plainFloor(const QString& source, const QString& copy) {
             }
         }
     sqlite3_finalize(s);
-    ok = ok && !tables.isEmpty() && exec("BEGIN;" + tables + rows + indexes + "COMMIT;");
+    // The check is of the new file alone: with the old one attached SQLite would check both.
+    ok =
+        ok && !tables.isEmpty() && exec("BEGIN;" + tables + rows + indexes + "COMMIT;") && exec("DETACH old");
     int checked = 0;
     ok = ok && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK;
     while (ok && sqlite3_step(s) == SQLITE_ROW)
@@ -95,12 +116,28 @@ double plainFloor(const QString& source, const QString& copy) {
     return ok ? ms : -1;
 }
 
-// Milliseconds of the sqlite3 shell's .recover of the damaged file into a new one; 0 without the shell, -1
-// when it failed.
-double shellRecover(const QString& damaged, const QString& copy) {
+// Why the sqlite3 shell's .recover cannot be timed here, tried on a small sound file; empty when it can.
+QString recoverMissing(const QString& folder) {
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty())
-        return 0;
+        return QStringLiteral("no sqlite3 shell");
+    const QString probe = folder + QStringLiteral("/Probe.sqlite");
+    sqlite3* db = nullptr;
+    const bool made = sqlite3_open(QFile::encodeName(probe).constData(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, "CREATE TABLE t (a); INSERT INTO t VALUES (1);", nullptr, nullptr,
+                                   nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    QProcess p;
+    p.start(shell, {probe, QStringLiteral(".recover")});
+    const bool works = made && p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+                       p.exitCode() == 0 && p.readAllStandardOutput().contains("COMMIT");
+    QFile::remove(probe);
+    return works ? QString() : QStringLiteral("the sqlite3 shell's .recover fails even on a sound file");
+}
+
+// Milliseconds of the sqlite3 shell's .recover of the damaged file into a new one; -1 when it failed.
+double shellRecover(const QString& damaged, const QString& copy) {
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     QElapsedTimer t;
     t.start();
     QProcess reader, writer;
@@ -113,7 +150,31 @@ double shellRecover(const QString& damaged, const QString& copy) {
     return ok ? double(t.nsecsElapsed()) / 1e6 : -1;
 }
 
-void salvageFile(const QString& folder, int count) {
+// How many times each size is timed, the fastest taken: a busy machine slows single runs by a third.
+int runsOf(int count) {
+    return qEnvironmentVariableIsSet("TF_BENCH_RUNS")
+               ? std::max(1, qEnvironmentVariableIntValue("TF_BENCH_RUNS"))
+           : count <= 100000 ? 3
+                             : 1;
+}
+
+// The lines' middle leaf overwritten; its page number and how many rows it held, or 0 when none was.
+std::pair<qint64, qint64> damageLines(const QString& path) {
+    // The middle leaf: a fixed offset runs past the lines of the smaller file.
+    const qint64 page =
+        sqlNumber(path, "SELECT pageno FROM dbstat WHERE name = 'ZTARGS' AND pagetype = 'leaf' "
+                        "ORDER BY path LIMIT 1 OFFSET (SELECT count(*) / 2 FROM dbstat "
+                        "WHERE name = 'ZTARGS' AND pagetype = 'leaf')");
+    const qint64 cells =
+        sqlNumber(path, QStringLiteral("SELECT ncell FROM dbstat WHERE pageno = %1").arg(page).toLatin1());
+    QFile f(path);
+    if (page <= 1 || !f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * 4096) ||
+        f.write(QByteArray(4096, char(0xA5))) != 4096)
+        return {0, 0};
+    return {page, cells};
+}
+
+void salvageFile(const QString& folder, int count, bool recoverable) {
     benchsupport::ChecksCompany company;
     company.path = folder + QStringLiteral("/Salvage%1.tf2012").arg(count);
     if (!company.make(count)) {
@@ -121,38 +182,48 @@ void salvageFile(const QString& folder, int count) {
         return;
     }
     company.close();
-    const double floor = plainFloor(company.path, folder + QStringLiteral("/Floor%1.tf2012").arg(count));
-    // The middle leaf: a fixed offset runs past the lines of the smaller file.
-    const qint64 page =
-        sqlNumber(company.path, "SELECT pageno FROM dbstat WHERE name = 'ZTARGS' AND pagetype = 'leaf' "
-                                "ORDER BY path LIMIT 1 OFFSET (SELECT count(*) / 2 FROM dbstat "
-                                "WHERE name = 'ZTARGS' AND pagetype = 'leaf')");
-    const qint64 cells = sqlNumber(
-        company.path, QStringLiteral("SELECT ncell FROM dbstat WHERE pageno = %1").arg(page).toLatin1());
-    {
-        QFile f(company.path);
-        if (page <= 1 || !f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * 4096) ||
-            f.write(QByteArray(4096, char(0xA5))) != 4096) {
-            std::printf("%9d no page of the lines could be damaged\n", count);
-            return;
+    const auto file = [&](const char* name) {
+        return folder + QStringLiteral("/%1%2.tf2012").arg(QLatin1String(name)).arg(count);
+    };
+    double floor = -1;
+    for (int run = 0; run < runsOf(count); ++run) {
+        // Each starts from the same memory as the salvage: what was freed before handed back first.
+        benchsupport::ResetPeakRss();
+        const double ms = plainFloor(company.path, file("Floor"));
+        QFile::remove(file("Floor"));
+        if (ms < 0) {
+            floor = -1;
+            break;
         }
+        floor = floor < 0 ? ms : std::min(floor, ms);
     }
-    const QString target = folder + QStringLiteral("/Salvaged%1.tf2012").arg(count);
+    const auto [page, cells] = damageLines(company.path);
+    if (page == 0) {
+        std::printf("%9d no page of the lines could be damaged\n", count);
+        return;
+    }
     store::SalvageReport report;
     store::Error error;
-    benchsupport::ResetPeakRss();
-    const double before = benchsupport::RssMB();
-    QElapsedTimer t;
-    t.start();
-    const bool ok =
-        store::salvageStoreFile(company.path, target, *store::CoreDataSimpleDocument::currentModel(),
-                                TFCompanyFileDoc::storeOptionsForPath(target).configuration, &report, &error);
-    const double salvage = double(t.nsecsElapsed()) / 1e6;
-    const double peak = benchsupport::PeakRssMB();
-    const double recover =
-        shellRecover(company.path, folder + QStringLiteral("/Recovered%1.tf2012").arg(count));
-    std::printf("%9d %10.0f %8.0f %6.2f %7.0f %7.0f %10.0f %s\n", count, salvage, floor,
-                floor > 0 ? salvage / floor : 0.0, before, peak, recover,
+    bool ok = true;
+    double salvage = 0, peak = 0, before = 0;
+    for (int run = 0; ok && run < runsOf(count); ++run) {
+        QFile::remove(file("Salvaged"));
+        benchsupport::ResetPeakRss();
+        before = benchsupport::RssMB();
+        QElapsedTimer t;
+        t.start();
+        ok = store::salvageStoreFile(
+            company.path, file("Salvaged"), *store::CoreDataSimpleDocument::currentModel(),
+            TFCompanyFileDoc::storeOptionsForPath(file("Salvaged")).configuration, &report, &error);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        salvage = run == 0 ? ms : std::min(salvage, ms);
+        peak = std::max(peak, benchsupport::PeakRssMB());
+    }
+    const QString recover = recoverable
+                                ? QString::number(shellRecover(company.path, file("Recovered")), 'f', 0)
+                                : QStringLiteral("n/a");
+    std::printf("%9d %10.0f %8.0f %6.2f %7.0f %7.0f %10s %s\n", count, salvage, floor,
+                floor > 0 ? salvage / floor : 0.0, before, peak, recover.toLatin1().constData(),
                 ok ? QStringLiteral("lost %1 of the page's %2 rows: %3")
                          .arg(report.losses.empty() ? 0 : report.losses.front().rows)
                          .arg(cells)
@@ -163,7 +234,7 @@ void salvageFile(const QString& folder, int count) {
     std::fflush(stdout);
     // The next size needs the room.
     for (const char* name : {"Salvage", "Floor", "Recovered", "Salvaged"})
-        QFile::remove(folder + QStringLiteral("/%1%2.tf2012").arg(QLatin1String(name)).arg(count));
+        QFile::remove(file(name));
 }
 
 } // namespace
@@ -178,9 +249,12 @@ int main(int argc, char** argv) {
     InstallCompanyListServices();
     std::printf("%9s %10s %8s %6s %7s %7s %10s\n", "txs", "salvage ms", "floor ms", "ratio", "rss MB",
                 "peak MB", "recover ms");
-    for (int count : benchsupport::BenchSizes({10000, 100000, 200000}))
-        salvageFile(temp.path(), count);
-    std::printf("aims: ratio at most 1.3 at 100,000; peak under 300 MB; faster than .recover (0: no shell; "
-                "-1: it failed)\n");
+    const QString missing = recoverMissing(temp.path());
+    for (int count : benchsupport::BenchSizes({10000, 100000, 200000, 500000}))
+        salvageFile(temp.path(), count, missing.isEmpty());
+    std::printf("aims: ratio at most 1.3 at every size; peak under 300 MB; faster than .recover (-1: it "
+                "failed)\n");
+    if (!missing.isEmpty())
+        std::printf(".recover not measured (n/a): %s\n", missing.toUtf8().constData());
     return 0;
 }

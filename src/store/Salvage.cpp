@@ -11,10 +11,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -345,8 +347,9 @@ struct TableCopy {
     QString entity;
     const OldTable* old = nullptr;
     Statement insert;
-    std::vector<int> params;     // the old column bound to each parameter; -1 for the row's key
-    std::vector<bool> nullBound; // whether the parameter holds NULL from the last row
+    std::vector<int> params;  // the old column bound to each parameter; -1 for the row's key
+    std::vector<Value> bound; // what each parameter holds from the last row: NULL, a number or a text
+    bool sameLayout = false;  // declared as the new table is, in the damaged file SQLite reads the same way
     KeySet kept;
     std::vector<DamagedPage> damaged;
     std::vector<DamagedPage> missing; // pages its tree points to that the file no longer holds
@@ -1220,6 +1223,8 @@ public:
 
     bool run();
     const Error& error() const { return m_error; }
+    // The damaged file beside the new one, read-only, where SQLite reads it as the salvage does.
+    void attachDamaged(const QString& path);
 
 private:
     bool exec(const QByteArray& sql, const QString& what);
@@ -1229,7 +1234,11 @@ private:
     void addTablesFoundByContent();
     void readCounters();
     bool prepareCopies();
+    bool sameLayout(const QByteArray& table, quint32 root);
     bool copySoundRows();
+    bool treeLooksWhole(quint32 page, int depth, std::vector<bool>* seen) const;
+    bool copyWholeTable(TableCopy& copy, bool* copied);
+    bool copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copied);
     void vouchOrphanLeaves(std::vector<const OldTable*>* damaged);
     void prepareDigests();
     void digestRow(const OldTable& t, qint64 rowid, const Value* values);
@@ -1254,6 +1263,8 @@ private:
     Error m_error;
     QByteArray m_indexSql, m_keyRows;
     bool m_schemaFaults = false; // a page of the table of tables failed its checks
+    bool m_attached = false;     // the damaged file is attached as "old"
+    bool m_sameView = false;     // and SQLite sees its pages as the salvage does
     std::deque<OldTable> m_tables;
     std::vector<OldIndex> m_indexes;
     std::deque<TableCopy> m_copies; // in the new file's order
@@ -1445,6 +1456,50 @@ void Salvager::readCounters() {
     }
 }
 
+void Salvager::attachDamaged(const QString& path) {
+    const uchar* header = m_file.page(1);
+    // A file of a log SQLite would read beside it, or whose header it would read otherwise than the salvage
+    // does, is only read by the salvage.
+    if (!header || std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] != 1 || header[19] != 1)
+        return;
+    const QByteArray uri =
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?mode=ro&immutable=1";
+    int rc = SQLITE_OK;
+    Statement attach = prepare(m_db, "ATTACH ? AS old", &rc);
+    m_attached =
+        attach &&
+        sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_STATIC) == SQLITE_OK &&
+        sqlite3_step(attach.get()) == SQLITE_DONE;
+    if (!m_attached)
+        return;
+    const auto number = [&](const char* sql) {
+        Statement s = prepare(m_db, sql, &rc);
+        return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
+    };
+    int reserved = -1;
+    m_sameView = number("PRAGMA old.page_size") == m_file.pageSize() &&
+                 number("PRAGMA old.page_count") == qint64(m_file.pageCount()) &&
+                 sqlite3_file_control(m_db, "old", SQLITE_FCNTL_RESERVE_BYTES, &reserved) == SQLITE_OK &&
+                 m_file.pageSize() - reserved == m_file.usable();
+}
+
+// Whether SQLite knows the damaged file's table by the root the salvage read it from and as the same
+// statement the new table was made with: the same columns, in the same order, of the same types.
+bool Salvager::sameLayout(const QByteArray& table, quint32 root) {
+    int rc = SQLITE_OK;
+    Statement same =
+        prepare(m_db,
+                "SELECT o.rootpage = ?2 AND o.sql = n.sql FROM old.sqlite_master o, "
+                "main.sqlite_master n WHERE o.type = 'table' AND o.name = ?1 AND n.type = 'table' "
+                "AND n.name = ?1",
+                &rc);
+    return same &&
+           sqlite3_bind_text(same.get(), 1, table.constData(), int(table.size()), SQLITE_STATIC) ==
+               SQLITE_OK &&
+           sqlite3_bind_int64(same.get(), 2, root) == SQLITE_OK && sqlite3_step(same.get()) == SQLITE_ROW &&
+           sqlite3_column_int(same.get(), 0) == 1;
+}
+
 // An insert for each table of the new file that the damaged file has, binding the columns both have.
 bool Salvager::prepareCopies() {
     QHash<QString, QString> entityOfTable;
@@ -1478,7 +1533,8 @@ bool Salvager::prepareCopies() {
         }
         if (copy.params.empty())
             continue;
-        copy.nullBound.assign(copy.params.size(), true);
+        copy.bound.assign(copy.params.size(), Value());
+        copy.sameLayout = m_sameView && !m_schemaFaults && sameLayout(name, old->root);
         copy.insert = prepare(
             m_db, "INSERT INTO main." + quoted(name) + " (" + columns + ") VALUES (" + marks + ")", &rc);
         if (!copy.insert) {
@@ -1504,19 +1560,25 @@ bool Salvager::write(TableCopy& copy, qint64 rowid, const Value* values) {
             continue;
         }
         const Value& v = values[copy.params[i]];
-        // Most columns of most rows are empty, and a binding stays across a reset.
-        const bool wasNull = copy.nullBound[i];
-        copy.nullBound[i] = v.kind == Value::Null;
+        // Most columns of most rows hold what the row before held, and a binding stays across a reset.
+        Value& last = copy.bound[i];
+        const bool same = last.kind == v.kind && last.integer == v.integer &&
+                          std::bit_cast<quint64>(last.real) == std::bit_cast<quint64>(v.real);
+        last.kind = v.kind;
+        last.integer = v.integer;
+        last.real = v.real;
         switch (v.kind) {
         case Value::Null:
-            if (!wasNull)
+            if (!same)
                 sqlite3_bind_null(s, p);
             break;
         case Value::Integer:
-            sqlite3_bind_int64(s, p, v.integer);
+            if (!same)
+                sqlite3_bind_int64(s, p, v.integer);
             break;
         case Value::Real:
-            sqlite3_bind_double(s, p, v.real);
+            if (!same)
+                sqlite3_bind_double(s, p, v.real);
             break;
         case Value::Text:
             sqlite3_bind_text64(s, p, v.bytes, sqlite3_uint64(v.size), SQLITE_STATIC, quint8(textEncoding));
@@ -1542,6 +1604,86 @@ bool Salvager::write(TableCopy& copy, qint64 rowid, const Value* values) {
     return false;
 }
 
+// Whether a table's tree below `page` is whole as far as its interior pages and its leaves' types tell,
+// read without claiming a page.
+bool Salvager::treeLooksWhole(quint32 page, int depth, std::vector<bool>* seen) const {
+    if (depth > kDeepest || page < 2 || page > m_file.pageCount() || (*seen)[page] || m_reader.owned(page) ||
+        m_file.isFree(page))
+        return false;
+    (*seen)[page] = true;
+    const uchar* bytes = m_file.page(page);
+    if (!bytes)
+        return false;
+    if (bytes[0] == pagefile::TableLeaf)
+        return true;
+    TreePage p;
+    if (!m_file.treePage(page, &p) || p.type != pagefile::TableInterior)
+        return false;
+    for (int i = 0; i < p.cells; ++i) {
+        CellPayload c;
+        if (!m_file.cell(p, i, &c) || !treeLooksWhole(c.child, depth + 1, seen))
+            return false;
+    }
+    return treeLooksWhole(p.rightChild, depth + 1, seen);
+}
+
+// A table of the new layout whose tree looks whole is read through with every check first and nothing
+// written: where every page and row passed, SQLite copies the records it read as they lie, without taking
+// each value apart and putting it together again. Where one failed, the rows are read again from the reader
+// as it was before and written one by one, as for any other table.
+bool Salvager::copyWholeTable(TableCopy& copy, bool* copied) {
+    *copied = false;
+    std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
+    if (!copy.sameLayout || !treeLooksWhole(copy.old->root, 0, &seen))
+        return true;
+    Reader before(m_reader);
+    KeySet keys;
+    qint64 rows = 0, last = 0;
+    // Every row read is digested once, here: the rows a second walk writes are the same.
+    auto count = [&](const OldTable& t, qint64 rowid, const Value* values) {
+        digestRow(t, rowid, values);
+        keys.add(rowid);
+        ++rows;
+        last = rowid;
+        return true;
+    };
+    m_reader.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged, &copy.faults, count);
+    if (!copy.faults && !copyRecords(copy, rows, last, copied))
+        return false;
+    if (*copied) {
+        copy.kept = std::move(keys);
+        m_report->rowsCopied += rows;
+        return true;
+    }
+    // From the same state the walk goes the same way: the copy ends where the reader now stands.
+    copy.damaged.clear();
+    copy.faults = false;
+    auto emit = [&](const OldTable&, qint64 rowid, const Value* values) {
+        return write(copy, rowid, values);
+    };
+    before.noteMissing(&copy.missing);
+    if (!before.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged, &copy.faults, emit))
+        return false;
+    *copied = true;
+    return true;
+}
+
+// The table's records copied by SQLite from the damaged file, kept only where they are exactly the rows the
+// salvage read: as many, up to the same last key.
+bool Salvager::copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copied) {
+    if (!exec("SAVEPOINT records", QStringLiteral("Salvaging")))
+        return false;
+    const QByteArray table = quoted(copy.name);
+    int rc = sqlite3_exec(m_db, "INSERT INTO main." + table + " SELECT * FROM old." + table, nullptr, nullptr,
+                          nullptr);
+    if (rc == SQLITE_OK && sqlite3_changes64(m_db) == rows) {
+        Statement top = prepare(m_db, "SELECT ifnull(max(rowid), 0) FROM main." + table, &rc);
+        *copied = top && sqlite3_step(top.get()) == SQLITE_ROW && sqlite3_column_int64(top.get(), 0) == last;
+    }
+    return exec(*copied ? "RELEASE records" : "ROLLBACK TO records; RELEASE records",
+                QStringLiteral("Salvaging %1").arg(QString::fromUtf8(copy.name)));
+}
+
 // Every table's tree walked from its root, each sound leaf's rows written as they are read; then every
 // index's pages claimed, and the leaves no sound path reached given to the damaged tables.
 bool Salvager::copySoundRows() {
@@ -1559,6 +1701,11 @@ bool Salvager::copySoundRows() {
         // A table found by its rows in a file cut short may have had any of them past the end.
         if (copy.old->root == 0 && m_file.cutShort())
             copy.missing.push_back({0, kLowest, kHighest});
+        bool copied = false;
+        if (!copyWholeTable(copy, &copied))
+            return false;
+        if (copied)
+            continue;
         m_reader.noteMissing(&copy.missing);
         const bool walked = m_reader.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged,
                                                &copy.faults, emit);
@@ -2073,11 +2220,11 @@ bool Salvager::finish() {
         return false;
     }
     meta.reset();
-    // A sort holds lists of up to the cache's size in memory, one for each of its threads: a smaller cache
-    // for the indexes' sorts keeps them within bounds whatever the size of the tables.
-    if (!exec("PRAGMA cache_size=-16384;" + m_indexSql, QStringLiteral("Indexing the salvaged file")) ||
+    if (!exec(m_indexSql, QStringLiteral("Indexing the salvaged file")) ||
         !exec("COMMIT", QStringLiteral("Salvaging")))
         return false;
+    if (m_attached)
+        sqlite3_exec(m_db, "DETACH old", nullptr, nullptr, nullptr);
     // The store's own whole-file check: the new file is sound by the same rule the open holds a file to.
     Error found;
     if (!Store::checkWholeFile(
@@ -2358,25 +2505,29 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
     Error failure;
     {
         sqlite3* raw = nullptr;
-        const int rc =
-            sqlite3_open_v2(QFile::encodeName(target).constData(), &raw,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(
+            QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()).toEncoded().constData(), &raw,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
         Db db(raw);
         Salvager s(raw, file, model, configuration, &out);
         if (rc != SQLITE_OK) {
             failure = salvageError(raw, rc, QStringLiteral("Making the salvaged file"));
         } else {
             sqlite3_extended_result_codes(raw, 1);
-            // The sorts that make the indexes go to temporary files past the cache's size: in memory they
-            // would grow with the file.
+            // The sorts that make the indexes hold lists of up to the cache's size in memory, one for each
+            // of their threads, and go to temporary files past them: whatever the size of the tables, five
+            // lists and the cache stay near 200 MB. A smaller cache makes the large indexes' sorts merge
+            // more often; a larger one the rows' copy no faster.
             ok = registerSqlFunctions(raw) &&
                  sqlite3_exec(raw,
                               "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
                               "PRAGMA secure_delete=ON; "
-                              "PRAGMA cache_size=-65536; PRAGMA temp_store=FILE; PRAGMA threads=4;",
+                              "PRAGMA cache_size=-32768; PRAGMA temp_store=FILE; PRAGMA threads=4;",
                               nullptr, nullptr, nullptr) == SQLITE_OK;
             if (!ok)
                 failure = salvageError(raw, SQLITE_ERROR, QStringLiteral("Making the salvaged file"));
+            if (ok)
+                s.attachDamaged(damaged);
             ok = ok && s.run();
             if (!ok && !failure.isSet())
                 failure = s.error();
