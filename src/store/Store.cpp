@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 #include <QUuid>
 
@@ -309,6 +310,55 @@ Error needsRecovery(const QString& path, const QString& details) {
                      details);
 }
 
+// What an open wrote to a file before its check could pass, in the user's words.
+QString rolledBackSentence(const QString& path) {
+    return QStringLiteral("An interrupted save was rolled back in \"%1\" as it opened; nothing else was "
+                          "written to it.")
+        .arg(displayName(path));
+}
+QString logWrittenSentence(const QString& path, bool switchedOff) {
+    return (switchedOff
+                ? QStringLiteral("The saves in the write-ahead log of \"%1\" were written into it, "
+                                 "and the log turned off, as it opened; nothing else was written to it.")
+                : QStringLiteral("The saves in the write-ahead log of \"%1\" were written into it as "
+                                 "it opened; nothing else was written to it."))
+        .arg(displayName(path));
+}
+
+// A damaged file's refusal says what the open wrote to it: the user was told the file is left as it was.
+void sayWritten(Error* error, const QString& written) {
+    if (!error || written.isEmpty() || error->code != codes::FileDamaged)
+        return;
+    error->userInfo.insert(QString::fromLatin1(kWrittenAtOpenKey), written);
+    error->userInfo.insert(QStringLiteral("NSLocalizedRecoverySuggestion"), written);
+}
+
+// Files in which this program rolled back an interrupted save, until a store opens them: the look at a
+// file before its open (what kind of file it is, its users) rolls it back, and the open still says so.
+class RolledBackFiles {
+public:
+    void note(const QString& path) {
+        const std::lock_guard lock(m_mutex);
+        m_paths.insert(QFileInfo(path).absoluteFilePath());
+    }
+    bool has(const QString& path) const {
+        const std::lock_guard lock(m_mutex);
+        return m_paths.contains(QFileInfo(path).absoluteFilePath());
+    }
+    void forget(const QString& path) {
+        const std::lock_guard lock(m_mutex);
+        m_paths.remove(QFileInfo(path).absoluteFilePath());
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QSet<QString> m_paths;
+};
+RolledBackFiles& rolledBackFiles() {
+    static RolledBackFiles files;
+    return files;
+}
+
 // What an SQLite failure while reading an existing file says about the file.
 Error readError(sqlite3* db, int rc, const QString& path) {
     const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -501,7 +551,7 @@ bool headerSaysLonger(const unsigned char* header, qint64 size) {
 struct FileCheck {
     bool wal = false;        // the file is in write-ahead-log mode (never one of ours)
     bool cleanClose = false; // nothing changed the file since a clean close
-    bool recovered = false;  // the journal of an interrupted save was rolled back
+    bool recovered = false;  // the journal of an interrupted save was rolled back (by now or an earlier read)
     QString uuid;
     QVariantMap metadata; // without the clean-close mark
 };
@@ -523,6 +573,8 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
         setError(error, emptyFile(path));
         return false;
     }
+    out->recovered = rolledBackFiles().has(path);
+    bool rolledBack = false;
     for (;;) {
         DbHandle db;
         int rc = openToRead(path, false, &db);
@@ -563,11 +615,12 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
         bool hasMetadata = false, hasKeys = false;
         if (rc == SQLITE_OK)
             rc = storeTables(db.get(), &hasMetadata, &hasKeys);
-        if (rc == SQLITE_READONLY_ROLLBACK && !out->recovered) {
+        if (rc == SQLITE_READONLY_ROLLBACK && !rolledBack) {
             db.reset();
             if (!rollBackInterruptedSave(path, error))
                 return false;
-            out->recovered = true;
+            rolledBack = out->recovered = true;
+            rolledBackFiles().note(path);
             continue;
         }
         Error e;
@@ -757,11 +810,25 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     const QFileInfo info(path);
     const bool exists = info.exists() || info.isSymLink();
     FileCheck check;
+    // What this open wrote before its check could pass: a refusal for damage says it.
+    struct SaysWritten {
+        Error* error;
+        QString text;
+        bool opened = false;
+        ~SaysWritten() {
+            if (!opened)
+                sayWritten(error, text);
+        }
+    } written{error, {}};
     if (exists && options.reader) {
         // The store that has the file open checked it; a reader at every search must not.
         check.cleanClose = false;
     } else if (exists) {
-        if (!checkFile(path, !options.knownDamaged, &check, error))
+        const bool checked = checkFile(path, !options.knownDamaged, &check, error);
+        rolledBackFiles().forget(path);
+        if (check.recovered)
+            written.text = rolledBackSentence(path);
+        if (!checked)
             return nullptr;
     } else if (!options.create || options.readOnly || options.reader) {
         setError(error, Error::make(kCocoaErrorDomain, codes::FileRead,
@@ -832,8 +899,15 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
         return nullptr;
     if (check.wal && !st->m_options.readOnly) {
         // Known to be a store now: check it with its log, then keep it self-contained with a rollback
-        // journal.
-        if (!quickCheck(st->m_db, path, error) || !execSql(st->m_db, "PRAGMA journal_mode=DELETE", error))
+        // journal. A failed check leaves the log's saves to the close, which writes them into the file.
+        const bool logHeldSaves = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+        if (!quickCheck(st->m_db, path, error)) {
+            if (logHeldSaves)
+                written.text = logWrittenSentence(path, false);
+            return nullptr;
+        }
+        written.text = logWrittenSentence(path, true);
+        if (!execSql(st->m_db, "PRAGMA journal_mode=DELETE", error))
             return nullptr;
     }
     if (!exists && !st->createSchema(error))
@@ -856,6 +930,8 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
         if (const EntityDesc* e = st->m_model->entity(n))
             st->m_holds[size_t(e->index)] = true;
     st->m_closedCleanly = check.cleanClose;
+    st->m_writtenAtOpen = written.text;
+    written.opened = true;
     if (options.knownDamaged)
         st->blockWrites();
     st->m_opened = true;
@@ -1131,8 +1207,11 @@ bool Store::readMetadata(const QString& path, QVariantMap* out, Error* error) {
         return false;
     }
     FileCheck check;
-    if (!checkFile(path, false, &check, error))
+    if (!checkFile(path, false, &check, error)) {
+        if (check.recovered)
+            sayWritten(error, rolledBackSentence(path));
         return false;
+    }
     *out = check.metadata;
     return true;
 }

@@ -178,6 +178,10 @@ constexpr int FileDamaged = 134302;
 constexpr int FileNeedsRecovery = 134303;
 } // namespace codes
 
+// In the userInfo of a damaged file's refusal (and as its recovery suggestion): what the open wrote to the
+// file before the damage was found, in the user's words.
+constexpr char kWrittenAtOpenKey[] = "TFWrittenAtOpen";
+
 class BackgroundFileCheck;
 
 class Store {
@@ -197,6 +201,9 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     // Whether the session before this one closed the file cleanly (known at open).
     bool wasClosedCleanly() const { return m_closedCleanly; }
+    // What the open wrote to the file before its check could pass (an interrupted save rolled back, a
+    // write-ahead log folded in), in the user's words; empty when it wrote nothing.
+    const QString& writtenAtOpen() const { return m_writtenAtOpen; }
 
     // Metadata of a closed file, without a model; the file is checked as open() does.
     static bool readMetadata(const QString& path, QVariantMap* out, Error* error);
@@ -387,6 +394,7 @@ private:
     QHash<int, std::vector<UpdateText>> m_updateTexts; // by entity number
     bool m_opened = false;                             // the open succeeded: the close may write
     bool m_closedCleanly = false;
+    QString m_writtenAtOpen;
     mutable bool m_troubled = false;      // an I/O error or damage was met: the close marks nothing
     mutable bool m_writesBlocked = false; // damage was found and the user has not chosen a repair yet
     mutable int m_damageNoted = 0;

@@ -588,11 +588,15 @@ bool TFCompanyFileDoc::NewSystem(const QString& panelTitle, const QString& compa
 namespace {
 const QString kDebugDescription = QStringLiteral("NSDebugDescription");
 
-// The refusal of a damaged file, with what SQLite said for the log.
-TFError damagedFileError(const QString& description, const QString& details) {
+// The refusal of a damaged file, with what SQLite said for the log and what the open wrote to the file.
+TFError damagedFileError(const QString& description, const QString& details, const QString& written) {
     TFError error = TFError::errorWithCode(store::codes::FileDamaged, description);
     if (!details.isEmpty())
         error.userInfo.insert(kDebugDescription, details);
+    if (!written.isEmpty()) {
+        error.userInfo.insert(QString::fromLatin1(store::kWrittenAtOpenKey), written);
+        error.userInfo.insert(QString::fromLatin1(kNSLocalizedRecoverySuggestionErrorKey), written);
+    }
     return error;
 }
 
@@ -703,10 +707,13 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
     if (!configurePersistentStoreCoordinatorForURL(path, &storeError)) {
         closeTokenLockFile();
         // A damaged file keeps its code, and SQLite's words for the log: the open offers the way out of it.
-        setError(error, storeError.code == store::codes::FileDamaged
-                            ? damagedFileError(storeError.description(),
-                                               storeError.userInfo.value(kDebugDescription).toString())
-                            : TFError::errorWithDescription(storeError.description()));
+        setError(
+            error,
+            storeError.code == store::codes::FileDamaged
+                ? damagedFileError(
+                      storeError.description(), storeError.userInfo.value(kDebugDescription).toString(),
+                      storeError.userInfo.value(QString::fromLatin1(store::kWrittenAtOpenKey)).toString())
+                : TFError::errorWithDescription(storeError.description()));
         return false;
     }
 
@@ -747,7 +754,7 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
         runNoCompanyOpenChecker();
         if (m_initDamaged)
             setError(error, damagedFileError(store::Store::damagedFileError(path, QString()).description(),
-                                             m_initDamage));
+                                             m_initDamage, m_initWritten));
         else if (!m_initFailure.isEmpty())
             setError(error, TFError::errorWithDescription(m_initFailure));
         return false;
@@ -798,6 +805,8 @@ void TFCompanyFileDoc::failInitSystem(const QString& why) {
     m_initDamaged = m_store && m_store->damageNoted() > 0;
     m_initDamage =
         m_initDamaged ? m_store->lastDamage().userInfo.value(kDebugDescription).toString() : QString();
+    // Nothing of the open was committed: what its store wrote before the check is all the file got.
+    m_initWritten = m_initDamaged ? m_store->writtenAtOpen() : QString();
     m_initFailure = why;
     if (auto pc = m_prefConnection; pc && pc->transactionNestingLevel() > 0) {
         while (pc->transactionNestingLevel() > 0)
@@ -1072,7 +1081,7 @@ void TFCompanyFileDoc::refuseDamageMetAfterTheOpen() {
     const QString path = m_fileURL;
     const TFError refusal =
         damagedFileError(store::Store::damagedFileError(path, QString()).description(),
-                         m_store->lastDamage().userInfo.value(kDebugDescription).toString());
+                         m_store->lastDamage().userInfo.value(kDebugDescription).toString(), QString());
     TFCompanyFileDoc* self = this;
     RunLoop::performInDefaultMode([self, path, refusal] {
         // Only the company that met the damage, still open (another may live where it did).

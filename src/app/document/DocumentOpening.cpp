@@ -235,11 +235,17 @@ bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& e
     // A file that holds no whole page gives no copy: the damaged file's message alone says the refusal.
     if (!store::storeFileHoldsPages(path))
         return false;
+    // What the open wrote to the file before it found the damage, when it wrote anything.
+    const QString written = error.userInfo.value(QString::fromLatin1(store::kWrittenAtOpenKey)).toString();
     TFStandardAlert offer(
         TFStandardAlert::kStop, error.localizedDescription(),
-        QStringLiteral("Rebuild a copy reads what can still be read from it into a new company "
-                       "file beside it and opens that; the damaged file stays as it is. Open a "
-                       "backup restores the company from a backup."));
+        (written.isEmpty()
+             ? QStringLiteral("Rebuild a copy reads what can still be read from it into a new company file "
+                              "beside it and opens that; the damaged file stays as it is.")
+             : QStringLiteral("Rebuild a copy reads what can still be read from it into a new company file "
+                              "beside it and opens that, writing nothing more to the damaged file. ") +
+                   written) +
+            QStringLiteral(" Open a backup restores the company from a backup."));
     offer.SetOKButtonString(QStringLiteral("Rebuild a copy"));
     offer.SetCancelButtonString(AppServices::localizedString(QStringLiteral("Cancel")));
     offer.SetOtherButtonString(QStringLiteral("Open a backup"));
@@ -289,7 +295,9 @@ bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& e
         QStringLiteral("The company was rebuilt into \"%1\".").arg(QFileInfo(copy).fileName()),
         report.lostSentence() + QLatin1Char(' ') +
             (checked.isEmpty() ? QString() : checked + QLatin1Char(' ')) +
-            QStringLiteral("The damaged file \"%1\" is left as it was.").arg(info.fileName()));
+            (written.isEmpty()
+                 ? QStringLiteral("The damaged file \"%1\" is left as it was.").arg(info.fileName())
+                 : written));
     said.DoDialog();
     return true;
 }

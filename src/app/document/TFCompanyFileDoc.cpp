@@ -487,11 +487,15 @@ void reportDamage(const std::weak_ptr<store::Store>& damaged, const store::Error
         const std::shared_ptr<store::Store> st = damaged.lock();
         if (!st || !doc || doc->store() != st || doc->refusesDamageItsOpenMet())
             return;
-        TFStandardAlert alert(TFStandardAlert::kStop, message,
-                              QStringLiteral("Nothing more will be saved to it until you choose what to do: "
-                                             "Verify Company Data and Rebuild Company Data in the File menu "
-                                             "mend what they can, or restore the company from a backup "
-                                             "(File \u25B8 Restore from Backup)."));
+        // Damage the check found came before any save: what the open wrote before it is all the file got.
+        const QString written = st->checkFoundDamage() ? st->writtenAtOpen() : QString();
+        TFStandardAlert alert(
+            TFStandardAlert::kStop, message,
+            (written.isEmpty() ? QString() : written + QLatin1Char(' ')) +
+                QStringLiteral("Nothing more will be saved to it until you choose what to do: "
+                               "Verify Company Data and Rebuild Company Data in the File menu "
+                               "mend what they can, or restore the company from a backup "
+                               "(File \u25B8 Restore from Backup)."));
         alert.DoDialog();
     });
 }

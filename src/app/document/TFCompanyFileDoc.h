@@ -440,7 +440,8 @@ private:
     bool m_preferencesRead = false;
     // Why the last system initialisation failed: damage met on the way, or the step that failed.
     bool m_initDamaged = false;
-    QString m_initDamage; // what SQLite said of it
+    QString m_initDamage;  // what SQLite said of it
+    QString m_initWritten; // what the open wrote to the file before it met the damage
     QString m_initFailure;
     bool m_interviewStandIn = false;
     std::shared_ptr<const store::Model> m_model;
