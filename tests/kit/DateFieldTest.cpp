@@ -149,13 +149,14 @@ TEST_F(DateFieldTest, LeavingTheField) {
 }
 
 TEST_F(DateFieldTest, TheButtonAppearsAfterHalfASecondBesideTheField) {
+    QElapsedTimer focused;
+    focused.start();
     other->setFocus();
     field->setFocus();
     EXPECT_EQ(field->dateButton(), nullptr);
-    QElapsedTimer focused;
-    focused.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->dateButton() != nullptr; }, 60000));
-    EXPECT_GE(focused.elapsed(), TFDateField::kButtonDelayMs) << "not before the delay";
+    // A coarse timer may go off up to a twentieth of its time early.
+    EXPECT_GE(focused.elapsed(), TFDateField::kButtonDelayMs * 19 / 20) << "not before the delay";
     EXPECT_EQ(field->dateButton()->geometry(), QRect(20 + 100 + 4, 20 + (22 - 19) / 2, 19, 19));
     other->setFocus();
     QApplication::processEvents();
