@@ -13,18 +13,22 @@
 // Each size up to 100,000 is timed three times and the fastest run of each side taken; each run starts
 // with the memory the runs before freed handed back.
 //
-// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 8-20; ms, one
-// run of the benchmark; in brackets the ratio's spread over the runs made):
+// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 16-26; ms, one
+// run of the benchmark; in brackets the ratio's spread over the runs made; 200,000 and 500,000 one run each,
+// beside other work):
 //        txs   salvage    floor  ratio             peak MB
-//     10,000       190      138   1.38 (1.30-1.38)      71
-//    100,000      2034     1703   1.19 (1.19-1.22)     110
-//    200,000      4269     3799   1.12 (1.12-1.16)     122
-//    500,000     10532     9129   1.15 (1.07-1.15)     161
-// The salvage before, against the same floor: 1.52-1.67x at 10,000 and 1.25-1.39x at 100,000. At 10,000 the
-// aim is not met: the damaged table's rows are read, checked and written value by value (about 2 us a row
-// of 88 columns, where SQLite copies a whole table's records at about 0.4 us), and the fsync of the new
-// file costs the floor nothing. This machine's sqlite3 shell fails .recover even on a sound file, so that
-// column reads n/a.
+//     10,000       208      148   1.41 (1.35-1.46)      74
+//    100,000      2144     1888   1.14 (1.14-1.23)     113
+//    200,000      4470     3598   1.24                 128
+//    500,000     11200    10282   1.09                 167
+// At 10,000 the aim is not met. Of the salvage's time there (about 210 ms) the new file's indexes and the
+// whole-file check take about 105, as the floor's do; the rest goes to reading and checking every page
+// (about 20), writing the damaged table's rows one by one (about 30, where SQLite copies a whole table's
+// records in a fifth of that), the indexes' digests (about 11), holding the damaged table's indexes against
+// its rows (about 14) and making the empty file and its statements (about 11). Copying each run of the
+// damaged table's rows that read whole with SQLite's own INSERT ... SELECT saves only a sixth of the
+// writing, and a row SQLite then refuses leaves the new file unwritable for the rows read again. This
+// machine's sqlite3 shell fails .recover even on a sound file, so that column reads n/a.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT runs that one size alone, for a quick run; TF_BENCH_RUNS sets how many times each
