@@ -155,7 +155,8 @@ TEST_F(DateFieldTest, TheButtonAppearsAfterHalfASecondBesideTheField) {
     QElapsedTimer focused;
     focused.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->dateButton() != nullptr; }, 60000));
-    EXPECT_GE(focused.elapsed(), TFDateField::kButtonDelayMs) << "not before the delay";
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(focused.elapsed(), TFDateField::kButtonDelayMs * 95 / 100) << "not before the delay";
     EXPECT_EQ(field->dateButton()->geometry(), QRect(20 + 100 + 4, 20 + (22 - 19) / 2, 19, 19));
     other->setFocus();
     QApplication::processEvents();
