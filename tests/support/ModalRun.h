@@ -13,12 +13,15 @@
 
 namespace testsupport {
 
+inline const QString kWaitingModalScript = QStringLiteral("waitingModalScript");
+
 // Runs the script on the window `find` makes of the top modal widget once it is up; gives up after a
 // minute without one (the script then never runs): a busy machine is slow to show it. The application owns
-// the timer, so one still waiting when the test ends goes with it.
+// the timer; one still waiting when its test ends is dropped then (DropWaitingModalScripts).
 template <class W>
 void whenModalRuns(std::function<W*(QWidget*)> find, std::function<void(W&)> script) {
     auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setObjectName(kWaitingModalScript);
     timer->setInterval(20);
     auto waited = std::make_shared<QElapsedTimer>();
     waited->start();
@@ -33,6 +36,15 @@ void whenModalRuns(std::function<W*(QWidget*)> find, std::function<void(W&)> scr
             script(*window);
     });
     timer->start();
+}
+
+// Scripts still waiting for a modal window that never came: the next test's window is not theirs.
+inline void DropWaitingModalScripts() {
+    for (QTimer* timer : QCoreApplication::instance()->findChildren<QTimer*>(kWaitingModalScript,
+                                                                             Qt::FindDirectChildrenOnly)) {
+        timer->stop();
+        timer->deleteLater();
+    }
 }
 
 } // namespace testsupport
