@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QProcess>
@@ -267,7 +268,7 @@ protected:
             loop.quit();
         });
         if (calls == 0) {
-            limit.start(15000);
+            limit.start(60000);
             loop.exec();
         }
         // Anything late would arrive here.
@@ -443,9 +444,12 @@ TEST_F(DirectConnectExchange, AnActiveBrandFetchesItsLogoOnce) {
             server.requests.clear();
             EXPECT_EQ(run([&](auto done) { dc.downloadBrandingInfo(c.bid, std::move(done)); }), 1);
             EXPECT_FALSE(dc.lastError());
-            // The downloads outlive the exchange: wait for them (bounded). A kept logo is not fetched again.
+            // The downloads outlive the exchange: wait for them (for at most a minute). A kept logo is not
+            // fetched again.
             const int expected = 1 + (round == 0 || !c.kept ? c.downloads : 0);
-            for (int i = 0; i < 200 && int(server.requests.size()) < expected; ++i)
+            QElapsedTimer waited;
+            waited.start();
+            while (int(server.requests.size()) < expected && waited.elapsed() < 60000)
                 wait(20);
             wait(100);
             EXPECT_EQ(int(server.requests.size()), expected) << "round " << round;

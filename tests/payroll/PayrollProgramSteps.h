@@ -126,8 +126,7 @@ protected:
                 fillTheInterview(window, cityLine);
             });
         TheStartWindow().newButton()->click();
-        for (int i = 0; i < 100 && !ran; ++i)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return ran; }, 60000);
         turn();
         ASSERT_TRUE(ran);
         ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());

@@ -25,7 +25,7 @@ QByteArray frameBytes(FrameKind kind, const QByteArray& selector, const QByteArr
     return EncodeFrame({kind, id, selector, payload});
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 3000) {
+bool waitFor(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms)
@@ -210,7 +210,7 @@ TEST_F(LinkTest, AWrongTokenJunkOrAStallDropsThePeer) {
     raw->flush();
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(waitFor([&] { return losses == 1; }, 4000));
+    EXPECT_TRUE(waitFor([&] { return losses == 1; }));
     EXPECT_GE(t.elapsed(), kPartialFrameMs - 200);
 }
 

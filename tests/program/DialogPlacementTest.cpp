@@ -4,6 +4,7 @@
 
 #include "ProgramWalk.h"
 #include "UserBooks.h"
+#include "support/ModalRun.h"
 
 #include "kit/CompanyWindowArea.h"
 #include "records/SpecialAccounts.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 
 namespace {
@@ -284,12 +287,15 @@ protected:
                          QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
         QTest::qWait(300);
     }
-    // Waits until the manager has framed the window and its place has stopped changing.
+    // Waits until the manager has framed the window and its place has stopped changing (for at most a
+    // minute: a busy machine's manager is slow).
     static void settle(QWidget* w) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 60000));
         QRect last;
         int still = 0;
-        for (int i = 0; i < 60 && still < 4; ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (still < 4 && waited.elapsed() < 60000) {
             QTest::qWait(50);
             const QRect now = frameOf(w);
             still = (now == last && now != w->geometry()) ? still + 1 : 0;
@@ -370,7 +376,7 @@ protected:
         // program still runs, not in a later test.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         turn();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &main(); }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &main(); }, 60000))
             << name << ": the main window has the keyboard again";
     }
 };
@@ -438,6 +444,26 @@ protected:
     static bool keys(const char* how, const char* what) {
         return run({QString::fromLatin1(how), QString::fromLatin1(what)});
     }
+    // Presses the key in the next alert, once it is up and has the X server's keyboard, however long a busy
+    // machine takes to show it; answered says whether the key closed it (else it is answered otherwise).
+    static std::shared_ptr<bool> answerWith(const char* key) {
+        auto answered = std::make_shared<bool>(false);
+        testsupport::whenModalRuns<QMessageBox>(
+            [](QWidget* w) { return qobject_cast<QMessageBox*>(w); },
+            [answered, key](QMessageBox& box) {
+                // A window over another counts as active while that one is: the X server's keyboard
+                // is the one whose window has the focus.
+                EXPECT_TRUE(waitFor([&box] { return QGuiApplication::focusWindow() == box.windowHandle(); }))
+                    << "the alert has the keyboard";
+                ASSERT_TRUE(keys("key", key));
+                *answered = !QApplication::activeModalWidget();
+                if (auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    up->done(0);
+            });
+        return answered;
+    }
+    // Waits for what the keys sent through the X server do.
+    static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
 };
 
 // The key that answers an alert reaches it, and the keys typed after it go to the window the alert was
@@ -449,39 +475,23 @@ TEST_F(DialogsWithoutAWindowManagerTest, KeysGoBackToTheWindowAfterAnAlertIsAnsw
     ASSERT_TRUE(check);
     QLineEdit* payee = line(check, PurchObj::kPayee);
     ASSERT_TRUE(payee);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == payee; }, 2000));
-    const auto answerWith = [&](const char* key) {
-        auto answered = std::make_shared<bool>(false);
-        QTimer::singleShot(300, &main(), [answered, key] {
-            ASSERT_TRUE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) << "the alert is up";
-            QTest::qWait(200);
-            ASSERT_TRUE(keys("key", key));
-            *answered = !QApplication::activeModalWidget();
-            // Answered by other means, so that the test goes on.
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                box->done(0);
-        });
-        return answered;
-    };
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == payee; }));
     auto answered = answerWith("Return");
     ASSERT_TRUE(DoMenuCommand(149, nullptr)); // Help > Help for This Window, with no help book
     EXPECT_TRUE(*answered) << "Return answered the alert";
     turn();
     ASSERT_TRUE(keys("type", "Zed"));
-    turn();
+    waitFor([&] { return payee->text() == QStringLiteral("Zed"); });
     EXPECT_EQ(payee->text(), QStringLiteral("Zed"));
-    EXPECT_EQ(QApplication::activeWindow(), &main());
+    EXPECT_TRUE(waitFor([this] { return QApplication::activeWindow() == &main(); }));
     // A name not in the lists: Escape at its question keeps the field, which takes the keys again.
     answered = answerWith("Escape");
     ASSERT_TRUE(keys("key", "Tab"));
-    for (int i = 0; i < 10 && !*answered; ++i)
-        QTest::qWait(100);
-    EXPECT_TRUE(*answered) << "Escape answered the question";
+    EXPECT_TRUE(waitFor([&] { return *answered; })) << "Escape answered the question";
     turn();
     ASSERT_TRUE(keys("type", "x"));
-    turn();
-    EXPECT_TRUE(payee->text().endsWith(u'x')) << payee->text().toStdString();
-    EXPECT_EQ(QApplication::activeWindow(), &main());
+    EXPECT_TRUE(waitFor([&] { return payee->text().endsWith(u'x'); })) << payee->text().toStdString();
+    EXPECT_TRUE(waitFor([this] { return QApplication::activeWindow() == &main(); }));
     shown.reset();
     alerts.shown.clear();
     alerts.answer(2); // Don't Save
@@ -511,30 +521,20 @@ TEST_F(DialogsWithoutAWindowManagerTest, TheProgressInvoicingWarningTakesReturn)
     ASSERT_EQ(CompanyWindowArea::frontToBack().size(), 3u) << "preferences, invoice, home page";
     auto boxes = std::make_unique<QtAlertPresenter>();
     auto shown = std::make_unique<ScopedAlertPresenter>(boxes.get());
-    bool answered = false;
-    QTimer::singleShot(300, &main(), [&] {
-        ASSERT_TRUE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) << "the warning is up";
-        QTest::qWait(200);
-        ASSERT_TRUE(keys("key", "Return"));
-        answered = !QApplication::activeModalWidget();
-        if (auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            up->done(0);
-    });
+    const std::shared_ptr<bool> answered = answerWith("Return");
     const QPoint at = box->mapToGlobal(QPoint(8, box->height() / 2));
     ASSERT_TRUE(run({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                      QStringLiteral("click"), QStringLiteral("1")}));
-    for (int i = 0; i < 20 && !answered; ++i)
-        QTest::qWait(100);
+    waitFor([&] { return *answered; });
     turn();
-    EXPECT_TRUE(answered) << "Return answered the warning";
+    EXPECT_TRUE(*answered) << "Return answered the warning";
     EXPECT_TRUE(PrefGetPref()->isProgressInvoiceActive());
     shown.reset();
     // The company's other windows closed once it was answered; the preferences have the keyboard.
     EXPECT_EQ(CompanyWindowArea::frontToBack().size(), 1u);
     EXPECT_FALSE(TransWindowController::windowOfKind(doc, TransKind::Invoice));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget()); },
-        2000));
+    EXPECT_TRUE(waitFor(
+        [&] { return QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget()); }));
     EXPECT_EQ(setup::PreferencesWindowController::openController(), prefs);
     alerts.shown.clear();
     ASSERT_TRUE(prefs->performClose());

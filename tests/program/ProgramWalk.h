@@ -143,8 +143,7 @@ inline bool newCompanyByInterview(const std::function<void()>& open, const QStri
             }
         });
     open();
-    for (int i = 0; i < 500 && !*ran; ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return *ran; }, 60000);
     turn();
     return *ran && TFCompanyFileDoc::currentCompanyDoc();
 }

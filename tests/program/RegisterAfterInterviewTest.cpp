@@ -34,8 +34,8 @@ TEST_F(RegisterAfterInterviewTest, ADepositToAnAccountSetUpFromTheLineShowsItsAm
     program.mainWindow().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&program.mainWindow()));
     // Guide Me comes on by itself after the interview.
-    for (int i = 0; i < 250 && !(GuideMeMgr::current() && GuideMeMgr::current()->guideMeState()); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([] { return GuideMeMgr::current() && GuideMeMgr::current()->guideMeState(); },
+                          60000);
     ASSERT_TRUE(GuideMeMgr::current() && GuideMeMgr::current()->guideMeState());
 
     centers::ChartOfAccountsWindowController* chart = walk::openChart(program.mainWindow());

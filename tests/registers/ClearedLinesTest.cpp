@@ -262,7 +262,7 @@ TEST_F(ClearedLinesWindowTest, TickingABoxWithTheMouseStoresTheLine) {
     // A failed save is shown in an alert.
     window->model().setSaver([](store::Context&, store::Error*) { return false; });
     clickBox(window->creditsView(), 2);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown.isEmpty(); }, 60000));
     EXPECT_EQ(alerts.shown.size(), 1);
     EXPECT_EQ(storedState(zero), kClearedNot);
 }

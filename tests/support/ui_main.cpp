@@ -8,11 +8,21 @@
 
 #include "DeferredIsolation.h"
 #include "HeldClock.h"
+#include "ModalRun.h"
 
 #include "core/base/UserDefaults.h"
 #include "platform/CalendarStore.h"
 
 #include <cstdlib>
+
+namespace {
+
+// A test's script for a modal window that never came goes with that test.
+class ModalScriptIsolation : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { testsupport::DropWaitingModalScripts(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     // UI tests never need a real display.
@@ -34,6 +44,7 @@ int main(int argc, char** argv) {
     programtest::HoldClock();
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::InstallDeferredIsolation();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ModalScriptIsolation);
     const int result = RUN_ALL_TESTS();
     // Settings still waiting to be written go now, while their folder is there.
     UserDefaults::standardUserDefaults().setStorageFile(QString());

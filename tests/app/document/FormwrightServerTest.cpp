@@ -40,7 +40,7 @@ namespace {
 
 const QString kTemplate = QStringLiteral("formTemplate");
 
-bool waitFor(const std::function<bool()>& done, int ms = 8000) {
+bool waitFor(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) {
@@ -405,7 +405,7 @@ TEST_F(FormwrightServerTest, PrintingFromTheDesignerRestoresTheWindow) {
     EXPECT_EQ(window.templateRecNum, temporary);
     EXPECT_TRUE(commands.empty());
     // The print command comes on the sixth call, after five turns of the event loop.
-    ASSERT_TRUE(waitFor([&] { return !commands.empty(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !commands.empty(); }));
     EXPECT_EQ(commands, std::vector<int>{9});
     window.title = QStringLiteral("Changed while printing");
     NotifyAll(true, NOTIFY_PRINTING_DID_COMPLETE_OR_CANCEL);
@@ -421,7 +421,7 @@ TEST_F(FormwrightServerTest, PrintingFromTheDesignerRestoresTheWindow) {
     NotifyAll(true, NOTIFY_PRINTING_DID_COMPLETE_OR_CANCEL);
     EXPECT_EQ(window.templateRecNum, 21);
     EXPECT_FALSE(server->getTemplate(again));
-    EXPECT_TRUE(waitFor([&] { return commands.size() == 2; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return commands.size() == 2; }));
     FormwrightHooks() = saved;
 }
 

@@ -257,7 +257,7 @@ TEST_F(StartUp, DayCounterTicksAtMidnightUtc) {
     delegate.pingNewDay();
     EXPECT_EQ(delegate.upDays(), 1);
     AppServices::setClock([] { return QDateTime(QDate(2024, 3, 2), QTime(0, 0), QTimeZone::utc()); });
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(60000);
     while (delegate.upDays() < 2 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(delegate.upDays(), 2);

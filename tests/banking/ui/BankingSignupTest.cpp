@@ -161,12 +161,10 @@ protected:
                               QPoint(6, a.keepInKeychain()->height() / 2));
         next(a);
     }
-    // Waits (bounded) for the condition, running the event loop.
+    // Waits (for at most a minute) for the condition, running the event loop.
     template <class Condition>
     static bool waitFor(Condition done) {
-        for (int i = 0; i < 750 && !done(); ++i)
-            QTest::qWait(20);
-        return done();
+        return QTest::qWaitFor(done, 60000);
     }
     static void choose(QComboBox* box, const QString& title) {
         const int at = box->findText(title);

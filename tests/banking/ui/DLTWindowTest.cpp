@@ -390,17 +390,16 @@ TEST_F(DLTWindowTest, ANewNameIsOfferedAsAVendorForAWithdrawalAndACustomerForADe
                                   }));
         settle();
         EXPECT_EQ(on, std::vector<int16_t>({c.offered}));
-        alerts.shown.clear();
         EXPECT_EQ(
             sql(QStringLiteral("SELECT ZTYPE FROM ZNAMES WHERE ZNAME = '%1'").arg(QLatin1String(c.name))),
             QLatin1String(c.type));
         EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM ZMASTERS WHERE ZFITID = '%1'")
                           .arg(QLatin1String(c.fitid))),
                   QStringLiteral("1"));
-        // The note on the renaming rules comes from a timer.
-        QTest::qWait(700);
-        turn();
-        alerts.shown.clear();
+        // The note on the renaming rules comes from a timer: waited for, so that the next row's checks
+        // do not meet it.
+        EXPECT_TRUE(waitForRulesNote());
+        EXPECT_EQ(shownMessages(), QStringList({"Name Not Found", "Renaming rules were created"}));
     }
 }
 

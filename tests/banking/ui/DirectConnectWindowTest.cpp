@@ -116,14 +116,14 @@ protected:
         auto* toolbar = w.widget()->findChild<QToolBar*>(QStringLiteral("DLTToolbar"));
         return toolbar ? toolbar->findChild<QAction*>(QLatin1String(name)) : nullptr;
     }
-    // Waits (bounded) for an alert with that message; the messages shown meanwhile are kept.
+    // Waits (for at most a minute) for an alert with that message; the messages shown meanwhile are kept.
     bool waitForMessage(const QString& message) {
-        for (int i = 0; i < 750; ++i) {
-            for (const AlertRequest& a : alerts.shown)
-                if (a.message == message)
-                    return true;
-            QTest::qWait(20);
-        }
+        const auto shown = [&] {
+            return std::any_of(alerts.shown.begin(), alerts.shown.end(),
+                               [&](const AlertRequest& a) { return a.message == message; });
+        };
+        if (QTest::qWaitFor(shown, 60000))
+            return true;
         for (const AlertRequest& a : alerts.shown)
             ADD_FAILURE() << "shown instead: " << a.message.toStdString();
         return false;
@@ -486,8 +486,7 @@ TEST_F(DirectConnectWindowTest, TheBankLogoComesWithTheBrandingAndOpensTheBanksS
     typePassword("secret", false);
     item(*w, "doDownload:")->trigger();
     ASSERT_TRUE(waitForMessage(QStringLiteral("We imported 3 transactions.")));
-    for (int i = 0; i < 250 && logo->iconSize() != QSize(88, 31); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return logo->iconSize() == QSize(88, 31); }, 60000);
     EXPECT_EQ(logo->iconSize(), QSize(88, 31)) << "the kept logo is shown";
     EXPECT_FALSE(banking::DirectConnectController::filePathForLogo(QStringLiteral("30300")).isEmpty());
     picture("direct-connect-logo.png", w->widget());
@@ -544,8 +543,7 @@ TEST_F(DirectConnectWindowTest, ForStatementFilesDownloadOpensTheSignInPage) {
             shot && opened.empty() && c.message.isEmpty())
             testsupport::SaveScreenshot(
                 sheet, {}, QString::fromUtf8(shot) + QStringLiteral("/direct-connect-status.png"), true);
-        for (int i = 0; i < 250 && server.requests.empty(); ++i)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return !server.requests.empty(); }, 60000);
         if (!c.message.isEmpty()) {
             EXPECT_TRUE(waitForMessage(c.message));
         }

@@ -355,13 +355,14 @@ TEST_F(RenamingRuleWindowsTest, FromTheDownloadedTransactionsWindow) {
     selectRule(*w, QStringLiteral("BEAN CO"));
     alerts.answer(2);
     press(w->deleteButton());
-    QTest::qWait(200);
+    // The question comes from a timer: waited for, however long the machine takes.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown.isEmpty(); }, 60000));
     EXPECT_EQ(shownMessages(), QStringList({"Delete the selected renaming rule?"}));
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM ZPAYEEALIAS WHERE ZINPUTNAME = 'BEAN CO'")),
               QStringLiteral("1"));
     selectRule(*w, QStringLiteral("BEAN CO"));
     press(w->deleteButton());
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown.isEmpty(); }, 60000));
     settle();
     EXPECT_EQ(shownMessages(), QStringList({"Delete the selected renaming rule?"}));
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM ZPAYEEALIAS WHERE ZINPUTNAME = 'BEAN CO'")),

@@ -326,7 +326,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
         turn();
         // The new form slides in over a picture of the old one.
-        EXPECT_TRUE(QTest::qWaitFor([w] { return w->formsView()->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([w] { return w->formsView()->isVisible(); }, 60000));
     }
     // The checks stored, as a fresh connection reads them: (amount of the expense line, memo).
     std::vector<std::pair<QString, QString>> storedChecks() {

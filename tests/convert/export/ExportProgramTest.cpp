@@ -131,10 +131,12 @@ protected:
             return false;
         EXPECT_EQ(command->text(), QStringLiteral("Export for Other Edition…"));
         command->trigger();
-        for (int i = 0; i < 200 && !answers.done(); ++i) {
-            QTest::qWait(20);
-            turn();
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                turn();
+                return answers.done();
+            },
+            60000);
         for (int i = 0; i < 5; ++i)
             turn();
         return answers.done();

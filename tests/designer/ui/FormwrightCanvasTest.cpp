@@ -355,7 +355,7 @@ TEST_F(FormwrightCanvasTest, KeysNudgeAndDelete) {
     EXPECT_EQ(a->bounds().y(), 10);
     EXPECT_EQ(b->bounds().y(), 64);
     EXPECT_EQ(c->lastUndoActionName(), "Nudge");
-    EXPECT_TRUE(formwrighttest::waitFor([c] { return !c->knobsHidden(); }, 2000));
+    EXPECT_TRUE(formwrighttest::waitFor([c] { return !c->knobsHidden(); }));
 
     // A member of a printed field does not nudge.
     const auto field =

@@ -72,6 +72,8 @@ protected:
         if (w) {
             w->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            // Its palettes come once it is the active window: on a display server, a while later.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w, 60000));
         }
         return w;
     }

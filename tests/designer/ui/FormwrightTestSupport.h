@@ -22,7 +22,7 @@
 
 namespace formwrighttest {
 
-inline bool waitFor(const std::function<bool()>& done, int ms = 3000) {
+inline bool waitFor(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms)

@@ -241,8 +241,7 @@ TEST_F(PayrollFormsTest, TheCommandLineHandsAFileToTheRunningCopy) {
                     {QStringLiteral("--import-payroll"), QStringLiteral("PAY12-3456789.lxf")});
         EXPECT_TRUE(shell.waitForStarted(10000));
         // The running copy answers from this thread's event loop.
-        for (int k = 0; k < 1500 && shell.state() != QProcess::NotRunning; ++k)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 60000);
         EXPECT_EQ(shell.state(), QProcess::NotRunning);
         return std::pair{shell.exitCode(), QString::fromUtf8(shell.readAllStandardError())};
     };
@@ -253,10 +252,12 @@ TEST_F(PayrollFormsTest, TheCommandLineHandsAFileToTheRunningCopy) {
         const auto [status, said] = start();
         EXPECT_EQ(status, 0) << said.toStdString();
         QString told;
-        for (int k = 0; k < 500 && !told.contains(GetIndNSString(5100, 7)); ++k) {
-            QTest::qWait(20);
-            told += titles();
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                told += titles();
+                return told.contains(GetIndNSString(5100, 7));
+            },
+            60000);
         EXPECT_TRUE(told.contains(loc("Pay_ImportMessage"))) << told.toStdString();
         EXPECT_EQ(
             sqlite(QStringLiteral("SELECT sum(ZAMOUNT) || ' ' || count(*) FROM ZTARGS WHERE ZAMOUNT <> 0;")),
@@ -278,10 +279,12 @@ TEST_F(PayrollFormsTest, ALoopbackThroughAStandInFormsProgram) {
     ASSERT_EQ(started.size(), 1);
     // The stand-in sends its file back; the confirmation is answered (OK) and the import told.
     QString told;
-    for (int k = 0; k < 500 && !told.contains(GetIndNSString(5100, 7)); ++k) {
-        QTest::qWait(20);
-        told += titles();
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            told += titles();
+            return told.contains(GetIndNSString(5100, 7));
+        },
+        60000);
     EXPECT_TRUE(told.contains(loc("Pay_ImportMessage"))) << told.toStdString();
     EXPECT_TRUE(told.contains(GetIndNSString(5100, 7))) << told.toStdString();
     EXPECT_EQ(

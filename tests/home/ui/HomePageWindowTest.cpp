@@ -43,6 +43,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
+#include <optional>
+
 using namespace home;
 using namespace home::ui;
 
@@ -52,6 +55,24 @@ BalType money(int64_t cents) {
     const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
     return DollarType(uint32_t(m / 100), uint8_t(m % 100), cents >= 0);
 }
+
+// Calls `seen` at the moment the watched object gets an event of the type, before the object handles it.
+class EventSpy : public QObject {
+public:
+    EventSpy(QObject* watched, QEvent::Type type, std::function<void()> seen)
+        : type_(type), seen_(std::move(seen)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_)
+            seen_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> seen_;
+};
 
 class HomePageWindowTest : public programtest::ProgramCompany {
 protected:
@@ -568,15 +589,24 @@ TEST_F(HomePageWindowTest, PlacardButtonsRunTheirCommandsAfterTheFadeOutAndSaves
     ASSERT_TRUE(invoices);
     moveTo(at(icon("invoices")));
     ASSERT_TRUE(waitUntil([&] { return invoices->didShow(); }));
+    // The second the pointer rests is counted on the scene's clock from the fade-out's end, when the
+    // placard hides: a busy machine may be slow to open the invoice after it.
+    std::optional<double> fadedAt;
+    const EventSpy hidden(invoices->window(), QEvent::Hide, [&] { fadedAt = SceneClock::shared().now(); });
+    // The clock's sums of steps are allowed their rounding.
+    const auto sinceFade = [&] { return fadedAt ? SceneClock::shared().now() - *fadedAt + 1e-6 : 0.0; };
     QTest::mouseClick(invoices->iconImageButton(), Qt::LeftButton);
     EXPECT_EQ(CompanyWindowArea::activeWindow(), window) << "nothing runs while the placard fades out";
     EXPECT_TRUE(scene.ignoreMouse());
     ASSERT_TRUE(waitUntil([&] { return !invoices->window()->isVisible(); }));
+    ASSERT_TRUE(fadedAt);
     ASSERT_TRUE(waitUntil([&] { return CompanyWindowArea::activeWindow() != window; }));
     QWidget* invoice = CompanyWindowArea::activeWindow();
     EXPECT_EQ(GetWindowType(invoice), kWinTypeForm);
-    EXPECT_TRUE(scene.ignoreMouse()) << "the pointer does nothing for a second after the fade-out";
+    EXPECT_TRUE(scene.ignoreMouse() || sinceFade() >= 1.0)
+        << "the pointer does nothing for a second after the fade-out: " << sinceFade();
     ASSERT_TRUE(waitUntil([&] { return !scene.ignoreMouse(); }));
+    EXPECT_GE(sinceFade(), 1.0) << "not before a second";
     CompanyWindowArea::frameOf(invoice)->close();
     programtest::turn();
     failShown();

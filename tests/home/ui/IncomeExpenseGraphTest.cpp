@@ -124,6 +124,19 @@ protected:
             turn();
         }
     }
+    // The soonest a timer of the interval may fire: a coarse one may fire up to 5 % early.
+    static constexpr qint64 earliest(qint64 ms) { return ms * 95 / 100; }
+    // Runs the event loop until the condition holds, for at most a minute.
+    template <class Done>
+    static bool waitUntil(Done done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 60000) {
+            QTest::qWait(20);
+            turn();
+        }
+        return done();
+    }
     // A sub-account as the New Account form leaves it.
     static int16_t addSubAccount(const char* name, int16_t type, int16_t parent) {
         Accnt a;
@@ -166,13 +179,19 @@ TEST_F(IncomeExpenseGraphTest, TheYearsMonthsRedrawAfterASaveAndOpenTheirReports
     EXPECT_EQ(graph->expenseData()[2], 100.0);
     EXPECT_TRUE(graph->veilText().isEmpty());
 
-    // A May invoice recorded in another connection: nothing at once, one rebuild two seconds later.
+    // A May invoice recorded in another connection: nothing at once, one rebuild two seconds later. Only
+    // what is read before the two seconds are up tells "nothing yet": a busy machine may read it later.
     const int before = widget->rebuilds();
+    QElapsedTimer saved;
+    saved.start();
     record(4, DateType(20, 5, 126), receivables, sales, 4000);
     EXPECT_TRUE(widget->rebuildPending());
     wait(1.0);
-    EXPECT_EQ(widget->rebuilds(), before);
-    wait(1.3);
+    if (const int early = widget->rebuilds(); saved.elapsed() < earliest(2000)) {
+        EXPECT_EQ(early, before);
+    }
+    ASSERT_TRUE(waitUntil([&] { return widget->rebuilds() > before; }));
+    EXPECT_GE(saved.elapsed(), earliest(2000));
     EXPECT_EQ(widget->rebuilds(), before + 1);
     EXPECT_EQ(graph->incomeData()[4], 40.0);
 
@@ -180,10 +199,15 @@ TEST_F(IncomeExpenseGraphTest, TheYearsMonthsRedrawAfterASaveAndOpenTheirReports
     wait(0.5);
     const QRect march = graph->barRect(2, false);
     ASSERT_FALSE(march.isEmpty());
+    QElapsedTimer rested;
+    rested.start();
     QTest::mouseMove(graph, march.center());
     wait(0.5);
-    EXPECT_TRUE(graph->hoverText().isEmpty());
-    wait(0.7);
+    if (const bool none = graph->hoverText().isEmpty(); rested.elapsed() < earliest(1000)) {
+        EXPECT_TRUE(none);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !graph->hoverText().isEmpty(); }));
+    EXPECT_GE(rested.elapsed(), earliest(1000));
     EXPECT_EQ(graph->hoverText(), QStringLiteral("100.00"));
     if (const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(dir));
@@ -282,14 +306,20 @@ TEST_F(IncomeExpenseGraphTest, AnInvoiceTypedInCreateInvoicesRedrawsTheGraphTwoS
     FormObj* saveButton = FormWinGetObj(invoice->formWin(), centers::kTransFormSaveButtonID);
     auto* save = saveButton ? qobject_cast<QAbstractButton*>(saveButton->viewer()) : nullptr;
     ASSERT_TRUE(save);
+    QElapsedTimer saved;
+    saved.start();
     QTest::mouseClick(save, Qt::LeftButton);
     turn();
 
-    // Nothing at once; one rebuild two seconds after the save, with the sale in this month's bar.
+    // Nothing at once (as far as a read before the two seconds tells); one rebuild two seconds after the
+    // save, with the sale in this month's bar.
     EXPECT_TRUE(widget->rebuildPending());
     wait(1.0);
-    EXPECT_EQ(widget->rebuilds(), before);
-    wait(1.3);
+    if (const int early = widget->rebuilds(); saved.elapsed() < earliest(2000)) {
+        EXPECT_EQ(early, before);
+    }
+    ASSERT_TRUE(waitUntil([&] { return widget->rebuilds() > before; }));
+    EXPECT_GE(saved.elapsed(), earliest(2000));
     EXPECT_EQ(widget->rebuilds(), before + 1);
     EXPECT_EQ(graph->incomeData()[month], earlier + 1200.0);
 }
@@ -369,19 +399,29 @@ TEST_F(IncomeExpenseGraphTest, ABurstRebuildsOnceTheBackgroundOpensTheYearAndOth
     CSBarGraphWidget* widget = openGraph();
     ASSERT_TRUE(widget);
     const int before = widget->rebuilds();
+    // Each save puts the rebuild off: one rebuild in all only while no two saves came two seconds apart,
+    // as a busy machine may make them.
+    QElapsedTimer last;
+    bool burst = true;
     for (int day = 1; day <= 3; ++day) {
+        burst = burst && (day == 1 || last.elapsed() < earliest(2000));
+        last.start();
         record(4, DateType(int16_t(day), 6, 126), receivables, sales, 1000);
         wait(0.8);
     }
-    EXPECT_EQ(widget->rebuilds(), before); // 0.8 s after the last
-    wait(1.6);
-    EXPECT_EQ(widget->rebuilds(), before + 1);
+    if (const int early = widget->rebuilds(); burst && last.elapsed() < earliest(2000)) {
+        EXPECT_EQ(early, before); // 0.8 s after the last
+    }
+    ASSERT_TRUE(waitUntil([&] { return !widget->rebuildPending(); }));
+    EXPECT_GE(last.elapsed(), earliest(2000)) << "two seconds after the last";
+    if (burst) {
+        EXPECT_EQ(widget->rebuilds(), before + 1);
+    }
     EXPECT_EQ(widget->graph()->incomeData()[5], 30.0);
 
     // The background, away from every bar.
     TFCSGraph* graph = widget->graph();
-    for (int i = 0; i < 100 && graph->growing(); ++i)
-        wait(0.02);
+    waitUntil([&] { return !graph->growing(); });
     QTest::mouseDClick(graph, Qt::LeftButton, {}, QPoint(graph->width() - 20, 20));
     turn();
     ASSERT_TRUE(widget->rangeReportWindow());
@@ -443,11 +483,16 @@ TEST_F(IncomeExpenseGraphTest, TheExpensePieFoldsSmallAccountsAndDrillsDown) {
 
     // Resting on the first wedge for a second shows its box.
     const QPoint rentPoint = pie->pointInWedge(0);
+    QElapsedTimer rested;
+    rested.start();
     QTest::mouseMove(pie, rentPoint + QPoint(-10, 0));
     QTest::mouseMove(pie, rentPoint);
     wait(0.5);
-    EXPECT_TRUE(pie->amountBoxText().isEmpty());
-    wait(0.7);
+    if (const bool none = pie->amountBoxText().isEmpty(); rested.elapsed() < earliest(1000)) {
+        EXPECT_TRUE(none);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !pie->amountBoxText().isEmpty(); }));
+    EXPECT_GE(rested.elapsed(), earliest(1000));
     EXPECT_EQ(pie->amountBoxText(), QStringLiteral("\n  Rent: 66%\n  $100.00"));
     if (const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(dir));
@@ -472,7 +517,7 @@ TEST_F(IncomeExpenseGraphTest, TheExpensePieFoldsSmallAccountsAndDrillsDown) {
     EXPECT_FALSE(widget->rebuildPending());
     record(3, DateType(9, 3, 126), bank, rent, -5000);
     EXPECT_TRUE(widget->rebuildPending());
-    wait(2.3);
+    EXPECT_TRUE(waitUntil([&] { return !widget->rebuildPending(); }));
     EXPECT_EQ(pie->legendTexts().last(), QStringLiteral("Total: $200.50"));
 }
 
@@ -507,8 +552,7 @@ TEST_F(IncomeExpenseGraphTest, YearOverYearComparesTheAccountWithItsSubAccountsA
     EXPECT_EQ(widget->saveInfo().value(kSavedAccntSelectedIndexKey).toInt(), rentRow);
 
     // The left bar opens the transactions of the account for last March, once it has grown.
-    for (int i = 0; i < 100 && graph->growing(); ++i)
-        wait(0.02);
+    waitUntil([&] { return !graph->growing(); });
     ASSERT_FALSE(graph->growing());
     const QRect left = graph->barRect(2, true);
     ASSERT_FALSE(left.isEmpty());

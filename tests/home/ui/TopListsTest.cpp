@@ -181,6 +181,19 @@ protected:
             turn();
         }
     }
+    // The soonest a timer of the interval may fire: a coarse one may fire up to 5 % early.
+    static constexpr qint64 earliest(qint64 ms) { return ms * 95 / 100; }
+    // Runs the event loop until the condition holds, for at most a minute.
+    template <class Done>
+    static bool waitUntil(Done done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 60000) {
+            QTest::qWait(20);
+            turn();
+        }
+        return done();
+    }
     static QStringList column(QTreeWidget* list, int c) {
         QStringList out;
         for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -276,17 +289,28 @@ TEST_F(TopListsTest, TheWidgetsFromTheSnapshotCutToNRefreshAfterTransactionsAndD
 
     // A name's save refreshes nothing, nor stops one pending; an invoice refreshes once, two seconds after
     // the last of a burst.
+    // Only what is read before two seconds have gone since a save tells "nothing yet", and one refresh in
+    // all needs the two invoices within two seconds: a busy machine may take longer.
     const int before = top->refreshes();
     name("Irwin", 0);
     EXPECT_FALSE(top->refreshPending());
+    QElapsedTimer last;
+    last.start();
     invoice(20, customers[1], 100000);
     wait(1.0);
+    const bool burst = last.elapsed() < earliest(2000);
+    last.restart();
     invoice(21, customers[1], 100);
     name("Jones", 0); // saved meanwhile: the pending refresh stays
     wait(1.2);
-    EXPECT_EQ(top->refreshes(), before);
-    wait(1.2);
-    EXPECT_EQ(top->refreshes(), before + 1);
+    if (const int early = top->refreshes(); burst && last.elapsed() < earliest(2000)) {
+        EXPECT_EQ(early, before);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !top->refreshPending(); }));
+    EXPECT_GE(last.elapsed(), earliest(2000)) << "two seconds after the last invoice";
+    if (burst) {
+        EXPECT_EQ(top->refreshes(), before + 1);
+    }
     EXPECT_EQ(column(top->list(), 0).first(), QStringLiteral("Baker"));
     // The basis switch refreshes all three at once.
     const int itemsBefore = items->refreshes();

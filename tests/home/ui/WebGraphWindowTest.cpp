@@ -134,8 +134,7 @@ TEST_F(WebGraphWindowTest, ThisYearByMonthAResizeAndAClickOnMarch) {
     }
 
     // A click on March's bars, once grown, opens the income and expense report for March.
-    for (int i = 0; i < 100 && page->graph()->growing(); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return !page->graph()->growing(); }, 60000);
     ASSERT_FALSE(page->graph()->growing());
     QTest::mouseClick(page->graph(), Qt::LeftButton, {}, page->graph()->barRect(2, false).center());
     turn();

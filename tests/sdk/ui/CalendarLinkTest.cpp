@@ -465,10 +465,12 @@ TEST_F(CalendarLink, AMemorizedReminderAndAToDoFromTheirWindowsAreInTheCalendarF
         clickOn(form, kOKButtonID);
     }});
     EXPECT_TRUE(DoMenuCommand(118, FormWinGetWindow(check->formWin()))) << "Edit > Memorize";
-    for (int i = 0; i < 100 && !memorize.done(); ++i) {
-        turn();
-        QTest::qWait(20);
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            turn();
+            return memorize.done();
+        },
+        60000);
     turn();
     ASSERT_TRUE(memorize.done());
     failShown();

@@ -195,8 +195,7 @@ protected:
     int page(NewCompanyInterview& window) { return window.currentTabNumber(); }
     // Waits until the interview the command started has run its script and closed.
     bool waitForInterview(const bool& ran) {
-        for (int i = 0; i < 100 && !ran; ++i)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return ran; }, 60000);
         settle();
         return ran;
     }
@@ -335,8 +334,7 @@ TEST_F(NewCompanyInterviewTest, KeysFromStartWindowBuildTheChart) {
     home::ui::GuideMeMgr* guideMe = home::ui::GuideMeMgr::current();
     ASSERT_TRUE(guideMe);
     EXPECT_FALSE(guideMe->guideMeState());
-    for (int i = 0; i < 150 && !guideMe->guideMeState(); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return guideMe->guideMeState(); }, 60000);
     EXPECT_TRUE(guideMe->guideMeState());
     guideMe->setGuideMeState(false);
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("Temp*")}), QStringList());
@@ -892,11 +890,15 @@ TEST_F(NewCompanyInterviewTest, AQuickAddedAgencyLeavesTheInterviewInFront) {
                     });
                     poll.start();
                     typeInto(form, kItemFormTaxAgency, QStringLiteral("County Tax Office"));
-                    for (int i = 0; i < 20 && asked.isEmpty(); ++i)
-                        QTest::qWait(50);
+                    (void)QTest::qWaitFor([&] { return !asked.isEmpty(); }, 60000);
                     poll.stop();
                     settle();
-                    QTest::qWait(500);
+                    // The keyboard comes back once the window system has the question gone, on a busy
+                    // machine a while later.
+                    (void)QTest::qWaitFor(
+                        [] { return !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 60000);
+                    (void)QTest::qWaitFor(
+                        [&] { return edit && QApplication::activeWindow() == edit->window(); }, 60000);
                     settle();
                     EXPECT_TRUE(asked.contains(u"Not Found")) << asked.toStdString();
                     EXPECT_NE(QApplication::activeWindow(), &main());

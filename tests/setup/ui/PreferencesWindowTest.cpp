@@ -168,8 +168,7 @@ protected:
         });
         poll.start();
         run();
-        for (int i = 0; i < 20 && !seen; ++i)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return seen; }, 60000);
         turn();
         return seen;
     }
@@ -976,7 +975,7 @@ TEST_F(PreferencesWindowTest, PanesTheUserMayNotOpenAreGreyAndTheUsersPaneAsksLa
     EXPECT_TRUE(button(1)->isEnabled());
     QApplication::processEvents();
     EXPECT_EQ(adminAsks, 0);
-    QTest::qWait(setup::kUsersPaneRequestDelayMs + 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return adminAsks > 0; }, 60000));
     EXPECT_EQ(adminAsks, 1);
     EXPECT_EQ(addAsks, UsersMgr::sharedInstance().hasUsers() ? 0 : 1);
     setup::UsersPaneRequestHooks() = {};
