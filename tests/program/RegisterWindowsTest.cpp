@@ -208,16 +208,28 @@ TEST_F(RegisterWindowsTest, TheWindowThatTakesTheKeyboardHearsItAfterTheOneThatL
     ASSERT_TRUE(withModalForm([] { DoMenuCommand(118, nullptr); },
                               [&](FormWinType* form) {
                                   modal = qobject_cast<QWidget*>(FormWinGetWindow(form));
-                                  EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
-                                  turn();
+                                  EXPECT_TRUE(QTest::qWaitForWindowActive(modal, 60000));
+                                  // The window system tells of the keyboard's move in its time.
+                                  static_cast<void>(QTest::qWaitFor(
+                                      [&] {
+                                          turn();
+                                          return !heard.empty() &&
+                                                 heard.back() == std::make_pair(modal, true);
+                                      },
+                                      60000));
                                   whileUp = keyChanges();
                                   click(form, kCancelButtonID);
                               }));
     ASSERT_TRUE(modal);
     EXPECT_EQ(whileUp, (Heard{{first, false}, {modal, true}}));
     main().activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
-    turn();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main(), 60000));
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            turn();
+            return !heard.empty() && heard.back() == std::make_pair(first, true);
+        },
+        60000));
     const Heard after = keyChanges();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.back(), std::make_pair(first, true));

@@ -697,9 +697,13 @@ TEST_F(FormwrightCompanyTest, TheFormatPaletteFitsTheScreen) {
     // Placed with its foot past the screen's, as a window manager puts it in the free corner below the
     // template's windows, and grown there, it comes back whole on the screen.
     const auto placedInside = [&palette, &visible](const char* how) {
-        programtest::turn();
-        QTest::qWait(100);
-        programtest::turn();
+        // The window manager and the palette's own correction each answer in their time.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                programtest::turn();
+                return visible.contains(palette.frameGeometry());
+            },
+            60000));
         const QRect at = palette.frameGeometry();
         EXPECT_TRUE(visible.contains(at))
             << how << ": " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << " in "
