@@ -91,10 +91,18 @@ protected:
     // New in the employee list (Ctrl+N), the name typed, then the Payroll Info tab.
     NameEditWindow* newEmployee(NameListWindowController* employees, const QString& first,
                                 const QString& last) {
+        // A shortcut reaches only the active window, which a window manager makes it in its time.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(employees->outline()->window(), 60000));
         employees->outline()->setFocus();
         QTest::keyClick(employees->outline(), Qt::Key_N, Qt::ControlModifier);
         turn();
-        NameEditWindow* w = nameWindow();
+        NameEditWindow* w = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                turn();
+                return (w = nameWindow()) != nullptr;
+            },
+            60000));
         EXPECT_TRUE(w) << "New Employee";
         if (!w)
             return nullptr;
