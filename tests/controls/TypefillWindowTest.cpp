@@ -266,7 +266,10 @@ TEST_F(TypefillWindowTest, TypedEntriesAreRecordedAndAFreshConnectionReadsThem) 
     QLineEdit* customerLine = lineOf(*customer);
     ASSERT_TRUE(focused() == customerLine || focused() == customer->viewer());
     QTest::keyClicks(customerLine, QStringLiteral("Harb"));
-    // The first match is filled in as the user types, its rest selected: Tab alone would accept it.
+    // The first match is filled in as the user types, its rest selected: Tab alone would accept it. Under a
+    // window system the fill may come a turn of the event loop after the keys.
+    static_cast<void>(
+        QTest::qWaitFor([&] { return customerLine->text() == QStringLiteral("Harbor Supply"); }, 60000));
     EXPECT_EQ(customerLine->text(), QStringLiteral("Harbor Supply"));
     EXPECT_EQ(customerLine->selectedText(), QStringLiteral("or Supply"));
     // Deleting the filled-in rest leaves what was typed.
