@@ -49,6 +49,23 @@ inline void turn() {
     }
 }
 
+// Runs the event loop until the condition holds, for at most a minute: how soon it holds is the machine's.
+template <class Done>
+bool waitUntil(Done done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 60000) {
+        QTest::qWait(20);
+        turn();
+    }
+    return done();
+}
+
+// The soonest a timer of the interval may fire: a coarse one may fire up to 5 % early.
+constexpr qint64 earliestTimerFiring(qint64 ms) {
+    return ms * 95 / 100;
+}
+
 // The computer's clock, for a test's life, running from a fixed instant: for tests whose books and
 // questions are dated in one year, whatever the day they run on. Afterwards the run's own clock runs
 // again (the environment's held one, or the real one).

@@ -181,18 +181,10 @@ protected:
             turn();
         }
     }
-    // The soonest a timer of the interval may fire: a coarse one may fire up to 5 % early.
-    static constexpr qint64 earliest(qint64 ms) { return ms * 95 / 100; }
-    // Runs the event loop until the condition holds, for at most a minute.
+    static constexpr qint64 earliest(qint64 ms) { return programtest::earliestTimerFiring(ms); }
     template <class Done>
     static bool waitUntil(Done done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 60000) {
-            QTest::qWait(20);
-            turn();
-        }
-        return done();
+        return programtest::waitUntil(done);
     }
     static QStringList column(QTreeWidget* list, int c) {
         QStringList out;
