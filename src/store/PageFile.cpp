@@ -158,13 +158,11 @@ void PageFile::findUnreadable(int fd) {
 const uchar* PageFile::page(quint32 number) const {
     if (number < 1 || number > m_pageCount || m_unreadable[number])
         return nullptr;
-    // What was read goes back to the system every so often; a page read again is mapped again from the
-    // file, so that no pointer into it is spoilt.
-    m_bytesRead += m_pageSize;
-    if (m_bytesRead >= kBytesBetweenReleases) {
-        m_bytesRead = 0;
+    // What was read goes back to the system every so often, whichever thread read it; a page read again
+    // is mapped again from the file, so that no pointer into it is spoilt.
+    if (m_bytesRead.fetch_add(m_pageSize, std::memory_order_relaxed) + m_pageSize >= kBytesBetweenReleases &&
+        m_bytesRead.exchange(0, std::memory_order_relaxed) >= kBytesBetweenReleases)
         ::madvise(const_cast<uchar*>(m_map), m_mapSize, MADV_DONTNEED);
-    }
     return m_map + qint64(number - 1) * m_pageSize;
 }
 

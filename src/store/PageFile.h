@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -79,6 +80,11 @@ public:
     // readable while the file is loaded; what was read is handed back to the system now and then, so that
     // memory does not grow with the file.
     const uchar* page(quint32 number) const;
+    // Whether `bytes` lie in the file's pages, where they stay readable while the file is loaded.
+    bool mapped(const void* bytes) const {
+        const auto at = quintptr(bytes), start = quintptr(m_map);
+        return m_map && at >= start && at - start < m_mapSize;
+    }
     // Where the page's own header starts (after the file header on page 1).
     static int headerOffset(quint32 number) { return number == 1 ? 100 : 0; }
 
@@ -102,7 +108,7 @@ private:
 
     const uchar* m_map = nullptr;
     size_t m_mapSize = 0;
-    mutable qint64 m_bytesRead = 0; // since the pages read were last handed back
+    mutable std::atomic<qint64> m_bytesRead = 0; // since the pages read were last handed back; any thread
     int m_pageSize = 0;
     int m_usable = 0;
     quint32 m_pageCount = 0;

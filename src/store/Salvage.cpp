@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -24,6 +25,8 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -321,6 +324,7 @@ struct IndexDigest {
     const OldIndex* index = nullptr;
     quint64 seed = 0;
     std::vector<quint64> sums;
+    std::vector<quint64> entrySums; // the entries' apart, as the index is read while the rows are written
     bool whole = true; // every page of the index read; one with a damaged page doubts no row it lacks
 
     static size_t runOf(qint64 rowid) {
@@ -334,11 +338,43 @@ struct IndexDigest {
         return mixed(h ^ quint64(rowid));
     }
     void add(qint64 rowid, quint64 h, bool entry) {
+        std::vector<quint64>& to = entry ? entrySums : sums;
         const size_t run = runOf(rowid);
-        if (run >= sums.size())
-            sums.resize(run + 1, 0);
-        sums[run] += entry ? ~h + 1 : h;
+        if (run >= to.size())
+            to.resize(run + 1, 0);
+        to[run] += h;
     }
+    // The entries taken away from the rows, run by run.
+    void settle() {
+        if (entrySums.size() > sums.size())
+            sums.resize(entrySums.size(), 0);
+        for (size_t run = 0; run < entrySums.size(); ++run)
+            sums[run] -= entrySums[run];
+        std::vector<quint64>().swap(entrySums);
+    }
+};
+
+// A value bound to a parameter of a table's insert: a number, or the text or blob where it lies.
+struct BoundValue {
+    quint64 word = 0; // the integer, the real's bits or the bytes' address
+    int size = 0;
+    Value::Class kind = Value::Null;
+
+    static BoundValue of(const Value& v) {
+        switch (v.kind) {
+        case Value::Null:
+            return {};
+        case Value::Integer:
+            return {quint64(v.integer), 0, v.kind};
+        case Value::Real:
+            return {std::bit_cast<quint64>(v.real), 0, v.kind};
+        case Value::Text:
+        case Value::Blob:
+            return {quint64(quintptr(v.bytes)), v.size, v.kind};
+        }
+        return {};
+    }
+    const char* bytes() const { return reinterpret_cast<const char*>(quintptr(word)); }
 };
 
 // One table of the new file and the old table it is read from.
@@ -347,9 +383,9 @@ struct TableCopy {
     QString entity;
     const OldTable* old = nullptr;
     Statement insert;
-    std::vector<int> params;  // the old column bound to each parameter; -1 for the row's key
-    std::vector<Value> bound; // what each parameter holds from the last row: NULL, a number or a text
-    bool sameLayout = false;  // declared as the new table is, in the damaged file SQLite reads the same way
+    std::vector<int> params;       // the old column bound to each parameter; -1 for the row's key
+    std::vector<BoundValue> bound; // what each parameter holds from the last row
+    bool sameLayout = false; // declared as the new table is, in the damaged file SQLite reads the same way
     KeySet kept;
     std::vector<DamagedPage> damaged;
     std::vector<DamagedPage> missing; // pages its tree points to that the file no longer holds
@@ -368,6 +404,18 @@ public:
 
     const PageFile& file() const { return m_file; }
     bool owned(quint32 page) const { return page < m_owned.size() && m_owned[page] != 0; }
+    // Whether a page `other` claimed is one of this reader's too; otherwise its pages taken as claimed here.
+    bool claimsAny(const Reader& other) const {
+        for (size_t page = 0; page < m_owned.size() && page < other.m_owned.size(); ++page)
+            if (m_owned[page] != 0 && other.m_owned[page] != 0)
+                return true;
+        return false;
+    }
+    void takeClaims(const Reader& other) {
+        for (size_t page = 0; page < m_owned.size() && page < other.m_owned.size(); ++page)
+            if (other.m_owned[page] != 0)
+                m_owned[page] = other.m_owned[page];
+    }
 
     // Walks a table's tree below `page` within the keys (lo, hi]; the rows of each sound leaf go to `emit`
     // (rowid, values, count; false stops the walk), every page that fails a check to `damaged`.
@@ -1208,6 +1256,129 @@ struct DamagedRows {
     }
 };
 
+// What the reading thread hands the writing one: rows of one table, with their values by parameter and
+// where the table's rows are digested once written, each row's hash for each of its indexes; a table read
+// whole, for SQLite to copy; or the end of the rows.
+struct RowBatch {
+    enum Kind { Rows, TableRead, End } kind = Rows;
+    TableCopy* copy = nullptr;
+    std::vector<qint64> rowids;
+    std::vector<BoundValue> values;
+    std::vector<quint64> hashes;
+    std::deque<QByteArray> held; // texts and blobs that lay outside the file's pages, in a buffer reused
+    qint64 rows = 0, last = 0;   // of a table read whole: how many rows, the last key and all of them
+    KeySet keys;
+};
+
+// The queue between the two threads, kept short so that memory does not grow with the file, and the
+// writing thread's answer for each table read whole. Either thread stops it when it fails.
+class RowChannel {
+public:
+    // Waits for room; false once stopped.
+    bool push(RowBatch batch) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stopped || m_batches.size() < kMostBatches; });
+        if (m_stopped)
+            return false;
+        m_batches.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+    // Waits for a batch; false once stopped.
+    bool pop(RowBatch* out) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stopped || !m_batches.empty(); });
+        if (m_stopped)
+            return false;
+        *out = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+    void answer(const TableCopy* copy, bool copied) {
+        const std::lock_guard lock(m_mutex);
+        m_answers.insert(copy, copied);
+        m_changed.notify_all();
+    }
+    bool awaitAnswer(const TableCopy* copy, bool* copied) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stopped || m_answers.contains(copy); });
+        *copied = m_answers.value(copy);
+        return !m_stopped;
+    }
+    void stop() {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kMostBatches = 8;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<RowBatch> m_batches;
+    QHash<const TableCopy*, bool> m_answers;
+    bool m_stopped = false;
+};
+
+// The reading thread's side: rows gathered into batches of one table, each value taken as the insert binds
+// it; a text that lies outside the file's pages (a payload gathered from its overflow pages, a column's
+// default) copied, as its buffer is the next row's.
+class RowHand {
+public:
+    RowHand(RowChannel& channel, const PageFile& file) : m_channel(channel), m_file(file) {}
+    RowChannel& channel() { return m_channel; }
+
+    bool add(TableCopy& copy, qint64 rowid, const Value* values, const std::vector<IndexDigest*>* digests) {
+        if ((m_batch.copy != &copy || m_batch.rowids.size() >= kBatchRows ||
+             (digests != nullptr) != m_hashed) &&
+            !flush())
+            return false;
+        m_batch.copy = &copy;
+        m_hashed = digests != nullptr;
+        m_batch.rowids.push_back(rowid);
+        for (const int column : copy.params) {
+            if (column < 0) {
+                m_batch.values.emplace_back();
+                continue;
+            }
+            const Value& v = values[column];
+            BoundValue b = BoundValue::of(v);
+            if ((v.kind == Value::Text || v.kind == Value::Blob) && v.size > 0 && !m_file.mapped(v.bytes))
+                b.word = quint64(quintptr(m_batch.held.emplace_back(v.bytes, v.size).constData()));
+            m_batch.values.push_back(b);
+        }
+        if (digests)
+            for (const IndexDigest* d : *digests)
+                m_batch.hashes.push_back(
+                    d->hash(rowid, [&](size_t k) -> const Value& { return values[d->index->columns[k]]; }));
+        return true;
+    }
+    bool flush() {
+        if (m_batch.rowids.empty())
+            return true;
+        RowBatch full = std::exchange(m_batch, RowBatch());
+        m_batch.rowids.reserve(kBatchRows);
+        return m_channel.push(std::move(full));
+    }
+
+private:
+    static constexpr size_t kBatchRows = 512;
+    RowChannel& m_channel;
+    const PageFile& m_file;
+    RowBatch m_batch;
+    bool m_hashed = false;
+};
+
+// The file's bytes on the disk before it is said to be saved.
+void syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 struct SchemaRow {
     QByteArray type, name, table, sql;
     qint64 root = 0;
@@ -1230,21 +1401,29 @@ private:
     bool exec(const QByteArray& sql, const QString& what);
     bool makeTables();
     bool readSchema(std::vector<SchemaRow>* rows);
-    bool describe(const std::vector<SchemaRow>& rows);
+    void describe(const std::vector<SchemaRow>& rows);
     void addTablesFoundByContent();
     void readCounters();
     bool prepareCopies();
     bool sameLayout(const QByteArray& table, quint32 root);
     bool copySoundRows();
     bool treeLooksWhole(quint32 page, int depth, std::vector<bool>* seen) const;
-    bool copyWholeTable(TableCopy& copy, bool* copied);
+    bool readWholeTable(TableCopy& copy, RowHand& hand, bool* whole);
+    bool settleWholeTables(RowHand& hand, size_t left);
+    bool readAgain(TableCopy& copy, Reader& before, RowHand& hand);
     bool copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copied);
+    bool readSoundRows(RowChannel& channel);
+    void readIndexes(Reader& reader);
+    void takeIndexClaims(const Reader& indexes);
+    bool writeHandedRows(RowChannel& channel);
     void vouchOrphanLeaves(std::vector<const OldTable*>* damaged);
     void prepareDigests();
     void digestRow(const OldTable& t, qint64 rowid, const Value* values);
     bool takeBack(TableCopy& copy, qint64 rowid);
     bool takeBackDoubtedRows();
-    bool doubtDisagreeingRows();
+    std::vector<qint64> suspectsOf(const TableCopy& copy) const;
+    void readIndexEntries(TableCopy& copy, const std::vector<qint64>& suspects, DamagedRows* out);
+    bool doubtDisagreeingRows(TableCopy& copy, const std::vector<qint64>& suspects, DamagedRows* d);
     void vouchDoubtedRows(TableCopy& copy, DamagedRows* out);
     void vouchDamagedRows(TableCopy& copy, DamagedRows* out);
     void keepLinkedRows(std::vector<DamagedRows>& tables);
@@ -1253,6 +1432,7 @@ private:
     void boundMissingRows();
     bool finish();
     bool write(TableCopy& copy, qint64 rowid, const Value* values);
+    bool writeBound(TableCopy& copy, qint64 rowid, const BoundValue* values);
 
     sqlite3* m_db;
     const PageFile& m_file;
@@ -1276,6 +1456,11 @@ private:
     QHash<const OldIndex*, IndexDigest*> m_digestOfIndex;
     const OldTable* m_digestTable = nullptr; // the table of the last row, and its digests
     const std::vector<IndexDigest*>* m_tableDigests = nullptr;
+    // The tables handed whole to the writing thread and not yet answered, each with the reader as it was
+    // before it; a bounded number, as each holds a copy of what the reader knows.
+    static constexpr size_t kMostWaiting = 64;
+    std::deque<std::pair<TableCopy*, std::unique_ptr<Reader>>> m_waiting;
+    std::vector<BoundValue> m_boundRow;
 };
 
 bool Salvager::exec(const QByteArray& sql, const QString& what) {
@@ -1348,7 +1533,7 @@ bool Salvager::readSchema(std::vector<SchemaRow>* rows) {
 }
 
 // Each table's columns and each index's, from their statements run in a scratch database.
-bool Salvager::describe(const std::vector<SchemaRow>& rows) {
+void Salvager::describe(const std::vector<SchemaRow>& rows) {
     sqlite3* raw = nullptr;
     sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                     nullptr);
@@ -1394,7 +1579,6 @@ bool Salvager::describe(const std::vector<SchemaRow>& rows) {
         if (!index.columns.empty())
             m_indexes.push_back(std::move(index));
     }
-    return true;
 }
 
 // Where the table of tables lost a table's row, the store's own layout of the table: its rows are then
@@ -1533,7 +1717,7 @@ bool Salvager::prepareCopies() {
         }
         if (copy.params.empty())
             continue;
-        copy.bound.assign(copy.params.size(), Value());
+        copy.bound.assign(copy.params.size(), BoundValue());
         copy.sameLayout = m_sameView && !m_schemaFaults && sameLayout(name, old->root);
         copy.insert = prepare(
             m_db, "INSERT INTO main." + quoted(name) + " (" + columns + ") VALUES (" + marks + ")", &rc);
@@ -1549,6 +1733,14 @@ bool Salvager::prepareCopies() {
 
 // One row into the new file; a key the table has already (from a sound page) keeps that row.
 bool Salvager::write(TableCopy& copy, qint64 rowid, const Value* values) {
+    m_boundRow.resize(copy.params.size());
+    for (size_t i = 0; i < copy.params.size(); ++i)
+        m_boundRow[i] = copy.params[i] < 0 ? BoundValue() : BoundValue::of(values[copy.params[i]]);
+    return writeBound(copy, rowid, m_boundRow.data());
+}
+
+// The row's values by parameter; the key's parameter takes `rowid` whatever it holds.
+bool Salvager::writeBound(TableCopy& copy, qint64 rowid, const BoundValue* values) {
     sqlite3_stmt* s = copy.insert.get();
     const int textEncoding = m_file.encoding() == 1   ? SQLITE_UTF8
                              : m_file.encoding() == 2 ? SQLITE_UTF16LE
@@ -1559,14 +1751,11 @@ bool Salvager::write(TableCopy& copy, qint64 rowid, const Value* values) {
             sqlite3_bind_int64(s, p, rowid);
             continue;
         }
-        const Value& v = values[copy.params[i]];
+        const BoundValue& v = values[i];
         // Most columns of most rows hold what the row before held, and a binding stays across a reset.
-        Value& last = copy.bound[i];
-        const bool same = last.kind == v.kind && last.integer == v.integer &&
-                          std::bit_cast<quint64>(last.real) == std::bit_cast<quint64>(v.real);
-        last.kind = v.kind;
-        last.integer = v.integer;
-        last.real = v.real;
+        BoundValue& last = copy.bound[i];
+        const bool same = last.kind == v.kind && last.word == v.word;
+        last = v;
         switch (v.kind) {
         case Value::Null:
             if (!same)
@@ -1574,17 +1763,17 @@ bool Salvager::write(TableCopy& copy, qint64 rowid, const Value* values) {
             break;
         case Value::Integer:
             if (!same)
-                sqlite3_bind_int64(s, p, v.integer);
+                sqlite3_bind_int64(s, p, qint64(v.word));
             break;
         case Value::Real:
             if (!same)
-                sqlite3_bind_double(s, p, v.real);
+                sqlite3_bind_double(s, p, std::bit_cast<double>(v.word));
             break;
         case Value::Text:
-            sqlite3_bind_text64(s, p, v.bytes, sqlite3_uint64(v.size), SQLITE_STATIC, quint8(textEncoding));
+            sqlite3_bind_text64(s, p, v.bytes(), sqlite3_uint64(v.size), SQLITE_STATIC, quint8(textEncoding));
             break;
         case Value::Blob:
-            sqlite3_bind_blob64(s, p, v.bytes, sqlite3_uint64(v.size), SQLITE_STATIC);
+            sqlite3_bind_blob64(s, p, v.bytes(), sqlite3_uint64(v.size), SQLITE_STATIC);
             break;
         }
     }
@@ -1629,48 +1818,66 @@ bool Salvager::treeLooksWhole(quint32 page, int depth, std::vector<bool>* seen) 
 
 // A table of the new layout whose tree looks whole is read through with every check first and nothing
 // written: where every page and row passed, SQLite copies the records it read as they lie, without taking
-// each value apart and putting it together again. Where one failed, the rows are read again from the reader
+// each value apart and putting it together again (the writing thread's part, once told how many rows were
+// read). Where one failed, or SQLite's copy is not the rows read, the rows are read again from the reader
 // as it was before and written one by one, as for any other table.
-bool Salvager::copyWholeTable(TableCopy& copy, bool* copied) {
-    *copied = false;
+bool Salvager::readWholeTable(TableCopy& copy, RowHand& hand, bool* whole) {
+    *whole = false;
     std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
     if (!copy.sameLayout || !treeLooksWhole(copy.old->root, 0, &seen))
         return true;
-    Reader before(m_reader);
-    KeySet keys;
-    qint64 rows = 0, last = 0;
+    if (!settleWholeTables(hand, kMostWaiting - 1))
+        return false;
+    auto before = std::make_unique<Reader>(m_reader);
+    RowBatch read;
+    read.kind = RowBatch::TableRead;
+    read.copy = &copy;
     // Every row read is digested once, here: the rows a second walk writes are the same.
     auto count = [&](const OldTable& t, qint64 rowid, const Value* values) {
         digestRow(t, rowid, values);
-        keys.add(rowid);
-        ++rows;
-        last = rowid;
+        read.keys.add(rowid);
+        ++read.rows;
+        read.last = rowid;
         return true;
     };
     m_reader.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged, &copy.faults, count);
-    if (!copy.faults && !copyRecords(copy, rows, last, copied))
-        return false;
-    if (*copied) {
-        copy.kept = std::move(keys);
-        m_report->rowsCopied += rows;
-        return true;
+    *whole = true;
+    if (copy.faults)
+        return readAgain(copy, *before, hand);
+    m_waiting.emplace_back(&copy, std::move(before));
+    return hand.flush() && hand.channel().push(std::move(read));
+}
+
+// The answers for the tables handed whole, the oldest first, until `left` wait: where SQLite's copy was not
+// kept, the table's rows read again from the reader as it was before that table, whose walk goes the same
+// way whatever was read since.
+bool Salvager::settleWholeTables(RowHand& hand, size_t left) {
+    while (m_waiting.size() > left) {
+        const auto [copy, before] = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        bool copied = false;
+        if (!hand.channel().awaitAnswer(copy, &copied) || (!copied && !readAgain(*copy, *before, hand)))
+            return false;
     }
-    // From the same state the walk goes the same way: the copy ends where the reader now stands.
+    return true;
+}
+
+bool Salvager::readAgain(TableCopy& copy, Reader& before, RowHand& hand) {
     copy.damaged.clear();
     copy.faults = false;
     auto emit = [&](const OldTable&, qint64 rowid, const Value* values) {
-        return write(copy, rowid, values);
+        return hand.add(copy, rowid, values, nullptr);
     };
     before.noteMissing(&copy.missing);
-    if (!before.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged, &copy.faults, emit))
-        return false;
-    *copied = true;
-    return true;
+    return before.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged, &copy.faults,
+                            emit) &&
+           hand.flush();
 }
 
 // The table's records copied by SQLite from the damaged file, kept only where they are exactly the rows the
 // salvage read: as many, up to the same last key.
 bool Salvager::copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copied) {
+    *copied = false;
     if (!exec("SAVEPOINT records", QStringLiteral("Salvaging")))
         return false;
     const QByteArray table = quoted(copy.name);
@@ -1684,27 +1891,35 @@ bool Salvager::copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copi
                 QStringLiteral("Salvaging %1").arg(QString::fromUtf8(copy.name)));
 }
 
-// Every table's tree walked from its root, each sound leaf's rows written as they are read; then every
-// index's pages claimed, and the leaves no sound path reached given to the damaged tables.
-bool Salvager::copySoundRows() {
-    prepareDigests();
-    auto emit = [this](const OldTable& t, qint64 rowid, const Value* values) {
-        TableCopy& copy = *m_copyOf.value(&t);
-        const qint64 before = copy.kept.count();
-        if (!write(copy, rowid, values))
-            return false;
-        if (copy.kept.count() != before)
-            digestRow(t, rowid, values);
-        return true;
+// Every table's tree walked from its root, each sound leaf's rows handed to the writing thread as they are
+// read; then every index's pages claimed (read while the last rows are written), and the leaves no sound
+// path reached given to the damaged tables. This thread alone reads the file.
+bool Salvager::readSoundRows(RowChannel& channel) {
+    // The indexes on a reader of their own, beside the tables: no page of theirs is a table's.
+    Reader indexReader(m_file);
+    std::jthread indexes([&] { readIndexes(indexReader); });
+    RowHand hand(channel, m_file);
+    // A leaf's rows are of one table: its copy and digests looked up once.
+    const OldTable* table = nullptr;
+    TableCopy* copyOf = nullptr;
+    const std::vector<IndexDigest*>* digestsOf = nullptr;
+    auto emit = [&](const OldTable& t, qint64 rowid, const Value* values) {
+        if (&t != table) {
+            table = &t;
+            copyOf = m_copyOf.value(&t);
+            const auto digests = m_digestsOf.constFind(&t);
+            digestsOf = digests == m_digestsOf.cend() ? nullptr : &*digests;
+        }
+        return hand.add(*copyOf, rowid, values, digestsOf);
     };
     for (TableCopy& copy : m_copies) {
         // A table found by its rows in a file cut short may have had any of them past the end.
         if (copy.old->root == 0 && m_file.cutShort())
             copy.missing.push_back({0, kLowest, kHighest});
-        bool copied = false;
-        if (!copyWholeTable(copy, &copied))
+        bool whole = false;
+        if (!readWholeTable(copy, hand, &whole))
             return false;
-        if (copied)
+        if (whole)
             continue;
         m_reader.noteMissing(&copy.missing);
         const bool walked = m_reader.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged,
@@ -1713,20 +1928,114 @@ bool Salvager::copySoundRows() {
         if (!walked)
             return false;
     }
-    for (const OldIndex& index : m_indexes) {
-        if (IndexDigest* d = m_digestOfIndex.value(&index))
-            m_reader.digestIndex(index.root, 0, d);
-        else
-            m_reader.walkIndex(index.root, 0, nullptr, nullptr, nullptr);
-    }
+    if (!hand.flush())
+        return false;
+    indexes.join();
+    takeIndexClaims(indexReader);
+    if (!settleWholeTables(hand, 0))
+        return false;
     std::vector<const OldTable*> damaged;
     for (const TableCopy& copy : m_copies)
         if (copy.faults)
             damaged.push_back(copy.old);
     if (!m_file.freelistWhole())
         vouchOrphanLeaves(&damaged);
-    if (!m_reader.orphanLeaves(damaged, emit))
+    if (!m_reader.orphanLeaves(damaged, emit) || !hand.flush())
         return false;
+    RowBatch end;
+    end.kind = RowBatch::End;
+    return channel.push(std::move(end));
+}
+
+// Every index's pages claimed, and each index held against its table's rows where they are digested.
+void Salvager::readIndexes(Reader& reader) {
+    for (const OldIndex& index : m_indexes) {
+        if (IndexDigest* d = m_digestOfIndex.value(&index))
+            reader.digestIndex(index.root, 0, d);
+        else
+            reader.walkIndex(index.root, 0, nullptr, nullptr, nullptr);
+    }
+}
+
+// The indexes' pages as the tables' reader's own; where a page the indexes read is one a table's tree
+// already claimed, the indexes read again after the tables, which keep their pages.
+void Salvager::takeIndexClaims(const Reader& indexes) {
+    if (!m_reader.claimsAny(indexes)) {
+        m_reader.takeClaims(indexes);
+        return;
+    }
+    for (IndexDigest& d : m_digests) {
+        std::vector<quint64>().swap(d.entrySums);
+        d.whole = true;
+    }
+    readIndexes(m_reader);
+}
+
+// The rows handed over written in their order; a table read whole copied by SQLite and the reader told
+// whether the copy holds.
+bool Salvager::writeHandedRows(RowChannel& channel) {
+    RowBatch batch;
+    while (channel.pop(&batch)) {
+        if (batch.kind == RowBatch::End)
+            return true;
+        TableCopy& copy = *batch.copy;
+        switch (batch.kind) {
+        case RowBatch::Rows: {
+            const auto digests = m_digestsOf.constFind(copy.old);
+            const size_t columns = copy.params.size();
+            const size_t hashes = batch.hashes.empty() ? 0 : (*digests).size();
+            for (size_t r = 0; r < batch.rowids.size(); ++r) {
+                const qint64 before = copy.kept.count();
+                if (!writeBound(copy, batch.rowids[r], batch.values.data() + r * columns))
+                    return false;
+                if (copy.kept.count() == before)
+                    continue;
+                for (size_t k = 0; k < hashes; ++k)
+                    (*digests)[k]->add(batch.rowids[r], batch.hashes[r * hashes + k], false);
+            }
+            break;
+        }
+        case RowBatch::TableRead: {
+            bool copied = false;
+            if (!copyRecords(copy, batch.rows, batch.last, &copied))
+                return false;
+            if (copied) {
+                copy.kept = std::move(batch.keys);
+                m_report->rowsCopied += batch.rows;
+            }
+            channel.answer(&copy, copied);
+            break;
+        }
+        case RowBatch::End:
+            break;
+        }
+    }
+    return false;
+}
+
+// The file read on one thread and the rows written on this one, each waiting for the other only where the
+// queue between them is empty or full.
+bool Salvager::copySoundRows() {
+    prepareDigests();
+    RowChannel channel;
+    bool read = false, written = false;
+    {
+        const std::jthread reader([&] {
+            read = readSoundRows(channel);
+            if (!read)
+                channel.stop();
+        });
+        written = writeHandedRows(channel);
+        if (!written)
+            channel.stop();
+    }
+    if (!written || !read) {
+        if (!m_error.isSet())
+            m_error = salvageError(m_db, SQLITE_ERROR, QStringLiteral("Salvaging"));
+        return false;
+    }
+    for (IndexDigest& d : m_digests)
+        d.settle();
     for (TableCopy& copy : m_copies)
         copy.kept.settle();
     return true;
@@ -1797,9 +2106,9 @@ bool Salvager::takeBack(TableCopy& copy, qint64 rowid) {
     return true;
 }
 
-// The rows of sound leaves that no check vouches for whole go to their tables' doubted rows: those whose
-// chain broke, cut where it did; those whose chain another cell claims too, taken back and cut where the
-// claims meet; and those an index disagrees with, taken back as they are.
+// The rows of sound leaves whose overflow chain no check vouches for whole go to their tables' doubted
+// rows: those whose chain broke, cut where it did; those whose chain another cell claims too, taken back
+// and cut where the claims meet.
 bool Salvager::takeBackDoubtedRows() {
     auto& cuts = m_reader.cutRows();
     std::vector<bool> dropped(cuts.size(), false);
@@ -1837,65 +2146,114 @@ bool Salvager::takeBackDoubtedRows() {
         copy->doubted.push_back(std::move(cuts[i].second));
     }
     cuts.clear();
-    return doubtDisagreeingRows();
+    return true;
 }
 
-// The rows in each run of keys whose sums an index does not match, held against that table's indexes entry
-// by entry: a row a whole index lacks, or whose values an entry differs from, is taken back.
-bool Salvager::doubtDisagreeingRows() {
-    for (auto it = m_digestsOf.cbegin(); it != m_digestsOf.cend(); ++it) {
-        const OldTable& t = *it.key();
-        TableCopy& copy = *m_copyOf.value(&t);
-        const std::vector<IndexDigest*>& digests = it.value();
-        size_t runs = 0;
-        for (const IndexDigest* d : digests)
-            runs = std::max(runs, d->whole ? d->sums.size() : 0);
-        std::vector<qint64> suspects;
-        for (size_t r = 0; r < runs; ++r) {
-            if (std::none_of(digests.begin(), digests.end(), [&](const IndexDigest* d) {
-                    return d->whole && r < d->sums.size() && d->sums[r];
-                }))
-                continue;
-            const qint64 lo = qint64(r) << kRunShift;
-            copy.kept.keysIn(lo, r + 1 == kMostRuns ? kHighest : lo + (qint64(1) << kRunShift) - 1,
-                             &suspects);
-        }
-        if (suspects.empty())
+// The keys of a table's rows in each run whose sums one of its whole indexes does not match.
+std::vector<qint64> Salvager::suspectsOf(const TableCopy& copy) const {
+    std::vector<qint64> suspects;
+    const auto it = m_digestsOf.constFind(copy.old);
+    if (it == m_digestsOf.cend())
+        return suspects;
+    const std::vector<IndexDigest*>& digests = *it;
+    size_t runs = 0;
+    for (const IndexDigest* d : digests)
+        runs = std::max(runs, d->whole ? d->sums.size() : 0);
+    for (size_t r = 0; r < runs; ++r) {
+        if (std::none_of(digests.begin(), digests.end(),
+                         [&](const IndexDigest* d) { return d->whole && r < d->sums.size() && d->sums[r]; }))
             continue;
-        const QSet<qint64> keys(suspects.begin(), suspects.end());
-        std::vector<IndexEntries> entries(digests.size());
-        for (size_t i = 0; i < digests.size(); ++i) {
-            entries[i].index = digests[i]->index;
-            entries[i].kept = &copy.kept;
-            entries[i].counter = t.counter;
-            std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
-            m_reader.walkIndex(digests[i]->index->root, 0, &entries[i], &keys, &seen);
-        }
-        for (qint64 key : suspects) {
-            DoubtedRow row;
-            row.rowid = key;
-            if (!m_reader.rowByKey(t, key, &row.values))
-                continue; // a row of a leaf the tree no longer reaches: nothing to hold it against
-            bool agrees = true;
-            for (size_t i = 0; agrees && i < digests.size(); ++i) {
-                const auto e = entries[i].ofCandidates.constFind(key);
-                if (e == entries[i].ofCandidates.cend()) {
-                    agrees = !digests[i]->whole;
-                    continue;
-                }
-                const std::vector<int>& columns = digests[i]->index->columns;
-                for (size_t k = 0; agrees && k < columns.size(); ++k)
-                    agrees = sameValue(row.values[size_t(columns[k])], (*e)[k]);
-            }
-            if (agrees)
-                continue;
-            holdBytes(&row.values, &row.bytes);
-            if (!takeBack(copy, key))
-                return false;
-            copy.faults = true;
-            copy.doubted.push_back(std::move(row));
-        }
+        const qint64 lo = qint64(r) << kRunShift;
+        copy.kept.keysIn(lo, r + 1 == kMostRuns ? kHighest : lo + (qint64(1) << kRunShift) - 1, &suspects);
     }
+    return suspects;
+}
+
+// Each index of the table read once for what the checks after ask of it: its entries for the cells of
+// the damaged pages, the doubted rows and the suspects, how many entries it holds and the keys it names
+// that the new file lacks.
+void Salvager::readIndexEntries(TableCopy& copy, const std::vector<qint64>& suspects, DamagedRows* out) {
+    const OldTable& t = *copy.old;
+    out->copy = &copy;
+    out->values = t.values;
+    for (const DamagedPage& d : copy.damaged)
+        m_reader.candidatesOf(t, d, &copy.candidates, &copy.dropped);
+    for (const DamagedPage& d : copy.orphans)
+        m_reader.candidatesOf(t, d, &copy.candidates, &copy.dropped);
+    QSet<qint64> keys(suspects.begin(), suspects.end());
+    for (const Candidate& c : copy.candidates)
+        keys.insert(c.rowid);
+    for (const DoubtedRow& r : copy.doubted)
+        keys.insert(r.rowid);
+    // The loss is counted from the fullest index alone: only its absent keys are held.
+    size_t fullest = 0;
+    for (const OldIndex& index : m_indexes) {
+        if (index.table != t.name)
+            continue;
+        IndexEntries& e = out->indexes.emplace_back();
+        e.index = &index;
+        e.kept = &copy.kept;
+        e.counter = t.counter;
+        std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
+        m_reader.walkIndex(index.root, 0, &e, &keys, &seen);
+        const size_t at = out->indexes.size() - 1;
+        if (at == 0)
+            continue;
+        std::vector<qint64>& spare = e.entries > out->indexes[fullest].entries
+                                         ? out->indexes[std::exchange(fullest, at)].absent
+                                         : e.absent;
+        if (copy.missing.empty()) // a file cut short: each index may name rows the others lost
+            std::vector<qint64>().swap(spare);
+    }
+}
+
+// The suspects held against the table's indexes entry by entry: a row a whole index lacks, or whose values
+// an entry differs from, is taken back, to be vouched for as a damaged page's row; the indexes that name it
+// then count it absent.
+bool Salvager::doubtDisagreeingRows(TableCopy& copy, const std::vector<qint64>& suspects, DamagedRows* d) {
+    if (suspects.empty())
+        return true;
+    const OldTable& t = *copy.old;
+    const std::vector<IndexDigest*>& digests = *m_digestsOf.constFind(&t);
+    std::vector<const IndexEntries*> entries;
+    for (const IndexDigest* digest : digests)
+        entries.push_back(&*std::find_if(d->indexes.begin(), d->indexes.end(),
+                                         [&](const IndexEntries& e) { return e.index == digest->index; }));
+    std::vector<qint64> takenBack;
+    for (qint64 key : suspects) {
+        DoubtedRow row;
+        row.rowid = key;
+        if (!m_reader.rowByKey(t, key, &row.values))
+            continue; // a row of a leaf the tree no longer reaches: nothing to hold it against
+        bool agrees = true;
+        for (size_t i = 0; agrees && i < digests.size(); ++i) {
+            const auto e = entries[i]->ofCandidates.constFind(key);
+            if (e == entries[i]->ofCandidates.cend()) {
+                agrees = !digests[i]->whole;
+                continue;
+            }
+            const std::vector<int>& columns = digests[i]->index->columns;
+            for (size_t k = 0; agrees && k < columns.size(); ++k)
+                agrees = sameValue(row.values[size_t(columns[k])], (*e)[k]);
+        }
+        if (agrees)
+            continue;
+        holdBytes(&row.values, &row.bytes);
+        if (!takeBack(copy, key))
+            return false;
+        copy.faults = true;
+        copy.doubted.push_back(std::move(row));
+        takenBack.push_back(key);
+    }
+    for (IndexEntries& e : d->indexes)
+        for (qint64 key : takenBack) {
+            const auto it = e.ofCandidates.constFind(key);
+            if (it == e.ofCandidates.cend() || key > e.counter)
+                continue;
+            e.absent.push_back(key);
+            if (e.index->numbers && !it->empty() && it->front().kind == Value::Integer)
+                e.firstValues.push_back({key, it->front().integer});
+        }
     return true;
 }
 
@@ -1939,37 +2297,6 @@ void Salvager::vouchDoubtedRows(TableCopy& copy, DamagedRows* out) {
 // attribute can hold.
 void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
     const OldTable& t = *copy.old;
-    out->copy = &copy;
-    for (const DamagedPage& d : copy.damaged)
-        m_reader.candidatesOf(t, d, &copy.candidates, &copy.dropped);
-    for (const DamagedPage& d : copy.orphans)
-        m_reader.candidatesOf(t, d, &copy.candidates, &copy.dropped);
-    QSet<qint64> keys;
-    for (const Candidate& c : copy.candidates)
-        keys.insert(c.rowid);
-    for (const DoubtedRow& r : copy.doubted)
-        keys.insert(r.rowid);
-    // The loss is counted from the fullest index alone: only its absent keys are held.
-    size_t fullest = 0;
-    for (const OldIndex& index : m_indexes) {
-        if (index.table != t.name)
-            continue;
-        IndexEntries& e = out->indexes.emplace_back();
-        e.index = &index;
-        e.kept = &copy.kept;
-        e.counter = t.counter;
-        std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
-        m_reader.walkIndex(index.root, 0, &e, &keys, &seen);
-        const size_t at = out->indexes.size() - 1;
-        if (at == 0)
-            continue;
-        std::vector<qint64>& spare = e.entries > out->indexes[fullest].entries
-                                         ? out->indexes[std::exchange(fullest, at)].absent
-                                         : e.absent;
-        if (copy.missing.empty()) // a file cut short: each index may name rows the others lost
-            std::vector<qint64>().swap(spare);
-    }
-    out->values = t.values;
     std::vector<Value> values;
     for (const Candidate& c : copy.candidates) {
         if (copy.kept.contains(c.rowid) || !m_reader.candidateValues(t, c, &values)) {
@@ -2054,9 +2381,19 @@ bool Salvager::copyDamagedRows() {
     if (!takeBackDoubtedRows())
         return false;
     std::vector<DamagedRows> tables;
-    for (TableCopy& copy : m_copies)
-        if (copy.faults)
-            vouchDamagedRows(copy, &tables.emplace_back());
+    for (TableCopy& copy : m_copies) {
+        const std::vector<qint64> suspects = suspectsOf(copy);
+        if (!copy.faults && suspects.empty())
+            continue;
+        DamagedRows d;
+        readIndexEntries(copy, suspects, &d);
+        if (!doubtDisagreeingRows(copy, suspects, &d))
+            return false;
+        if (!copy.faults)
+            continue; // every suspect agreed with its indexes
+        vouchDamagedRows(copy, &d);
+        tables.push_back(std::move(d));
+    }
     keepLinkedRows(tables);
     for (DamagedRows& d : tables) {
         TableCopy& copy = *d.copy;
@@ -2225,10 +2562,13 @@ bool Salvager::finish() {
         return false;
     if (m_attached)
         sqlite3_exec(m_db, "DETACH old", nullptr, nullptr, nullptr);
+    const QString path = QString::fromUtf8(sqlite3_db_filename(m_db, "main"));
+    // Committed, the file is written whole: it goes to the disk while the check reads it.
+    const std::jthread synced([path] { syncFile(path); });
     // The store's own whole-file check: the new file is sound by the same rule the open holds a file to.
     Error found;
     if (!Store::checkWholeFile(
-            QString::fromUtf8(sqlite3_db_filename(m_db, "main")), [] { return false; }, &found)) {
+            path, [] { return false; }, &found)) {
         m_error =
             damagedError(QStringLiteral("The salvaged file is not sound: %1 %2")
                              .arg(found.description(),
@@ -2240,7 +2580,15 @@ bool Salvager::finish() {
 
 bool Salvager::run() {
     std::vector<SchemaRow> schema;
-    if (!makeTables() || !readSchema(&schema) || !describe(schema))
+    if (!readSchema(&schema))
+        return false;
+    // The damaged file's tables described in a scratch database while the new file's are made.
+    bool made = false;
+    {
+        const std::jthread described([&] { describe(schema); });
+        made = makeTables();
+    }
+    if (!made)
         return false;
     if (m_schemaFaults)
         addTablesFoundByContent();
@@ -2357,14 +2705,6 @@ QString lossOf(const SalvageLoss& l) {
         return partOf(l.entity, known, l.transactionNumbers) +
                QStringLiteral(" and at most %1 more").arg(l.rowsAtMost - known);
     return QStringLiteral("at most %1 %2").arg(l.rowsAtMost).arg(kindOf(l.entity, l.rowsAtMost));
-}
-
-void syncFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -2543,7 +2883,6 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
         out.rowsCopied = 0;
         return false;
     }
-    syncFile(target);
     return true;
 }
 
