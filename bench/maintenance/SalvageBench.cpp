@@ -13,22 +13,18 @@
 // Each size up to 100,000 is timed three times and the fastest run of each side taken; each run starts
 // with the memory the runs before freed handed back.
 //
-// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 16-26; ms, one
-// run of the benchmark; in brackets the ratio's spread over the runs made; 200,000 and 500,000 one run each,
-// beside other work):
+// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 1-4; ms, one run
+// of the benchmark; in brackets the ratio's spread over the runs made):
 //        txs   salvage    floor  ratio             peak MB
-//     10,000       208      148   1.41 (1.35-1.46)      74
-//    100,000      2144     1888   1.14 (1.14-1.23)     113
-//    200,000      4470     3598   1.24                 128
-//    500,000     11200    10282   1.09                 167
-// At 10,000 the aim is not met. Of the salvage's time there (about 210 ms) the new file's indexes and the
-// whole-file check take about 105, as the floor's do; the rest goes to reading and checking every page
-// (about 20), writing the damaged table's rows one by one (about 30, where SQLite copies a whole table's
-// records in a fifth of that), the indexes' digests (about 11), holding the damaged table's indexes against
-// its rows (about 14) and making the empty file and its statements (about 11). Copying each run of the
-// damaged table's rows that read whole with SQLite's own INSERT ... SELECT saves only a sixth of the
-// writing, and a row SQLite then refuses leaves the new file unwritable for the rows read again. This
-// machine's sqlite3 shell fails .recover even on a sound file, so that column reads n/a.
+//     10,000       165      139   1.19 (1.19-1.24)      79
+//    100,000      1833     1679   1.09 (1.05-1.09)     116
+//    200,000      3727     3560   1.05 (1.05-1.09)     145
+//    500,000      9565     9510   1.01                 205
+// The salvage reads the file on two threads (the tables' trees, and beside them the indexes) while a third
+// writes the rows, and the new file goes to the disk while it is checked; what is left over the floor at
+// 10,000 is mostly the damaged table's rows written value by value (SQLite copies a whole table's records
+// as they lie) and its indexes read for the damaged rows' checks. This machine's sqlite3 shell fails
+// .recover even on a sound file, so that column reads n/a.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT runs that one size alone, for a quick run; TF_BENCH_RUNS sets how many times each
