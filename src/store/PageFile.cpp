@@ -280,7 +280,6 @@ bool PageFile::treePage(quint32 number, TreePage* out) const {
             return false;
         spans.push_back({offset, offset + c.cellSize});
     }
-    int freeBlocks = 0;
     for (int block = get16(base + h + 1), seen = 0; block != 0; ++seen) {
         if (block < content || block + 4 > m_usable || seen > m_usable / 4)
             return false;
@@ -289,7 +288,6 @@ bool PageFile::treePage(quint32 number, TreePage* out) const {
         if (size < 4 || block + size > m_usable || (next != 0 && next < block + size))
             return false;
         spans.push_back({block, block + size});
-        freeBlocks += size;
         block = next;
     }
     // Cells are mostly laid from the page's end down, in the order of their pointers.
