@@ -10,6 +10,11 @@
 // Audit: 1,000 transactions changed and recorded again, with the audit trail off and then on. Aim: on
 // within 1.5x of off.
 //
+// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine at a load of 1-4, one run):
+// 10,000 transactions 845 ms against 99 (8.5x), 100,000 10,005 against 1,168 (8.6x), growth 11.8x; peak 81
+// and 280 MB. The removal holds the file's cache at a quarter of the store's: with deleted content zeroed
+// the cache's pages took the peak at 100,000 to 305 MB.
+//
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
 

@@ -68,6 +68,7 @@ constexpr int16_t kVersionHistoryIndex = 9;
 constexpr int16_t kErrUnbalancedSummary = 19;
 constexpr int32_t kProgressShownNoCancel = 17;
 constexpr uint8_t kReconciled = 2;
+constexpr int kRemovalCachePages = 10000; // a quarter of the store's own
 constexpr int16_t kReceivableType = 1, kPayableType = 5, kBankType = 0, kCardType = 6;
 
 QString localized(const char* key) {
@@ -617,11 +618,18 @@ void ShrinkRun::protectedRun(bool rebuildAndTell) {
     // lines and the pages the file's cache holds of them (the removal reads again what it removes).
     std::unordered_map<uint32_t, Line>().swap(lines_);
     std::unordered_map<uint32_t, size_t>().swap(headerIndex_);
-    if (TFCompanyFileDoc* d = doc(); d && d->store()) {
-        store::Error ignored;
-        d->store()->exec("PRAGMA shrink_memory", &ignored);
+    const std::shared_ptr<store::Store> file = doc() ? doc()->store() : nullptr;
+    store::Error ignored;
+    // The removed objects are what the removal needs in memory; the file's cache of the pages it changes
+    // (the zeroing of deleted content reads and writes more of them) is held small meanwhile.
+    if (file) {
+        file->exec("PRAGMA shrink_memory", &ignored);
+        file->exec("PRAGMA cache_size=" + QByteArray::number(kRemovalCachePages), &ignored);
     }
-    if (!removeAndRecord())
+    const bool removed = removeAndRecord();
+    if (file)
+        file->exec("PRAGMA cache_size=" + QByteArray::number(file->options().cacheSize), &ignored);
+    if (!removed)
         return;
     connection_.reset();
     if (!purges() || !rebuildAndTell || !rebuild())

@@ -1334,6 +1334,13 @@ public:
              (digests != nullptr) != m_hashed) &&
             !flush())
             return false;
+        if (m_batch.rowids.empty()) {
+            // Each batch takes its room once: a vector grown by doubling leaves its halves behind.
+            m_batch.rowids.reserve(kBatchRows);
+            m_batch.values.reserve(kBatchRows * copy.params.size());
+            if (digests)
+                m_batch.hashes.reserve(kBatchRows * digests->size());
+        }
         m_batch.copy = &copy;
         m_hashed = digests != nullptr;
         m_batch.rowids.push_back(rowid);
@@ -1357,9 +1364,7 @@ public:
     bool flush() {
         if (m_batch.rowids.empty())
             return true;
-        RowBatch full = std::exchange(m_batch, RowBatch());
-        m_batch.rowids.reserve(kBatchRows);
-        return m_channel.push(std::move(full));
+        return m_channel.push(std::exchange(m_batch, RowBatch()));
     }
 
 private:
