@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstring>
@@ -316,6 +317,7 @@ quint64 hashOf(const Value& v) {
 constexpr int kRunShift = 4;                  // keys by runs of 16
 constexpr size_t kMostRuns = size_t(1) << 18; // the last run takes every key above
 constexpr quint32 kNoOwner = 0xffffffffu;
+constexpr size_t kIndexReadingThreads = 4; // that read a damaged table's indexes
 
 // One index of a sound table against the table's rows: each row's values in the index's columns added,
 // each entry of the index taken away, by runs of keys. A run whose sum is not zero holds a row the index
@@ -453,6 +455,12 @@ public:
         int cut = -1; // its place among the cut rows, where its chain broke
     };
     const ChainOwner& owner(quint32 i) const { return m_owners[i]; }
+    // The payloads the values read so far point into, moved to `to` so that they outlive this reader.
+    void handOverPayloads(std::deque<QByteArray>* to) {
+        for (QByteArray& bytes : m_kept)
+            to->push_back(std::move(bytes));
+        m_kept.clear();
+    }
     // The rows whose chain another cell claims too: it belongs to neither.
     const std::vector<quint32>& disowned() const { return m_disowned; }
     // The owner's row cut where its chain reaches a page another cell claims.
@@ -1245,7 +1253,7 @@ struct DamagedRows {
     std::vector<IndexEntries> indexes;
     std::shared_ptr<const SalvageValues> values; // none for a table of no entity
     std::vector<std::pair<qint64, std::vector<Value>>> rows;
-    std::deque<QByteArray> bytes; // the rows' texts and blobs, held until they are written
+    std::deque<QByteArray> bytes; // the rows' texts and blobs and the entries' payloads, held until written
     QSet<qint64> cut;             // the rows whose text was cut where the damage began
 
     // A row kept to be written once the links are checked: its values' bytes copied, so that they do not
@@ -2190,20 +2198,33 @@ void Salvager::readIndexEntries(TableCopy& copy, const std::vector<qint64>& susp
         keys.insert(c.rowid);
     for (const DoubtedRow& r : copy.doubted)
         keys.insert(r.rowid);
+    for (const OldIndex& index : m_indexes)
+        if (index.table == t.name)
+            out->indexes.emplace_back().index = &index;
+    // A few threads read the indexes, each with a reader of its own whose payloads the entries point into.
+    std::atomic<size_t> next{0};
+    std::mutex held;
+    const auto read = [&] {
+        Reader reader(m_file);
+        for (size_t i = next++; i < out->indexes.size(); i = next++) {
+            IndexEntries& e = out->indexes[i];
+            e.kept = &copy.kept;
+            e.counter = t.counter;
+            std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
+            reader.walkIndex(e.index->root, 0, &e, &keys, &seen);
+        }
+        const std::lock_guard lock(held);
+        reader.handOverPayloads(&out->bytes);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t k = 1; k < std::min(out->indexes.size(), kIndexReadingThreads); ++k)
+            helpers.emplace_back(read);
+        read();
+    }
     // The loss is counted from the fullest index alone: only its absent keys are held.
-    size_t fullest = 0;
-    for (const OldIndex& index : m_indexes) {
-        if (index.table != t.name)
-            continue;
-        IndexEntries& e = out->indexes.emplace_back();
-        e.index = &index;
-        e.kept = &copy.kept;
-        e.counter = t.counter;
-        std::vector<bool> seen(size_t(m_file.pageCount()) + 1, false);
-        m_reader.walkIndex(index.root, 0, &e, &keys, &seen);
-        const size_t at = out->indexes.size() - 1;
-        if (at == 0)
-            continue;
+    for (size_t at = 1, fullest = 0; at < out->indexes.size(); ++at) {
+        IndexEntries& e = out->indexes[at];
         std::vector<qint64>& spare = e.entries > out->indexes[fullest].entries
                                          ? out->indexes[std::exchange(fullest, at)].absent
                                          : e.absent;
