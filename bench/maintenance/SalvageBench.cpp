@@ -16,14 +16,15 @@
 // Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 1-4; ms, one run
 // of the benchmark; in brackets the ratio's spread over the runs made):
 //        txs   salvage    floor  ratio             peak MB
-//     10,000       165      139   1.19 (1.19-1.24)      79
-//    100,000      1833     1679   1.09 (1.05-1.09)     116
-//    200,000      3727     3560   1.05 (1.05-1.09)     145
-//    500,000      9565     9510   1.01                 205
+//     10,000       167      138   1.21 (1.21-1.24)      75
+//    100,000      1743     1696   1.03 (1.03-1.05)     131
+//    200,000      3686     3688   1.00                 145
+//    500,000      9098     8782   1.04                 197
+// With four busy loops on the same four cores the 10,000 size measured 1.25 and 1.21.
 // The salvage reads the file on two threads (the tables' trees, and beside them the indexes) while a third
 // writes the rows, and the new file goes to the disk while it is checked; what is left over the floor at
-// 10,000 is mostly the damaged table's rows written value by value (SQLite copies a whole table's records
-// as they lie) and its indexes read for the damaged rows' checks. This machine's sqlite3 shell fails
+// 10,000 is mostly the damaged table's rows written value by value, where SQLite copies a whole table's
+// records as they lie. This machine's sqlite3 shell fails
 // .recover even on a sound file, so that column reads n/a.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
