@@ -24,8 +24,8 @@
 // The salvage reads the file on two threads (the tables' trees, and beside them the indexes) while a third
 // writes the rows, and the new file goes to the disk while it is checked; what is left over the floor at
 // 10,000 is mostly the damaged table's rows written value by value, where SQLite copies a whole table's
-// records as they lie. This machine's sqlite3 shell fails
-// .recover even on a sound file, so that column reads n/a.
+// records as they lie. This machine's sqlite3 shell fails .recover even on a sound file, so that column
+// reads n/a.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT runs that one size alone, for a quick run; TF_BENCH_RUNS sets how many times each
