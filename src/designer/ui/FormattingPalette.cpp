@@ -90,6 +90,12 @@ FormattingPaletteWindowController::FormattingPaletteWindowController() : QWidget
     setObjectName(QStringLiteral("formattingPalette"));
     setWindowTitle(QStringLiteral("Format"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    m_placeAgain.setSingleShot(true);
+    m_placeAgain.setInterval(250);
+    connect(&m_placeAgain, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            KeepInsideScreen(*this);
+    });
     auto* grid = new QGridLayout(this);
     int row = 0;
     const auto addRow = [&](const char* label, std::initializer_list<QWidget*> widgets) {
@@ -313,21 +319,26 @@ void FormattingPaletteWindowController::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+void FormattingPaletteWindowController::keepPlaced() {
+    KeepInsideScreen(*this);
+    m_placeAgain.start();
+}
+
 void FormattingPaletteWindowController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    KeepInsideScreen(*this);
+    keepPlaced();
 }
 
 void FormattingPaletteWindowController::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (isVisible())
-        KeepInsideScreen(*this);
+        keepPlaced();
 }
 
 void FormattingPaletteWindowController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isVisible())
-        KeepInsideScreen(*this);
+        keepPlaced();
 }
 
 } // namespace designer
