@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -145,7 +146,8 @@ void FWImageView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void KeepInsideScreen(QWidget& window) {
+namespace {
+void fitInsideScreen(QWidget& window) {
     const QScreen* s = window.screen();
     if (!s)
         return;
@@ -160,6 +162,26 @@ void KeepInsideScreen(QWidget& window) {
     window.move(fitted.topLeft());
     if (fitted.size() != frame.size())
         window.resize(fitted.size() - decoration);
+}
+} // namespace
+
+void KeepInsideScreen(QWidget& window) {
+    fitInsideScreen(window);
+    // A window manager can change the frame after the last move or resize it reports: the place is checked
+    // again once its answers have settled (each move that check makes starts it again where the window
+    // checks its moves).
+    auto* again = window.findChild<QTimer*>(QStringLiteral("keepInsideScreen"), Qt::FindDirectChildrenOnly);
+    if (!again) {
+        again = new QTimer(&window);
+        again->setObjectName(QStringLiteral("keepInsideScreen"));
+        again->setSingleShot(true);
+        again->setInterval(250);
+        QObject::connect(again, &QTimer::timeout, &window, [&window] {
+            if (window.isVisible())
+                fitInsideScreen(window);
+        });
+    }
+    again->start();
 }
 
 } // namespace designer

@@ -91,7 +91,7 @@ private:
 };
 
 // Moves a top-level window back inside its screen's visible frame, its title bar included, and makes it
-// no larger than that frame where it can be made smaller.
+// no larger than that frame where it can be made smaller; and once more when the window system has settled.
 void KeepInsideScreen(QWidget& window);
 
 } // namespace designer

@@ -90,12 +90,6 @@ FormattingPaletteWindowController::FormattingPaletteWindowController() : QWidget
     setObjectName(QStringLiteral("formattingPalette"));
     setWindowTitle(QStringLiteral("Format"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    m_placeAgain.setSingleShot(true);
-    m_placeAgain.setInterval(250);
-    connect(&m_placeAgain, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            KeepInsideScreen(*this);
-    });
     auto* grid = new QGridLayout(this);
     int row = 0;
     const auto addRow = [&](const char* label, std::initializer_list<QWidget*> widgets) {
@@ -319,26 +313,21 @@ void FormattingPaletteWindowController::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void FormattingPaletteWindowController::keepPlaced() {
-    KeepInsideScreen(*this);
-    m_placeAgain.start();
-}
-
 void FormattingPaletteWindowController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    keepPlaced();
+    KeepInsideScreen(*this);
 }
 
 void FormattingPaletteWindowController::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (isVisible())
-        keepPlaced();
+        KeepInsideScreen(*this);
 }
 
 void FormattingPaletteWindowController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isVisible())
-        keepPlaced();
+        KeepInsideScreen(*this);
 }
 
 } // namespace designer

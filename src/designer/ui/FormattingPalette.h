@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -67,10 +66,6 @@ private:
     QPointer<SKTGraphicView> m_canvas;
     bool m_textWellActive = false;
     bool m_refreshing = false;
-    // The place checked again once the window system's answers have settled: a window manager can change
-    // the frame after the last move or resize it reports.
-    QTimer m_placeAgain;
-    void keepPlaced();
 };
 
 } // namespace designer
