@@ -68,7 +68,6 @@ constexpr int16_t kVersionHistoryIndex = 9;
 constexpr int16_t kErrUnbalancedSummary = 19;
 constexpr int32_t kProgressShownNoCancel = 17;
 constexpr uint8_t kReconciled = 2;
-constexpr int kRemovalCachePages = 10000; // a quarter of the store's own
 constexpr int16_t kReceivableType = 1, kPayableType = 5, kBankType = 0, kCardType = 6;
 
 QString localized(const char* key) {
@@ -621,10 +620,10 @@ void ShrinkRun::protectedRun(bool rebuildAndTell) {
     const std::shared_ptr<store::Store> file = doc() ? doc()->store() : nullptr;
     store::Error ignored;
     // The removed objects are what the removal needs in memory; the file's cache of the pages it changes
-    // (the zeroing of deleted content reads and writes more of them) is held small meanwhile.
+    // (the zeroing of deleted content reads and writes more of them) is held at a quarter meanwhile.
     if (file) {
         file->exec("PRAGMA shrink_memory", &ignored);
-        file->exec("PRAGMA cache_size=" + QByteArray::number(kRemovalCachePages), &ignored);
+        file->exec("PRAGMA cache_size=" + QByteArray::number(file->options().cacheSize / 4), &ignored);
     }
     const bool removed = removeAndRecord();
     if (file)
