@@ -272,7 +272,8 @@ bool withEmpty(FormStyle& style, Kind kind, TEditType& edit, const Target* line,
     // Only a text is left empty: a date or a figure read from an empty text would be read from the bytes
     // of the values after it (a sales receipt's empty service dates printed as 00/00/70).
     const int field = id / 2;
-    if (!added && field < kStyleFieldCount && style.entry(field).dataType() == kValueString) {
+    const bool text = field >= kStyleFieldCount || style.entry(field).dataType() == kValueString;
+    if (!added && text) {
         out.push_back({int16_t(line ? id : id + 1), kValueString, QString()});
         added = true;
     }
