@@ -91,6 +91,7 @@ public:
     bool giveItemAccounts(Item& item, qint64 pk);
     bool inventoryHistoryIsSound(int16_t item, bool fix);
     bool VerifyPayItems(bool fix);
+    bool givePayItemAccount(int16_t& account, uint8_t kind);
     bool VerifyProjs(bool fix);
     bool VerifyNTypes(bool fix);
     bool VerifyMemorizedTransactions(bool fix);

@@ -552,6 +552,10 @@ bool TFVerify::ChainWalk::checkAccounts(const ChainLine& l, Mend& m, bool* corre
         found = true;
         if (fix && (m.accnt = accountFor(l)) != 0)
             *corrected = true;
+        // Given the payments awaiting deposit, a line no deposit took is neither deposited nor cleared.
+        if (m.accnt != 0 && m.accnt == special[kSpecialUndepositedFunds] && !l.depositLink &&
+            (l.cleared != 0 || l.isDeposited))
+            m.undeposited = true;
     }
     if (l.isSource) {
         sourceAccnt = m.accnt != 0 ? m.accnt : l.accnt;
@@ -832,7 +836,8 @@ void TFVerify::ChainWalk::walk(const ChainHeader& h) {
 
 // Receivables for the customer's side of a sale or a payment, payables for the vendor's side of a bill or
 // its payment, sales tax payable for a tax line and a tax payment, the payments awaiting deposit for a line
-// a deposit takes.
+// a deposit takes and for a receipt's or payment's deposit side (one no deposit took yet can then be
+// deposited).
 uint8_t TFVerify::RoleAccountKind(const LineRole& l) {
     constexpr uint8_t kReceivable = 2, kPayable = 3, kSalesTaxPayable = 4, kPurchaseOrders = 10,
                       kEstimates = 14;
@@ -846,8 +851,10 @@ uint8_t TFVerify::RoleAccountKind(const LineRole& l) {
     case 6:  // credit memo
     case 25: // statement charge
         return l.isSource ? kReceivable : 0;
+    case 5: // sales receipt: its deposit side awaits a deposit until one takes it
+        return l.isSource ? kSpecialUndepositedFunds : 0;
     case 7: // payment received
-        return other ? kReceivable : 0;
+        return other ? kReceivable : l.isSource ? kSpecialUndepositedFunds : 0;
     case 9:  // bill
     case 12: // bill refund
     case 19: // item receipt

@@ -272,6 +272,12 @@ QString TFVerify::changedText() const {
                                                 "memorized transaction lines", "the");
         !memorized.isEmpty())
         parts << memorized;
+    if (const QString payItems = givenAccounts(read, c.payItemsMoved, "payroll item", "payroll items", "an");
+        !payItems.isEmpty())
+        parts << payItems;
+    if (c.payItemAgenciesCleared > 0)
+        parts << QStringLiteral("the agency cleared on %1 for the name they lost")
+                     .arg(plural(c.payItemAgenciesCleared, "payroll item", "payroll items"));
     for (const Cleared& cleared : kCleared)
         if (const QString said =
                 clearedOn(read, cleared, c.cut.value(QString::fromLatin1(cleared.relationship)));

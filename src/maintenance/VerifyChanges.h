@@ -29,6 +29,10 @@ struct TFVerify::Changes {
     // Items given an account for one they lost, by that account's record number.
     std::map<int32_t, int> itemsMoved;
     std::map<int32_t, int> memorizedMoved; // memorized transactions' lines
+    // Payroll items given an account for one they lost, by that account's record number; and those whose
+    // agency (a name) was lost, cleared.
+    std::map<int32_t, int> payItemsMoved;
+    int payItemAgenciesCleared = 0;
     // Transactions (header record numbers) given a balancing line, by the line's account.
     std::map<int32_t, QSet<uint32_t>> balanced;
     // Names whose texts were cut, by the field's words for the user, with the length kept.

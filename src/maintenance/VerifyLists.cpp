@@ -322,7 +322,7 @@ struct ItemAccount {
     const char* relationship;
     uint8_t kind;
 };
-constexpr uint8_t kSpecialInventoryAsset = 15;
+constexpr uint8_t kSpecialInventoryAsset = 15, kSpecialPayrollLiabilities = 11, kSpecialPayrollExpenses = 12;
 const ItemAccount kItemAccounts[] = {
     {&Item::postAccnt, "postAccntMO", kSpecialUncategorizedIncome},
     {&Item::cogsAccnt, "cogsAccntMO", kSpecialUncategorizedExpense},
@@ -449,6 +449,18 @@ bool TFVerify::inventoryHistoryIsSound(int16_t item, bool fix) {
     return false;
 }
 
+// A payroll item's account that names no account of the chart given the special account of its role;
+// true when it was given one.
+bool TFVerify::givePayItemAccount(int16_t& account, uint8_t kind) {
+    const int32_t given = FindSpecialAccnt(connection(), kind, true);
+    if (given <= 0)
+        return false;
+    account = int16_t(given);
+    if (m_changes)
+        ++m_changes->payItemsMoved[given];
+    return true;
+}
+
 bool TFVerify::VerifyPayItems(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyPayItems")), false, 0);
     EdListType* list = EdListTypeToList(kPayItemsListID);
@@ -486,12 +498,24 @@ bool TFVerify::VerifyPayItems(bool fix) {
         BalType balance = item.balance;
         if (!ValidateAmount(&balance))
             log(128);
-        if (!accounts.valid(item.expenseAccount))
+        if (!accounts.valid(item.expenseAccount)) {
             log(129);
-        if (!accounts.valid(item.liabilityAccount))
+            changed |= fix && givePayItemAccount(item.expenseAccount, kSpecialPayrollExpenses);
+        }
+        if (!accounts.valid(item.liabilityAccount)) {
             log(130);
-        if (!names.valid(item.taxAuthority))
+            changed |= fix && givePayItemAccount(item.liabilityAccount, kSpecialPayrollLiabilities);
+        }
+        if (!names.valid(item.taxAuthority)) {
             log(131);
+            // The agency is a name the user chooses again: a made-up one would be paid in its place.
+            if (fix) {
+                item.taxAuthority = 0;
+                changed = true;
+                if (m_changes)
+                    ++m_changes->payItemAgenciesCleared;
+            }
+        }
         if (changed && EdListSimpleWrite(&c, list, rec, item) > 0)
             DebugNSPrint(QStringLiteral("** Corrected **\n"));
     }

@@ -52,6 +52,7 @@
 #include "reports/output/ReportLayout.h"
 #include "sales/other/PayTax.h"
 #include "sales/other/PayTaxForm.h"
+#include "sales/payments/Deposit.h"
 #include "sales/salesforms/InvoiceTables.h"
 #include "sales/salesforms/SalesGrid.h"
 #include "sales/salesforms/SalesTemplates.h"
@@ -1267,6 +1268,96 @@ TEST_F(SampleRebuild, LostReceivablesPayablesAndSalesTaxAreGivenBackToTheirLines
                   "SELECT count(*) FROM ZTARGS t WHERE t.ZISSOURCE = 0 AND t.ZSIBLINGACCNTMO IS NOT (SELECT "
                   "s.ZACCNTMO FROM ZTARGS s WHERE s.ZMASTERMO = t.ZMASTERMO AND s.ZISSOURCE = 1)"),
               QStringLiteral("0"));
+    alerts.shown.clear();
+    maintenance::TFVerify verify;
+    EXPECT_TRUE(verify.VerifyData(false, true));
+}
+
+// The tea shop's payments awaiting deposit and its payroll accounts and tax agency lost, after a deposit
+// that was not there yet: every line of a payment's or a receipt's deposit side is given the payments
+// awaiting deposit again, those no deposit took yet can still be deposited, each payroll item is given the
+// payroll account its role names and its agency cleared, all of it said, and a verify then finds nothing.
+TEST_F(SampleRebuild, LostUndepositedFundsAndPayrollAccountsAreGivenBackByRole) {
+    const QString path = openTeaShop();
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    const QString last = sql(path, "SELECT max(ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 2 AND ZACCNTMO = 4");
+    ASSERT_FALSE(last.isEmpty());
+    // The payments that deposit took: after the damage none has taken them.
+    const QString waiting =
+        sql(path, "SELECT group_concat(ZRECNUM) FROM (SELECT s.ZRECNUM FROM ZLINKS k JOIN "
+                  "ZTARGS s ON s.Z_PK IN (k.ZTONEMO, k.ZTTWOMO) JOIN ZTARGS d ON d.Z_PK "
+                  "IN (k.ZTONEMO, k.ZTTWOMO) WHERE k.ZTYPE = 9 AND s.ZISSOURCE = 1 AND "
+                  "d.ZMASTERMO = " +
+                      last.toUtf8() + " GROUP BY s.ZRECNUM ORDER BY s.ZRECNUM)");
+    ASSERT_EQ(waiting.count(u','), 1) << waiting.toStdString();
+    const QByteArray lastMaster = last.toUtf8();
+    EXPECT_EQ(sql(path, "DELETE FROM ZLINKS WHERE ZTYPE = 9 AND (ZTONEMO IN (SELECT Z_PK FROM ZTARGS WHERE "
+                        "ZMASTERMO = " +
+                            lastMaster + ") OR ZTTWOMO IN (SELECT Z_PK FROM ZTARGS WHERE ZMASTERMO = " +
+                            lastMaster + "))"),
+              QString());
+    EXPECT_EQ(sql(path, "UPDATE ZTARGS SET ZISDEPOSITED = 0, ZCLEARED = 0 WHERE ZRECNUM IN (" +
+                            waiting.toUtf8() + ")"),
+              QString());
+    EXPECT_EQ(sql(path, "DELETE FROM ZTARGS WHERE ZMASTERMO = " + lastMaster), QString());
+    EXPECT_EQ(sql(path, "DELETE FROM ZMASTERS WHERE Z_PK = " + lastMaster), QString());
+    const QString undeposited =
+        sql(path, "SELECT group_concat(Z_PK) FROM ZTARGS WHERE ZACCNTMO = (SELECT Z_PK FROM ZACCOUNTS "
+                  "WHERE ZSPECIAL = 5)");
+    ASSERT_EQ(undeposited.count(u','), 17) << undeposited.toStdString();
+    const auto items = [&path](const char* column, const char* special) {
+        return sql(path, QByteArray("SELECT group_concat(ZRECNUM) FROM ZPAYITEMS WHERE ") + column +
+                             " = (SELECT ZRECNUM FROM ZACCOUNTS WHERE ZSPECIAL = " + special + ")");
+    };
+    const QString expensed = items("ZEXPENSEACCOUNT", "12"), owed = items("ZLIABILITYACCOUNT", "11");
+    const QString agency = sql(path, "SELECT group_concat(ZRECNUM) FROM ZPAYITEMS WHERE ZTAXAUTHORITY <> 0");
+    ASSERT_FALSE(expensed.isEmpty() || owed.isEmpty() || agency.isEmpty());
+    EXPECT_EQ(sql(path, "DELETE FROM ZNAMES WHERE ZRECNUM IN (SELECT ZTAXAUTHORITY FROM ZPAYITEMS)"),
+              QString());
+    EXPECT_EQ(sql(path, "DELETE FROM ZACCOUNTS WHERE ZSPECIAL IN (5, 11, 12)"), QString());
+    program.delegate().applicationOpenFile(path);
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    const QString said = rebuild();
+    ASSERT_FALSE(said.isEmpty());
+
+    EXPECT_EQ(
+        sql(path, "SELECT group_concat(DISTINCT ifnull(a.ZSPECIAL, 0)) FROM ZTARGS t LEFT JOIN ZACCOUNTS a "
+                  "ON a.Z_PK = t.ZACCNTMO WHERE t.Z_PK IN (" +
+                      undeposited.toUtf8() + ")"),
+        QStringLiteral("5"));
+    const QString funds = sql(path, "SELECT ZNAME FROM ZACCOUNTS WHERE ZSPECIAL = 5");
+    EXPECT_TRUE(said.contains(QStringLiteral("18 transaction lines")) &&
+                said.contains(QStringLiteral("moved to %1 for the accounts they lost").arg(funds)))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Uncategorized"))) << said.toStdString();
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        std::unique_ptr<TransType> deposit = NewTransType();
+        ASSERT_TRUE(deposit && deposit->SetTotTargets(0));
+        SelPayToDep sel;
+        ASSERT_TRUE(PayToDepBuild(*c, *deposit, sel));
+        QStringList lines;
+        for (const PayToDepRow& r : sel.rows)
+            lines << QString::number(r.line);
+        EXPECT_EQ(lines.join(u','), waiting) << "the payments awaiting deposit";
+    }
+    for (const auto& [column, special, expected, words] :
+         {std::tuple{"ZEXPENSEACCOUNT", "12", expensed, "Payroll Expenses"},
+          std::tuple{"ZLIABILITYACCOUNT", "11", owed, "Payroll Liabilities"}}) {
+        EXPECT_EQ(items(column, special), expected) << column;
+        EXPECT_TRUE(said.contains(QStringLiteral("%1 payroll items given %2 for an account they lost")
+                                      .arg(expected.count(u',') + 1)
+                                      .arg(QLatin1String(words))))
+            << said.toStdString();
+    }
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM ZPAYITEMS WHERE ZTAXAUTHORITY <> 0"), QStringLiteral("0"));
+    EXPECT_TRUE(said.contains(QStringLiteral("the agency cleared on %1 payroll items for the name they lost")
+                                  .arg(agency.count(u',') + 1)))
+        << said.toStdString();
     alerts.shown.clear();
     maintenance::TFVerify verify;
     EXPECT_TRUE(verify.VerifyData(false, true));

@@ -1305,8 +1305,28 @@ int16_t PayItemAccountOfRole(const PayItemType& r, const Target& line) {
 
 namespace {
 
-// The part's paycheck lines left with no account (by a build that moved them to none) get the
-// account of their role again; the lines given back, by account.
+constexpr int16_t kLiabCheckView = 21, kLiabAdjustLinesView = 23;
+
+// The account of the line's role: a paycheck's by the part's postings, a liability check's the
+// liability, an adjustment's expense line the expense and its other lines the liability.
+int16_t accountOfLineRole(const PayItemType& part, const Target& line) {
+    if (line.view == kPaycheckView) {
+        return PayItemAccountOfRole(part, line);
+    }
+    return line.majorPayItem ? part.expenseAccount : part.liabilityAccount;
+}
+
+// Whether another line of the transaction names an account: an adjustment that affects no account
+// has none on any line, and its lines stay so.
+bool transactionPostsToAccounts(store::TFCoreDataAccess& access, int32_t master) {
+    DatabaseDBKeyWithRecNum cursor(access, QStringLiteral("targs"), 1);
+    cursor.predicates << store::Predicate::format(QStringLiteral("masterMO.recNum == %d"), {qint64(master)})
+                      << store::Predicate::format(QStringLiteral("accntMO != nil"));
+    return cursor.Step() == 0;
+}
+
+// The part's paycheck, liability check and adjustment lines left with no account (by a build that moved
+// them to none) get the account of their role again; the lines given back, by account.
 bool restoreLinesWithoutAccount(EdListConnection* c, int16_t item, std::map<int16_t, int>& restored) {
     store::TFCoreDataAccess* access = EdListStoreAccess(c);
     const PayItemType* r = item > 0 && gpPayItemList() ? gpPayItemList()->Entry(item, c) : nullptr;
@@ -1317,7 +1337,9 @@ bool restoreLinesWithoutAccount(EdListConnection* c, int16_t item, std::map<int1
     cursor.predicates << store::Predicate::format(QStringLiteral("accntMO == nil"))
                       << store::Predicate::format(QStringLiteral("payItem == %d"), {int(item)})
                       << store::Predicate::format(QStringLiteral("hasPayItem != NO"))
-                      << store::Predicate::format(QStringLiteral("view == %d"), {int(kPaycheckView)});
+                      << store::Predicate::format(
+                             QStringLiteral("view == %d || view == %d || view == %d"),
+                             {int(kPaycheckView), int(kLiabCheckView), int(kLiabAdjustLinesView)});
     std::vector<uint32_t> numbers;
     while (cursor.Step() == 0) {
         numbers.push_back(cursor.GetRecNum());
@@ -1325,8 +1347,10 @@ bool restoreLinesWithoutAccount(EdListConnection* c, int16_t item, std::map<int1
     const PayItemType part = *r;
     return ForEachLoadedLine(*access, numbers, false, [&](const LoadedLines& loaded, uint32_t recNum) {
         TargChange change(*access, recNum);
-        const int16_t to = PayItemAccountOfRole(part, change.before);
-        if (change.before.accnt != 0 || change.before.payItem != item || to == 0) {
+        const int16_t to = accountOfLineRole(part, change.before);
+        if (change.before.accnt != 0 || change.before.payItem != item || to == 0 ||
+            (change.before.view == kLiabAdjustLinesView &&
+             !transactionPostsToAccounts(*access, change.before.master))) {
             return true;
         }
         change.after.accnt = to;

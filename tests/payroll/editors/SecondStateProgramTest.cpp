@@ -1044,9 +1044,9 @@ TEST_F(SecondStateProgramTest, AnAccountThePaychecksPostToIsNotClearedFromItsIte
     }
 }
 
-// Paycheck lines a build before this one moved to no account when their item's account was cleared: the
-// account given back in the item's editor takes them back, both the expense and the liability side, as
-// the message says, and the accounts' balances are whole again.
+// Paycheck and liability check lines a build before this one moved to no account when their item's account
+// was cleared: the account given back in the item's editor takes them back, both the expense and the
+// liability side, as the message says, and the accounts' balances are whole again.
 TEST_F(SecondStateProgramTest, PaycheckLinesLeftWithoutAnAccountComeBackWithTheItemsAccount) {
     makeCompanyThroughTheInterview(QStringLiteral("Baltimore, MD 21201"));
     ASSERT_FALSE(HasFatalFailure());
@@ -1063,6 +1063,19 @@ TEST_F(SecondStateProgramTest, PaycheckLinesLeftWithoutAnAccountComeBackWithTheI
     const int16_t expense = whole.expenseAccount, liability = whole.liabilityAccount;
     ASSERT_TRUE(expense > 0 && liability > 0);
     ASSERT_EQ(accountsOfLines(paycheck, futa), (std::vector<int16_t>{expense, liability}));
+    // Pay Liabilities' Pay All: the federal unemployment owed is paid by a liability check.
+    FormWinType* due = openPayLiabilities();
+    ASSERT_TRUE(due);
+    click(due, kPayLiabPayAllObj);
+    failShown();
+    click(due, kOKButtonID);
+    failShown();
+    const QString checkLine =
+        QStringLiteral("SELECT group_concat(ifnull(a.ZRECNUM, 0)) FROM ZTARGS t LEFT JOIN "
+                       "ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO WHERE t.ZVIEW = 21 AND "
+                       "t.ZPAYITEM = %1;")
+            .arg(futa);
+    ASSERT_EQ(sqlite(checkLine), QString::number(liability)) << "the liability check's line";
     const int64_t expenseBalance = balanceOf(expense), liabilityBalance = balanceOf(liability);
     // Federal unemployment: 5% of the paycheck's 2,000.00.
     const int64_t futaAmount = atRate(5200000 / 26, 500);
@@ -1087,6 +1100,7 @@ TEST_F(SecondStateProgramTest, PaycheckLinesLeftWithoutAnAccountComeBackWithTheI
         EXPECT_TRUE(said[0].contains(account) && said[0].contains(whole.name)) << said[0].toStdString();
     EXPECT_EQ(gpPayItemList()->Entry(futa)->expenseAccount, expense);
     EXPECT_EQ(accountsOfLines(paycheck, futa), (std::vector<int16_t>{expense, liability}));
+    EXPECT_EQ(sqlite(checkLine), QString::number(liability)) << "the liability check's line";
     EXPECT_EQ(balanceOf(expense), expenseBalance);
     EXPECT_EQ(balanceOf(liability), liabilityBalance);
 }
