@@ -92,6 +92,7 @@ public:
     bool inventoryHistoryIsSound(int16_t item, bool fix);
     bool VerifyPayItems(bool fix);
     bool givePayItemAccount(int16_t& account, uint8_t kind);
+    bool giveItemAgency(Item& item);
     bool VerifyProjs(bool fix);
     bool VerifyNTypes(bool fix);
     bool VerifyMemorizedTransactions(bool fix);

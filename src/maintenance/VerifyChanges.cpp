@@ -278,6 +278,12 @@ QString TFVerify::changedText() const {
     if (c.payItemAgenciesCleared > 0)
         parts << QStringLiteral("the agency cleared on %1 for the name they lost")
                      .arg(plural(c.payItemAgenciesCleared, "payroll item", "payroll items"));
+    for (const auto& [agency, n] : c.itemAgencies)
+        parts << (agency.isEmpty() ? QStringLiteral("the tax agency cleared on %1 for the name they lost")
+                                         .arg(plural(n, "item", "items"))
+                                   : QStringLiteral("%1 given %2 as tax agency for the name %3 lost")
+                                         .arg(plural(n, "item", "items"), agency,
+                                              n == 1 ? QStringLiteral("it") : QStringLiteral("they")));
     for (const Cleared& cleared : kCleared)
         if (const QString said =
                 clearedOn(read, cleared, c.cut.value(QString::fromLatin1(cleared.relationship)));

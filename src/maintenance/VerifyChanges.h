@@ -33,6 +33,8 @@ struct TFVerify::Changes {
     // agency (a name) was lost, cleared.
     std::map<int32_t, int> payItemsMoved;
     int payItemAgenciesCleared = 0;
+    // Items whose tax agency (a name) was lost, by the name given in its place (empty: cleared).
+    std::map<QString, int> itemAgencies;
     // Transactions (header record numbers) given a balancing line, by the line's account.
     std::map<int32_t, QSet<uint32_t>> balanced;
     // Names whose texts were cut, by the field's words for the user, with the length kept.

@@ -7,6 +7,7 @@
 #include "core/values/BalType.h"
 #include "core/values/BalValue.h"
 #include "lists/engine/EdListDocument.h"
+#include "lists/engine/EdListIndex.h"
 #include "lists/engine/EdListStore.h"
 #include "lists/engine/EdListTypes.h"
 #include "lists/engine/EdListWrite.h"
@@ -372,6 +373,22 @@ bool TFVerify::giveItemAccounts(Item& item, qint64 pk) {
     return changed;
 }
 
+// An item's tax agency that names no name: a sales tax item's is the default sales tax vendor, made when
+// the names list has none, so that the tax it collects is owed to someone; another item's is cleared. True
+// when the item changed.
+bool TFVerify::giveItemAgency(Item& item) {
+    const bool salesTax = item.type == kItemTypeSalesTax || item.type == kItemTypeSalesTaxGroup;
+    const int32_t vendor = salesTax ? RebuildSalesTaxVendorName() : 0;
+    if (salesTax && vendor <= 0)
+        return false;
+    item.taxAgency = int16_t(vendor);
+    if (m_changes)
+        ++m_changes->itemAgencies[vendor > 0
+                                      ? EdListItemToNSString(EdListTypeToList(kNamesListID), int16_t(vendor))
+                                      : QString()];
+    return true;
+}
+
 bool TFVerify::VerifyItems(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyItems")), false, 0);
     EdListType* list = EdListTypeToList(kItemsListID);
@@ -410,9 +427,11 @@ bool TFVerify::VerifyItems(bool fix) {
             log(52);
         if (!payMethods.valid(item.paymentMethod))
             log(53);
-        if (!names.valid(item.taxAgency))
-            log(54);
         bool changed = false;
+        if (!names.valid(item.taxAgency)) {
+            log(54);
+            changed = fix && giveItemAgency(item);
+        }
         if (fix && lostAccounts.contains(rec) && giveItemAccounts(item, lostAccounts.value(rec))) {
             log(52);
             changed = true;

@@ -2705,31 +2705,37 @@ QString kindOf(const QString& entity, qint64 rows) {
                      : QStringLiteral("records of the program's own");
 }
 
-// "4 transactions (numbers 9, 12-14)": how many rows of a kind, and the numbers of transactions.
-QString partOf(const QString& entity, qint64 rows, const QList<qint64>& numbers) {
+// "4 transactions (numbers 9, 12-14)": how many rows of a kind, and the numbers of transactions; with
+// `unnamed`, how many of them no page or index gives a number ("(numbers 9, 12; 2 of no known number)").
+QString partOf(const QString& entity, qint64 rows, const QList<qint64>& numbers, qint64 unnamed = 0) {
     QString part = rows < 0 ? QStringLiteral("some %1").arg(kindOf(entity, 2))
                             : QStringLiteral("%1 %2").arg(rows).arg(kindOf(entity, rows));
     if (numbers.isEmpty())
         return part;
     std::vector<qint64> ascending(numbers.begin(), numbers.end());
     std::sort(ascending.begin(), ascending.end());
-    return part + QStringLiteral(" (%1 %2)")
+    return part + QStringLiteral(" (%1 %2%3)")
                       .arg(ascending.size() == 1 ? QStringLiteral("number") : QStringLiteral("numbers"),
-                           StringExt::numberRunsText(ascending));
+                           StringExt::numberRunsText(ascending),
+                           unnamed > 0 ? QStringLiteral("; %1 of no known number").arg(unnamed) : QString());
+}
+
+// The rows known lost, with the numbers of those that have one known.
+QString knownLoss(const SalvageLoss& l, qint64 known) {
+    return partOf(l.entity, known, l.transactionNumbers,
+                  known - std::min<qint64>(known, l.transactionNumbers.size()));
 }
 
 // A loss as the user reads it: the rows known lost, and where only a bound holds, at most how many more.
 QString lossOf(const SalvageLoss& l) {
     if (l.rowsAtMost == 0 || l.rowsAtMost == l.rows)
-        return partOf(l.entity, l.rows, l.transactionNumbers);
+        return l.rows < 0 ? partOf(l.entity, l.rows, l.transactionNumbers) : knownLoss(l, l.rows);
     const qint64 known = std::max<qint64>(l.rows, 0);
     if (l.rowsAtMost < 0)
-        return known > 0 ? partOf(l.entity, known, l.transactionNumbers) +
-                               QStringLiteral(" and an unknown number more")
+        return known > 0 ? knownLoss(l, known) + QStringLiteral(" and an unknown number more")
                          : QStringLiteral("an unknown number of %1").arg(kindOf(l.entity, 2));
     if (known > 0)
-        return partOf(l.entity, known, l.transactionNumbers) +
-               QStringLiteral(" and at most %1 more").arg(l.rowsAtMost - known);
+        return knownLoss(l, known) + QStringLiteral(" and at most %1 more").arg(l.rowsAtMost - known);
     return QStringLiteral("at most %1 %2").arg(l.rowsAtMost).arg(kindOf(l.entity, l.rowsAtMost));
 }
 

@@ -27,6 +27,7 @@
 #include "core/base/AlertService.h"
 #include "core/base/CarbonResourceMgr.h"
 #include "core/base/DateType.h"
+#include "core/base/DebugLog.h"
 #include "core/base/StringExt.h"
 #include "core/base/UserDefaults.h"
 #include "core/base/WindowGlue.h"
@@ -63,6 +64,7 @@
 #include "support/DamagedPages.h"
 #include "support/FormEngineUI.h"
 #include "support/ProgramCompany.h"
+#include "support/SaidNumbers.h"
 #include "support/Screenshot.h"
 #include "transactions/engine/TransEdit.h"
 #include "transactions/engine/TransRead.h"
@@ -1361,4 +1363,84 @@ TEST_F(SampleRebuild, LostUndepositedFundsAndPayrollAccountsAreGivenBackByRole) 
     alerts.shown.clear();
     maintenance::TFVerify verify;
     EXPECT_TRUE(verify.VerifyData(false, true));
+}
+
+// The tea shop's file cut short at a quarter, half, three quarters and nine tenths of its pages, each
+// rebuilt into a copy at the open: the message names every lost transaction's number that a whole page or
+// index gives and says how many have none known, and a verify of the copy finds nothing the rebuild's
+// checks left broken.
+TEST_F(SampleRebuild, TheTeaShopCutShortIsRebuiltIntoACopyItsVerifyFindsSound) {
+    const QString path = openTeaShop();
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    const QString sound = dir.filePath(QStringLiteral("sound.tf2012"));
+    ASSERT_TRUE(QFile::copy(path, sound));
+    const auto numbersOf = [](const QString& file) {
+        std::map<qint64, qint64> out; // key: number
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT Z_PK, ZTRANSNUM FROM ZMASTERS", -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out[sqlite3_column_int64(s, 0)] = sqlite3_column_int64(s, 1);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    };
+    const std::map<qint64, qint64> before = numbersOf(sound);
+    const QDir folder = QFileInfo(path).dir();
+    const qint64 pages = QFileInfo(sound).size() / 4096;
+    static const QRegularExpression transactions(
+        QStringLiteral("(\\d+) transactions? \\(numbers? [\\d, -]+(?:; (\\d+) of no known number)?\\)"));
+    for (const qint64 keep : {pages / 4, pages / 2, pages * 3 / 4, pages * 9 / 10}) {
+        SCOPED_TRACE(keep);
+        if (TFCompanyFileDoc::currentCompanyDoc()) {
+            ASSERT_TRUE(QueryCloseSystem(false, false, false));
+            turn();
+        }
+        const QString stem = QFileInfo(path).completeBaseName();
+        for (const QString& name : folder.entryList(QDir::Files))
+            if (name.startsWith(stem))
+                QFile::remove(folder.filePath(name));
+        ASSERT_TRUE(QFile::copy(sound, path));
+        ASSERT_TRUE(QFile::resize(path, keep * 4096));
+        alerts.shown.clear();
+        alerts.answer(1); // Rebuild a copy
+        program.delegate().applicationOpenFile(path);
+        for (int i = 0; i < 3; ++i)
+            turn();
+        QString said;
+        for (const AlertRequest& a : alerts.shown)
+            if (a.message.contains(QStringLiteral("was rebuilt into")))
+                said = a.informativeText;
+        ASSERT_FALSE(said.isEmpty());
+        TFCompanyFileDoc* open = TFCompanyFileDoc::currentCompanyDoc();
+        ASSERT_TRUE(open);
+        const QString copy = open->store()->path();
+        const std::map<qint64, qint64> now = numbersOf(copy);
+        std::set<qint64> lost;
+        for (const auto& [key, number] : before)
+            if (!now.count(key))
+                lost.insert(number);
+        ASSERT_FALSE(lost.empty());
+        for (const qint64 n : testsupport::numbersSaid(said))
+            EXPECT_TRUE(lost.count(n)) << n << " is not lost: " << said.toStdString();
+        // Every transaction of the part is named, or counted among those of no known number.
+        for (auto m = transactions.globalMatch(said); m.hasNext();) {
+            const QRegularExpressionMatch part = m.next();
+            const QSet<qint64> named = testsupport::numbersSaid(part.captured(0));
+            EXPECT_EQ(part.captured(1).toLongLong(), named.size() + part.captured(2).toLongLong())
+                << said.toStdString();
+        }
+        alerts.shown.clear();
+        QFile log(DebugLogPath());
+        const qint64 mark = log.exists() ? log.size() : 0;
+        maintenance::TFVerify verify;
+        const bool sound = verify.VerifyData(false, true);
+        QString found;
+        if (log.open(QIODevice::ReadOnly) && log.seek(mark))
+            found = QString::fromUtf8(log.readAll());
+        EXPECT_TRUE(sound) << found.toStdString() << "\n" << said.toStdString();
+    }
 }

@@ -10,7 +10,7 @@
 namespace testsupport {
 
 inline QSet<qint64> numbersSaid(const QString& said) {
-    static const QRegularExpression named(QStringLiteral("\\(numbers? ([\\d, -]+)\\)"));
+    static const QRegularExpression named(QStringLiteral("\\(numbers? ([\\d, -]+)(?:; [^)]*)?\\)"));
     QSet<qint64> out;
     for (auto m = named.globalMatch(said); m.hasNext();)
         for (const QString& part : m.next().captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
