@@ -622,6 +622,8 @@ bool TFVerify::runChecks(bool fix) {
         problem |= VerifyLinks(fix);
     if (!skip())
         problem |= VerifyTrans(fix);
+    if (!skip())
+        problem |= VerifyInventoryHistories(fix);
     // The employees' year-to-date balances belong to payroll, which fills this in.
     if (!skip() && verifyServices().compareYTDEmpBal && verifyServices().compareYTDEmpBal(*m_connection, fix))
         problem |= !fix;

@@ -90,6 +90,7 @@ public:
     // kind; true when one was given.
     bool giveItemAccounts(Item& item, qint64 pk);
     bool inventoryHistoryIsSound(int16_t item, bool fix);
+    bool VerifyInventoryHistories(bool fix);
     bool VerifyPayItems(bool fix);
     bool givePayItemAccount(int16_t& account, uint8_t kind);
     bool giveItemAgency(Item& item);

@@ -46,6 +46,7 @@ bool amountIsNormal(const TFBalTypeRef& amount) {
 }
 
 constexpr int16_t kHighestNameType = 3;
+constexpr int16_t kInventoryPart = 1;
 constexpr int kMostSubItems = 20;
 
 // The record numbers of a list's entries that are not marked deleted; none for a list the file lacks,
@@ -446,9 +447,31 @@ bool TFVerify::VerifyItems(bool fix) {
                 log(56);
         if (changed && EdListSimpleWrite(&c, list, rec, item) > 0)
             DebugNSPrint(QStringLiteral("** Corrected **\n"));
-        // After the record's own write: a regeneration writes the item's inventory figures itself.
-        constexpr int16_t kInventoryPart = 1;
-        if (item.type == kInventoryPart && !inventoryHistoryIsSound(int16_t(rec), fix)) {
+        // After the record's own write: a regeneration writes the item's inventory figures itself. A
+        // rebuild regenerates once the lines are mended (VerifyInventoryHistories).
+        if (!fix && item.type == kInventoryPart && !inventoryHistoryIsSound(int16_t(rec), fix)) {
+            DebugRPrint(8000, 136, rec);
+            found = true;
+        }
+    }
+    return found;
+}
+
+// A rebuild's check of the inventory parts' histories, after the chain checks removed or mended the lines
+// they are made of: regenerated before, a history would hold lines that are gone.
+bool TFVerify::VerifyInventoryHistories(bool fix) {
+    EdListType* list = EdListTypeToList(kItemsListID);
+    EdListDocumentStore* lists = EdListCurrentStore();
+    if (!fix || !list || !lists)
+        return false;
+    EdListConnection& c = lists->utilityConnection();
+    bool found = false;
+    for (int32_t rec : storedRecNums(storeOf(), "items")) {
+        if (UserAborted())
+            break;
+        Item item;
+        if (c.readRecord(*list, rec, item) && item.type == kInventoryPart &&
+            !inventoryHistoryIsSound(int16_t(rec), fix)) {
             DebugRPrint(8000, 136, rec);
             found = true;
         }

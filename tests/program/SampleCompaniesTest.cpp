@@ -1365,10 +1365,10 @@ TEST_F(SampleRebuild, LostUndepositedFundsAndPayrollAccountsAreGivenBackByRole) 
     EXPECT_TRUE(verify.VerifyData(false, true));
 }
 
-// The tea shop's file cut short at a quarter, half, three quarters and nine tenths of its pages, each
-// rebuilt into a copy at the open: the message names every lost transaction's number that a whole page or
-// index gives and says how many have none known, and a verify of the copy finds nothing the rebuild's
-// checks left broken.
+// The tea shop's file cut short at a quarter, half, three quarters and nine tenths of its pages and near
+// its end, each rebuilt into a copy at the open: the message names every lost transaction's number that a
+// whole page or index gives and says how many have none known, and a verify of the copy finds nothing the
+// rebuild's checks left broken.
 TEST_F(SampleRebuild, TheTeaShopCutShortIsRebuiltIntoACopyItsVerifyFindsSound) {
     const QString path = openTeaShop();
     ASSERT_FALSE(path.isEmpty());
@@ -1393,7 +1393,8 @@ TEST_F(SampleRebuild, TheTeaShopCutShortIsRebuiltIntoACopyItsVerifyFindsSound) {
     const qint64 pages = QFileInfo(sound).size() / 4096;
     static const QRegularExpression transactions(
         QStringLiteral("(\\d+) transactions? \\(numbers? [\\d, -]+(?:; (\\d+) of no known number)?\\)"));
-    for (const qint64 keep : {pages / 4, pages / 2, pages * 3 / 4, pages * 9 / 10}) {
+    // The last two lose lines of inventory parts: their histories are made again once the lines are mended.
+    for (const qint64 keep : {pages / 4, pages / 2, pages * 3 / 4, pages * 9 / 10, pages - 8, pages - 2}) {
         SCOPED_TRACE(keep);
         if (TFCompanyFileDoc::currentCompanyDoc()) {
             ASSERT_TRUE(QueryCloseSystem(false, false, false));
@@ -1424,10 +1425,12 @@ TEST_F(SampleRebuild, TheTeaShopCutShortIsRebuiltIntoACopyItsVerifyFindsSound) {
             if (!now.count(key))
                 lost.insert(number);
         ASSERT_FALSE(lost.empty());
-        for (const qint64 n : testsupport::numbersSaid(said))
+        // The loss and what the checks removed, not what they changed in the transactions they kept.
+        const QString lossSaid = said.left(said.indexOf(QStringLiteral("The rebuild's checks also changed")));
+        for (const qint64 n : testsupport::numbersSaid(lossSaid))
             EXPECT_TRUE(lost.count(n)) << n << " is not lost: " << said.toStdString();
         // Every transaction of the part is named, or counted among those of no known number.
-        for (auto m = transactions.globalMatch(said); m.hasNext();) {
+        for (auto m = transactions.globalMatch(lossSaid); m.hasNext();) {
             const QRegularExpressionMatch part = m.next();
             const QSet<qint64> named = testsupport::numbersSaid(part.captured(0));
             EXPECT_EQ(part.captured(1).toLongLong(), named.size() + part.captured(2).toLongLong())
