@@ -925,6 +925,104 @@ TEST_F(VerifyTest, AnItemThatLostItsAccountsIsGivenTheSpecialAccountOfEachKind) 
             << said.toStdString();
 }
 
+// A line whose account was lost is given the account its role in its transaction names, case by case: a
+// sales tax payment's tax side, a paycheck's company contribution (its expense and its share owed), a
+// liability check's line, a tax line whose item is a sales tax item (its tax flag off), a tax group's line
+// and the tax line after it, a sales receipt's and a payment's deposit side (awaiting deposit).
+TEST_F(VerifyTest, ALineThatLostItsAccountIsGivenTheAccountItsRoleNames) {
+    const int16_t wages = addAccount("Payroll Expenses", 13), owed = addAccount("Payroll Liabilities", 7);
+    const int16_t doomed = addAccount("Doomed", 12);
+    ASSERT_TRUE(wages && owed && doomed);
+    PayItemType contribution;
+    contribution.name = QStringLiteral("Medicare Company");
+    contribution.payItemType = 8;
+    contribution.expenseAccount = wages;
+    contribution.liabilityAccount = owed;
+    const int16_t medicare = write(gpPayItemList(), 0, contribution);
+    Item tax, group;
+    tax.type = 10;
+    tax.name = QStringLiteral("County Tax");
+    group.type = 11;
+    group.name = QStringLiteral("State and County");
+    const int16_t taxItem = write(gpItemList(), 0, tax), groupItem = write(gpItemList(), 0, group);
+    ASSERT_TRUE(medicare > 0 && taxItem > 0 && groupItem > 0);
+    const QByteArray payroll = "ZPAYITEM = " + QByteArray::number(medicare) + ", ZHASPAYITEM = 1";
+    const auto item = [](int16_t i) {
+        return "ZITEMMO = (SELECT Z_PK FROM ZITEMS WHERE ZRECNUM = " + QByteArray::number(i) + ")";
+    };
+    constexpr int kSalesTaxPayable = -4, kAwaitingDeposit = -5; // a special kind, not an account
+    const struct Case {
+        const char* what;
+        std::vector<int16_t> views;
+        std::vector<QByteArray> lines; // each line's columns beyond its view, from the first
+        size_t lost;                   // the line (0: the first) whose account was lost
+        int expected;                  // the account, or minus its special kind
+    } cases[] = {
+        {"a sales tax payment's tax side", {16, 16}, {"", ""}, 1, kSalesTaxPayable},
+        {"a paycheck's company contribution",
+         {20, 20, 20},
+         {"", payroll, payroll + ", ZMINORPAYITEM = 1"},
+         1,
+         wages},
+        {"a company contribution's share owed",
+         {20, 20, 20},
+         {"", payroll, payroll + ", ZMINORPAYITEM = 1"},
+         2,
+         owed},
+        {"a liability check's line", {21, 21}, {"", payroll}, 1, owed},
+        {"a sales tax item's line, its tax flag off",
+         {4, 4},
+         {"", item(taxItem) + ", ZISTRANSTAX = 0"},
+         1,
+         kSalesTaxPayable},
+        {"a tax group's line", {4, 4, 4}, {"", item(groupItem), item(taxItem)}, 1, kSalesTaxPayable},
+        {"the tax line after a tax group",
+         {4, 4, 4},
+         {"", item(groupItem), item(taxItem)},
+         2,
+         kSalesTaxPayable},
+        {"a sales receipt's deposit side", {5, 5}, {"", ""}, 0, kAwaitingDeposit},
+        {"a payment's deposit side", {7, 7}, {"", ""}, 0, kAwaitingDeposit},
+    };
+    QByteArray sql;
+    std::vector<uint32_t> lostLines;
+    uint32_t number = 40;
+    for (const Case& c : cases) {
+        const uint32_t header = insertTransaction(number++, c.views);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const QByteArray account =
+                i == c.lost
+                    ? "ZACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = " + QByteArray::number(doomed) +
+                          ")"
+                    : QByteArray();
+            const QByteArray columns = c.lines[i].isEmpty() || account.isEmpty()
+                                           ? c.lines[i] + account
+                                           : c.lines[i] + ", " + account;
+            if (!columns.isEmpty())
+                sql += "UPDATE ZTARGS SET " + columns +
+                       " WHERE ZRECNUM = " + QByteArray::number(header + 1 + uint32_t(i)) + ";";
+        }
+        lostLines.push_back(header + 1 + uint32_t(c.lost));
+    }
+    ASSERT_TRUE(damage(sql));
+    ASSERT_TRUE(
+        damageClosedFile("DELETE FROM ZACCOUNTS WHERE ZRECNUM = " + QByteArray::number(doomed) + ";"));
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    shownTexts();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        const QByteArray given = "(SELECT a.%1 FROM ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO WHERE "
+                                 "t.ZRECNUM = " +
+                                 QByteArray::number(lostLines[k]) + ")";
+        if (c.expected > 0)
+            EXPECT_EQ(scalar("SELECT " + QByteArray(given).replace("%1", "ZRECNUM")), c.expected);
+        else
+            EXPECT_EQ(scalar("SELECT " + QByteArray(given).replace("%1", "ZSPECIAL")), -c.expected);
+    }
+}
+
 // The pictures go where the screenshot run asks; elsewhere nowhere.
 QString screenshotPath(const char* name) {
     const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
