@@ -728,7 +728,7 @@ template <typename Emit>
 bool Reader::orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit) {
     if (tables.empty())
         return true;
-    for (quint32 page = 2; page <= m_file.pageCount(); ++page) {
+    for (quint32 page = 2; page <= m_file.scanEnd(); ++page) {
         const uchar* bytes = m_file.page(page);
         if (m_owned[page] != 0 || m_file.isFree(page) || !bytes || bytes[0] != pagefile::TableLeaf)
             continue;
@@ -765,7 +765,7 @@ const OldTable* Reader::holderOf(const TreePage& p, const std::vector<const OldT
 
 void Reader::orphanLeafPages(const std::vector<const OldTable*>& tables,
                              std::vector<std::pair<quint32, const OldTable*>>* out) {
-    for (quint32 page = 2; !tables.empty() && page <= m_file.pageCount(); ++page) {
+    for (quint32 page = 2; !tables.empty() && page <= m_file.scanEnd(); ++page) {
         const uchar* bytes = m_file.page(page);
         TreePage p;
         if (m_owned[page] != 0 || m_file.isFree(page) || !bytes || bytes[0] != pagefile::TableLeaf ||
@@ -1675,7 +1675,7 @@ void Salvager::attachDamaged(const QString& path) {
     };
     int reserved = -1;
     m_sameView = number("PRAGMA old.page_size") == m_file.pageSize() &&
-                 number("PRAGMA old.page_count") == qint64(m_file.pageCount()) &&
+                 number("PRAGMA old.page_count") == qint64(m_file.scanEnd()) &&
                  sqlite3_file_control(m_db, "old", SQLITE_FCNTL_RESERVE_BYTES, &reserved) == SQLITE_OK &&
                  m_file.pageSize() - reserved == m_file.usable();
 }
@@ -2847,6 +2847,12 @@ bool storeFileHoldsPages(const QString& damaged) {
         chain.clear();
     }
     return false;
+}
+
+bool storeFileCutShort(const QString& damaged) {
+    PageFile file;
+    QString why;
+    return file.load(damaged, storePageSize(), &why) ? file.cutShort() : file.noWholePage();
 }
 
 bool salvageStoreFile(const QString& damaged, const QString& target, const Model& model,

@@ -66,6 +66,10 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
 // damage wrote over a file of tree pages, and past the first page a leaf of a table with a row that reads.
 bool storeFileHoldsPages(const QString& damaged);
 
+// Whether `damaged` lost its end: it is not a whole number of pages long, or a tree points past its end. A
+// header that counts more pages than the file holds is not enough: the count may be what the damage wrote.
+bool storeFileCutShort(const QString& damaged);
+
 // The name the damaged file keeps beside its salvaged copy: "Acme (damaged).tf2012", numbered when taken.
 QString damagedFileName(const QString& path);
 
