@@ -502,6 +502,57 @@ bool PageFile::payload(const CellPayload& cell, QByteArray* buffer, const uchar*
     return true;
 }
 
+void PageFile::highestKeys(quint32 root, qint64* divider, qint64* leafKey) const {
+    *divider = *leafKey = 0;
+    TreePage p;
+    CellPayload c;
+    for (quint32 number = root, depth = 0; depth < 20 && treePage(number, &p); ++depth) {
+        if (p.type == TableLeaf) {
+            if (p.cells > 0 && cell(p, p.cells - 1, &c))
+                *leafKey = c.rowid;
+            return;
+        }
+        if (p.type != TableInterior)
+            return;
+        if (p.cells > 0 && cell(p, p.cells - 1, &c))
+            *divider = std::max(*divider, c.rowid);
+        number = p.rightChild;
+    }
+}
+
+qint64 PageFile::highestIndexedKey(quint32 root) const {
+    qint64 highest = 0;
+    std::vector<bool> seen(size_t(m_pageCount) + 1, false);
+    std::vector<std::pair<quint32, int>> pages{{root, 0}};
+    QByteArray buffer;
+    std::vector<quint32> chain;
+    std::vector<Value> values;
+    while (!pages.empty()) {
+        const auto [number, depth] = pages.back();
+        pages.pop_back();
+        TreePage p;
+        if (number > m_pageCount || seen[number] || depth > 20 || !treePage(number, &p) ||
+            (p.type != IndexInterior && p.type != IndexLeaf))
+            continue;
+        seen[number] = true;
+        if (p.type == IndexInterior)
+            pages.push_back({p.rightChild, depth + 1});
+        for (int i = 0; i < p.cells; ++i) {
+            CellPayload c;
+            const uchar* bytes = nullptr;
+            chain.clear();
+            if (!cell(p, i, &c))
+                continue;
+            if (p.type == IndexInterior)
+                pages.push_back({c.child, depth + 1});
+            if (payload(c, &buffer, &bytes, &chain) && parseRecord(bytes, c.size, &values) &&
+                !values.empty() && values.back().kind == Value::Integer)
+                highest = std::max(highest, values.back().integer);
+        }
+    }
+    return highest;
+}
+
 bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values) {
     values->clear();
     const uchar* end = payload + size;

@@ -110,6 +110,12 @@ public:
     bool payload(const CellPayload& cell, QByteArray* buffer, const uchar** bytes,
                  std::vector<quint32>* chain) const;
 
+    // The keys a table's tree holds at its right end: the highest divider of the interior pages on its
+    // rightmost path and the last key of its rightmost leaf, each checked whole; 0 where none reads.
+    void highestKeys(quint32 root, qint64* divider, qint64* leafKey) const;
+    // The highest key an index's entries name, 0 where none reads: its whole tree read.
+    qint64 highestIndexedKey(quint32 root) const;
+
     // The checks of treePage() on a page's bytes, under a usable size, where pages up to `lastPage` may be.
     static bool wholeTreePage(const uchar* base, quint32 number, int usable, quint32 lastPage, TreePage* out);
 

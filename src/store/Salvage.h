@@ -39,9 +39,17 @@ struct SalvageKept {
     QList<qint64> cut;                // the keys of those whose text was cut where the damage began, in order
 };
 
+// A key counter the damage wrote below its table's keys, set past them.
+struct SalvageCounter {
+    QString entity;
+    qint64 was = 0; // as the damaged file had it
+    qint64 now = 0; // in the new file
+};
+
 struct SalvageReport {
-    std::vector<SalvageLoss> losses; // tables that lost rows, in the order they were copied
-    std::vector<SalvageKept> kept;   // tables that kept rows of damaged pages, in the same order
+    std::vector<SalvageLoss> losses;      // tables that lost rows, in the order they were copied
+    std::vector<SalvageCounter> counters; // key counters mended
+    std::vector<SalvageKept> kept;        // tables that kept rows of damaged pages, in the same order
     qint64 rowsCopied = 0;
     quint32 pages = 0;        // the pages the file had
     quint32 pagesMissing = 0; // of them, those past the end of a file cut short

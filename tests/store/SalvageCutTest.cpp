@@ -278,6 +278,37 @@ TEST_F(SalvageTest, NoOneByteChangeOfTheHeaderLosesARowOrIsCalledCutShort) {
     }
 }
 
+// A key counter the damage wrote below its table's keys, beside a leaf of names zeroed: the lines the trees
+// and indexes hold all come across, as do the budgets no index holds, and the counters are set past them
+// again and said; only the zeroed leaf's names are lost.
+TEST_F(SalvageTest, AKeyCounterBelowItsTablesKeysIsTheDamagedValue) {
+    const QString path = copyOfCompany(QStringLiteral("counter"));
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    ASSERT_EQ(counters.at(QStringLiteral("'targs'")), 2000);
+    ASSERT_EQ(counters.at(QStringLiteral("'budgets'")), 40);
+    runSql(path, "UPDATE Z_PRIMARYKEY SET Z_MAX = 16 WHERE Z_NAME = 'targs';"
+                 "UPDATE Z_PRIMARYKEY SET Z_MAX = 5 WHERE Z_NAME = 'budgets';");
+    const testsupport::Damage names =
+        testsupport::damagePages(path, QStringLiteral("ZNAMES"), DamageKind::ZeroedLeaf, 7);
+    ASSERT_EQ(names.pages.size(), 1u);
+    SalvageReport report;
+    expectSalvaged(path, s_company, before, counters, QStringLiteral("ZNAMES"), names.rowsOnDamagedPages(),
+                   &report);
+    const QString salvaged = path + QStringLiteral(".salvaged");
+    EXPECT_EQ(digestOf(salvaged, QStringLiteral("ZBUDGETS")),
+              digestOf(s_company, QStringLiteral("ZBUDGETS")));
+    const QString sentence = report.lostSentence();
+    for (const QString& counter :
+         {QStringLiteral("transaction lines made was damaged: it said 16, where 2000"),
+          QStringLiteral("budgets made was damaged: it said 5, where 40")})
+        EXPECT_TRUE(sentence.contains(
+            QStringLiteral(" The file's count of %1 were made; it is set right.").arg(counter)))
+            << sentence.toStdString();
+    EXPECT_TRUE(sentence.contains(QStringLiteral("lost: %1 names").arg(names.rowsOnDamagedPages().size())))
+        << sentence.toStdString();
+}
+
 // The lines of 200 transactions deleted by a library that leaves freed pages as they were: where the
 // freelist cannot be read (page 1 zeroed, or its first trunk page), the leaves it held are leaves no tree
 // reaches; with a leaf of lines damaged besides, not one deleted line comes back, and the rows of every
