@@ -1,6 +1,8 @@
-// The salvage of a company file cut short, of one whose header the damage wrote, and of one whose deleted
-// rows still lie on free pages the freelist no longer names: what the missing pages held is said within a
-// bound that holds, a garbled header is read by the store's own page size, and no deleted row comes back.
+// The salvage of a company file cut short, of one whose header the damage wrote (whole, or one field of it),
+// of one whose key counter the damage lowered, and of one whose deleted rows still lie on free pages the
+// freelist no longer names: what the missing pages held is said within a bound that holds, a garbled header
+// is read by the store's own page size, a field the pages contradict is the damaged value, a counter below
+// its table's keys is set past them, and no deleted row comes back.
 
 #include "SalvageFixture.h"
 
