@@ -267,10 +267,13 @@ void PageFile::reachTree(quint32 number, int depth, std::vector<quint32>* roots)
 }
 
 // A file is cut short where its length is not a whole number of pages or a tree points past its end;
-// otherwise a header that counts more pages than the file holds is the damaged value. Pages past a count
-// smaller than the file are no part of the database unless a tree reaches them.
+// otherwise (the trees read from a first page that is whole) a header that counts more pages than the file
+// holds is the damaged value. Pages past a count smaller than the file are no part of the database unless a
+// tree reaches them.
 void PageFile::settleCount(qint64 size, quint32 headerCount) {
-    if (size % m_pageSize == 0 && !m_pointsPastEnd)
+    // Where the list of tables is not there to lead to the trees, the header's count is all there is.
+    TreePage first;
+    if (size % m_pageSize == 0 && !m_pointsPastEnd && treePage(1, &first))
         m_expected = m_pageCount;
     m_scanEnd = headerCount != 0 && headerCount < m_pageCount && m_highestReached <= headerCount
                     ? headerCount

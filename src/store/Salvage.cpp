@@ -2977,6 +2977,7 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
         QFile::remove(target + QStringLiteral("-journal"));
         setError(error, failure);
         out.losses.clear();
+        out.counters.clear();
         out.rowsCopied = 0;
         return false;
     }
