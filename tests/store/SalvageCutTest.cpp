@@ -217,8 +217,8 @@ TEST_F(SalvageTest, AHeaderFieldThePagesContradictIsTheDamagedValue) {
     }
 }
 
-// Every byte of the header of a small company changed two ways (its lowest bit, all its bits): no change
-// loses a row, none gives no copy, none is called cut short.
+// Every byte of the header of a small company changed three ways (its lowest bit, its two lowest, all): no
+// change loses a row, none gives no copy, none is called cut short.
 TEST_F(SalvageTest, NoOneByteChangeOfTheHeaderLosesARowOrIsCalledCutShort) {
     const QString small = dir.filePath(QStringLiteral("small.tf2012"));
     {
@@ -253,7 +253,7 @@ TEST_F(SalvageTest, NoOneByteChangeOfTheHeaderLosesARowOrIsCalledCutShort) {
     const QByteArray header = f.read(100);
     f.close();
     for (int at = 0; at < 100; ++at) {
-        for (const uchar change : {uchar(0x01), uchar(0xff)}) {
+        for (const uchar change : {uchar(0x01), uchar(0x03), uchar(0xff)}) {
             const char to = char(header[at] ^ change);
             SCOPED_TRACE(QStringLiteral("byte %1 from %2 to %3")
                              .arg(at)
