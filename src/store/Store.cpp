@@ -549,6 +549,13 @@ bool headerSaysLonger(const unsigned char* header, qint64 size) {
     return bigEndian32(header + 92) == bigEndian32(header + 24) && size < pageSize * bigEndian32(header + 28);
 }
 
+// Whether the file may have lost its end, by its header: longer than the file, or pages of a size the
+// file's length is no whole number of.
+bool mayBeCutShort(const unsigned char* header, qint64 size) {
+    const qint64 pageSize = header[16] == 0 && header[17] == 1 ? 65536 : header[16] << 8 | header[17];
+    return headerSaysLonger(header, size) || pageSize == 0 || size % pageSize != 0;
+}
+
 // What a check of an existing file found.
 struct FileCheck {
     bool wal = false;        // the file is in write-ahead-log mode (never one of ours)
@@ -608,7 +615,7 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
         }
         // A file shorter than its header says is cut short where its pages bear it out (asked only of a
         // file that fails): the header's count of pages, or its page size, may be what the damage wrote.
-        const bool headerLonger = headerSaysLonger(header, info.size());
+        const bool mayBeCut = mayBeCutShort(header, info.size());
         std::optional<bool> cut;
         const auto cutShort = [&] {
             if (!cut)
@@ -664,7 +671,7 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
             (rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK)
             e = readError(db.get(), rc, path);
         if (rc != SQLITE_OK) {
-            setError(error, headerLonger && e.code == codes::FileDamaged && cutShort()
+            setError(error, mayBeCut && e.code == codes::FileDamaged && cutShort()
                                 ? cutShortFile(
                                       path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
                                 : e);
