@@ -505,14 +505,15 @@ bool PageFile::payload(const CellPayload& cell, QByteArray* buffer, const uchar*
     return true;
 }
 
-void PageFile::highestKeys(quint32 root, qint64* divider, qint64* leafKey) const {
-    *divider = *leafKey = 0;
+void PageFile::highestKeys(quint32 root, qint64* divider, qint64 leafKeys[2]) const {
+    *divider = leafKeys[0] = leafKeys[1] = 0;
     TreePage p;
     CellPayload c;
     for (quint32 number = root, depth = 0; depth < 20 && treePage(number, &p); ++depth) {
         if (p.type == TableLeaf) {
-            if (p.cells > 0 && cell(p, p.cells - 1, &c))
-                *leafKey = c.rowid;
+            for (int i = 0; i < 2 && i < p.cells; ++i)
+                if (cell(p, p.cells - 1 - i, &c))
+                    leafKeys[i] = c.rowid;
             return;
         }
         if (p.type != TableInterior)

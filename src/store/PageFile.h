@@ -111,8 +111,9 @@ public:
                  std::vector<quint32>* chain) const;
 
     // The keys a table's tree holds at its right end: the highest divider of the interior pages on its
-    // rightmost path and the last key of its rightmost leaf, each checked whole; 0 where none reads.
-    void highestKeys(quint32 root, qint64* divider, qint64* leafKey) const;
+    // rightmost path and the last two keys of its rightmost leaf (the last first), each checked whole; 0
+    // where none reads.
+    void highestKeys(quint32 root, qint64* divider, qint64 leafKeys[2]) const;
     // The highest key an index's entries name, 0 where none reads: its whole tree read.
     qint64 highestIndexedKey(quint32 root) const;
 

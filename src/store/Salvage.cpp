@@ -1657,12 +1657,13 @@ void Salvager::readCounters() {
 
 // A counter below the keys its table's tree or indexes hold is the damaged value: nothing vouches for the
 // counters' own table. Raised to the highest key the indexes name or the tree's dividers give; a table no
-// index doubts by the last key of its rightmost leaf too. A key above the counter that only a leaf gives,
-// where an index could name it and none does, is the key the damage wrote.
+// index doubts by the last key of its rightmost leaf too, where more than that one key lies above it. A
+// key above the counter that only a leaf gives, where an index could name it and none does, or the one
+// last key alone, is the key the damage wrote.
 qint64 Salvager::witnessedCounter(const OldTable& t, const QString& entity, qint64 counter) {
-    qint64 divider = 0, leafKey = 0;
-    m_file.highestKeys(t.root, &divider, &leafKey);
-    if (std::max(divider, leafKey) <= counter)
+    qint64 divider = 0, leafKeys[2] = {0, 0};
+    m_file.highestKeys(t.root, &divider, leafKeys);
+    if (std::max(divider, leafKeys[0]) <= counter)
         return counter;
     qint64 witnessed = divider;
     bool indexed = false;
@@ -1671,8 +1672,8 @@ qint64 Salvager::witnessedCounter(const OldTable& t, const QString& entity, qint
             indexed = true;
             witnessed = std::max(witnessed, m_file.highestIndexedKey(index.root));
         }
-    if (!indexed)
-        witnessed = std::max(witnessed, leafKey);
+    if (!indexed && (divider > counter || leafKeys[1] > counter))
+        witnessed = std::max(witnessed, leafKeys[0]);
     if (witnessed <= counter)
         return counter;
     m_report->counters.push_back({entity, counter, witnessed});
