@@ -141,10 +141,10 @@ protected:
         c_.reset();
     }
     // A paycheck line of the item posted to the account, dated 6/15/2026, against the bank.
-    uint32_t postLine(int16_t bank, int16_t account, int16_t item, int64_t cents) {
+    uint32_t postLine(int16_t bank, int16_t account, int16_t item, int64_t cents, int16_t view = 20) {
         auto c = store::TFCoreDataAccessHelper::newEditConnection();
         auto e = NewTEditType();
-        e->view = e->oldView = 20;
+        e->view = e->oldView = view;
         TransType& t = *e->newT;
         t.date = DateType(15, 6, 126);
         EXPECT_TRUE(t.SetTotTargets(1));
@@ -536,6 +536,48 @@ TEST_F(PayItemEditorTest, SavingSocialSecurityWritesBothPartsAndMovesPostedLines
     cur().expenseAccount = addAccount("Payroll Taxes", 13);
     EXPECT_TRUE(ok());
     closeEdit();
+}
+
+// A liability check's and an adjustment's lines of the item that a build before this one left with no
+// account come back to the item's liability account at its next save, as paycheck lines do; an adjustment
+// that affects no account (none of its lines names one) stays so.
+TEST_F(PayItemEditorTest, LiabilityCheckAndAdjustmentLinesLeftWithoutAnAccountComeBack) {
+    ASSERT_TRUE(SetStartupPayItem());
+    const int16_t company = FindSpecialPayItem(2);
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t liability = list()->Entry(company)->liabilityAccount;
+    ASSERT_GT(liability, 0);
+    constexpr int16_t kLiabilityCheck = 21, kAdjustment = 23;
+    const uint32_t check = postLine(bank, liability, company, 6200, kLiabilityCheck);
+    const uint32_t adjusted = postLine(bank, liability, company, 1500, kAdjustment);
+    const uint32_t unposted = postLine(bank, liability, company, 700, kAdjustment);
+    ASSERT_TRUE(check && adjusted && unposted);
+    const QString lines =
+        QStringLiteral("SELECT group_concat(ifnull(a.ZRECNUM, 0)) FROM ZTARGS t JOIN ZMASTERS m "
+                       "ON m.Z_PK = t.ZMASTERMO LEFT JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO "
+                       "WHERE m.ZRECNUM = %1 AND t.ZISSOURCE = 0;");
+    // As an older build left them; the adjustment that affects no account has none on its source line.
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    programtest::turn();
+    sqlite(QStringLiteral("UPDATE ZTARGS SET ZACCNTMO = NULL WHERE ZPAYITEM = %1;").arg(company));
+    sqlite(QStringLiteral("UPDATE ZTARGS SET ZACCNTMO = NULL WHERE ZMASTERMO = (SELECT Z_PK FROM ZMASTERS "
+                          "WHERE ZRECNUM = %1);")
+               .arg(unposted));
+    for (const uint32_t master : {check, adjusted, unposted})
+        ASSERT_EQ(sqlite(lines.arg(master)), QStringLiteral("0")) << master;
+    program.delegate().applicationOpenFile(companyFile());
+    for (int i = 0; i < 4; ++i)
+        programtest::turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    ASSERT_TRUE(openEdit(company));
+    alerts.shown.clear();
+    ASSERT_TRUE(ok());
+    closeEdit();
+    EXPECT_EQ(sqlite(lines.arg(check)), QString::number(liability)) << "the liability check's line";
+    EXPECT_EQ(sqlite(lines.arg(adjusted)), QString::number(liability)) << "the adjustment's line";
+    EXPECT_EQ(sqlite(lines.arg(unposted)), QStringLiteral("0")) << "the adjustment that affects no account";
+    EXPECT_TRUE(lastShown().contains(QStringLiteral("(2 of them)"))) << lastShown().toStdString();
+    alerts.shown.clear();
 }
 
 TEST_F(PayItemEditorTest, AClosingDateRefusalRefusesTheAccountChange) {
