@@ -110,8 +110,8 @@ TEST_F(InvoicePrintTest, TheHeaderCarriesTitleTotalAndStampByKind) {
 }
 
 // A sales-tax group prints as one line: the group's name (its line has no text of its own), no quantity,
-// and the sum of its members' rates, beside the name on the professional layout, which has no rate
-// column; the line after an item's line carries no item code.
+// and the sum of its members' rates (not the rate of a tax line that follows them), beside the name on the
+// professional layout, which has no rate column; the line after an item's line carries no item code.
 TEST_F(InvoicePrintTest, ATaxGroupPrintsAsOneLineWithItsMembersRates) {
     constexpr int16_t kTaxGroup = 5;
     store::Context& c = *doc->managedObjectContext();
@@ -120,19 +120,22 @@ TEST_F(InvoicePrintTest, ATaxGroupPrintsAsOneLineWithItsMembersRates) {
     group->setValue(u"type", 11);
     group->setValue(u"name", QStringLiteral("County and City"));
     ASSERT_TRUE(c.save());
-    auto e = buffer(4, {{kReceivable, 10800, kCustomer},
+    auto e = buffer(4, {{kReceivable, 11000, kCustomer},
                         {kIncome, -10000, 0, 1},
                         {kIncome, -800, 0, kTaxGroup},
                         {kIncome, -500, 0, kTaxGroup},
-                        {kIncome, -300, 0, kTaxGroup}});
+                        {kIncome, -300, 0, kTaxGroup},
+                        {kIncome, -200, 0, kTaxGroup}});
     e->connection = edit;
     TransType& t = *e->newT;
-    for (int i = 2; i <= 4; ++i) {
+    // The group's line, its two members (not printed), and another tax line of its own after them.
+    for (int i = 2; i <= 5; ++i) {
         t.targs[size_t(i)].isTransTax = true;
-        t.targs[size_t(i)].dontPrintTarg = i > 2;
+        t.targs[size_t(i)].dontPrintTarg = i == 3 || i == 4;
     }
     t.targs[3].unitPrice = QntyCreate(kBalPositive, 5, 0, true);
     t.targs[4].unitPrice = QntyCreate(kBalPositive, 3, 0, true);
+    t.targs[5].unitPrice = QntyCreate(kBalPositive, 2, 0, true);
     const struct {
         uint8_t preference;
         const char* description;
