@@ -11,6 +11,8 @@
 #include "prefs/Prefs.h"
 #include "printing/layouts/InvoiceForms.h"
 #include "sales/salesforms/InvoicePrint.h"
+#include "sales/salesforms/SalesEditState.h"
+#include "sales/salesforms/SalesTax.h"
 
 #include <QTemporaryDir>
 
@@ -194,6 +196,8 @@ TEST_F(InvoicePrintTest, GroupsPrintAsOneLineOrWithTheirMembers) {
     EXPECT_EQ(std::pair(line.unitPrice.dollars, line.unitPrice.sign), std::pair(30u, true));
 }
 
+// An invoice printed alone on the service layout, e-mailed under its name, and printed from its window with
+// its tax line held in the form's cache.
 TEST_F(InvoicePrintTest, AnInvoicePrintedAloneUsesTheServiceLayoutOfThePreference) {
     DestroyTFPrintMgrForTesting();
     PR_Init();
@@ -233,6 +237,26 @@ TEST_F(InvoicePrintTest, AnInvoicePrintedAloneUsesTheServiceLayoutOfThePreferenc
         PrintOneInvoiceLikeForm(*e);
     });
     EXPECT_EQ(mailed.pdfName, QStringLiteral("Invoice (No. 77) - from Foldwell Joinery, N1"));
+
+    // Printed from its window, whose form holds the tax line apart from the lines: it prints among them,
+    // and the form holds it apart again.
+    gPrintMgr->printDestination = 0;
+    auto taxed = buffer(4, {{kReceivable, 3240, kCustomer}, {kIncome, -3000, 0, 1}, {kIncome, -240, 0, 1}});
+    taxed->connection = edit;
+    taxed->newT->targs[1].memo = QStringLiteral("Row1");
+    taxed->newT->targs[2].isTransTax = true;
+    taxed->newT->targs[2].memo = QStringLiteral("CountyTax");
+    ASSERT_EQ(PrepareTaxTargs(taxed.get(), kTaxLinesInCache), int16_t(kTaxLinesInLines));
+    ASSERT_EQ(taxed->newT->numTaxTargs, 1);
+    ASSERT_EQ(taxed->newT->lastTarg, 1) << "the tax line is in the form's cache";
+    const QString taxedPath = folder.filePath(QStringLiteral("taxed.pdf"));
+    RunJobToPdf(taxedPath, view, [&] { ok = PrintOneInvoiceLikeForm(*taxed); });
+    EXPECT_TRUE(ok);
+    const std::vector<PdfWord> taxedWords = PdfWords(taxedPath);
+    EXPECT_NE(FindWord(taxedWords, QStringLiteral("Row1")), nullptr);
+    EXPECT_NE(FindWord(taxedWords, QStringLiteral("CountyTax")), nullptr) << "the tax line is printed";
+    EXPECT_EQ(taxed->newT->numTaxTargs, 1);
+    EXPECT_EQ(taxed->newT->lastTarg, 1);
     ClearPrinterTablesForTesting();
     DestroyTFPrintMgrForTesting();
 }
