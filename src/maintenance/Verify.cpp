@@ -390,6 +390,8 @@ QString TFVerify::removedSince(const RowsHeld& before) const {
             ++masters.rows;
             if (number > 0)
                 masters.transactionNumbers << number;
+            else
+                ++masters.withoutNumber;
         }
     store::SalvageLoss lines{QStringLiteral("targs"), 0, {}};
     for (qint64 key : before.lines)

@@ -2544,6 +2544,8 @@ void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>&
                 seen.insert(rowid);
                 if (number > 0) // a transaction without a number is counted, not named
                     loss.transactionNumbers << number;
+                else
+                    ++loss.withoutNumber;
             }
         std::sort(loss.transactionNumbers.begin(), loss.transactionNumbers.end());
         break;
@@ -2776,7 +2778,7 @@ QString partOf(const QString& entity, qint64 rows, const QList<qint64>& numbers,
 // The rows known lost, with the numbers of those that have one known.
 QString knownLoss(const SalvageLoss& l, qint64 known) {
     return partOf(l.entity, known, l.transactionNumbers,
-                  known - std::min<qint64>(known, l.transactionNumbers.size()));
+                  known - std::min<qint64>(known, l.transactionNumbers.size() + l.withoutNumber));
 }
 
 // A loss as the user reads it: the rows known lost, and where only a bound holds, at most how many more.

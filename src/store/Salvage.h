@@ -28,6 +28,9 @@ struct SalvageLoss {
     // lost and this the most there can be (never fewer than are missing); -1 when nothing bounds them, 0
     // when `rows` is exact.
     qint64 rowsAtMost = 0;
+    // Of the transactions lost, those an index gives as having no number: counted, not named, and not
+    // among those of no known number.
+    qint64 withoutNumber = 0;
 };
 
 // What one table kept from its damaged pages: rows whose every value reads as one the row may hold, and
