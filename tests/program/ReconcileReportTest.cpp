@@ -2,18 +2,20 @@
 // charge, every line marked but two checks the bank has not seen, Reconcile Now, and the report printed
 // to a PDF and read back; then the stored report again through Last Report. The report lists the cleared
 // lines under Cleared, the checks left out as uncleared (dated up to the statement) or new (after it),
-// and ends at the register's balance.
+// and ends at the register's balance; the printing logs no missing printer form.
 
 #include "ProgramWalk.h"
 #include "UserBooks.h"
 
 #include "controls/FOList.h"
 #include "controls/FOTxl.h"
+#include "core/base/DebugLog.h"
 #include "printing/engine/PrintEngineView.h"
 #include "registers/ReconForm.h"
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 namespace {
@@ -67,6 +69,8 @@ protected:
         // A paycheck the bank has not cashed yet, and a check written after the statement.
         ASSERT_GT(put(3, 29, expense, -68463), 0);
         ASSERT_GT(put(3, 33, expense, -25000), 0);
+        // The program's log of its own, read after the prints.
+        DebugSetLogsFolder(dir.filePath(QStringLiteral("Logs")));
         pdf.path = dir.filePath(QStringLiteral("reconciliation.pdf"));
         programs = InstalledPrintPanel();
         SetPrintPanel(&pdf);
@@ -74,6 +78,11 @@ protected:
     void TearDown() override {
         SetPrintPanel(programs);
         UserBooks::TearDown();
+        DebugSetLogsFolder(QString());
+    }
+    QString logged() const {
+        QFile log(dir.filePath(QStringLiteral("Logs/Tallyfold.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
     static DateType january(int day) {
         return day > 31 ? DateType(int16_t(day - 31), 2, 127) : DateType(int16_t(day), 1, 127);
@@ -269,6 +278,8 @@ TEST_P(ReconcileReportTest, TheReportFollowsTheReconciliation) {
                   "last report");
     click(form, kReconLeaveBtn);
     turn();
+    // The report draws its own lines: no printer form is looked up for it.
+    EXPECT_FALSE(logged().contains(QStringLiteral("no form for document"))) << logged().toStdString();
     failShown();
 }
 
