@@ -445,8 +445,13 @@ void AutoPositionReportWindow(ReportDefType* report) {
     if (const Toolbar* band = ReportViewBand(r))
         width = std::max(width, uint32_t(std::max<int16_t>(0, ToolbarGetWidth(band))));
     if (controller)
-        if (auto* view = static_cast<QWidget*>(controller->reportView()))
+        if (auto* view = static_cast<QWidget*>(controller->reportView())) {
+            // The toolbar above the view may have grown since the window was last laid out (a dialog of
+            // the report's own shown on it before its buttons came): laid out again first.
+            if (QLayout* layout = w->layout())
+                layout->activate();
             height += uint32_t(std::max(0, w->height() - view->height()));
+        }
     QWidget* frameWidget = CompanyWindowArea::frameOf(w);
     const QRect current = CompanyWindowArea::frame(w);
     // The frame keeps its origin and takes the frame size of that content.
