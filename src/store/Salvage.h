@@ -22,11 +22,12 @@ class Model;
 // What one table could not give.
 struct SalvageLoss {
     QString entity;                   // the model's entity, or the table's name for a table it has none of
-    qint64 rows = 0;                  // rows lost; -1 when no index of the table could count them
+    qint64 rows = 0;                  // rows lost; -1 when nothing could count them
     QList<qint64> transactionNumbers; // of the transactions lost, where an index still holds them
-    // Where pages past the end of a file cut short took rows no whole page names, `rows` are those known
-    // lost and this the most there can be (never fewer than are missing); -1 when nothing bounds them, 0
-    // when `rows` is exact.
+    // Where pages no whole index counts took rows (past the end of a file cut short, or damaged with a page
+    // of each index), `rows` are those known lost and this the most there can be (never fewer than are
+    // missing): the keys between the dividers that bound those pages; -1 when nothing bounds them, 0 when
+    // `rows` is exact.
     qint64 rowsAtMost = 0;
 };
 
