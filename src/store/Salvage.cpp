@@ -554,8 +554,13 @@ bool Reader::checkedValues(const OldTable& t, std::vector<Value>* values) const 
     return !t.values || t.values->holds(v.data());
 }
 
-// A cell's key within its bounds and below the table's counter, its overflow chain on pages of no tree,
-// and its record whole: the values to `values`, pointing into the file or `buffer`.
+// A page of zeros, as the damage leaves one: the store writes none, and its link of 0 would end a chain.
+bool zeroedPage(const uchar* page, int size) {
+    return page && page[0] == 0 && std::memcmp(page, page + 1, size_t(size) - 1) == 0;
+}
+
+// A cell's key within its bounds and below the table's counter, its overflow chain on pages of no tree nor
+// zeroed, and its record whole: the values to `values`, pointing into the file or `buffer`.
 bool Reader::checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
                          std::vector<Value>* values) {
     if (c.rowid < 1 || c.rowid > t.counter || c.rowid <= lo || c.rowid > hi)
@@ -566,7 +571,7 @@ bool Reader::checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qin
     size_t marked = chainStart;
     // A page another row's chain took stays that row's: only the pages marked here are given back.
     for (; ok && marked < m_chain.size(); ++marked) {
-        ok = m_owned[m_chain[marked]] == 0;
+        ok = m_owned[m_chain[marked]] == 0 && !zeroedPage(m_file.page(m_chain[marked]), m_file.pageSize());
         if (!ok) {
             if (m_owned[m_chain[marked]] == 2)
                 m_leafDisputes.push_back(m_chain[marked]);
@@ -985,7 +990,7 @@ bool Reader::readCut(const OldTable& t, const CellPayload& c, const std::functio
     bool broke = false;
     while (quint64(have.size()) < c.size) {
         const uchar* p = m_file.page(next);
-        if (!p || next < 2 || m_file.isFree(next) || taken(next)) {
+        if (!p || next < 2 || m_file.isFree(next) || taken(next) || zeroedPage(p, m_file.pageSize())) {
             if (p && next >= 2 && m_owned[next] == 2)
                 m_leafDisputes.push_back(next);
             broke = true;
