@@ -226,6 +226,115 @@ TEST_F(SalvageTest, RunsOfZeroedPagesSayTheirLossWithinABoundThatHolds) {
     }
 }
 
+// Rows of a table no index vouches for, from key `from` to `to`, each text `length` long, the counter
+// raised to the last.
+void addRows(const QString& path, const char* table, const char* entity, int from, int to, int length) {
+    const QByteArray pad = QByteArray::number(length);
+    const QByteArray values =
+        QByteArray(table) == "ZTFUSER"
+            ? "ZUSERID, ZUSERUUID) SELECT i, e, 1, 'clerk' || i, substr('u' || i || printf('%0" + pad +
+                  "d', 0), 1, " + pad + ")"
+            : "ZVERSION, ZEXPLANATION) SELECT i, e, 1, 'R' || i, substr('Opened by release ' || i || ' ' || "
+              "printf('%0" +
+                  pad + "d', 0), 1, " + pad + ")";
+    runSql(path, ("WITH RECURSIVE n(i) AS (SELECT " + QByteArray::number(from) +
+                  " UNION ALL SELECT i + 1 "
+                  "FROM n WHERE i < " +
+                  QByteArray::number(to) +
+                  "), k(e) AS (SELECT Z_ENT FROM Z_PRIMARYKEY "
+                  "WHERE Z_NAME = '" +
+                  entity + "') INSERT INTO " + table + " (Z_PK, Z_ENT, Z_OPT, " + values +
+                  " FROM n, k; UPDATE Z_PRIMARYKEY SET Z_MAX = " + QByteArray::number(to) +
+                  " WHERE Z_NAME = '" + entity + "';")
+                     .constData());
+}
+
+// A file cut short where the text of a row of a whole leaf ran onto pages past the end, and leaves of its
+// table lay there too, in a table no index vouches for: the row is lost and counted in the bound.
+TEST_F(SalvageTest, ARowOfAWholeLeafWhoseTextRanPastTheEndIsCountedInTheBound) {
+    const QString whole = copyOfCompany(QStringLiteral("history whole"));
+    addRows(whole, "ZFILEHISTORY", "fileHistory", 4, 200, 60);
+    const qint64 cut = QFileInfo(whole).size();
+    runSql(whole, ("UPDATE ZFILEHISTORY SET ZEXPLANATION = '" + QByteArray(12000, 'x') + "' WHERE Z_PK = 10;")
+                      .constData());
+    addRows(whole, "ZFILEHISTORY", "fileHistory", 201, 400, 60);
+    ASSERT_GT(QFileInfo(whole).size(), cut + 4 * 4096);
+    const QString path = copyOfCompany(QStringLiteral("history cut"));
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(whole, path));
+    ASSERT_TRUE(QFile::resize(path, cut));
+    bool ok = false;
+    const SalvageReport report = salvaged(path, &ok);
+    ASSERT_TRUE(ok);
+    const auto rows = testsupport::rowsOf(whole, QStringLiteral("ZFILEHISTORY"));
+    const QString table = QStringLiteral("ZFILEHISTORY");
+    EXPECT_GT(expectTheLossWithinItsBound(report, rows, path + QStringLiteral(".salvaged"), table), 1);
+    EXPECT_EQ(testsupport::rowsOf(path + QStringLiteral(".salvaged"), table).count(10), 0u);
+    const SalvageLoss* loss = lossOf(report, table);
+    ASSERT_TRUE(loss);
+    EXPECT_GE(loss->rows, 1) << report.lostSentence().toStdString();
+}
+
+// Rows of tables no index vouches for, the file's history and its users, deleted by a library that leaves
+// freed pages as they were; the freelist's first trunk page zeroed, and a leaf or the root of the table:
+// not one deleted row comes back (a deleted user would open the company again), the rows of the leaves no
+// tree reaches are counted lost, and with a leaf zeroed every other leaf's rows come across.
+TEST_F(SalvageTest, DeletedRowsOfATableNoIndexVouchesForStayDeletedWhereTheFreelistCannotBeRead) {
+    const struct {
+        const char* table;
+        const char* entity;
+        bool root; // the root zeroed, not a leaf
+    } cases[] = {
+        {"ZFILEHISTORY", "fileHistory", false},
+        {"ZFILEHISTORY", "fileHistory", true},
+        {"ZTFUSER", "tfUser", false},
+        {"ZTFUSER", "tfUser", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.root ? " root" : " leaf"));
+        const QString table = QString::fromLatin1(c.table);
+        const QString path = copyOfCompany(QStringLiteral("deleted %1 %2").arg(table).arg(c.root));
+        addRows(path, c.table, c.entity, 4, 600, 60);
+        runSql(path, (QByteArray("PRAGMA secure_delete=OFF; DELETE FROM ") + c.table +
+                      " WHERE Z_PK BETWEEN 101 AND 400;")
+                         .constData());
+        ASSERT_GT(sqlNumber(path, "PRAGMA freelist_count"), 2);
+        const auto rows = testsupport::rowsOf(path, table);
+        std::vector<int> leaves;
+        int root = 0;
+        for (const StatPage& p : tablePages(path, table)) {
+            if (p.type == "leaf")
+                leaves.push_back(p.page);
+            if (p.path == "/")
+                root = p.page;
+        }
+        ASSERT_GT(leaves.size(), 2u);
+        const Pages pages = readPages(path);
+        const quint32 trunk = get32(pages.page(1) + 32);
+        ASSERT_GT(trunk, 1u);
+        const int zeroed = c.root ? root : leaves[leaves.size() / 2];
+        zeroPage(path, zeroed);
+        zeroPage(path, int(trunk));
+        bool ok = false;
+        const SalvageReport report = salvaged(path, &ok);
+        ASSERT_TRUE(ok);
+        const QString salvagedPath = path + QStringLiteral(".salvaged");
+        expectTheLossWithinItsBound(report, rows, salvagedPath, table);
+        EXPECT_EQ(sqlNumber(salvagedPath,
+                            "SELECT count(*) FROM " + table.toLatin1() + " WHERE Z_PK BETWEEN 101 AND 400"),
+                  0)
+            << "deleted rows came back";
+        if (c.root)
+            continue;
+        const auto after = testsupport::rowsOf(salvagedPath, table);
+        for (int leaf : leaves)
+            for (const Cell& cell : leafCells(pages, leaf))
+                if (leaf != zeroed) {
+                    EXPECT_TRUE(after.count(cell.rowid)) << "the row of key " << cell.rowid << " is lost";
+                }
+    }
+}
+
 // Cut at half, at three quarters and one page past the first: every row of a whole leaf comes across with
 // its values, no other row, and each table's loss is said no smaller than it is: the rows known lost, and
 // at most how many in all. The sentence says the file is cut short and how much of it is missing, and

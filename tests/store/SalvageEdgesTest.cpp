@@ -442,6 +442,28 @@ std::vector<EdgeCase> edgeCases(const QString& base, int type, int entity) {
              zero(pages, leaf);
              return rows;
          }},
+        // An old copy on a free page is not the row: the leaf's parent is whole and points at the zeroed
+        // page, so no other page holds its rows, whatever the indexes, which hold no street, say.
+        {"an old copy of a zeroed leaf of names on a page the freelist no longer names", "ZNAMES",
+         [=](Pages& pages, const Layout& l) -> Lost {
+             const quint32 trunk = get32(pages.page(1) + 32);
+             if (trunk == 0 || get32(pages.page(int(trunk)) + 4) == 0)
+                 return std::nullopt;
+             const int free = int(get32(pages.page(int(trunk)) + 8));
+             std::copy_n(pages.page(l.plainLeaf), pages.pageSize, pages.page(free));
+             // Each row's street as it was before an edit.
+             const int street = columnOf(base, "ZNAMES", "ZADDR0");
+             for (int i = 0, n = cellCount(pages, free); i < n; ++i) {
+                 const Field f = fieldOf(pages, free, cellPlace(pages, free, i), street);
+                 if (f.typeLength == 0 || f.size == 0)
+                     return std::nullopt;
+                 pages.page(free)[f.bodyAt] ^= 0x01;
+             }
+             const QSet<qint64> rows = rowsOf(pages, l.plainLeaf);
+             zero(pages, l.plainLeaf);
+             std::fill_n(pages.page(int(trunk)), pages.pageSize, 0);
+             return rows;
+         }},
         {"a new file made unsound after its last write", "ZNAMES",
          [=](Pages& pages, const Layout& l) -> Lost {
              const QSet<qint64> rows = rowsOf(pages, l.plainLeaf);
