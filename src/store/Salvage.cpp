@@ -1474,6 +1474,7 @@ private:
     bool doubtDisagreeingRows(TableCopy& copy, const std::vector<qint64>& suspects, DamagedRows* d);
     void vouchDoubtedRows(TableCopy& copy, DamagedRows* out);
     void vouchDamagedRows(TableCopy& copy, DamagedRows* out);
+    static void dropDifferingCopies(TableCopy& copy, DamagedRows* out);
     void keepLinkedRows(std::vector<DamagedRows>& tables);
     bool copyDamagedRows();
     static const IndexEntries* wholeIndex(const std::vector<IndexEntries>& indexes);
@@ -2432,8 +2433,32 @@ void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
         out->keep(c.rowid, values);
     }
     vouchDoubtedRows(copy, out);
-    std::sort(out->rows.begin(), out->rows.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(out->rows.begin(), out->rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    dropDifferingCopies(copy, out);
+}
+
+// A key two pages give with values that differ (an old copy on a free page beside the row, where neither
+// page's place in the tree is known): which is the row nothing tells, and neither is kept. Copies alike
+// are one row.
+void Salvager::dropDifferingCopies(TableCopy& copy, DamagedRows* out) {
+    auto& rows = out->rows;
+    const auto same = [](const std::vector<Value>& a, const std::vector<Value>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameValue);
+    };
+    size_t kept = 0;
+    for (size_t at = 0; at < rows.size();) {
+        size_t end = at + 1;
+        bool alike = true;
+        for (; end < rows.size() && rows[end].first == rows[at].first; ++end)
+            alike = alike && same(rows[end].second, rows[at].second);
+        copy.dropped += qint64(end - at) - (alike ? 1 : 0);
+        if (alike && kept != at)
+            rows[kept] = std::move(rows[at]);
+        kept += alike ? 1 : 0;
+        at = end;
+    }
+    rows.resize(kept);
 }
 
 // Each damaged row's links name a row the new file holds, or one of the damaged rows that stay: a row

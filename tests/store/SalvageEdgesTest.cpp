@@ -245,6 +245,24 @@ void pointAtChainOf(Pages& pages, const Layout& l, qint64 from, qint64 to) {
     pointAtChainOf(pages, l.names, from, to);
 }
 
+// The plain leaf of names as it was before an edit of each row's street, on the first page the freelist
+// lists, whose first trunk page is then zeroed: the freelist can no longer be read.
+bool copyWithOldStreets(Pages& pages, const Layout& l, int street) {
+    const quint32 trunk = get32(pages.page(1) + 32);
+    if (trunk == 0 || get32(pages.page(int(trunk)) + 4) == 0)
+        return false;
+    const int free = int(get32(pages.page(int(trunk)) + 8));
+    std::copy_n(pages.page(l.plainLeaf), pages.pageSize, pages.page(free));
+    for (int i = 0, n = cellCount(pages, free); i < n; ++i) {
+        const Field f = fieldOf(pages, free, cellPlace(pages, free, i), street);
+        if (f.typeLength == 0 || f.size == 0)
+            return false;
+        pages.page(free)[f.bodyAt] ^= 0x01;
+    }
+    std::fill_n(pages.page(int(trunk)), pages.pageSize, 0);
+    return true;
+}
+
 // The `n`th overflow page of a note, its link and bytes within it garbled.
 Lost garbleOverflowOf(Pages& pages, const Layout& l, qint64 note, int n) {
     const CellOf c = cellOf(pages, l.notes, note);
@@ -446,23 +464,25 @@ std::vector<EdgeCase> edgeCases(const QString& base, int type, int entity) {
         // page, so no other page holds its rows, whatever the indexes, which hold no street, say.
         {"an old copy of a zeroed leaf of names on a page the freelist no longer names", "ZNAMES",
          [=](Pages& pages, const Layout& l) -> Lost {
-             const quint32 trunk = get32(pages.page(1) + 32);
-             if (trunk == 0 || get32(pages.page(int(trunk)) + 4) == 0)
+             if (!copyWithOldStreets(pages, l, columnOf(base, "ZNAMES", "ZADDR0")))
                  return std::nullopt;
-             const int free = int(get32(pages.page(int(trunk)) + 8));
-             std::copy_n(pages.page(l.plainLeaf), pages.pageSize, pages.page(free));
-             // Each row's street as it was before an edit.
-             const int street = columnOf(base, "ZNAMES", "ZADDR0");
-             for (int i = 0, n = cellCount(pages, free); i < n; ++i) {
-                 const Field f = fieldOf(pages, free, cellPlace(pages, free, i), street);
-                 if (f.typeLength == 0 || f.size == 0)
-                     return std::nullopt;
-                 pages.page(free)[f.bodyAt] ^= 0x01;
-             }
              const QSet<qint64> rows = rowsOf(pages, l.plainLeaf);
              zero(pages, l.plainLeaf);
-             std::fill_n(pages.page(int(trunk)), pages.pageSize, 0);
              return rows;
+         }},
+        // With the names' root zeroed, the leaf and the old copy are both leaves no tree reaches, and which
+        // is the row nothing tells: neither is kept.
+        {"an old copy of a leaf of names on a page the freelist no longer names, the names' root zeroed",
+         "ZNAMES",
+         [=](Pages& pages, const Layout& l) -> Lost {
+             const std::vector<StatPage> all = tablePages(base, QStringLiteral("ZNAMES"));
+             const auto root =
+                 std::find_if(all.begin(), all.end(), [](const StatPage& p) { return p.path == "/"; });
+             if (root == all.end() || root->type != "internal" ||
+                 !copyWithOldStreets(pages, l, columnOf(base, "ZNAMES", "ZADDR0")))
+                 return std::nullopt;
+             zero(pages, root->page);
+             return rowsOf(pages, l.plainLeaf);
          }},
         {"a new file made unsound after its last write", "ZNAMES",
          [=](Pages& pages, const Layout& l) -> Lost {
