@@ -2582,6 +2582,9 @@ void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>&
         return rowid >= 1 && rowid <= copy.old->counter && !copy.kept.contains(rowid);
     };
     const IndexEntries* whole = copy.missing.empty() ? wholeIndex(indexes) : nullptr;
+    // A table of links between rows found by its rows has no key counter to bound its loss by: only what
+    // its indexes count is said.
+    const bool bounded = !whole && (copy.old->root != 0 || copy.old->values || !copy.missing.empty());
     std::vector<qint64> rowids;
     if (!whole) {
         rowids = copy.droppedKeys;
@@ -2596,7 +2599,7 @@ void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>&
     std::sort(rowids.begin(), rowids.end());
     rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
     loss.rows = qint64(rowids.size());
-    if (!whole)
+    if (bounded)
         m_absentOf[&copy] = std::move(rowids);
     const OldTable& t = *copy.old;
     for (const IndexEntries& e : indexes) {
@@ -2613,7 +2616,7 @@ void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>&
         std::sort(loss.transactionNumbers.begin(), loss.transactionNumbers.end());
         break;
     }
-    if (loss.rows != 0 || !whole)
+    if (loss.rows != 0 || bounded)
         m_report->losses.push_back(loss);
 }
 

@@ -576,11 +576,9 @@ TEST_F(SalvageTest, ADamagedFirstPageLosesNoTable) {
          false, false},
         {"page 1 zeroed", 0, 4096, false, false, false},
         // Without the freelist, nothing tells a leaf of a table no index vouches for from a free page: its
-        // rows are lost, at most all of them; the users' roles, of no key counter, by an unknown number.
+        // rows are lost, at most all of them.
         {"page 1 and every leaf of the list zeroed", 0, 4096, false, true, false,
-         "at most 40 budgets, at most 3 file history entries, at most 3 users, an unknown number of records "
-         "of "
-         "the program's own"},
+         "at most 40 budgets, at most 3 file history entries, at most 3 users"},
         {"page 1 and a leaf of names zeroed", 0, 4096, false, false, true},
     };
     for (const auto& c : cases) {
