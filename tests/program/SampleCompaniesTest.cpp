@@ -315,6 +315,52 @@ protected:
     program::Program program;
 };
 
+// A sample's accounts' pages zeroed with every page of their indexes (the tea shop's pages 10, 11 and 13):
+// no index is left to count them, and the loss is said by the keys the pages may have held, never as
+// "every record".
+TEST_F(SampleCompanies, TheAccountsLostWithTheirIndexesAreSaidLost) {
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.file);
+        const QString path = dir.filePath(QString::fromLatin1(sample.file) + ".tf2012");
+        ASSERT_TRUE(QFile::copy(QDir(TFCompanyFiles::appPackageSampleDir())
+                                    .filePath(QString::fromLatin1(sample.file) + ".tf2012"),
+                                path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const qint64 accounts = qint64(testsupport::rowsOf(path, QStringLiteral("ZACCOUNTS")).size());
+        ASSERT_GT(accounts, 0);
+        std::vector<int> zeroed;
+        for (const auto& [key, row] : testsupport::rowsOf(path, QStringLiteral("sqlite_master")))
+            if (row.section(u'|', 2, 2) == QStringLiteral("'ZACCOUNTS'"))
+                for (const auto& p :
+                     testsupport::damagedpages::tablePages(path, row.section(u'|', 1, 1).remove(u'\'')))
+                    if (p.type != "overflow")
+                        zeroed.push_back(p.page);
+        ASSERT_GT(zeroed.size(), 1u);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            for (int page : zeroed) {
+                ASSERT_TRUE(f.seek(qint64(page - 1) * 4096));
+                ASSERT_EQ(f.write(QByteArray(4096, '\0')), 4096);
+            }
+        }
+        store::SalvageReport report;
+        store::Error error;
+        ASSERT_TRUE(store::salvageStoreFile(
+            path, path + QStringLiteral(".salvaged"), *store::CoreDataSimpleDocument::currentModel(),
+            TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &error))
+            << error.description().toStdString();
+        const QString said = report.lostSentence();
+        EXPECT_FALSE(said.contains(QStringLiteral("Every record"))) << said.toStdString();
+        const auto loss = std::find_if(report.losses.begin(), report.losses.end(),
+                                       [](const auto& l) { return l.entity == QStringLiteral("accounts"); });
+        ASSERT_NE(loss, report.losses.end()) << said.toStdString();
+        // Those the lines kept name are known lost; the bound is every account.
+        EXPECT_LE(loss->rows, accounts) << said.toStdString();
+        EXPECT_EQ(loss->rowsAtMost == 0 ? loss->rows : loss->rowsAtMost, accounts) << said.toStdString();
+    }
+}
+
 // A sound company file salvaged gives every row of every table as it is and says nothing lost or kept: the
 // salvage holds each value to what its attribute can hold, and the program's own files hold nothing else.
 TEST_F(SampleCompanies, EachSalvagesWholeAsItIsSound) {
