@@ -484,6 +484,7 @@ public:
 
 private:
     bool checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64 hi);
+    bool keysElsewhere(const TreePage& p, qint64 lo, qint64 hi) const;
     const OldTable* holderOf(const TreePage& p, const std::vector<const OldTable*>& tables);
     bool checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
                      std::vector<Value>* values);
@@ -652,7 +653,7 @@ bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, in
     TreePage p;
     if (!m_file.treePage(page, &p) || (p.type != pagefile::TableInterior && p.type != pagefile::TableLeaf)) {
         *faults = true;
-        damaged->push_back({page, lo, hi, depth});
+        damaged->push_back({page, lo, hi, depth, m_file.treePage(page, &p)}); // an index's page: astray
         return true;
     }
     if (p.type == pagefile::TableInterior) {
@@ -681,7 +682,7 @@ bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, in
     }
     if (!checkedLeaf(p, t, lo, hi)) {
         *faults = true;
-        damaged->push_back({page, lo, hi, depth});
+        damaged->push_back({page, lo, hi, depth, keysElsewhere(p, lo, hi)});
         return true;
     }
     m_owned[page] = 1;
@@ -693,6 +694,15 @@ bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, in
         if (!emit(t, rowid, m_values.data() + first))
             return false;
     return true;
+}
+
+// Whether a whole leaf's first and last keys both lie outside (lo, hi]: another leaf, the pointer to it the
+// damage's.
+bool Reader::keysElsewhere(const TreePage& p, qint64 lo, qint64 hi) const {
+    CellPayload first, last;
+    const auto outside = [&](qint64 key) { return key <= lo || key > hi; };
+    return p.cells > 0 && m_file.cell(p, 0, &first) && m_file.cell(p, p.cells - 1, &last) &&
+           outside(first.rowid) && outside(last.rowid);
 }
 
 void Reader::walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qint64>* candidates,

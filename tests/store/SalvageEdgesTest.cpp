@@ -263,6 +263,32 @@ bool copyWithOldStreets(Pages& pages, const Layout& l, int street) {
     return true;
 }
 
+// Where an interior page of the names holds its pointer to `child`; null where none does.
+unsigned char* pointerTo(Pages& pages, const QString& base, int child) {
+    for (const StatPage& p : tablePages(base, QStringLiteral("ZNAMES"))) {
+        if (p.type != "internal")
+            continue;
+        unsigned char* page = pages.page(p.page);
+        if (get32(page + 8) == quint32(child))
+            return page + 8;
+        for (int i = 0, n = get16(page + 3); i < n; ++i)
+            if (get32(page + get16(page + 12 + 2 * i)) == quint32(child))
+                return page + get16(page + 12 + 2 * i);
+    }
+    return nullptr;
+}
+
+// The pointer to the plain leaf turned to its neighbour `step` leaves along: the leaf no pointer reaches
+// is found by its rows, as the pointer led to a leaf whose keys are another range's.
+Lost pointAtNeighbour(Pages& pages, const Layout& l, const QString& base, int step) {
+    const auto at = std::find(l.names.begin(), l.names.end(), l.plainLeaf) - l.names.begin() + step;
+    unsigned char* pointer = pointerTo(pages, base, l.plainLeaf);
+    if (!pointer || at < 0 || size_t(at) >= l.names.size())
+        return std::nullopt;
+    put32(pointer, quint32(l.names[size_t(at)]));
+    return QSet<qint64>{};
+}
+
 // The `n`th overflow page of a note, its link and bytes within it garbled.
 Lost garbleOverflowOf(Pages& pages, const Layout& l, qint64 note, int n) {
     const CellOf c = cellOf(pages, l.notes, note);
@@ -484,6 +510,10 @@ std::vector<EdgeCase> edgeCases(const QString& base, int type, int entity) {
              zero(pages, root->page);
              return rowsOf(pages, l.plainLeaf);
          }},
+        {"the pointer to a leaf of names turned to the next leaf", "ZNAMES",
+         [=](Pages& pages, const Layout& l) { return pointAtNeighbour(pages, l, base, 1); }},
+        {"the pointer to a leaf of names turned to the leaf before", "ZNAMES",
+         [=](Pages& pages, const Layout& l) { return pointAtNeighbour(pages, l, base, -1); }},
         {"a new file made unsound after its last write", "ZNAMES",
          [=](Pages& pages, const Layout& l) -> Lost {
              const QSet<qint64> rows = rowsOf(pages, l.plainLeaf);
