@@ -3,10 +3,11 @@
 // layout. Each table's tree is walked page by page and every page checked whole; a sound page's rows all
 // come across, a damaged page's rows only where they read whole and the table's indexes vouch for them,
 // as do a sound page's rows that an index disagrees with or whose overflow chain broke (cut where it did),
-// and leaves a damaged tree no longer reaches are found by their rows, as is every table when the file's
-// list of tables cannot be read. Keys come across as they are, never
-// one above the table's key counter; the indexes are made anew from the rows; the new file passes SQLite's
-// integrity check. The damaged file is only read, a page at a time as it is needed.
+// and leaves a damaged tree no longer reaches are found by their rows where a page that failed may have
+// pointed to them, as is every table when the file's list of tables cannot be read. Keys come across as
+// they are, never one above the table's key counter; the indexes are made anew from the rows; the new file
+// passes SQLite's integrity check. Where no index is left whole to count a table's loss, it is bounded by
+// the keys of the pages that failed. The damaged file is only read, a page at a time as it is needed.
 
 #include "store/StoreValues.h"
 
