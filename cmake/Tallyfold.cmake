@@ -104,6 +104,10 @@ endfunction()
 # held in a later year (the test mains and the program fixtures hold it from TF_TEST_CLOCK).
 set(TF_LATER_YEAR_TESTS "Program|StartUp|StartWindow|NewCompany|Interview|Sales|Invoice|Reg|Report|Budget|PayBill|Window")
 set(TF_LATER_YEAR_CLOCK "2030-06-14" CACHE STRING "The later year's date those tests run on")
+# The suites whose cases each take seconds (a damaged company opened, rebuilt and checked): they run as
+# several ctest tests of a few cases each, so that each ends well inside ctest's limit on a busy machine.
+set(TF_SPLIT_SUITES "^DamagedCompany")
+set(TF_CASES_PER_ENTRY 5)
 
 # tf_discover_suites(target [VAR=value...]): once the target is built, each of its GoogleTest suites becomes
 # one ctest test named target:Suite whose cases run in one process, in the order they are declared: a
@@ -117,6 +121,7 @@ function(tf_discover_suites target)
         COMMAND "${CMAKE_COMMAND}" -D "TEST_TARGET=${target}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
             -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "CTEST_FILE=${base}_suites.cmake"
             -D "LATER_REGEX=${TF_LATER_YEAR_TESTS}" -D "LATER_CLOCK=${TF_LATER_YEAR_CLOCK}"
+            -D "SPLIT_REGEX=${TF_SPLIT_SUITES}" -D "CASES_PER_ENTRY=${TF_CASES_PER_ENTRY}"
             -D "DISCOVERY_TIMEOUT=60" -D "TEST_ENVIRONMENT=${environment}"
             -P "${TF_CMAKE_DIR}/TestSuites.cmake"
         VERBATIM)

@@ -2,7 +2,7 @@
 # suite, whose cases run in one process in the order they are declared. Cases whose full name matches
 # LATER_REGEX get a second test of their suite, run with the tests' clock held at LATER_CLOCK.
 # Arguments (-D): TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE, LATER_REGEX, LATER_CLOCK,
-# DISCOVERY_TIMEOUT, TEST_ENVIRONMENT (a ;-list, given with | between items).
+# SPLIT_REGEX, CASES_PER_ENTRY, DISCOVERY_TIMEOUT, TEST_ENVIRONMENT (a ;-list, given with | between items).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -25,38 +25,62 @@ function(tf_bracket text out)
     set(${out} "[${eq}[${text}]${eq}]" PARENT_SCOPE)
 endfunction()
 
+if(NOT CASES_PER_ENTRY GREATER 0)
+    set(SPLIT_REGEX "")
+endif()
 string(REPLACE "|" ";" environment "${TEST_ENVIRONMENT}")
 set(later_environment ${environment} "TF_TEST_CLOCK=${LATER_CLOCK}")
 set(script "")
+
+# Appends add_test lines for the cases of one suite (all of them when they are the whole suite): one test
+# named NAME, or, for a suite SPLIT_REGEX names, one test of at most CASES_PER_ENTRY cases each, in the
+# declared order, named NAME/1, NAME/2 ... PROPERTIES is the rest of the tests' properties, as written.
+function(tf_add_entries name all_cases entry_cases properties)
+    list(LENGTH entry_cases count)
+    list(LENGTH all_cases all_count)
+    set(size ${count})
+    if(NOT SPLIT_REGEX STREQUAL "" AND suite MATCHES "${SPLIT_REGEX}")
+        set(size ${CASES_PER_ENTRY})
+    endif()
+    set(part 1)
+    set(first 0)
+    while(first LESS count)
+        list(SUBLIST entry_cases ${first} ${size} chunk)
+        list(LENGTH chunk chunk_count)
+        if(chunk_count EQUAL all_count)
+            set(chunk_filter "${suite}.*")
+        else()
+            list(TRANSFORM chunk PREPEND "${suite}.")
+            list(JOIN chunk ":" chunk_filter)
+        endif()
+        set(entry "${name}")
+        if(size LESS count)
+            set(entry "${name}/${part}")
+        endif()
+        tf_bracket("${entry}" bracketed)
+        tf_bracket("--gtest_filter=${chunk_filter}" filter)
+        string(APPEND script "add_test(${bracketed} \"${TEST_EXECUTABLE}\" ${filter})\n"
+            "set_tests_properties(${bracketed} PROPERTIES WORKING_DIRECTORY \"${TEST_WORKING_DIR}\""
+            " COST ${chunk_count} ${properties})\n")
+        math(EXPR first "${first} + ${size}")
+        math(EXPR part "${part} + 1")
+    endwhile()
+    set(script "${script}" PARENT_SCOPE)
+endfunction()
 
 # Appends the ctest lines of one suite: all its cases, and those the later-year pass takes.
 function(tf_flush_suite)
     if(suite STREQUAL "" OR NOT cases)
         return()
     endif()
-    list(LENGTH cases count)
-    tf_bracket("${TEST_TARGET}:${suite}" name)
-    tf_bracket("--gtest_filter=${suite}.*" filter)
-    tf_bracket("${environment}" env)
     # A suite and its later-year run write the same files beside the executable: never at the same time.
-    set(lock "${name}")
-    string(APPEND script "add_test(${name} \"${TEST_EXECUTABLE}\" ${filter})\n"
-        "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY \"${TEST_WORKING_DIR}\" COST ${count}"
-        " RESOURCE_LOCK ${lock} ENVIRONMENT ${env})\n")
+    tf_bracket("${TEST_TARGET}:${suite}" lock)
+    tf_bracket("${environment}" env)
+    tf_add_entries("${TEST_TARGET}:${suite}" "${cases}" "${cases}" "RESOURCE_LOCK ${lock} ENVIRONMENT ${env}")
     if(later)
-        list(LENGTH later later_count)
-        if(later_count EQUAL count)
-            set(later_filter "${suite}.*")
-        else()
-            list(TRANSFORM later PREPEND "${suite}.")
-            list(JOIN later ":" later_filter)
-        endif()
-        tf_bracket("${TEST_TARGET}:${suite}:later-year" name)
-        tf_bracket("--gtest_filter=${later_filter}" filter)
         tf_bracket("${later_environment}" env)
-        string(APPEND script "add_test(${name} \"${TEST_EXECUTABLE}\" ${filter})\n"
-            "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY \"${TEST_WORKING_DIR}\""
-            " COST ${later_count} RESOURCE_LOCK ${lock} LABELS later-year ENVIRONMENT ${env})\n")
+        tf_add_entries("${TEST_TARGET}:${suite}:later-year" "${cases}" "${later}"
+            "RESOURCE_LOCK ${lock} LABELS later-year ENVIRONMENT ${env}")
     endif()
     set(script "${script}" PARENT_SCOPE)
 endfunction()

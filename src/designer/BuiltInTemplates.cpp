@@ -63,13 +63,13 @@ const std::vector<ColumnDef>& Columns() {
         {"item", 42, "Item", 90},
         {"desc", 44, "Description", 200},
         {"clas", 56, "Class", 60},
-        {"qty", 60, "Quantity", 55},
-        {"rate", 64, "Rate", 65},
-        {"amount", 70, "Amount", 75},
-        {"estQuantity", 124, "Est Qty", 50, false, "DT_QUANTITY"},
-        {"estAmount", 128, "Est Amt", 65, false, "DT_BALANCE"},
-        {"prevPercent", 136, "Prior %", 45, false, "DT_PERCENTAGE"},
-        {"currPerc", 138, "Curr %", 45, false, "DT_PERCENTAGE"},
+        {"qty", 60, "Quantity", 55, true},
+        {"rate", 64, "Rate", 65, true},
+        {"amount", 70, "Amount", 75, true},
+        {"estQuantity", 124, "Est Qty", 50, true, "DT_QUANTITY"},
+        {"estAmount", 128, "Est Amt", 65, true, "DT_BALANCE"},
+        {"prevPercent", 136, "Prior %", 45, true, "DT_PERCENTAGE"},
+        {"currPerc", 138, "Curr %", 45, true, "DT_PERCENTAGE"},
         {"stmtLineDate", 16, "Date", 70},
         {"stmtDesc", 18, "Description", 320},
         {"stmtAmount", 26, "Amount", 75, true},
@@ -278,8 +278,9 @@ void LayoutBuilder::title(const QString& text) {
     m_doc.insertGraphic(t, 0);
 }
 
-// The item table: its columns edge to edge from the left, the last one filling the table out, as the
-// main program lays them.
+// The item table: its columns edge to edge from the left, the description taking what the others leave
+// of the table's width (the last column when there is none), so that each figure column keeps its own
+// width. A heading stands as its column's values do: over the start of a text, over the end of a figure.
 void LayoutBuilder::table(const QStringList& tags, double down) {
     for (const QString& tag : tags) {
         const ColumnDef& c = Column(tag);
@@ -302,15 +303,25 @@ void LayoutBuilder::table(const QStringList& tags, double down) {
         t->SKTGraphic::setFillColor(*m_look.fill);
         t->SKTGraphic::setDrawsFill(true);
     }
+    const int columns = t->numberOfColumns();
+    int filling = columns - 1;
+    double given = 0;
+    for (int i = 0; i < columns; ++i) {
+        given += Column(tags[i]).width;
+        if (tags[i] == QLatin1String("desc") || tags[i] == QLatin1String("stmtDesc"))
+            filling = i;
+    }
     double x = bounds.left();
-    for (int i = 0; i < t->numberOfColumns(); ++i) {
+    for (int i = 0; i < columns; ++i) {
         const ColumnDef& c = Column(tags[i]);
-        const double w = i + 1 == t->numberOfColumns() ? bounds.right() - x : c.width;
+        const double w = i + 1 == columns ? bounds.right() - x
+                         : i == filling   ? c.width + std::max(0.0, bounds.width() - given)
+                                          : c.width;
         SKTTextArea* heading = t->getOneColumnLabel(i);
         SKTTextArea* body = t->getOneColumnBody(i);
         heading->setBounds(QRectF(x, bounds.top(), w, 16));
         body->setBounds(QRectF(x, bounds.top() + 16, w, kMinTextHeight));
-        StyleArea(*heading, false, 1);
+        StyleArea(*heading, false, c.rightAligned ? 2 : 0);
         StyleArea(*body, false, c.rightAligned ? 2 : 0);
         heading->setContents(AttributedText{QString::fromLatin1(c.label), Face(m_look.font, 9)});
         EmptyWithFont(*body, m_look.font, kBodySize);
@@ -436,6 +447,7 @@ void PlaceFooter(LayoutBuilder& b, const Look& look, int formType) {
     total.dataRect = QRectF(490, 680, 86, 18);
     total.labelSize = 11;
     total.labelAlignment = 2;
+    total.dataAlignment = 2;
     total.dataBoxed = look.boxes;
     b.printed(total);
     if (formType == kInvoice) {

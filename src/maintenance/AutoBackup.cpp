@@ -2,6 +2,7 @@
 
 #include "app/document/CompanyFiles.h"
 #include "core/base/AppServices.h"
+#include "core/base/CarbonResourceMgr.h"
 #include "core/base/FileGlue.h"
 #include "core/base/Messages.h"
 #include "maintenance/Backup.h"
@@ -83,7 +84,8 @@ bool TFAutoBackupMgr::IsTimeToRemindBackup() const {
         return false;
     const Prefs& p = *PrefGetPref();
     const int every = p.autoBackupFreq();
-    if (!p.remindBackupOnClose() || every <= 0)
+    // An automatic backup written at the same close answers the reminder: it is not asked seconds later.
+    if (!p.remindBackupOnClose() || every <= 0 || IsTimeToAutoBackup())
         return false;
     const int64_t d = int64_t(p.timesProgUsed()) - p.lastBackup();
     return d > 0 && d % every == 0;
@@ -204,8 +206,14 @@ bool TFAutoBackupMgr::PoseRemindBackupDialog(const QString& companyFile) {
     if (TFScripting::isExecuting())
         return false;
     SetClosedCompanyFile(companyFile);
-    if (SaveDontSaveMsg(4900, 65, 66, true) != 1)
+    // The buttons say what they do: a user about to quit must not read the second one as losing work.
+    TFStandardNoteAlert alert(GetIndNSString(4900, 66), QString(), GetIndNSString(4900, 65));
+    alert.SetOKButtonString(GetIndNSString(4900, 27));
+    alert.SetCancelButtonString(GetIndNSString(4900, 67));
+    alert.SetCancelButton(2);
+    if (alert.DoDialog() != 1)
         return false;
+    const ProposeCompanyBackupName companyName;
     return DoBackup(false, nullptr, true, QString(), 0, false, false, QString());
 }
 

@@ -336,7 +336,16 @@ QString lastBackupFolder() {
                ? folder.toLocalFile()
                : QString();
 }
+bool gProposeCompanyName = false;
 } // namespace
+
+ProposeCompanyBackupName::ProposeCompanyBackupName() : m_was(gProposeCompanyName) {
+    gProposeCompanyName = true;
+}
+
+ProposeCompanyBackupName::~ProposeCompanyBackupName() {
+    gProposeCompanyName = m_was;
+}
 
 bool GetBackupName(QString* location, const QString& extension, bool automatic) {
     if (automatic)
@@ -347,7 +356,10 @@ bool GetBackupName(QString* location, const QString& extension, bool automatic) 
     QString proposal;
     if (const QUrl last = NSURLFromDDF(p.backupFile());
         last.isLocalFile() && !QFileInfo(last.toLocalFile()).isDir())
-        proposal = last.toLocalFile();
+        proposal =
+            gProposeCompanyName
+                ? QFileInfo(last.toLocalFile()).dir().filePath(CreateBackupNameFromCurrentFileName(company))
+                : last.toLocalFile();
     else if (const QString folder = lastBackupFolder(); !folder.isEmpty())
         proposal = QDir(folder).filePath(QFileInfo(company).fileName());
     if (proposal.isEmpty())

@@ -58,6 +58,18 @@ QString ClosedCompanyFile();
 
 // The archive's place: proposed from the last backup, asked in the backup panel unless a script runs.
 bool GetBackupName(QString* location, const QString& extension, bool automatic);
+// While one lives, the backup panel proposes the company's own backup name in the last backup's folder, not
+// the last backup's name: the reminder's backup must not offer to replace an archive the user named.
+class ProposeCompanyBackupName {
+public:
+    ProposeCompanyBackupName();
+    ~ProposeCompanyBackupName();
+    ProposeCompanyBackupName(const ProposeCompanyBackupName&) = delete;
+    ProposeCompanyBackupName& operator=(const ProposeCompanyBackupName&) = delete;
+
+private:
+    bool m_was;
+};
 // The save panel's check: replacing an existing file on the startup volume before any backup was recorded
 // asks first.
 bool IsFileOkForBackup(const QString& path);

@@ -156,12 +156,25 @@ struct ContextPrivate {
         }
         if (registry.size() > sweepAt) {
             for (auto it = registry.begin(); it != registry.end();) {
-                if (it->expired())
+                if (it->expired()) {
+                    forgetTemporaryId(it.key());
                     it = registry.erase(it);
-                else
+                } else {
                     ++it;
+                }
             }
             sweepAt = std::max<qsizetype>(4096, registry.size() * 2);
+        }
+    }
+
+    // A saved object nobody holds any longer needs no way back from its temporary id: without this, a long
+    // session of recording keeps two entries for every object it ever inserted.
+    void forgetTemporaryId(const ObjectId& perm) {
+        if (permToTemp.isEmpty())
+            return;
+        if (auto t = permToTemp.find(perm); t != permToTemp.end()) {
+            tempToPerm.remove(t.value());
+            permToTemp.erase(t);
         }
     }
 

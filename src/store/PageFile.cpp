@@ -65,6 +65,7 @@ void PageFile::unmap() {
 
 bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
     unmap();
+    m_noWholePage = false;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     struct stat info = {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -82,31 +83,27 @@ bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
     };
     if (!headerRead)
         return refuse(QStringLiteral("it is no database file"));
-    const int headerPageSize = get16(h + 16) == 1 ? 65536 : get16(h + 16);
-    const quint32 encoding = get32(h + 56);
+    const qint64 size = qint64(info.st_size);
     // A header the damage wrote (zeros, or anything that is no header) leaves the store's own layout: its
-    // page size, UTF-8, no freelist; such a file is read only where its pages are tree pages.
-    m_headerDamaged = std::memcmp(h, kMagic, sizeof kMagic) != 0 || headerPageSize < 512 ||
-                      headerPageSize > 65536 || (headerPageSize & (headerPageSize - 1)) != 0 ||
-                      headerPageSize - h[20] < 480 || encoding > 3;
+    // page size, UTF-8, no freelist; such a file is read only where its pages are tree pages. One field of
+    // a header that is there is held to the pages: the page size and reserved space the first page's own
+    // layout bears out, the encoding its rows are in, the count of pages the file's length and its trees.
+    m_headerDamaged = std::memcmp(h, kMagic, sizeof kMagic) != 0;
     const bool zeroed = std::all_of(h, h + sizeof h, [](uchar c) { return c == 0; });
-    m_pageSize = m_headerDamaged ? ownPageSize : headerPageSize;
-    if (m_pageSize < 512 || m_pageSize > 65536 || (m_pageSize & (m_pageSize - 1)) != 0)
+    if (!chooseLayout(fd, size, h, ownPageSize))
         return refuse(QStringLiteral("its page size is not valid"));
-    m_usable = m_headerDamaged ? m_pageSize : m_pageSize - h[20];
-    m_encoding = m_headerDamaged || encoding == 0 ? 1 : int(encoding);
-    // The header's count of pages where it is valid (pages past it are no part of the database, whatever
-    // they still hold), else the file's own length; a file shorter than the count is cut short, and a part
-    // of a page at its end is a page it lost.
-    m_pageCount = quint32(std::min<qint64>(qint64(info.st_size) / m_pageSize, kMostPages));
-    m_expected = quint32(std::min<qint64>((qint64(info.st_size) + m_pageSize - 1) / m_pageSize, kMostPages));
     const quint32 counted = get32(h + 28);
-    if (!m_headerDamaged && counted != 0 && get32(h + 24) == get32(h + 92)) {
-        m_pageCount = std::min(m_pageCount, counted);
-        m_expected = counted;
-    }
-    if (m_pageCount == 0)
+    const quint32 headerCount =
+        !m_headerDamaged && counted != 0 && get32(h + 24) == get32(h + 92) ? counted : 0;
+    m_pageCount = quint32(std::min<qint64>(size / m_pageSize, kMostPages));
+    // The most pages the file can have had: the header's count, where it holds, or its length with a part
+    // of a page at its end counted. What the trees point to within it tells whether the file lost its end.
+    m_expected =
+        std::max(headerCount, quint32(std::min<qint64>((size + m_pageSize - 1) / m_pageSize, kMostPages)));
+    if (m_pageCount == 0) {
+        m_noWholePage = true;
         return refuse(QStringLiteral("it is cut short and holds no whole page"));
+    }
     // Read-only and private: the damaged file is never written, and its pages are read as they are needed.
     m_mapSize = size_t(m_pageCount) * size_t(m_pageSize);
     void* map = ::mmap(nullptr, m_mapSize, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -120,13 +117,167 @@ bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
     }
     m_map = static_cast<const uchar*>(map);
     m_free.assign(size_t(m_pageCount) + 1, false);
-    m_freelistWhole = !m_headerDamaged && readFreelist(get32(h + 36));
     if (m_headerDamaged && !zeroed && !holdsTreePage()) {
         unmap();
         *why = QStringLiteral("it is no database file");
         return false;
     }
+    m_encoding = encodingOfRows(m_headerDamaged ? 0 : get32(h + 56));
+    reachTrees();
+    settleCount(size, headerCount);
+    m_freelistWhole = !m_headerDamaged && readFreelist(get32(h + 36));
     return true;
+}
+
+// The page size and usable size under which the first page is a tree page checked whole: the header's,
+// then each with the reserved space of none, then the store's own. A first page that holds under none
+// (the damage took it too) leaves the header's where they are valid, else the store's own.
+bool PageFile::chooseLayout(int fd, qint64 size, const uchar* h, int ownPageSize) {
+    const int headerPageSize = get16(h + 16) == 1 ? 65536 : get16(h + 16);
+    const auto valid = [](int pageSize, int usable) {
+        return pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0 && usable >= 480 &&
+               usable <= pageSize;
+    };
+    std::vector<std::pair<int, int>> layouts;
+    if (!m_headerDamaged) {
+        layouts.push_back({headerPageSize, headerPageSize - h[20]});
+        layouts.push_back({headerPageSize, headerPageSize});
+    }
+    layouts.push_back({ownPageSize, ownPageSize});
+    if (!m_headerDamaged)
+        layouts.push_back({ownPageSize, ownPageSize - h[20]});
+    std::vector<uchar> first(size_t(std::min<qint64>(size, 65536)));
+    const bool read = ::pread(fd, first.data(), first.size(), 0) == qint64(first.size());
+    for (const auto& [pageSize, usable] : layouts) {
+        TreePage p;
+        if (read && valid(pageSize, usable) && qint64(pageSize) <= size &&
+            wholeTreePage(first.data(), 1, usable, kMostPages, &p)) {
+            m_pageSize = pageSize;
+            m_usable = usable;
+            return true;
+        }
+    }
+    const bool headerValid = !m_headerDamaged && valid(layouts[0].first, layouts[0].second);
+    m_headerDamaged = m_headerDamaged || !headerValid;
+    m_pageSize = headerValid ? layouts[0].first : ownPageSize;
+    m_usable = headerValid ? layouts[0].second : ownPageSize;
+    return valid(m_pageSize, m_usable);
+}
+
+// The encoding the list of tables' first row is in, whatever the header says: its type ("table", "index")
+// is plain letters, one byte each in UTF-8, two in UTF-16. The header's where no such row reads.
+int PageFile::encodingOfRows(quint32 said) const {
+    TreePage p;
+    quint32 number = 1;
+    for (int depth = 0; depth < 20 && treePage(number, &p) && p.cells > 0; ++depth) {
+        CellPayload c;
+        if (!cell(p, 0, &c))
+            break;
+        if (p.type == TableInterior) {
+            number = c.child;
+            continue;
+        }
+        QByteArray buffer;
+        std::vector<quint32> chain;
+        std::vector<Value> values;
+        const uchar* bytes = nullptr;
+        if (p.type != TableLeaf || !payload(c, &buffer, &bytes, &chain) ||
+            !parseRecord(bytes, c.size, &values) || values.empty() || values[0].kind != Value::Text ||
+            values[0].size < 2)
+            break;
+        const char* t = values[0].bytes;
+        const auto letter = [](char x) { return x >= 'a' && x <= 'z'; };
+        if (letter(t[0]) && letter(t[1]))
+            return 1;
+        if (values[0].size % 2 == 0 && letter(t[0]) && t[1] == 0)
+            return 2;
+        if (values[0].size % 2 == 0 && t[0] == 0 && letter(t[1]))
+            return 3;
+        break;
+    }
+    return said >= 1 && said <= 3 ? int(said) : 1;
+}
+
+// The pages the trees reach from the list of tables: every interior page checked whole and each page it
+// points to. Only the list's own leaves are read, for the roots; of the other trees' leaves only the first
+// of each interior page is looked at (a tree's leaves are all at one depth), so that this reads a small
+// part of the file.
+void PageFile::reachTrees() {
+    m_reached.assign(size_t(m_pageCount) + 1, false);
+    m_highestReached = 0;
+    m_pointsPastEnd = false;
+    std::vector<quint32> roots;
+    reachTree(1, 0, &roots);
+    for (quint32 root : roots)
+        reachTree(root, 0, nullptr);
+}
+
+void PageFile::reachTree(quint32 number, int depth, std::vector<quint32>* roots) {
+    if (number < 1 || number > m_expected || depth > 20)
+        return;
+    m_highestReached = std::max(m_highestReached, number);
+    if (number > m_pageCount) {
+        m_pointsPastEnd = true;
+        return;
+    }
+    if (m_reached[number])
+        return;
+    m_reached[number] = true;
+    TreePage p;
+    if (!treePage(number, &p))
+        return;
+    if (p.type == TableLeaf || p.type == IndexLeaf) {
+        if (!roots || p.type != TableLeaf)
+            return;
+        QByteArray buffer;
+        std::vector<quint32> chain;
+        std::vector<Value> values;
+        for (int i = 0; i < p.cells; ++i) {
+            CellPayload c;
+            const uchar* bytes = nullptr;
+            chain.clear();
+            if (cell(p, i, &c) && payload(c, &buffer, &bytes, &chain) &&
+                parseRecord(bytes, c.size, &values) && values.size() >= 4 &&
+                values[3].kind == Value::Integer && values[3].integer >= 2 &&
+                values[3].integer <= qint64(m_expected))
+                roots->push_back(quint32(values[3].integer));
+        }
+        return;
+    }
+    std::vector<quint32> children;
+    for (int i = 0; i < p.cells; ++i) {
+        CellPayload c;
+        if (cell(p, i, &c) && c.child >= 2 && c.child <= m_expected)
+            children.push_back(c.child);
+    }
+    children.push_back(p.rightChild);
+    const uchar* first = page(children.front());
+    const bool leaves = !roots && first && (first[0] == TableLeaf || first[0] == IndexLeaf);
+    for (quint32 child : children) {
+        if (!leaves) {
+            reachTree(child, depth + 1, roots);
+            continue;
+        }
+        m_highestReached = std::max(m_highestReached, child);
+        if (child > m_pageCount)
+            m_pointsPastEnd = true;
+        else
+            m_reached[child] = true;
+    }
+}
+
+// A file is cut short where its length is not a whole number of pages or a tree points past its end;
+// otherwise (the trees read from a first page that is whole) a header that counts more pages than the file
+// holds is the damaged value. Pages past a count smaller than the file are no part of the database unless a
+// tree reaches them.
+void PageFile::settleCount(qint64 size, quint32 headerCount) {
+    // Where the list of tables is not there to lead to the trees, the header's count is all there is.
+    TreePage first;
+    if (size % m_pageSize == 0 && !m_pointsPastEnd && treePage(1, &first))
+        m_expected = m_pageCount;
+    m_scanEnd = headerCount != 0 && headerCount < m_pageCount && m_highestReached <= headerCount
+                    ? headerCount
+                    : m_pageCount;
 }
 
 // Whether a page past the first is a tree page, checked whole: what makes a file whose header is garbled
@@ -166,8 +317,10 @@ const uchar* PageFile::page(quint32 number) const {
     return m_map + qint64(number - 1) * m_pageSize;
 }
 
-// The freelist's trunk pages and the pages they list: never rows, whatever their bytes say. A damaged
-// trunk ends the list there; the list is whole only where it holds as many pages as the header counts.
+// The freelist's trunk pages and the pages they list: never rows, whatever their bytes say. A trunk that
+// cannot be one (a count no trunk holds, a page outside the file, one a tree reaches or the list has
+// already) ends the list before it; the list is whole only where it holds as many pages as the header
+// counts.
 bool PageFile::readFreelist(quint32 counted) {
     const uchar* h = page(1);
     if (!h)
@@ -175,22 +328,24 @@ bool PageFile::readFreelist(quint32 counted) {
     quint32 trunk = get32(h + 32);
     const quint32 perTrunk = quint32(m_usable / 4 - 2);
     quint64 listed = 0;
+    const auto taken = [&](quint32 number) { return m_free[number] || m_reached[number]; };
     for (quint32 seen = 0; trunk != 0 && seen < m_pageCount; ++seen) {
-        const uchar* t = page(trunk);
-        if (!t || m_free[trunk])
+        const uchar* t = trunk >= 2 ? page(trunk) : nullptr;
+        if (!t || taken(trunk))
             return false;
-        m_free[trunk] = true;
         const quint32 count = get32(t + 4);
         if (count > perTrunk)
             return false;
-        listed += 1 + count;
         for (quint32 i = 0; i < count; ++i) {
             const quint32 leaf = get32(t + 8 + 4 * i);
-            if (leaf < 2 || leaf > m_expected)
+            if (leaf < 2 || leaf > m_expected || leaf == trunk || (leaf <= m_pageCount && taken(leaf)))
                 return false;
-            if (leaf <= m_pageCount)
-                m_free[leaf] = true;
         }
+        m_free[trunk] = true;
+        for (quint32 i = 0; i < count; ++i)
+            if (const quint32 leaf = get32(t + 8 + 4 * i); leaf <= m_pageCount)
+                m_free[leaf] = true;
+        listed += 1 + count;
         trunk = get32(t);
     }
     return trunk == 0 && listed == counted;
@@ -246,8 +401,10 @@ bool PageFile::cellAt(const uchar* base, int offset, quint8 type, int usable, Ce
 
 bool PageFile::treePage(quint32 number, TreePage* out) const {
     const uchar* base = page(number);
-    if (!base || isFree(number))
-        return false;
+    return base && !isFree(number) && wholeTreePage(base, number, m_usable, m_expected, out);
+}
+
+bool PageFile::wholeTreePage(const uchar* base, quint32 number, int usable, quint32 lastPage, TreePage* out) {
     const int h = headerOffset(number);
     const quint8 type = base[h];
     if (type != IndexInterior && type != TableInterior && type != IndexLeaf && type != TableLeaf)
@@ -263,11 +420,11 @@ bool PageFile::treePage(quint32 number, TreePage* out) const {
     int content = get16(base + h + 5);
     if (content == 0)
         content = 65536;
-    if (pointerEnd > m_usable || content < pointerEnd || content > m_usable)
+    if (pointerEnd > usable || content < pointerEnd || content > usable)
         return false;
     if (interior) {
         p.rightChild = get32(base + h + 8);
-        if (p.rightChild < 2 || p.rightChild > m_expected)
+        if (p.rightChild < 2 || p.rightChild > lastPage)
             return false;
     }
     // Every byte from the content area's start on is a cell, a freeblock or a fragment, and none overlaps.
@@ -276,16 +433,16 @@ bool PageFile::treePage(quint32 number, TreePage* out) const {
     for (int i = 0; i < p.cells; ++i) {
         const int offset = p.cellOffset(i);
         CellPayload c;
-        if (offset < content || !cellAt(base, offset, type, m_usable, &c))
+        if (offset < content || !cellAt(base, offset, type, usable, &c))
             return false;
         spans.push_back({offset, offset + c.cellSize});
     }
     for (int block = get16(base + h + 1), seen = 0; block != 0; ++seen) {
-        if (block < content || block + 4 > m_usable || seen > m_usable / 4)
+        if (block < content || block + 4 > usable || seen > usable / 4)
             return false;
         const int size = get16(base + block + 2);
         const int next = get16(base + block);
-        if (size < 4 || block + size > m_usable || (next != 0 && next < block + size))
+        if (size < 4 || block + size > usable || (next != 0 && next < block + size))
             return false;
         spans.push_back({block, block + size});
         block = next;
@@ -301,7 +458,7 @@ bool PageFile::treePage(quint32 number, TreePage* out) const {
             return false;
         used += spans[i].second - spans[i].first;
     }
-    if (used + base[h + 7] != m_usable - content)
+    if (used + base[h + 7] != usable - content)
         return false;
     *out = p;
     return true;
@@ -346,6 +503,58 @@ bool PageFile::payload(const CellPayload& cell, QByteArray* buffer, const uchar*
     }
     *bytes = reinterpret_cast<const uchar*>(to);
     return true;
+}
+
+void PageFile::highestKeys(quint32 root, qint64* divider, qint64 leafKeys[2]) const {
+    *divider = leafKeys[0] = leafKeys[1] = 0;
+    TreePage p;
+    CellPayload c;
+    for (quint32 number = root, depth = 0; depth < 20 && treePage(number, &p); ++depth) {
+        if (p.type == TableLeaf) {
+            for (int i = 0; i < 2 && i < p.cells; ++i)
+                if (cell(p, p.cells - 1 - i, &c))
+                    leafKeys[i] = c.rowid;
+            return;
+        }
+        if (p.type != TableInterior)
+            return;
+        if (p.cells > 0 && cell(p, p.cells - 1, &c))
+            *divider = std::max(*divider, c.rowid);
+        number = p.rightChild;
+    }
+}
+
+qint64 PageFile::highestIndexedKey(quint32 root) const {
+    qint64 highest = 0;
+    std::vector<bool> seen(size_t(m_pageCount) + 1, false);
+    std::vector<std::pair<quint32, int>> pages{{root, 0}};
+    QByteArray buffer;
+    std::vector<quint32> chain;
+    std::vector<Value> values;
+    while (!pages.empty()) {
+        const auto [number, depth] = pages.back();
+        pages.pop_back();
+        TreePage p;
+        if (number > m_pageCount || seen[number] || depth > 20 || !treePage(number, &p) ||
+            (p.type != IndexInterior && p.type != IndexLeaf))
+            continue;
+        seen[number] = true;
+        if (p.type == IndexInterior)
+            pages.push_back({p.rightChild, depth + 1});
+        for (int i = 0; i < p.cells; ++i) {
+            CellPayload c;
+            const uchar* bytes = nullptr;
+            chain.clear();
+            if (!cell(p, i, &c))
+                continue;
+            if (p.type == IndexInterior)
+                pages.push_back({c.child, depth + 1});
+            if (payload(c, &buffer, &bytes, &chain) && parseRecord(bytes, c.size, &values) &&
+                !values.empty() && values.back().kind == Value::Integer)
+                highest = std::max(highest, values.back().integer);
+        }
+    }
+    return highest;
 }
 
 bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values) {

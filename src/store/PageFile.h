@@ -61,16 +61,26 @@ public:
 
     // Maps the file to read its pages as they are needed; false with the reason when it is no SQLite
     // database or holds no whole page. A header the damage wrote (zeros, or bytes that are no header) reads
-    // as one of `ownPageSize`, UTF-8 and no freelist, where a page past the first is a tree page.
+    // as one of `ownPageSize`, UTF-8 and no freelist, where a page past the first is a tree page. A field of
+    // a header that is there counts where the pages bear it out: the page size and reserved space under
+    // which the first page is whole, the encoding of the list of tables' rows, a freelist of pages no tree
+    // reaches, and a count of pages the file's length and its trees do not contradict.
     bool load(const QString& path, int ownPageSize, QString* why);
+    // After a refused load: the file is shorter than one page.
+    bool noWholePage() const { return m_noWholePage; }
 
     int pageSize() const { return m_pageSize; }
     int usable() const { return m_usable; }
+    // The whole pages in the file.
     quint32 pageCount() const { return m_pageCount; }
-    // The pages the file had: the header's count where it holds, else the file's length (a part of a page
-    // at its end counted). Above pageCount() for a file cut short; tree pages may point up to it.
+    // The pages the file had: the whole pages, or for a file cut short (not a whole number of pages long,
+    // or a tree points past its end) the header's count where it holds, else its length with the part of a
+    // page at its end counted; tree pages may point up to it.
     quint32 expectedPages() const { return m_expected; }
     bool cutShort() const { return m_expected > m_pageCount; }
+    // The last page a look for pages no tree reaches goes to: past a header's count of pages below the
+    // file's, pages no tree reaches are no part of the database, whatever they still hold.
+    quint32 scanEnd() const { return m_scanEnd; }
     // Whether every free page is known: the freelist read to its end, as long as the header says. Where it
     // is not, a page no tree reaches may be a free page that still holds rows deleted long ago.
     bool freelistWhole() const { return m_freelistWhole; }
@@ -100,7 +110,22 @@ public:
     bool payload(const CellPayload& cell, QByteArray* buffer, const uchar** bytes,
                  std::vector<quint32>* chain) const;
 
+    // The keys a table's tree holds at its right end: the highest divider of the interior pages on its
+    // rightmost path and the last two keys of its rightmost leaf (the last first), each checked whole; 0
+    // where none reads.
+    void highestKeys(quint32 root, qint64* divider, qint64 leafKeys[2]) const;
+    // The highest key an index's entries name, 0 where none reads: its whole tree read.
+    qint64 highestIndexedKey(quint32 root) const;
+
+    // The checks of treePage() on a page's bytes, under a usable size, where pages up to `lastPage` may be.
+    static bool wholeTreePage(const uchar* base, quint32 number, int usable, quint32 lastPage, TreePage* out);
+
 private:
+    bool chooseLayout(int fd, qint64 size, const uchar* header, int ownPageSize);
+    int encodingOfRows(quint32 said) const;
+    void reachTrees();
+    void reachTree(quint32 number, int depth, std::vector<quint32>* roots);
+    void settleCount(qint64 size, quint32 headerCount);
     bool readFreelist(quint32 counted);
     bool holdsTreePage() const;
     void findUnreadable(int fd);
@@ -113,10 +138,15 @@ private:
     int m_usable = 0;
     quint32 m_pageCount = 0;
     quint32 m_expected = 0;
+    quint32 m_scanEnd = 0;
+    quint32 m_highestReached = 0; // the highest page a tree points to, within m_expected
+    bool m_pointsPastEnd = false;
+    bool m_noWholePage = false;
     int m_encoding = 1;
     bool m_headerDamaged = false;
     bool m_freelistWhole = false;
     std::vector<bool> m_free;
+    std::vector<bool> m_reached; // pages the trees' interior pages point to, and those pages
     std::vector<bool> m_unreadable;
 };
 

@@ -771,7 +771,7 @@ template <typename Emit>
 bool Reader::orphanLeaves(const std::vector<const OldTable*>& tables, Emit& emit) {
     if (tables.empty())
         return true;
-    for (quint32 page = 2; page <= m_file.pageCount(); ++page) {
+    for (quint32 page = 2; page <= m_file.scanEnd(); ++page) {
         const uchar* bytes = m_file.page(page);
         if (m_owned[page] != 0 || m_file.isFree(page) || !bytes || bytes[0] != pagefile::TableLeaf)
             continue;
@@ -808,7 +808,7 @@ const OldTable* Reader::holderOf(const TreePage& p, const std::vector<const OldT
 
 void Reader::orphanLeafPages(const std::vector<const OldTable*>& tables,
                              std::vector<std::pair<quint32, const OldTable*>>* out) {
-    for (quint32 page = 2; !tables.empty() && page <= m_file.pageCount(); ++page) {
+    for (quint32 page = 2; !tables.empty() && page <= m_file.scanEnd(); ++page) {
         const uchar* bytes = m_file.page(page);
         TreePage p;
         if (m_owned[page] != 0 || m_file.isFree(page) || !bytes || bytes[0] != pagefile::TableLeaf ||
@@ -1460,6 +1460,8 @@ private:
     void describe(const std::vector<SchemaRow>& rows);
     void addTablesFoundByContent();
     void readCounters();
+    qint64 witnessedCounter(const OldTable& t, const QString& entity, qint64 counter);
+    bool mendCounters();
     bool prepareCopies();
     bool sameLayout(const QByteArray& table, quint32 root);
     bool copySoundRows();
@@ -1695,10 +1697,59 @@ void Salvager::readCounters() {
             const auto it = counters.constFind(e->name.toUtf8());
             if (it != counters.cend()) {
                 t.entities.insert(it->first);
-                t.counter = it->second;
+                t.counter = witnessedCounter(t, e->name, it->second);
             }
         }
     }
+}
+
+// A counter below the keys its table's tree or indexes hold is the damaged value: nothing vouches for the
+// counters' own table. Raised to the highest key the indexes name or the tree's dividers give; a table no
+// index doubts by the last key of its rightmost leaf too, where more than that one key lies above it. A
+// key above the counter that only a leaf gives, where an index could name it and none does, or the one
+// last key alone, is the key the damage wrote.
+qint64 Salvager::witnessedCounter(const OldTable& t, const QString& entity, qint64 counter) {
+    qint64 divider = 0, leafKeys[2] = {0, 0};
+    m_file.highestKeys(t.root, &divider, leafKeys);
+    if (std::max(divider, leafKeys[0]) <= counter)
+        return counter;
+    qint64 witnessed = divider;
+    bool indexed = false;
+    for (const OldIndex& index : m_indexes)
+        if (index.table == t.name && !index.partial) {
+            indexed = true;
+            witnessed = std::max(witnessed, m_file.highestIndexedKey(index.root));
+        }
+    if (!indexed && (divider > counter || leafKeys[1] > counter))
+        witnessed = std::max(witnessed, leafKeys[0]);
+    if (witnessed <= counter)
+        return counter;
+    m_report->counters.push_back({entity, counter, witnessed});
+    return witnessed;
+}
+
+// The counters mended in the new file: never below the highest key their tables' trees or indexes held.
+bool Salvager::mendCounters() {
+    for (SalvageCounter& c : m_report->counters) {
+        int rc = SQLITE_OK;
+        Statement s = prepare(m_db,
+                              "UPDATE Z_PRIMARYKEY SET Z_MAX = max(ifnull(Z_MAX, 0), ?1) WHERE Z_NAME = ?2 "
+                              "RETURNING Z_MAX",
+                              &rc);
+        const QByteArray name = c.entity.toUtf8();
+        if (!s || sqlite3_bind_int64(s.get(), 1, c.now) != SQLITE_OK ||
+            sqlite3_bind_text(s.get(), 2, name.constData(), int(name.size()), SQLITE_STATIC) != SQLITE_OK) {
+            m_error = salvageError(m_db, rc, QStringLiteral("Salvaging the key counters"));
+            return false;
+        }
+        if ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+            c.now = sqlite3_column_int64(s.get(), 0);
+        else if (rc != SQLITE_DONE) {
+            m_error = salvageError(m_db, rc, QStringLiteral("Salvaging the key counters"));
+            return false;
+        }
+    }
+    return true;
 }
 
 void Salvager::attachDamaged(const QString& path) {
@@ -1723,7 +1774,7 @@ void Salvager::attachDamaged(const QString& path) {
     };
     int reserved = -1;
     m_sameView = number("PRAGMA old.page_size") == m_file.pageSize() &&
-                 number("PRAGMA old.page_count") == qint64(m_file.pageCount()) &&
+                 number("PRAGMA old.page_count") == qint64(m_file.scanEnd()) &&
                  sqlite3_file_control(m_db, "old", SQLITE_FCNTL_RESERVE_BYTES, &reserved) == SQLITE_OK &&
                  m_file.pageSize() - reserved == m_file.usable();
 }
@@ -2723,6 +2774,8 @@ bool Salvager::finish() {
                   QStringLiteral("Salvaging the key counters")))
             return false;
     }
+    if (!mendCounters())
+        return false;
     int rc = SQLITE_OK;
     Statement meta = prepare(m_db, "SELECT count(*) FROM main.Z_METADATA WHERE Z_VERSION = 1", &rc);
     if (!meta || sqlite3_step(meta.get()) != SQLITE_ROW || sqlite3_column_int(meta.get(), 0) != 1) {
@@ -2880,6 +2933,19 @@ QString lossOf(const SalvageLoss& l) {
     return QStringLiteral("at most %1 %2").arg(l.rowsAtMost).arg(kindOf(l.entity, l.rowsAtMost));
 }
 
+// The key counters the damage wrote below their tables' keys, and what they were set to.
+QString countersSentence(const std::vector<SalvageCounter>& counters) {
+    QString said;
+    for (const SalvageCounter& c : counters)
+        said +=
+            QStringLiteral(" The file's count of %1 made was damaged: it said %2, where %3 were made; it is "
+                           "set right.")
+                .arg(kindOf(c.entity, 2))
+                .arg(c.was)
+                .arg(c.now);
+    return said;
+}
+
 } // namespace
 
 QString SalvageReport::lostText() const {
@@ -2934,7 +3000,7 @@ QString SalvageReport::lostSentence() const {
     if (!cut.isEmpty())
         said += QStringLiteral(" Of these, cut short where the damage began: %1.")
                     .arg(cut.join(QStringLiteral(", ")));
-    return said;
+    return said + countersSentence(counters);
 }
 
 QString SalvageReport::keptLog() const {
@@ -2996,6 +3062,12 @@ bool storeFileHoldsPages(const QString& damaged) {
     return false;
 }
 
+bool storeFileCutShort(const QString& damaged) {
+    PageFile file;
+    QString why;
+    return file.load(damaged, storePageSize(), &why) ? file.cutShort() : file.noWholePage();
+}
+
 bool salvageStoreFile(const QString& damaged, const QString& target, const Model& model,
                       const QString& configuration, SalvageReport* report, Error* error) {
     SalvageReport local;
@@ -3053,6 +3125,7 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
         QFile::remove(target + QStringLiteral("-journal"));
         setError(error, failure);
         out.losses.clear();
+        out.counters.clear();
         out.rowsCopied = 0;
         return false;
     }

@@ -41,9 +41,17 @@ struct SalvageKept {
     QList<qint64> cut;                // the keys of those whose text was cut where the damage began, in order
 };
 
+// A key counter the damage wrote below its table's keys, set past them.
+struct SalvageCounter {
+    QString entity;
+    qint64 was = 0; // as the damaged file had it
+    qint64 now = 0; // in the new file
+};
+
 struct SalvageReport {
-    std::vector<SalvageLoss> losses; // tables that lost rows, in the order they were copied
-    std::vector<SalvageKept> kept;   // tables that kept rows of damaged pages, in the same order
+    std::vector<SalvageLoss> losses;      // tables that lost rows, in the order they were copied
+    std::vector<SalvageCounter> counters; // key counters mended
+    std::vector<SalvageKept> kept;        // tables that kept rows of damaged pages, in the same order
     qint64 rowsCopied = 0;
     quint32 pages = 0;        // the pages the file had
     quint32 pagesMissing = 0; // of them, those past the end of a file cut short
@@ -67,6 +75,10 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
 // Whether `damaged` holds pages the salvage could read a row from: a database file's header, or one the
 // damage wrote over a file of tree pages, and past the first page a leaf of a table with a row that reads.
 bool storeFileHoldsPages(const QString& damaged);
+
+// Whether `damaged` lost its end: it is not a whole number of pages long, or a tree points past its end. A
+// header that counts more pages than the file holds is not enough: the count may be what the damage wrote.
+bool storeFileCutShort(const QString& damaged);
 
 // The name the damaged file keeps beside its salvaged copy: "Acme (damaged).tf2012", numbered when taken.
 QString damagedFileName(const QString& path);

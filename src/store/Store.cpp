@@ -364,7 +364,9 @@ Error readError(sqlite3* db, int rc, const QString& path) {
     const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (rc == SQLITE_READONLY_ROLLBACK)
         return needsRecovery(path, why);
-    switch (rc & 0xff) {
+    // A schema format above the last there is, in a file of SQLite's own: the damage wrote it.
+    const bool unknownFormat = (rc & 0xff) == SQLITE_ERROR && why == QLatin1String("unsupported file format");
+    switch (unknownFormat ? SQLITE_CORRUPT : rc & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return damagedFile(path, why);
@@ -547,6 +549,13 @@ bool headerSaysLonger(const unsigned char* header, qint64 size) {
     return bigEndian32(header + 92) == bigEndian32(header + 24) && size < pageSize * bigEndian32(header + 28);
 }
 
+// Whether the file may have lost its end, by its header: longer than the file, or pages of a size the
+// file's length is no whole number of.
+bool mayBeCutShort(const unsigned char* header, qint64 size) {
+    const qint64 pageSize = header[16] == 0 && header[17] == 1 ? 65536 : header[16] << 8 | header[17];
+    return headerSaysLonger(header, size) || pageSize == 0 || size % pageSize != 0;
+}
+
 // What a check of an existing file found.
 struct FileCheck {
     bool wal = false;        // the file is in write-ahead-log mode (never one of ours)
@@ -604,8 +613,15 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
                          : notAStore(path));
             return false;
         }
-        // Known before SQLite reads a page past the end: a file shorter than its header says is cut short.
-        const bool cutShort = headerSaysLonger(header, info.size());
+        // A file shorter than its header says is cut short where its pages bear it out (asked only of a
+        // file that fails): the header's count of pages, or its page size, may be what the damage wrote.
+        const bool mayBeCut = mayBeCutShort(header, info.size());
+        std::optional<bool> cut;
+        const auto cutShort = [&] {
+            if (!cut)
+                cut = storeFileCutShort(path);
+            return *cut;
+        };
         out->wal = header[18] == 2 || header[19] == 2;
         if (out->wal && (rc = openToRead(path, true, &db)) != SQLITE_OK) {
             setError(error, readError(db.get(), rc, path));
@@ -637,7 +653,10 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
             } else {
                 const quint32 counter = bigEndian32(header + 24);
                 if (headerSaysLonger(header, size)) {
-                    e = cutShortFile(path, QStringLiteral("the file is shorter than its header"));
+                    e = cutShort()
+                            ? cutShortFile(path, QStringLiteral("the file is shorter than its header"))
+                            : damagedFile(path, QStringLiteral("its header counts more pages than it "
+                                                               "holds, and its pages say it is whole"));
                     rc = SQLITE_CORRUPT;
                 }
                 const QVariant mark = out->metadata.value(kCleanCloseKey);
@@ -652,7 +671,7 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
             (rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK)
             e = readError(db.get(), rc, path);
         if (rc != SQLITE_OK) {
-            setError(error, cutShort && e.code == codes::FileDamaged
+            setError(error, mayBeCut && e.code == codes::FileDamaged && cutShort()
                                 ? cutShortFile(
                                       path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
                                 : e);

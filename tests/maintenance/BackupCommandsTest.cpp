@@ -31,6 +31,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <deque>
 
 #include <sys/stat.h>
@@ -120,6 +121,7 @@ protected:
         pending = std::move(answers);
         TFSavePanelHelper::setRunObserver([this](QFileDialog& panel) {
             panelsShown.push_back(panel.property("panelId").toString());
+            proposedFiles.push_back(panel.selectedFiles().value(0));
             if (pending.empty() || pending.front().isEmpty()) {
                 if (!pending.empty())
                     pending.pop_front();
@@ -179,6 +181,7 @@ protected:
     QString backups;
     std::deque<QString> pending;
     QStringList panelsShown;
+    QStringList proposedFiles; // the file each panel proposed as it came up
 };
 
 TEST_F(BackupCommands, BackUpThenRestoreThroughTheFileMenu) {
@@ -598,6 +601,9 @@ TEST_F(BackupCommands, DueCountsOfTheManager) {
     p.setRemindBackupOnClose(true);
     p.setAutoBackupFreq(2);
     p.setTimesProgUsed(4);
+    // The automatic backup due at this close stands for the reminder.
+    EXPECT_FALSE(mgr.IsTimeToRemindBackup());
+    p.setAutoBackupOnClose(false);
     EXPECT_TRUE(mgr.IsTimeToRemindBackup());
     {
         TFScripting::Scope script;
@@ -775,6 +781,51 @@ TEST_F(BackupCommands, ReminderOffersABackupOfTheClosedFile) {
     EXPECT_TRUE(shownText(QStringLiteral("Back it up now?")));
     EXPECT_TRUE(isSquashFile(archive("Reminded.tfmb")));
     EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+}
+
+// The reminder's buttons say what they do, and its backup proposes the company's own name in the folder of
+// the last backup, not the name the user gave a backup of his own (which it would offer to replace).
+TEST_F(BackupCommands, ReminderAsksBackUpOrNotNowAndProposesTheCompanysName) {
+    QAction* backUp = fileCommand("command326");
+    ASSERT_TRUE(backUp && backUp->isEnabled());
+    answerPanels({archive("Before payroll.tfmb")});
+    backUp->trigger();
+    turn();
+    ASSERT_TRUE(isSquashFile(archive("Before payroll.tfmb")));
+    Prefs& p = *PrefGetPref();
+    p.setRemindBackupOnClose(true);
+    p.setAutoBackupFreq(1);
+    p.setLastBackup(p.timesProgUsed() - 1);
+    answerPanels({QString()});
+    proposedFiles.clear();
+    alerts.shown.clear();
+    closeCompany();
+    const auto reminder = std::find_if(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
+        return (a.message + a.informativeText).contains(QStringLiteral("Back it up now?"));
+    });
+    ASSERT_NE(reminder, alerts.shown.end());
+    EXPECT_EQ(reminder->buttons, (QStringList{QStringLiteral("Back Up"), QStringLiteral("Not Now")}));
+    EXPECT_EQ(reminder->defaultButton, 1);
+    ASSERT_EQ(proposedFiles.size(), 1);
+    EXPECT_EQ(proposedFiles.front(), archive("Acme.tfmb"));
+    EXPECT_FALSE(QFileInfo::exists(archive("Acme.tfmb")));
+}
+
+// With the automatic backup and the reminder both due at one close, the automatic backup is written and
+// the reminder is not asked seconds after it.
+TEST_F(BackupCommands, AnAutomaticBackupAtTheCloseStandsForTheReminder) {
+    Prefs& p = *PrefGetPref();
+    p.setAutoBackupOnClose(true);
+    p.setAutoBackupEveryNTimes(1);
+    p.setRemindBackupOnClose(true);
+    p.setAutoBackupFreq(1);
+    p.setLastBackup(p.timesProgUsed() - 1);
+    answerPanels({archive("Reminded.tfmb")});
+    alerts.shown.clear();
+    closeCompany();
+    EXPECT_TRUE(isSquashFile(QDir(backups).filePath(QStringLiteral("1Acme.tfmb"))));
+    EXPECT_FALSE(shownText(QStringLiteral("Back it up now?")));
+    EXPECT_EQ(panelsShown, QStringList());
 }
 
 } // namespace

@@ -8,14 +8,18 @@
 #include "app/document/CompanyFiles.h"
 #include "centers/listwindows/ui/ListWindowOpeners.h"
 #include "centers/listwindows/ui/NameListWindows.h"
+#include "centers/listwindows/ui/PayItemListWindow.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/values/AmountText.h"
 #include "entries/NameKinds.h"
 #include "entries/ui/NameEditWindow.h"
+#include "forms/FormObj.h"
+#include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
 #include "lists/kinds/EdListName.h"
 #include "lists/kinds/NameHooks.h"
+#include "payroll/editors/PayItemEditor.h"
 #include "payroll/items/EmpData.h"
 #include "payroll/items/PayItem.h"
 #include "payroll/items/PayItemGrids.h"
@@ -609,6 +613,105 @@ TEST_F(EmployeePayrollSettingsTest, TheStateSettingsOfferWhatTheStatesLawReads) 
     const TFPEmpType stored = storedPayroll(QStringLiteral("Reyes"));
     EXPECT_EQ(stored.stateSWH, kStateCT);
     EXPECT_EQ(QString::fromLatin1(stored.stateMisc), QStringLiteral("D")) << "the code is the state setting";
+}
+
+// Unticking "The company pays this tax" on a company-paid unemployment item leaves nobody paying it: the
+// save is refused with the reason and the window stays open, and no part without a name is ever written.
+// Ticked again, the item saves as it was, and the Payroll Item List keeps its rows, none empty.
+TEST_F(EmployeePayrollSettingsTest, AnUnemploymentItemNobodyPaysIsRefusedAndMakesNoUnnamedItem) {
+    const struct {
+        const char* state;
+        const char* cityLine;
+    } cases[] = {{"CT", "Hartford, CT 06101"}, {"MD", "Baltimore, MD 21201"}};
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_TRUE(
+            interview(QStringLiteral("Unemployment Co %1").arg(++made), QString::fromLatin1(c.cityLine)));
+        failShown();
+        const auto items = [] {
+            QStringList names;
+            for (int16_t rec = 1; rec < gpPayItemList()->GetElementsSize(); ++rec)
+                if (const PayItemType* i = gpPayItemList()->Entry(rec))
+                    names << i->name;
+            return names;
+        };
+        int16_t sui = 0;
+        for (int16_t rec = 1; rec < gpPayItemList()->GetElementsSize() && !sui; ++rec)
+            if (const PayItemType* i = gpPayItemList()->Entry(rec);
+                i && i->payItemType == kPayKindSUI && !i->isEmployeeRec)
+                sui = rec;
+        ASSERT_GT(sui, 0) << "the interview's unemployment item";
+        const QString name = gpPayItemList()->Entry(sui)->name;
+        ASSERT_TRUE(name.startsWith(QLatin1String(c.state))) << name.toStdString();
+        ASSERT_TRUE(gpPayItemList()->Entry(sui)->paidByCompany);
+        const QStringList before = items();
+
+        QAction* command = main().menuBar()->findChild<QAction*>(QStringLiteral("payrollItemList:"));
+        ASSERT_TRUE(command) << "Lists > Payroll Item List";
+        for (QMenu* m : main().menuBar()->findChildren<QMenu*>())
+            Q_EMIT m->aboutToShow();
+        command->trigger();
+        turn();
+        auto* list = centers::FindListWindow<centers::PayItemListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+        ASSERT_TRUE(list);
+        QAbstractItemModel* model = list->outline()->model();
+        QModelIndex row;
+        for (int r = 0; r < model->rowCount() && !row.isValid(); ++r)
+            if (model->index(r, 0).data().toString() == name)
+                row = model->index(r, 0);
+        ASSERT_TRUE(row.isValid()) << name.toStdString();
+        list->widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list->widget()));
+        list->outline()->scrollTo(row);
+        const QPoint at = list->outline()->visualRect(row).center();
+        QTest::mouseClick(list->outline()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->outline()->viewport(), Qt::LeftButton, {}, at);
+        const auto editor = [] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (FormWinType* f = w->isVisible() ? FormWinFromWindow(w) : nullptr)
+                    if (FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f))
+                        return f;
+            return static_cast<FormWinType*>(nullptr);
+        };
+        FormWinType* form = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                return (form = editor()) != nullptr;
+            },
+            60000))
+            << "the item's window";
+        FormObj* choice = PayItemWindowObj(form, payobj::kCoPartChoice);
+        auto* companyPays = choice ? qobject_cast<QAbstractButton*>(choice->viewer()) : nullptr;
+        ASSERT_TRUE(companyPays && companyPays->isVisible() && companyPays->isEnabled());
+        ASSERT_TRUE(companyPays->isChecked());
+        QTest::mouseClick(companyPays, Qt::LeftButton, {}, QPoint(8, companyPays->height() / 2));
+        turn();
+        ASSERT_FALSE(companyPays->isChecked());
+        click(form, kOKButtonID);
+        turn();
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_TRUE((alerts.shown.front().message + alerts.shown.front().informativeText)
+                        .contains(QStringLiteral("Someone must pay this tax")));
+        alerts.shown.clear();
+        picture(qobject_cast<QWidget*>(FormWinGetWindow(form)), "payroll-item-nobody-pays.png");
+        ASSERT_EQ(editor(), form) << "the window stays";
+        EXPECT_EQ(items(), before) << "nothing written";
+
+        QTest::mouseClick(companyPays, Qt::LeftButton, {}, QPoint(8, companyPays->height() / 2));
+        turn();
+        ASSERT_TRUE(companyPays->isChecked());
+        click(form, kOKButtonID);
+        turn();
+        failShown();
+        EXPECT_FALSE(editor()) << "saved";
+        EXPECT_EQ(items(), before) << "no item without a name";
+        EXPECT_TRUE(gpPayItemList()->Entry(sui)->paidByCompany);
+        for (int r = 0; r < model->rowCount(); ++r)
+            EXPECT_FALSE(model->index(r, 0).data().toString().isEmpty()) << "row " << r;
+    }
 }
 
 } // namespace

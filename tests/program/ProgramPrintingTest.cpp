@@ -48,6 +48,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -518,3 +519,219 @@ TEST_F(SampleFormsPrinting, EachLayoutPrintsTheSalesTaxLineAndTheCompany) {
 }
 
 } // namespace
+
+namespace {
+
+// A word of a printed page and its box, in points from the page's top left, as pdftotext reads it back.
+struct PrintedWord {
+    QString text;
+    QRectF box;
+};
+
+std::vector<PrintedWord> wordsOf(const QString& pdf) {
+    const QString html = RunTool(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                  QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<PrintedWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const auto at = [&m](int i) { return m.captured(i).toDouble(); };
+        words.push_back({m.captured(5), QRectF(QPointF(at(1), at(2)), QPointF(at(3), at(4)))});
+    }
+    return words;
+}
+
+const PrintedWord* wordNamed(const std::vector<PrintedWord>& words, const QString& text) {
+    for (const PrintedWord& w : words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+// The nearest heading of that text above the figure.
+const PrintedWord* headingAbove(const std::vector<PrintedWord>& words, const QString& text,
+                                const PrintedWord& figure) {
+    const PrintedWord* found = nullptr;
+    for (const PrintedWord& w : words)
+        if (w.text == text && w.box.bottom() <= figure.box.top() &&
+            (!found || w.box.bottom() > found->box.bottom()))
+            found = &w;
+    return found;
+}
+
+// How far the box keeps from the column rules beside it (the vertical rules within 20 points, found on
+// the page drawn at a point a pixel); 20 when there is none.
+double clearanceFromRules(const QImage& page, const QRectF& box) {
+    const auto isRule = [&page, &box](int x) {
+        if (x < 0 || x >= page.width())
+            return false;
+        for (int y = int(box.top()) - 15; y <= int(box.bottom()) + 15; ++y)
+            if (y < 0 || y >= page.height() || qGray(page.pixel(x, y)) > 160)
+                return false;
+        return true;
+    };
+    double clearance = 20;
+    for (int d = 0; d < 20; ++d) {
+        if (isRule(int(box.right()) + d))
+            clearance = std::min(clearance, std::floor(box.right()) + d - box.right());
+        if (isRule(int(box.left()) - d))
+            clearance = std::min(clearance, box.left() - (std::floor(box.left()) - d + 1));
+    }
+    return clearance;
+}
+
+// A line of the printed form: the item's name (every word of it, wrapped or not, its first word on the
+// line) and the figures of the line under their column headings.
+struct PrintedLine {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> figures; // heading word, figure
+};
+
+struct GoodsCase {
+    const char* title;
+    const SampleSale& sale;
+    uint16_t layoutPreference;
+    int32_t templateRecNum; // 0: a built-in layout, the form without a template
+    std::vector<PrintedLine> lines;
+    bool clearOfRules = false;
+};
+
+const SampleSale kCreditMemoOfTwo{169,
+                                  centers::TransKind::CreditMemo,
+                                  nullptr,
+                                  {"Hollis Inn", "2", "Sencha Green Tin"},
+                                  {"44.00", "3.52", "47.52"}};
+
+} // namespace
+
+// Every built-in layout and template names the goods of each line (a line without a description prints
+// its item's name), sets each figure under its column's heading and keeps names and figures off the
+// column rules; a credit memo prints its figures as its window shows them, none negative.
+TEST_F(SampleFormsPrinting, EachLayoutNamesTheGoodsUnderTheirHeadingsAsTheWindowShowsThem) {
+    using centers::TransKind;
+    const PrintedLine tasting{"Tasting Sampler", {{"Amount", "315.00"}}};
+    const PrintedLine assam{"Assam Breakfast Tin", {{"Amount", "72.00"}}};
+    const PrintedLine tastingColumns{"Tasting Sampler",
+                                     {{"Quantity", "9"}, {"Rate", "35.00"}, {"Amount", "315.00"}}};
+    const PrintedLine sencha{"Sencha Green Tin",
+                             {{"Quantity", "30"}, {"Rate", "22.00"}, {"Amount", "660.00"}}};
+    const PrintedLine creditedSencha{"Sencha Green Tin",
+                                     {{"Quantity", "2"}, {"Rate", "22.00"}, {"Amount", "44.00"}}};
+    const GoodsCase cases[] = {
+        {"receipt on the professional layout", kSalesReceipt, 0, 0, {tasting, assam}},
+        {"receipt on the service layout", kSalesReceipt, 1, 0, {tastingColumns, assam}},
+        {"receipt on the product layout",
+         kSalesReceipt,
+         2,
+         0,
+         {{"Tasting Sampler", {{"Quantity", "9"}, {"Each", "35.00"}, {"Amount", "315.00"}}}, assam},
+         true},
+        {"receipt on the form style",
+         kSalesReceipt,
+         3,
+         0,
+         {{"Tasting Sampler", {{"Quantity", "9.00"}, {"Rate", "35.00"}, {"Amount", "315.00"}}}, assam}},
+        {"receipt on Standard Professional Sales Receipt", kSalesReceipt, 0, 38, {tasting, assam}},
+        {"invoice on Standard Professional Invoice",
+         kInvoice,
+         0,
+         22,
+         {{"Sencha Green Tin", {{"Amount", "660.00"}}}}},
+        {"invoice on Standard Service Invoice", kInvoice, 0, 21, {sencha}},
+        {"credit memo on the service layout", kCreditMemoOfTwo, 1, 0, {creditedSencha}},
+        {"credit memo on the product layout",
+         kCreditMemoOfTwo,
+         2,
+         0,
+         {{"Sencha Green Tin", {{"Quantity", "2"}, {"Each", "22.00"}, {"Amount", "44.00"}}}},
+         true},
+        {"credit memo on Standard Service Credit Memo", kCreditMemoOfTwo, 1, 31, {creditedSencha}},
+    };
+    const QRegularExpression negative(QStringLiteral("(^|\\s|\\$)-\\$?\\d"));
+    for (const GoodsCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        const SampleSale& sale = c.sale;
+        if (sale.kind == TransKind::SalesReceipt)
+            PrefGetPref()->setCsType(c.layoutPreference);
+        else if (sale.kind == TransKind::CreditMemo)
+            PrefGetPref()->setCmType(c.layoutPreference);
+        else
+            PrefGetPref()->setInvType(c.layoutPreference);
+        centers::TransWindowController* w =
+            sale.number ? storedForm(sale.command, sale.kind, QString::fromLatin1(sale.number))
+                        : typedForm(sale.command, sale.kind, sale.typed);
+        ASSERT_TRUE(w) << "the form opened";
+        if (c.templateRecNum != 0) {
+            QComboBox* menu = w->templateMenu();
+            const int chosen = menu->findData(c.templateRecNum);
+            ASSERT_GE(chosen, 0) << "the template in the menu";
+            w->selectTemplate(chosen);
+            turn();
+        } else if (!sale.number) {
+            // A new form takes the current template; one without, as an imported form is, prints on the
+            // layout the preference chooses.
+            w->model().edit()->newT->template_ = 0;
+        }
+        const QString name = QString::fromLatin1(c.title).replace(u' ', u'-');
+        const QString text = printed(*w, name + QStringLiteral(".pdf"));
+        alerts.shown.clear();
+        const std::vector<PrintedWord> words = wordsOf(panel.path);
+        ASSERT_FALSE(words.empty()) << text.toStdString();
+        const QString picture = testsupport::BesideTest(name);
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+                 QStringLiteral("-singlefile"), panel.path, picture});
+        const QImage page(picture + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        for (const PrintedLine& line : c.lines) {
+            const QStringList parts = QString::fromLatin1(line.name).split(u' ');
+            for (const QString& part : parts)
+                EXPECT_TRUE(wordNamed(words, part)) << line.name << ": " << part.toStdString() << "\n"
+                                                    << text.toStdString();
+            const PrintedWord* last = wordNamed(words, QString::fromLatin1(line.figures.back().second));
+            ASSERT_TRUE(last) << line.figures.back().second << "\n" << text.toStdString();
+            bool named = false;
+            for (const PrintedWord& w : words)
+                named = named || (w.text == parts.front() && std::abs(w.box.top() - last->box.top()) < 3);
+            EXPECT_TRUE(named) << line.name << " on the line of " << line.figures.back().second << "\n"
+                               << text.toStdString();
+            for (const auto& [headingText, figureText] : line.figures) {
+                const PrintedWord* figure = nullptr;
+                for (const PrintedWord& w : words)
+                    if (w.text == QString::fromLatin1(figureText) &&
+                        std::abs(w.box.top() - last->box.top()) < 3)
+                        figure = &w;
+                EXPECT_TRUE(figure) << figureText << " on the line\n" << text.toStdString();
+                const PrintedWord* heading =
+                    figure ? headingAbove(words, QString::fromLatin1(headingText), *figure) : nullptr;
+                EXPECT_TRUE(heading) << headingText;
+                if (!heading)
+                    continue;
+                const double apart = std::max({0.0, heading->box.left() - figure->box.right(),
+                                               figure->box.left() - heading->box.right()});
+                EXPECT_LE(apart, 12) << figureText << " at " << figure->box.left() << "-"
+                                     << figure->box.right() << ", " << headingText << " at "
+                                     << heading->box.left() << "-" << heading->box.right();
+                if (c.clearOfRules)
+                    EXPECT_GE(clearanceFromRules(page, figure->box), 2) << figureText;
+            }
+            if (c.clearOfRules)
+                for (const PrintedWord& w : words)
+                    if (parts.contains(w.text))
+                        EXPECT_GE(clearanceFromRules(page, w.box), 2) << w.text.toStdString();
+        }
+        if (c.clearOfRules)
+            if (const PrintedWord* rate = wordNamed(words, QStringLiteral("8.00%")))
+                EXPECT_GE(clearanceFromRules(page, rate->box), 2) << "the tax's rate";
+        EXPECT_FALSE(text.contains(QStringLiteral("00/00"))) << "no empty date printed\n"
+                                                             << text.toStdString();
+        for (const char* figure : sale.figures)
+            EXPECT_TRUE(text.contains(QString::fromLatin1(figure))) << figure << "\n" << text.toStdString();
+        EXPECT_FALSE(negative.match(text).hasMatch()) << negative.match(text).captured().toStdString() << "\n"
+                                                      << text.toStdString();
+        w->widget()->close();
+        turn();
+    }
+}

@@ -1088,3 +1088,28 @@ TEST_F(StoreTest, AStaleRowAmongManyFailsTheSaveAsAmongFew) {
                 << o->value(u"recNum").toInt();
     }
 }
+
+// A long run of saves lets go of what it no longer needs, while a saved object someone still holds is found
+// by its temporary id and relationship sets that hold another's temporary id still find it.
+TEST_F(StoreTest, TemporaryIdsOfHeldObjectsLeadToThemAfterThousandsMoreAreSavedAndLetGo) {
+    Context c(store);
+    auto held = account(c, 1, QStringLiteral("Held"));
+    auto child = account(c, 2, QStringLiteral("Child"));
+    ASSERT_TRUE(child->setToOne(u"parentMO", held));
+    const ObjectId temporary = held->objectId();
+    ASSERT_TRUE(c.save());
+    const ObjectId saved = held->objectId();
+    const ObjectId childSaved = child->objectId();
+    child.reset();
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 3000; ++i)
+            account(c, 100 + round * 3000 + i, QStringLiteral("A%1").arg(i));
+        ASSERT_TRUE(c.save());
+    }
+    EXPECT_EQ(c.objectWithId(temporary), held);
+    EXPECT_EQ(c.objectWithId(saved), held);
+    const auto children = held->toMany(u"children");
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->objectId(), childSaved);
+    EXPECT_EQ(children[0]->value(u"recNum").toInt(), 2);
+}

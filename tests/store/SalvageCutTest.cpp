@@ -1,6 +1,8 @@
-// The salvage of a company file cut short, of one whose header the damage wrote, and of one whose deleted
-// rows still lie on free pages the freelist no longer names: what the missing pages held is said within a
-// bound that holds, a garbled header is read by the store's own page size, and no deleted row comes back.
+// The salvage of a company file cut short, of one whose header the damage wrote (whole, or one field of it),
+// of one whose key counter the damage lowered, and of one whose deleted rows still lie on free pages the
+// freelist no longer names: what the missing pages held is said within a bound that holds, a garbled header
+// is read by the store's own page size, a field the pages contradict is the damaged value, a counter below
+// its table's keys is set past them, and no deleted row comes back.
 
 #include "SalvageFixture.h"
 
@@ -458,6 +460,153 @@ TEST_F(SalvageTest, AGarbledHeaderIsReadByTheStoresOwnPageSize) {
     EXPECT_FALSE(Store::open(text, CoreDataSimpleDocument::currentModel(), {}, &e));
     EXPECT_EQ(e.code, codes::FileCorrupt) << e.description().toStdString();
     EXPECT_FALSE(storeFileHoldsPages(text));
+}
+
+// What the open says of a file it refuses is never that the file is cut short: it opens, or it is damaged.
+void expectNotCalledCutShort(const QString& path) {
+    Error e;
+    auto opened = Store::open(path, CoreDataSimpleDocument::currentModel(), {}, &e);
+    if (opened) {
+        opened->close(&e);
+        return;
+    }
+    EXPECT_EQ(e.code, codes::FileDamaged) << e.description().toStdString();
+    EXPECT_FALSE(e.description().contains(QStringLiteral("cut short"))) << e.description().toStdString();
+    EXPECT_TRUE(storeFileHoldsPages(path));
+    EXPECT_FALSE(storeFileCutShort(path));
+}
+
+// One field of a whole file's header that the damage wrote, which the file's length, the pages' own layout
+// and the trees contradict: the file is damaged, not cut short, and every row comes across.
+TEST_F(SalvageTest, AHeaderFieldThePagesContradictIsTheDamagedValue) {
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    const Pages sound = readPages(s_company);
+    const quint32 pages = quint32(sound.bytes.size() / 4096);
+    ASSERT_GT(pages, 100u);
+    const auto be32 = [](quint32 v) {
+        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const int leaf = tablePages(s_company, QStringLiteral("ZTARGS"))[3].page;
+    ASSERT_EQ(sound.page(leaf)[0], 0x0D);
+    const struct {
+        const char* what;
+        qint64 at;
+        QByteArray bytes;
+    } cases[] = {
+        {"the page count 65,536 more", 29, QByteArray(1, char(sound.page(1)[29] ^ 0x01))},
+        {"the page count lowered to two fifths", 28, be32(pages * 2 / 5)},
+        {"a page size of 8,192 for 4,096", 16, QByteArray("\x20\x00", 2)},
+        {"a reserved space of 16 bytes", 20, QByteArray(1, char(16))},
+        {"the freelist's first trunk a live leaf of lines", 32, be32(quint32(leaf)) + be32(1)},
+        {"the encoding UTF-16", 59, QByteArray(1, char(2))},
+        {"an encoding no file has", 56, QByteArray(1, char(0x10))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        overwrite(path, c.at, c.bytes);
+        SalvageReport report;
+        expectSalvaged(path, s_company, before, counters, QString(), {}, &report);
+        EXPECT_EQ(report.pagesMissing, 0u);
+        EXPECT_EQ(report.lostSentence(), QStringLiteral("Every record could be read from it."));
+        expectNotCalledCutShort(path);
+    }
+}
+
+// Every byte of the header of a small company changed three ways (its lowest bit, its two lowest, all): no
+// change loses a row, none gives no copy, none is called cut short.
+TEST_F(SalvageTest, NoOneByteChangeOfTheHeaderLosesARowOrIsCalledCutShort) {
+    const QString small = dir.filePath(QStringLiteral("small.tf2012"));
+    {
+        StoreOptions options;
+        options.configuration = QString::fromLatin1(kConfiguration);
+        Error e;
+        auto s = Store::open(small, CoreDataSimpleDocument::currentModel(), options, &e);
+        ASSERT_TRUE(s) << e.description().toStdString();
+        Context c(s);
+        for (int i = 1; i <= 120; ++i) {
+            auto n = c.insert(QStringLiteral("names"));
+            n->setValue(u"recNum", i);
+            n->setValue(u"name", QStringLiteral("Customer %1").arg(i));
+            n->setValue(u"addr0", i == 60 ? QString(5000, u'A') : QStringLiteral("%1 Quay").arg(i));
+            auto m = c.insert(QStringLiteral("masters"));
+            m->setValue(u"recNum", i);
+            m->setValue(u"transNum", 100 + i);
+            auto t = c.insert(QStringLiteral("targs"));
+            t->setValue(u"recNum", i);
+            t->setValue(u"masterMO", QVariant::fromValue(m));
+            t->setValue(u"nameMO", QVariant::fromValue(n));
+            t->setValue(u"memo", QStringLiteral("line of %1").arg(i));
+        }
+        ASSERT_TRUE(c.save(&e)) << e.description().toStdString();
+        ASSERT_TRUE(s->close(&e)) << e.description().toStdString();
+    }
+    std::map<QString, QByteArray> digests;
+    for (const char* table : kTables)
+        digests[QString::fromLatin1(table)] = digestOf(small, QString::fromLatin1(table));
+    QFile f(small);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray header = f.read(100);
+    f.close();
+    for (int at = 0; at < 100; ++at) {
+        for (const uchar change : {uchar(0x01), uchar(0x03), uchar(0xff)}) {
+            const char to = char(header[at] ^ change);
+            SCOPED_TRACE(QStringLiteral("byte %1 from %2 to %3")
+                             .arg(at)
+                             .arg(uchar(header[at]))
+                             .arg(uchar(to))
+                             .toStdString());
+            const QString path = dir.filePath(QStringLiteral("changed.tf2012"));
+            const QString salvaged = dir.filePath(QStringLiteral("changed.salvaged"));
+            QFile::remove(path);
+            QFile::remove(salvaged);
+            ASSERT_TRUE(QFile::copy(small, path));
+            overwrite(path, at, QByteArray(1, to));
+            SalvageReport report;
+            Error e;
+            ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                         QString::fromLatin1(kConfiguration), &report, &e))
+                << e.description().toStdString();
+            for (const auto& [table, digest] : digests)
+                EXPECT_EQ(digestOf(salvaged, table), digest) << table.toStdString();
+            EXPECT_EQ(report.pagesMissing, 0u);
+            EXPECT_TRUE(report.losses.empty()) << report.lostSentence().toStdString();
+            expectNotCalledCutShort(path);
+        }
+    }
+}
+
+// A key counter the damage wrote below its table's keys, beside a leaf of names zeroed: the lines the trees
+// and indexes hold all come across, as do the budgets no index holds, and the counters are set past them
+// again and said; only the zeroed leaf's names are lost.
+TEST_F(SalvageTest, AKeyCounterBelowItsTablesKeysIsTheDamagedValue) {
+    const QString path = copyOfCompany(QStringLiteral("counter"));
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    ASSERT_EQ(counters.at(QStringLiteral("'targs'")), 2000);
+    ASSERT_EQ(counters.at(QStringLiteral("'budgets'")), 40);
+    runSql(path, "UPDATE Z_PRIMARYKEY SET Z_MAX = 16 WHERE Z_NAME = 'targs';"
+                 "UPDATE Z_PRIMARYKEY SET Z_MAX = 5 WHERE Z_NAME = 'budgets';");
+    const testsupport::Damage names =
+        testsupport::damagePages(path, QStringLiteral("ZNAMES"), DamageKind::ZeroedLeaf, 7);
+    ASSERT_EQ(names.pages.size(), 1u);
+    SalvageReport report;
+    expectSalvaged(path, s_company, before, counters, QStringLiteral("ZNAMES"), names.rowsOnDamagedPages(),
+                   &report);
+    const QString salvaged = path + QStringLiteral(".salvaged");
+    EXPECT_EQ(digestOf(salvaged, QStringLiteral("ZBUDGETS")),
+              digestOf(s_company, QStringLiteral("ZBUDGETS")));
+    const QString sentence = report.lostSentence();
+    for (const QString& counter :
+         {QStringLiteral("transaction lines made was damaged: it said 16, where 2000"),
+          QStringLiteral("budgets made was damaged: it said 5, where 40")})
+        EXPECT_TRUE(sentence.contains(
+            QStringLiteral(" The file's count of %1 were made; it is set right.").arg(counter)))
+            << sentence.toStdString();
+    EXPECT_TRUE(sentence.contains(QStringLiteral("lost: %1 names").arg(names.rowsOnDamagedPages().size())))
+        << sentence.toStdString();
 }
 
 // The lines of 200 transactions deleted by a library that leaves freed pages as they were: where the

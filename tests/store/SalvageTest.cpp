@@ -643,11 +643,13 @@ TEST_F(SalvageTest, AFileWithNothingToReadIsRefusedAndLeavesNoFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = copyOfCompany(QStringLiteral("unreadable"));
+        // A file of 65,536-byte pages indeed: a header that says so over pages of 4,096 bytes is the
+        // damaged value, and those pages are read.
+        if (c.size == 40000)
+            runSql(path, "PRAGMA page_size=65536; VACUUM;");
         if (c.size > 0) {
             ASSERT_TRUE(QFile::resize(path, c.size));
         }
-        if (c.size == 40000)
-            overwrite(path, 16, QByteArray("\x00\x01", 2));
         if (c.allZeroed) {
             const qint64 size = QFileInfo(path).size();
             overwrite(path, 100, QByteArray(4096 - 100, '\0'));

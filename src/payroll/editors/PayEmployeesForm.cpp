@@ -185,6 +185,33 @@ bool taxesReady(FormWinType* form, const PayEmployee& s) {
     return !s.connection || PayTaxBeforePaychecks(*s.connection, marked, FormWinGetWindow(form));
 }
 
+// Marked employees whose pay period begins before their last paycheck's period ended are said before
+// their paychecks are made: each paycheck pays its whole period, so the days in both are paid twice. False
+// when the user keeps the paychecks from being made.
+bool overlapsAccepted(FormWinType* form, PayEmployee& s) {
+    const std::vector<PayPeriodOverlap> overlaps = PayEmployeeOverlappingPeriods(s);
+    if (overlaps.empty())
+        return true;
+    CPayrollEmployee payroll(s.connection.get());
+    QStringList lines;
+    for (const PayPeriodOverlap& o : overlaps) {
+        payroll.SetCurEmp(o.employee);
+        lines << QCoreApplication::translate("PayEmployees",
+                                             "%1, %2 to %3, whose last paycheck paid through %4")
+                     .arg(payroll.GetNameStr(), DateToNSString(o.begin), DateToNSString(o.end),
+                          DateToNSString(o.paidThrough));
+    }
+    return YesNoMsg(QCoreApplication::translate("PayEmployees", "Pay days already paid?"),
+                    QCoreApplication::translate(
+                        "PayEmployees",
+                        "The pay period begins before the last paycheck's period ended: %1. A paycheck "
+                        "pays its whole period, a salary in full, so the days already paid are paid "
+                        "again. To pay the next period, set the pay period end to its last day. Create "
+                        "the paychecks anyway?")
+                        .arg(lines.join(QStringLiteral("; "))),
+                    QString(), false, FormWinGetWindow(form));
+}
+
 // The run of the marked rows, reviewed or not; the marks left show.
 void createPaychecks(FormWinType* form, PayEmployee& s) {
     if (!taxesReady(form, s))
@@ -215,6 +242,8 @@ FormWord create(FormWinType* form, PayEmployee& s) {
         WarnMsg(kWarnings, kWarnNoAccount, FormWinGetWindow(form));
         return 1;
     }
+    if (!overlapsAccepted(form, s))
+        return 1;
     warnMissingSSN(form, s);
     createPaychecks(form, s);
     return 1;
@@ -278,6 +307,8 @@ FormWord askSave(FormWinType* form, PayEmployee& s, FormWord d2) {
         FormWinWarnMsg(form, kPayEmpAccntObj, kPayrollWarnings, kWarnNoBank);
         return kStayOpen;
     }
+    if (!overlapsAccepted(form, s))
+        return kStayOpen;
     createPaychecks(form, s);
     return s.numChecked > 0 ? kStayOpen : 0;
 }

@@ -1413,7 +1413,13 @@ bool PayItemAfterSave(PayItemsEdList* list, int16_t view, PayItemEdit& e, const 
     }
     (e.writeEmployeePart ? e.recNum_Ee : e.recNum_Co) = saved;
     const int16_t code = e.special;
-    if ((code >= kMedicareCo && code <= kSocSecEe) || e.saveBothParts) {
+    // A state item's part that nobody pays and that was never written stays unwritten: it would be a new
+    // item without name or accounts.
+    const bool otherIsEmployee = !e.writeEmployeePart;
+    const bool otherUnpaidAndNew =
+        pairKind(e.payItemType) &&
+        (otherIsEmployee ? !e.paidByEmployee && e.recNum_Ee == 0 : !e.paidByCompany && e.recNum_Co == 0);
+    if (((code >= kMedicareCo && code <= kSocSecEe) || e.saveBothParts) && !otherUnpaidAndNew) {
         EdListView* v = list->View(view);
         if (!v) {
             return false;

@@ -73,6 +73,7 @@ inline constexpr int16_t kNoState = 48;
 inline constexpr int16_t kGrossDiffers = 50;
 inline constexpr int16_t kTrackingTaken = 142;
 inline constexpr int16_t kNoLocality = 221;
+inline constexpr int16_t kNobodyPays = 227;
 // Of list 2000.
 inline constexpr int16_t kNoName = 72;
 inline constexpr int16_t kListFull = 84;

@@ -518,6 +518,11 @@ bool ValidateNameAndAccount(QObject* window, PayItemEdit& e) {
         warnAt(window, kWarnings, paywarn::kNoState, payobj::kState);
         return false;
     }
+    // An item nobody pays would be calculated on no paycheck, and its parts lose their meaning.
+    if (!e.paidByCompany && !e.paidByEmployee) {
+        warnAt(window, kWarnings, paywarn::kNobodyPays, payobj::kCoPartChoice);
+        return false;
+    }
     if (e.paidByCompany) {
         if (e.name.isEmpty()) {
             warnAt(window, kListWarnings, paywarn::kNoName, payobj::kName);

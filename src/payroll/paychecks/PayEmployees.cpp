@@ -330,6 +330,26 @@ std::vector<int16_t> PayEmployeeReleasedUnpaid(PayEmployee& s) {
     return out;
 }
 
+std::vector<PayPeriodOverlap> PayEmployeeOverlappingPeriods(PayEmployee& s) {
+    std::vector<PayPeriodOverlap> out;
+    CPayrollEmployee payroll(s.connection.get());
+    for (const PayEmployeeTable& row : s.rows) {
+        if (!row.isChecked || !payroll.SetCurEmp(row.emp)) {
+            continue;
+        }
+        const DateType paidThrough = payroll.LastCheckDate();
+        if (isEmpty(paidThrough)) {
+            continue;
+        }
+        PayPeriodOverlap o{row.emp, {}, {}, paidThrough};
+        payroll.CalcPayPeriodBegin(s.payPeriodEndDate, o.begin, o.end);
+        if (!(paidThrough < o.begin)) {
+            out.push_back(o);
+        }
+    }
+    return out;
+}
+
 DateType PayTaxTableReminderDate(const QString& legalName, const QString& companyName, int year) {
     const QString name = legalName.isEmpty() ? companyName : legalName;
     const QByteArray upper = name.toUpper().toUtf8();

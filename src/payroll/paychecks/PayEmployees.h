@@ -74,6 +74,16 @@ bool PayEmployeeTypeHours(PayEmployee& s, size_t row, const BalType& hours);
 // still be owed pay: released after their last paycheck, or never paid.
 std::vector<int16_t> PayEmployeeReleasedUnpaid(PayEmployee& s);
 
+// A marked employee whose pay period ending on the run's pay period end begins on or before the last day
+// his last paycheck paid: the new paycheck would pay those days again (a salary in full).
+struct PayPeriodOverlap {
+    int16_t employee = 0;
+    DateType begin;
+    DateType end;
+    DateType paidThrough; // the end of the last paycheck's pay period
+};
+std::vector<PayPeriodOverlap> PayEmployeeOverlappingPeriods(PayEmployee& s);
+
 std::unique_ptr<PayEmployee> PayEmployeeNew();
 
 // The check date a run proposes: today, or the pay period end when the period ends later (a paycheck is

@@ -186,9 +186,11 @@ const Fld ProdLocalFlds[] = {
     {66, 12800, 350500, 187200, 18000, 0, 1097},      {0, 0, 0, 0, 6000, 0, kNoSample},
 };
 
+// The item and the price each stand a twentieth of an inch inside their column's rules (the line area
+// starts at 12800): the item's name wraps there rather than touching the rule.
 const Fld ProdLineItemFlds[] = {
-    {74, 0, 0, 28800, 6000, 2, 1221},      {76, 36000, 0, 36000, 6000, 0, 1099},
-    {73, 75000, 0, 114000, 6000, 0, 1218}, {75, 194400, 0, 43200, 6000, 4, 1220},
+    {74, 0, 0, 28800, 6000, 2, 1221},      {76, 34200, 0, 36000, 6000, 0, 1099},
+    {73, 75000, 0, 114000, 6000, 0, 1218}, {75, 194400, 0, 41400, 6000, 4, 1220},
     {77, 241200, 0, 39600, 6000, 4, 1219}, {0, 0, 0, 0, 6000, 0, kNoSample},
 };
 

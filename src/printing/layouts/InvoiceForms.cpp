@@ -198,14 +198,19 @@ bool Invoice::PrintInvoiceAddr(const INVOICE1_INFO& header, bool billTo) {
     return true;
 }
 
-bool Invoice::printDescription(const LINE_ITEM& line, const Fld* fld) {
-    const int lines = std::max(1, PR_CalcMultiLine(line.data, line.desc, fld, dataFont));
+bool Invoice::printDescription(const LINE_ITEM& line, const Fld* fld, const Fld* code) {
+    int lines = std::max(1, PR_CalcMultiLine(line.data, line.desc, fld, dataFont));
+    if (code)
+        lines = std::max(lines, PR_CalcMultiLine(line.data, line.code, code, dataFont));
     linesPerDetail = lines;
     if (!WrapDetail(currentJob()))
         return false;
-    if (lines < 2)
-        return PR_PrintBufValClip(line.data, line.desc, fld, dataFont);
-    return PR_PrintMultiLine(line.data, line.desc, fld, dataFont, lines);
+    const auto text = [&](uint16_t offset, const Fld* f) {
+        if (lines < 2)
+            return PR_PrintBufValClip(line.data, offset, f, dataFont);
+        return PR_PrintMultiLine(line.data, offset, f, dataFont, lines);
+    };
+    return text(line.desc, fld) && (!code || text(line.code, code));
 }
 
 bool Invoice::JobStart(Job* job) {
@@ -321,18 +326,10 @@ bool Svc::PrintForm(COMMON_FORM_HDR* record) {
     if (!line)
         return false;
     // The description first decides whether the line goes to the next page.
-    const Fld* desc = detailFlds->Find(TAG_INV_DESC);
-    const int lines = std::max(1, PR_CalcMultiLine(line->data, line->desc, desc, dataFont));
-    linesPerDetail = lines;
-    if (!WrapDetail(currentJob()))
-        return false;
-    if (!PR_PrintAmt(line->lineTotal, detailFlds->Find(TAG_INV_AMOUNT), amountFormat(false), dataFont) ||
-        !PR_PrintAmt(line->qty, detailFlds->Find(TAG_INV_QTY), quantityFormat(0), dataFont) ||
-        !PR_PrintAmt(line->unitPrice, detailFlds->Find(TAG_INV_RATE), quantityFormat(2), dataFont))
-        return false;
-    if (lines < 2)
-        return PR_PrintBufValClip(line->data, line->desc, desc, dataFont);
-    return PR_PrintMultiLine(line->data, line->desc, desc, dataFont, lines);
+    return printDescription(*line, detailFlds->Find(TAG_INV_DESC)) &&
+           PR_PrintAmt(line->lineTotal, detailFlds->Find(TAG_INV_AMOUNT), amountFormat(false), dataFont) &&
+           PR_PrintAmt(line->qty, detailFlds->Find(TAG_INV_QTY), quantityFormat(0), dataFont) &&
+           PR_PrintAmt(line->unitPrice, detailFlds->Find(TAG_INV_RATE), quantityFormat(2), dataFont);
 }
 
 // ---- The form table ------------------------------------------------------------------------------------

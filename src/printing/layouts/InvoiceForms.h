@@ -33,8 +33,10 @@ public:
 protected:
     static bool isHeader(int32_t tag);
     static bool isNewDocument(int32_t tag);
-    // Prints a line item's description over the lines it needs, after a page break when it does not fit.
-    bool printDescription(const LINE_ITEM& line, const Fld* fld);
+    // Prints a line item's description over the lines it needs, after a page break when it does not fit;
+    // with the item's column (`code`) the line takes the lines the longer of the two needs, so that
+    // neither is cut.
+    bool printDescription(const LINE_ITEM& line, const Fld* fld, const Fld* code = nullptr);
 
 private:
     void swapLabels(int32_t formKind, bool back);

@@ -121,11 +121,10 @@ bool Prod::PrintForm(COMMON_FORM_HDR* record) {
     if (record->tag != kTagLineItem)
         return true;
     auto* line = dynamic_cast<LINE_ITEM*>(record);
-    return line && printDescription(*line, detailFlds->Find(TAG_INV_DESC)) &&
+    return line && printDescription(*line, detailFlds->Find(TAG_INV_DESC), detailFlds->Find(TAG_INV_CODE)) &&
            PR_PrintAmt(line->lineTotal, detailFlds->Find(TAG_INV_AMOUNT), format(4, 2), dataFont) &&
            PR_PrintAmt(line->qty, detailFlds->Find(TAG_INV_QTY), format(2, 0), dataFont) &&
-           PR_PrintAmt(line->unitPrice, detailFlds->Find(TAG_INV_RATE), format(2, 2), dataFont) &&
-           PR_PrintBufValClip(line->data, line->code, detailFlds->Find(TAG_INV_CODE), dataFont);
+           PR_PrintAmt(line->unitPrice, detailFlds->Find(TAG_INV_RATE), format(2, 2), dataFont);
 }
 
 void RegisterProdInvoiceForm() {

@@ -101,6 +101,7 @@ uint16_t layoutOf(const TEditType& edit) {
     }
 }
 
+constexpr uint16_t kProductLayout = 1;
 constexpr uint16_t kProfessionalLayout = 3;
 
 // A sales-tax line's rate; a group's, which has none of its own, is the sum of its members' below it.
@@ -163,8 +164,9 @@ std::unique_ptr<INVOICE1_INFO> MakeInvoiceRecord(TFConnection& connection, const
     PrintTextBuffer& pool = *r->data;
     uint16_t offset = 0;
     r->date = PrintDateFromWord(PeloraDateToPrintDate(t.date));
+    // Credit memos and purchase orders show their negative total as a positive figure, as their windows do.
     r->total =
-        PeloraBalToPrintBal(edit.view == kViewPurchaseOrder ? BalNegate(source.amount) : source.amount, true);
+        PeloraBalToPrintBal(SalesViewInverts(edit.view) ? BalNegate(source.amount) : source.amount, true);
     r->InvNum = AddAt(source.document, pool, &offset);
     for (size_t i = 0; i < 5; ++i) {
         r->billTo[i] = AddAt(t.addr[i], pool, &offset);
@@ -203,8 +205,10 @@ void MakeInvoiceLine(TFConnection& connection, const TEditType& edit, int16_t m,
     line.data = std::make_shared<PrintTextBuffer>(kLinePool);
     PrintTextBuffer& pool = *line.data;
     uint16_t offset = 0;
-    line.qty = PeloraBalToPrintBal(BalNegate(l.quantity), false);
-    line.lineTotal = PeloraBalToPrintBal(BalNegate(l.amount), false);
+    // The figures as the window shows them: a credit memo's are stored the other way round from a sale's.
+    const auto shown = [&edit](const BalType& b) { return SalesViewInverts(edit.view) ? b : BalNegate(b); };
+    line.qty = PeloraBalToPrintBal(shown(l.quantity), false);
+    line.lineTotal = PeloraBalToPrintBal(shown(l.amount), false);
     line.lineTotal.taxable = InvoiceShowTaxIndicator(edit, m, 0);
     line.unitPrice = PeloraBalToPrintBal(l.unitPrice, false);
     line.tax = emptyQuantity();
@@ -212,11 +216,10 @@ void MakeInvoiceLine(TFConnection& connection, const TEditType& edit, int16_t m,
         makeTaxLine(connection, edit, m, line);
         return;
     }
-    line.desc = AddAt(l.memo, pool, &offset);
     const int16_t type = TransItemType(connection, l.item);
     const Item* item = l.item ? TransItem(connection, l.item) : nullptr;
     const QString itemName = item ? item->name : QString();
-    line.code = kNoText;
+    QString code;
     switch (type) {
     case kItemTypeService:
     case kItemTypeInventory:
@@ -224,18 +227,18 @@ void MakeInvoiceLine(TFConnection& connection, const TEditType& edit, int16_t m,
     case kItemTypeOtherCharge:
     case kItemTypeDiscount:
     case kItemTypePayment:
-        line.code = AddAt(itemName, pool, &offset);
+        code = itemName;
         break;
     case kItemTypeGroup:
         line.qty = emptyQuantity();
-        line.code = AddAt(itemName, pool, &offset);
+        code = itemName;
         break;
     case kItemTypeEndOfGroup: {
         const int16_t g = groupAbove(connection, t, m);
         const Target* group = g >= 0 ? &t.targs[size_t(g)] : nullptr;
         if (group && group->dontPrintTarg) {
             // The group printed as one line: its quantity, and the price each from the group's total.
-            line.qty = PeloraBalToPrintBal(BalNegate(group->quantity), false);
+            line.qty = PeloraBalToPrintBal(shown(group->quantity), false);
             BalType divisor = group->quantity;
             if (divisor.IsEmpty()) {
                 // One, negative as stored quantities are unless the transaction keeps them positive.
@@ -245,7 +248,7 @@ void MakeInvoiceLine(TFConnection& connection, const TEditType& edit, int16_t m,
             }
             line.unitPrice = PeloraBalToPrintBal(BalDivide(l.amount, divisor), false);
             const Item* groupItem = TransItem(connection, group->item);
-            line.code = AddAt(groupItem ? groupItem->name : QString(), pool, &offset);
+            code = groupItem ? groupItem->name : QString();
         } else {
             line.qty = emptyQuantity();
         }
@@ -254,6 +257,12 @@ void MakeInvoiceLine(TFConnection& connection, const TEditType& edit, int16_t m,
     default:
         break;
     }
+    line.code = code.isEmpty() ? kNoText : AddAt(code, pool, &offset);
+    // A line without a description of its own names its item where the layout has no item column (a
+    // subtotal too; the end of a group printed as its lines names nothing).
+    const QString named = !code.isEmpty() || type == kItemTypeEndOfGroup ? code : itemName;
+    const bool ownText = !l.memo.trimmed().isEmpty() || layoutOf(edit) == kProductLayout;
+    line.desc = AddAt(ownText ? l.memo : named, pool, &offset);
 }
 
 bool PrintInvoice(TEditType& edit) {

@@ -219,12 +219,15 @@ std::optional<bool> kindValue(FormStyle& style, Kind kind, TEditType& edit, cons
     const StylePrintSource* src = StylePrintSourceOf();
     const TransType& t = *edit.newT;
     const bool order = kind == Kind::PurchaseOrder;
+    // The figures as the window shows them: an order's and a credit memo's lines are stored positive and
+    // their totals negative, a sale's the other way round.
+    const bool asStored = order || kind == Kind::CreditMemo;
     const size_t before = out.size();
     if (line) {
         if (id == 60) {
-            style.AddAmount(out, id, StyleField::kQuantity, reversed(line->quantity, order), false);
+            style.AddAmount(out, id, StyleField::kQuantity, reversed(line->quantity, asStored), false);
         } else if (id == 70) {
-            PR_VAL v = PeloraBalToPrintBal(reversed(line->amount, order), false);
+            PR_VAL v = PeloraBalToPrintBal(reversed(line->amount, asStored), false);
             const bool sameItem =
                 lineNum >= 0 && lineNum <= t.lastTarg && t.targs[size_t(lineNum)].item == line->item;
             v.taxable = src && src->showTaxIndicator(edit, lineNum, sameItem ? int16_t(0) : int16_t(32001));
@@ -251,7 +254,7 @@ std::optional<bool> kindValue(FormStyle& style, Kind kind, TEditType& edit, cons
             text(StyleCustomerMessage(src->customerMessage(t.dunningMemo)));
         break;
     case 80:
-        style.AddAmount(out, item, StyleField::kTotal, reversed(t.targs[0].amount, !order), true);
+        style.AddAmount(out, item, StyleField::kTotal, reversed(t.targs[0].amount, !asStored), true);
         break;
     default:
         return std::nullopt;
@@ -266,7 +269,11 @@ bool withEmpty(FormStyle& style, Kind kind, TEditType& edit, const Target* line,
         return false;
     std::optional<bool> own = kindValue(style, kind, edit, line, id, out, lineNum);
     bool added = own ? *own : style.FormStyle::BuildFormDataToPrint(edit, line, id, out, lineNum);
-    if (!added) {
+    // Only a text is left empty: a date or a figure read from an empty text would be read from the bytes
+    // of the values after it (a sales receipt's empty service dates printed as 00/00/70).
+    const int field = id / 2;
+    const bool text = field >= kStyleFieldCount || style.entry(field).dataType() == kValueString;
+    if (!added && text) {
         out.push_back({int16_t(line ? id : id + 1), kValueString, QString()});
         added = true;
     }

@@ -8,6 +8,7 @@
 #include "lists/engine/EdListCrit.h"
 #include "lists/kinds/EdListName.h"
 #include "prefs/Prefs.h"
+#include "printing/engine/PrintMgr.h"
 #include "records/CustomStyle.h"
 #include "records/ListRecords.h"
 #include "sales/salesforms/SalesLists.h"
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr int16_t kViewStatementCharge = 25;
+constexpr int kItemColumn = 10;
 constexpr int16_t kViewInvoice = 4;
 constexpr int16_t kViewCreditMemo = 6;
 constexpr int16_t kViewPayment = 7;
@@ -767,7 +769,15 @@ QString CStatementStyle::Description(const StmtLine& line, const TEditType& edit
         prefix = true;
     }
     const Target* own = ownLine(line, edit);
-    const QString memo = own ? own->memo : QString();
+    QString memo = own ? own->memo : QString();
+    // A statement charge without a description names its item where the statement has no item column (a
+    // template's columns are its own: the built-in ones have none).
+    const bool itemColumn = field(kItemColumn).print != 0 && !(gPrintMgr && gPrintMgr->templateBasedJob);
+    if (view == kViewStatementCharge && memo.trimmed().isEmpty() && !itemColumn && edit.newT &&
+        edit.newT->lastTarg >= 1)
+        if (const int16_t item = edit.newT->targs[1].item; item > 0 && item != 32001)
+            if (const Item* record = TransItem(*connection_, item))
+                memo = record->name;
     QString number = own ? own->document.trimmed() : QString();
     if (number.isEmpty() && edit.newT && edit.newT->lastTarg >= 0)
         number = edit.newT->targs[0].document.trimmed();

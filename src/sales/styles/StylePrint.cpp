@@ -439,6 +439,11 @@ const StylePrintSource*& printSource() {
     return s;
 }
 
+// A template prints the columns it has; the style's own layout those the style prints.
+bool printsOnTemplate() {
+    return gPrintMgr && gPrintMgr->templateBasedJob;
+}
+
 QString joined(const std::array<QString, 5>& lines) {
     QStringList parts;
     for (const QString& l : lines)
@@ -517,11 +522,16 @@ bool FormStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_
                     text(id, src->itemName(line->item));
                 break;
             }
-            case StyleField::kDescription:
-                // A sales-tax line without a text of its own prints its tax item's name.
-                text(id, line->memo.isEmpty() && line->isTransTax && src ? src->itemName(line->item)
-                                                                         : line->memo);
+            case StyleField::kDescription: {
+                // A sales-tax line without a text of its own prints its tax item's name, and so does any
+                // other line when the style prints no item column (the end of a group names nothing).
+                const bool named =
+                    line->isTransTax || (field(StyleField::kItem).print == 0 && !printsOnTemplate() && src &&
+                                         src->itemType(line->item) != 12);
+                text(id,
+                     line->memo.trimmed().isEmpty() && named && src ? src->itemName(line->item) : line->memo);
                 break;
+            }
             case StyleField::kClass:
                 if (src)
                     text(id, src->className(line->clas));
@@ -616,7 +626,7 @@ StyleDataBuffer StyleBuildDataToPrint(FormStyle& style, TEditType& edit, const T
     StyleDataBuffer out;
     // A template numbers 90 and 91 as the company e-mail's label and value and prints its own title text,
     // so only the style's own layout takes the title there.
-    const bool onTemplate = gPrintMgr && gPrintMgr->templateBasedJob;
+    const bool onTemplate = printsOnTemplate();
     for (int16_t i = 0; i < style.mPrintIDLimit; i += 2) {
         // The company and balance identifiers; the form title among them is asked for itself.
         if (i >= 82 && i <= 107 && (line || onTemplate || i != 2 * StyleField::kTitle))

@@ -325,6 +325,48 @@ TEST_F(PayEmployeesRunTest, TwentyFivePaychecksCommitInGroupsOfTen) {
     EXPECT_FALSE(TFPCompareAllYTDEmpBal(connection(), false));
 }
 
+// Biweekly Robin paid for the two weeks to 12/26, then for a period ending a week later: the new period
+// begins before the last paycheck's period ended, so Create says it before any paycheck is made. No keeps
+// him marked and makes nothing; the next period (two weeks on) is not asked about; Yes pays the days again.
+TEST_F(PayEmployeesRunTest, APeriodThatBeginsBeforeTheLastPaychecksPeriodEndedIsAskedAboutFirst) {
+    recordOf(robin, [](TFPEmpType& r) { r.payPeriod = 26; });
+    FormWinType* w = allMarked();
+    ASSERT_TRUE(w);
+    const struct {
+        int daysAfter; // the pay period end, in days after kEnd
+        bool asked;
+        int answer; // 1 Yes, 2 No
+        int paychecks;
+    } cases[] = {{0, false, 0, 1}, {7, true, 2, 1}, {14, false, 0, 2}, {21, true, 1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.daysAfter);
+        const DateType end = DateAdd(kEnd, c.daysAfter);
+        setEnd(w, end);
+        typeDate(w, kPayEmpCheckDateObj, end);
+        if (!PayEmployeeCurrent()->rows[size_t(rowOf(robin))].isChecked)
+            press(w, kPayEmpMarkAllObj);
+        ASSERT_TRUE(PayEmployeeCurrent()->rows[size_t(rowOf(robin))].isChecked);
+        alerts.shown.clear();
+        if (c.asked)
+            alerts.answer(c.answer);
+        press(w, kPayEmpCreateObj);
+        const auto question =
+            std::find_if(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
+                return (a.message + a.informativeText).contains(QStringLiteral("already paid"));
+            });
+        EXPECT_EQ(question != alerts.shown.end(), c.asked);
+        if (question != alerts.shown.end()) {
+            const QString said = question->message + question->informativeText;
+            EXPECT_TRUE(said.contains(QStringLiteral("Robin"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(DateToNSString(DateAdd(kEnd, c.daysAfter - 7)))) << said.toStdString();
+            EXPECT_EQ(question->defaultButton, 2) << "No is the default";
+        }
+        alerts.shown.clear();
+        EXPECT_EQ(paychecks(), c.paychecks);
+        EXPECT_EQ(PayEmployeeCurrent()->rows[size_t(rowOf(robin))].isChecked, c.answer == 2);
+    }
+}
+
 // A recording that fails on the 13th paycheck keeps the first group, leaves rows 11 to 25 marked and
 // names the 13th employee; a commit that fails does the same for its group.
 TEST_F(PayEmployeesRunTest, AFailurePartwayKeepsTheGroupsBeforeIt) {

@@ -98,7 +98,8 @@ protected:
 
 // The preview in the paycheck's window shows the paycheck as File > Print puts it on paper, in each check
 // style the print panel's check options offer: the employee, the net pay in figures and in words, the pay
-// period, and on a voucher the pay stub's items, each at its place.
+// period, and on a voucher the pay stub's items under their headings, each at its place; the pane shows each
+// page whole.
 TEST_F(PaycheckFormTest, ThePreviewShowsThePaycheckAsItPrints) {
     FormWinType* pay = openPayEmployees();
     ASSERT_TRUE(pay);
@@ -126,7 +127,8 @@ TEST_F(PaycheckFormTest, ThePreviewShowsThePaycheckAsItPrints) {
         const char* name;
         std::vector<const char*> shown;
     } styles[] = {{kStyleStandard, "standard", {"Robin", "Thousand", "Period:"}},
-                  {kStyleVoucher, "voucher", {"Robin", "Thousand", "Period:", "Salary"}}};
+                  {kStyleVoucher, "voucher", {"Robin", "Thousand", "Period:", "Salary", "YTD"}},
+                  {kStyleWallet, "wallet", {"Robin", "Thousand", "Period:"}}};
     for (const auto& c : styles) {
         SCOPED_TRACE(c.name);
         CheckAccessoryModel options;
@@ -135,9 +137,17 @@ TEST_F(PaycheckFormTest, ThePreviewShowsThePaycheckAsItPrints) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 programtest::turn();
-                return w->isPreviewShowing() && !w->formPane()->isVisible();
+                return w->isPreviewShowing() && !w->formPane()->isVisible() &&
+                       !w->previewController()->previewView()->widget()->findChildren<QLabel*>().isEmpty();
             },
             30000));
+        // The pane shows each page whole: no sheet is squeezed to the height in sight.
+        const QList<QLabel*> sheets =
+            w->previewController()->previewView()->widget()->findChildren<QLabel*>();
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(sheets.front()->size(), sheets.front()->pixmap().deviceIndependentSize().toSize());
+        w->previewController()->grab().save(
+            testsupport::BesideTest(QStringLiteral("paycheck-preview-pane-%1.png").arg(c.name)));
         const QString previewed = w->previewController()->fileURL().toLocalFile();
         ASSERT_TRUE(QFileInfo::exists(previewed));
         const std::vector<PdfWord> shown = PdfWords(previewed);
@@ -172,6 +182,9 @@ TEST_F(PaycheckFormTest, ThePreviewShowsThePaycheckAsItPrints) {
                             [&](const PdfWord& word) { return word.text == QLatin1String(expected); }))
                 << expected << ": " << words(shown).join(u' ').toStdString();
         EXPECT_EQ(words(shown), words(printed));
+        // The stub's second column of amounts is the year to date, withholdings as well as earnings.
+        EXPECT_FALSE(std::any_of(printed.begin(), printed.end(),
+                                 [](const PdfWord& word) { return word.text == QLatin1String("Earnings"); }));
     }
 }
 

@@ -456,6 +456,40 @@ TEST_F(StyleValuesTest, TitlesTermsMessagesAndTotals) {
     EXPECT_TRUE(amount(row, 70).taxable);
 }
 
+// A line without a description names its item where the style's own layout prints no item column; its own
+// text, and a template's own columns, are left as they are.
+TEST_F(StyleValuesTest, ALineWithoutItsOwnTextNamesItsItemWhereNoColumnDoes) {
+    source.types = {{32001, 12}};
+    InvoiceStyle s;
+    s.m_GetDefaults();
+    Target& l = addLine(3, units(-2), money(-4000));
+    ASSERT_NE(s.field(StyleField::kItem).print, 0);
+    EXPECT_EQ(text(StyleBuildDataToPrint(s, edit, &l, 1), 44), QString()) << "the item column names it";
+    s.field(StyleField::kItem).print = 0;
+    EXPECT_EQ(text(StyleBuildDataToPrint(s, edit, &l, 1), 44), QStringLiteral("Item 3"));
+    l.memo = QStringLiteral("Spring blend");
+    EXPECT_EQ(text(StyleBuildDataToPrint(s, edit, &l, 1), 44), QStringLiteral("Spring blend"));
+    Target& end = addLine(32001, QuantityType(), money(-4000));
+    EXPECT_EQ(text(StyleBuildDataToPrint(s, edit, &end, 2), 44), QString()) << "the end of a group";
+}
+
+// A credit memo's lines are stored positive and its total negative: it prints them as its window shows them.
+TEST_F(StyleValuesTest, ACreditMemoPrintsItsFiguresAsItsWindowShowsThem) {
+    edit.view = 6;
+    edit.newT->targs[0].amount = money(-4752);
+    CreditMemoStyle memo;
+    memo.m_GetDefaults();
+    Target& l = addLine(2, units(2), money(4400));
+    const StyleDataBuffer row = StyleBuildDataToPrint(memo, edit, &l, 1);
+    EXPECT_EQ(amount(row, 60).dollars, 2u);
+    EXPECT_FALSE(amount(row, 60).sign);
+    EXPECT_EQ(amount(row, 70).dollars, 44u);
+    EXPECT_FALSE(amount(row, 70).sign);
+    const StyleDataBuffer header = StyleBuildDataToPrint(memo, edit, nullptr, 0);
+    EXPECT_EQ(amount(header, 81).dollars, 47u);
+    EXPECT_FALSE(amount(header, 81).sign);
+}
+
 TEST_F(StyleValuesTest, ProgressColumns) {
     Target& l = addLine(1, units(-2), money(-20000));
     InvoiceStyle s;

@@ -682,6 +682,34 @@ TEST_F(StatementRunTest, ABuiltInTemplatePrintsTheStatementInItsOwnLayout) {
         << "the template's boxes side by side";
 }
 
+// A statement charge without a description names its item on a template, whose columns have no item: its
+// line reads the fee and its amount, not only its due date.
+TEST_F(StatementRunTest, AStatementChargeWithoutADescriptionNamesItsItemOnATemplate) {
+    const int16_t cafe = addName("Harbour Cafe");
+    const int16_t fee = addItem("Late Fee", 5);
+    SetTodayOverride(DateType(15, 7, 124));
+    recordLines(25, DateType(9, 6, 124), cafe, "", {{fee, 0, money(2500), 2500}});
+    PrintStatementsWindowController* d = openDialog();
+    ASSERT_TRUE(d);
+    const int design = d->templatePopUp()->findData(215);
+    ASSERT_GE(design, 0) << "a built-in design of the statement";
+    d->templatePopUp()->setCurrentIndex(design);
+    d->statementDate()->setDate(QDate(2024, 6, 30));
+    d->fromDate()->setDate(QDate(2024, 6, 1));
+    d->toDate()->setDate(QDate(2024, 6, 30));
+    panel.answer = PrintDisposition::SavedPdf;
+    QTest::mouseClick(d->printButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    const QString pdf = pdfText();
+    QString line;
+    for (const QString& l : pdf.split(QLatin1Char('\n')))
+        if (l.contains(QStringLiteral("Late Fee")))
+            line = l.simplified();
+    EXPECT_TRUE(line.startsWith(DateToNSString(QDate(2024, 6, 9)))) << pdf.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("25.00"))) << line.toStdString();
+}
+
 TEST_F(StatementRunTest, TheFreeLayoutFillsThePrintableAreaDownToTheAgingBand) {
     PrefGetPref()->setStmtType(3);
     const int16_t cafe = addName("Harbour Cafe");

@@ -975,9 +975,11 @@ TEST_F(PreferencesWindowTest, PanesTheUserMayNotOpenAreGreyAndTheUsersPaneAsksLa
     EXPECT_TRUE(button(1)->isEnabled());
     QApplication::processEvents();
     EXPECT_EQ(adminAsks, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return adminAsks > 0; }, 60000));
+    // Two timers bring the two asks, in either order: wait for both.
+    const int addsExpected = UsersMgr::sharedInstance().hasUsers() ? 0 : 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return adminAsks > 0 && addAsks >= addsExpected; }, 60000));
     EXPECT_EQ(adminAsks, 1);
-    EXPECT_EQ(addAsks, UsersMgr::sharedInstance().hasUsers() ? 0 : 1);
+    EXPECT_EQ(addAsks, addsExpected);
     setup::UsersPaneRequestHooks() = {};
     ASSERT_TRUE(w->performClose());
 }

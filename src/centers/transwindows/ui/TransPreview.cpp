@@ -213,6 +213,9 @@ void PreviewView::renderPages() {
         QPixmap picture = QPixmap::fromImage(paper);
         picture.setDevicePixelRatio(devicePixelRatioF());
         sheet->setPixmap(picture);
+        // The sheet is as large as its page: a layout run while the scroll bar comes or goes must not
+        // squeeze it to the height shown, which leaves only the page's middle in sight.
+        sheet->setFixedSize(size);
         column_->addWidget(sheet, 0, Qt::AlignHCenter);
     }
     column_->addStretch(1);
