@@ -448,16 +448,17 @@ TEST_F(SalvageTest, ARowOfADamagedPageWhoseLinkNamesARowLostIsLost) {
 }
 
 // A damaged page of a table no index vouches for loses its rows and says so in the user's words, never by
-// a name of the file's layout; the key counters' page damaged says nothing, the counters made whole.
+// a name of the file's layout, at most as many as the keys its page may have held; the key counters' page
+// damaged says nothing, the counters made whole.
 TEST_F(SalvageTest, ATableNoIndexVouchesForSaysItsLossInTheUsersWords) {
     const struct {
         const char* table;
         const char* said;
     } cases[] = {
         {"Z_PRIMARYKEY", ""},
-        {"ZBUDGETS", "some budgets"},
-        {"ZFILEHISTORY", "some file history entries"},
-        {"ZTFUSER", "some users"},
+        {"ZBUDGETS", "at most 40 budgets"},
+        {"ZFILEHISTORY", "at most 3 file history entries"},
+        {"ZTFUSER", "at most 3 users"},
     };
     const auto before = rowsOfTables(s_company);
     const auto counters = countersOf(s_company);
@@ -568,12 +569,16 @@ TEST_F(SalvageTest, ADamagedFirstPageLosesNoTable) {
         int from, size;         // the run written over on page 1
         bool random, allLeaves; // random bytes, not zeros; every leaf of the list zeroed too
         bool namesLeaf;         // a leaf of the names zeroed too
+        const char* othersLost = "";
     } cases[] = {
         {"page 1's cells zeroed", 100, 4096 - 100, false, false, false},
         {"40 random bytes in page 1's cells", content + std::max(0, (4096 - content - 40) / 2), 40, true,
          false, false},
         {"page 1 zeroed", 0, 4096, false, false, false},
-        {"page 1 and every leaf of the list zeroed", 0, 4096, false, true, false},
+        // Without the freelist, nothing tells a leaf of a table no index vouches for from a free page: its
+        // rows are lost, at most all of them.
+        {"page 1 and every leaf of the list zeroed", 0, 4096, false, true, false,
+         "at most 40 budgets, at most 3 file history entries, at most 3 users"},
         {"page 1 and a leaf of names zeroed", 0, 4096, false, false, true},
     };
     for (const auto& c : cases) {
@@ -597,7 +602,7 @@ TEST_F(SalvageTest, ADamagedFirstPageLosesNoTable) {
         }
         ASSERT_NE(integrityOf(path), QStringList{QStringLiteral("ok")});
         expectSalvaged(path, s_company, before, counters, c.namesLeaf ? QStringLiteral("ZNAMES") : QString(),
-                       names.rowsOnDamagedPages());
+                       names.rowsOnDamagedPages(), nullptr, QString::fromLatin1(c.othersLost));
     }
 }
 
