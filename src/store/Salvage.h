@@ -66,6 +66,9 @@ bool salvageStoreFile(const QString& damaged, const QString& target, const Model
 // damage wrote over a file of tree pages, and past the first page a leaf of a table with a row that reads.
 bool storeFileHoldsPages(const QString& damaged);
 
+// What the user calls the rows of an entity ("name", "transaction lines"), `rows` of them.
+QString rowsCalled(const QString& entity, qint64 rows);
+
 // The name the damaged file keeps beside its salvaged copy: "Acme (damaged).tf2012", numbered when taken.
 QString damagedFileName(const QString& path);
 
