@@ -14,6 +14,7 @@
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 #include "support/ChecksCompany.h"
+#include "support/PeakRss.h"
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "maintenance/Verify.h"
@@ -106,35 +107,43 @@ double quickCheckWithCounts(const QString& path) {
 
 struct Times {
     double verify = -1, rebuild = -1;
+    double madePeak = 0, verifyPeak = 0, rebuildPeak = 0; // MiB, the whole process's
 };
 
 Times verifyFile(const QString& folder, int count) {
     Times times;
     benchsupport::ChecksCompany company;
     company.path = folder + QStringLiteral("/Verify%1.tf2012").arg(count);
+    benchsupport::ResetPeakRss();
     if (!company.make(count))
         return times;
     company.close();
+    times.madePeak = benchsupport::PeakRssMB();
     if (!company.open())
         return times;
     SetSystemIsOpen(true); // as the program's open leaves it
     // The lines were written without the numbers and balances that recording keeps: one rebuild first, so
     // that the timed runs see a sound file.
     maintenance::TFVerify().VerifyFixData(false, 0, QString(), true);
+    benchsupport::ResetPeakRss();
     QElapsedTimer t;
     t.start();
     const bool sound = maintenance::TFVerify().VerifyData(false, true);
     times.verify = double(t.nsecsElapsed()) / 1e6;
+    times.verifyPeak = benchsupport::PeakRssMB();
+    benchsupport::ResetPeakRss();
     t.restart();
     maintenance::TFVerify().VerifyFixData(false, 0, QString(), true);
     times.rebuild = double(t.nsecsElapsed()) / 1e6;
+    times.rebuildPeak = benchsupport::PeakRssMB();
     SetSystemIsOpen(false);
     company.close();
     const double plain = plainFacts(company.path);
     const double full = wholeFileCheck(company.path), quick = quickCheckWithCounts(company.path);
-    std::printf("%9d %10.0f %11.0f %9.0f %7.2f %7.2f %10.0f %10.0f %s\n", count, times.verify, times.rebuild,
-                plain, plain > 0 ? times.verify / plain : 0.0, plain > 0 ? times.rebuild / plain : 0.0, full,
-                quick, sound ? "" : "(verify found problems)");
+    std::printf("%9d %10.0f %11.0f %9.0f %7.2f %7.2f %10.0f %10.0f %8.0f %8.0f %8.0f %s\n", count,
+                times.verify, times.rebuild, plain, plain > 0 ? times.verify / plain : 0.0,
+                plain > 0 ? times.rebuild / plain : 0.0, full, quick, times.madePeak, times.verifyPeak,
+                times.rebuildPeak, sound ? "" : "(verify found problems)");
     return times;
 }
 
@@ -149,8 +158,8 @@ int main(int argc, char** argv) {
     benchsupport::SetAdminUser();
     InstallCompanyListServices();
     const int largest = benchsupport::BenchLineCount();
-    std::printf("%9s %10s %11s %9s %7s %7s %10s %10s\n", "txs", "verify ms", "rebuild ms", "plain ms",
-                "verify", "rebuild", "check ms", "quick ms");
+    std::printf("%9s %10s %11s %9s %7s %7s %10s %10s %8s %8s %8s\n", "txs", "verify ms", "rebuild ms",
+                "plain ms", "verify", "rebuild", "check ms", "quick ms", "made MiB", "ver MiB", "reb MiB");
     Times small, large;
     for (int count : {10000, largest}) {
         (count == 10000 ? small : large) = verifyFile(temp.path(), count);
