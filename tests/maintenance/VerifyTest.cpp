@@ -1725,7 +1725,7 @@ TEST_F(VerifyTest, AReceiptLinkWhosePurchaseOrderSideIsTheReceiptIsTurnedRound) 
 
 // Values the damage wrote inside a name's record, its file's pages whole: Verify names the record and says
 // the data has lost integrity; the rebuild takes it as a row of a damaged page, lost and said where no index
-// gives back what it held, and Verify then finds the data sound.
+// gives back what it held, and Verify then finds the data sound. Both run from the File menu's commands.
 TEST_F(VerifyTest, AValueItsAttributeCannotHoldIsFoundByVerifyAndNotKeptByTheRebuild) {
     const struct {
         const char* what;
@@ -1749,8 +1749,7 @@ TEST_F(VerifyTest, AValueItsAttributeCannotHoldIsFoundByVerifyAndNotKeptByTheReb
                                      " WHERE Z_PK = " + QByteArray::number(key)));
         ASSERT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
 
-        TFVerify verify;
-        EXPECT_FALSE(verify.VerifyData(false, false));
+        runMenu("TFVerify");
         const QString said = shownTexts().join(QLatin1Char('\n'));
         EXPECT_TRUE(said.contains(QStringLiteral("Your data has lost integrity"))) << said.toStdString();
         const QString named = QStringLiteral("name %1 (").arg(key);
@@ -1758,8 +1757,7 @@ TEST_F(VerifyTest, AValueItsAttributeCannotHoldIsFoundByVerifyAndNotKeptByTheReb
         const QString log = debugLog();
         EXPECT_TRUE(log.contains(named + QString::fromLatin1(c.attribute))) << log.toStdString();
 
-        TFVerify rebuild;
-        rebuild.VerifyFixData(false, 0, QString(), false);
+        runMenu("TFVerifyFix", 7);
         const QString rebuilt = shownTexts().join(QLatin1Char('\n'));
         EXPECT_TRUE(rebuilt.contains(QStringLiteral("has been rebuilt"))) << rebuilt.toStdString();
         EXPECT_TRUE(rebuilt.contains(QStringLiteral("1 name"))) << rebuilt.toStdString();
