@@ -6,7 +6,22 @@
 // header's line sum, the accounts' and names' balances by grouping, duplicate transaction numbers and the
 // link pairs. Aims: verify within 5x of the plain SQL, rebuild within 6x, growth from 10,000 to 100,000 at
 // most 12x. Beside them the whole-file check the verify and the rebuild run on a thread of their own
-// (SQLite's integrity check) and the quick check with index counts it took over from.
+// (SQLite's integrity check) and the quick check with index counts it took over from, and the process's
+// peak resident size (MiB) in each phase: making the file, the verify, the rebuild. Aim: the whole process
+// under 300 MB (GNU time's maximum resident size) in every run.
+//
+// Measured at 100,000 (Release, a shared 15-core machine under a load of 18-23; five to seven runs each,
+// before and after the verify held each stored value to what its attribute can hold, on a thread beside
+// the whole-file check, and held the store's cache at a quarter of its size while it runs):
+//                         verify ms   ratio      rebuild ms  ratio      peak in the run (GNU time)
+//   before                740-1071    3.31-5.44  753-1080    3.41-5.34  303,860-308,128 KB
+//   after                 772-961     3.20-4.84  827-1030    3.25-5.15  273,444-277,020 KB
+// The value check reads every row from the file's pages once (about 190 ms at 100,000, beside the page
+// check's 530 ms); the verify's peak went from 297-301 MiB to 265-270 MiB, the store's cache having held
+// nearly the whole 93 MB file beside the checks' own memory. Runs held to two of the shared cores
+// (taskset) swung too much under that load to compare: before 4.48-5.28x verify, after 5.08-6.82x. One
+// run of the build before the change found problems in the sound file (its rebuild then 10.26x); its cause
+// was not looked into.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
