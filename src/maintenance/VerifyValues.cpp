@@ -23,11 +23,14 @@ struct DbCloser {
 constexpr size_t kRowsNamed = 1000; // in the debug log; the rest are counted
 constexpr int kRowsSaid = 3;        // in the message
 
-QString rowText(const store::UnheldRow& row) {
-    return QStringLiteral("%1 %2 (%3)")
-        .arg(store::rowsCalled(row.entity, 1))
-        .arg(row.key)
-        .arg(QStringList(row.attributes.begin(), row.attributes.end()).join(QStringLiteral(", ")));
+// "name 286" for the user; with the attributes that break their rules, "name 286 (name, email)", for the
+// log, where the model's names may be read.
+QString rowText(const store::UnheldRow& row, bool attributes) {
+    const QString named = QStringLiteral("%1 %2").arg(store::rowsCalled(row.entity, 1)).arg(row.key);
+    if (!attributes)
+        return named;
+    return QStringLiteral("%1 (%2)").arg(
+        named, QStringList(row.attributes.begin(), row.attributes.end()).join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -52,22 +55,22 @@ bool storedValuesHold(const QString& path, const store::Model& model, const QStr
         return true;
     QStringList said;
     for (size_t i = 0; i < rows.size() && i < size_t(kRowsSaid); ++i)
-        said << rowText(rows[i]);
+        said << rowText(rows[i], false);
     QString description = QStringLiteral("Your data has lost integrity: ");
     if (count == 1)
         description += QStringLiteral("%1 holds values the damage wrote.").arg(said.front());
     else if (count <= kRowsSaid)
         description += QStringLiteral("%1 records hold values the damage wrote: %2.")
                            .arg(count)
-                           .arg(said.join(QStringLiteral("; ")));
+                           .arg(said.join(QStringLiteral(", ")));
     else
         description += QStringLiteral("%1 records hold values the damage wrote: %2 and %3 more.")
                            .arg(count)
-                           .arg(said.join(QStringLiteral("; ")))
+                           .arg(said.join(QStringLiteral(", ")))
                            .arg(count - kRowsSaid);
     QStringList all;
     for (const store::UnheldRow& row : rows)
-        all << rowText(row);
+        all << rowText(row, true);
     if (count > qint64(rows.size()))
         all << QStringLiteral("and %1 more").arg(count - qint64(rows.size()));
     store::Error e = store::Error::make(store::kCocoaErrorDomain, store::codes::FileDamaged, description);

@@ -1752,10 +1752,11 @@ TEST_F(VerifyTest, AValueItsAttributeCannotHoldIsFoundByVerifyAndNotKeptByTheReb
         runMenu("TFVerify");
         const QString said = shownTexts().join(QLatin1Char('\n'));
         EXPECT_TRUE(said.contains(QStringLiteral("Your data has lost integrity"))) << said.toStdString();
-        const QString named = QStringLiteral("name %1 (").arg(key);
-        EXPECT_TRUE(said.contains(named)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("name %1 holds values the damage wrote").arg(key)))
+            << said.toStdString();
         const QString log = debugLog();
-        EXPECT_TRUE(log.contains(named + QString::fromLatin1(c.attribute))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("name %1 (%2)").arg(key).arg(QLatin1String(c.attribute))))
+            << log.toStdString();
 
         runMenu("TFVerifyFix", 7);
         const QString rebuilt = shownTexts().join(QLatin1Char('\n'));
