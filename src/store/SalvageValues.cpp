@@ -282,23 +282,29 @@ public:
             return false;
         for (int i = 0; i < p.cells; ++i) {
             pagefile::CellPayload c;
+            if (!m_file.cell(p, i, &c))
+                return false;
             const uchar* bytes = nullptr;
             m_chain.clear();
-            if (!m_file.cell(p, i, &c) || !m_file.payload(c, &m_buffer, &bytes, &m_chain) ||
-                !pagefile::parseRecord(bytes, c.size, &m_row))
-                return false;
-            if (m_row.size() < m_table.columns.size()) // written before its last columns were added
-                m_row.resize(m_table.columns.size());
-            if (m_row.size() != m_table.columns.size())
-                return false;
-            if (holds())
-                continue;
-            ++*count;
-            if (out->size() < most) {
-                m_table.values->broken(m_row.data(), &m_broken);
-                m_broken.erase(std::unique(m_broken.begin(), m_broken.end()), m_broken.end());
-                out->push_back({m_table.entity->name, c.rowid, attributesOf(m_table, m_broken)});
+            // A record that does not read whole is a row the damage wrote too, however whole its page.
+            const bool whole = m_file.payload(c, &m_buffer, &bytes, &m_chain) &&
+                               pagefile::parseRecord(bytes, c.size, &m_row) &&
+                               m_row.size() <= m_table.columns.size();
+            if (whole) {
+                m_row.resize(m_table.columns.size()); // a row written before its last columns were added
+                if (holds())
+                    continue;
             }
+            ++*count;
+            if (out->size() >= most)
+                continue;
+            if (!whole) {
+                out->push_back({m_table.entity->name, c.rowid, {QStringLiteral("its record")}});
+                continue;
+            }
+            m_table.values->broken(m_row.data(), &m_broken);
+            m_broken.erase(std::unique(m_broken.begin(), m_broken.end()), m_broken.end());
+            out->push_back({m_table.entity->name, c.rowid, attributesOf(m_table, m_broken)});
         }
         return true;
     }

@@ -71,7 +71,8 @@ private:
 struct UnheldRow {
     QString entity;
     qint64 key = 0;
-    std::vector<QString> attributes; // the model's names of the columns that break their rules
+    std::vector<QString> attributes; // the model's names of the columns that break their rules; "its
+                                     // record" where the record does not read whole
 };
 
 // Every row of the configuration's tables in the file at `path` held to the salvage's rules (its columns'

@@ -782,3 +782,75 @@ TEST_F(SalvageTest, RowsSQLiteReadsComeAcrossAsItReadsThem) {
 }
 
 } // namespace
+
+namespace {
+
+// What the check of a sound file's values finds in it: each row by its entity and key, with the
+// attributes that break their rules.
+std::map<std::pair<QString, qint64>, std::vector<QString>> unheldRowsOf(const QString& path, qint64* count) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_exec(db, "BEGIN; SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+    std::vector<UnheldRow> rows;
+    *count = 0;
+    EXPECT_TRUE(findUnheldRows(path, db, *CoreDataSimpleDocument::currentModel(),
+                               QString::fromLatin1(kConfiguration), {}, 100, &rows, count));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::map<std::pair<QString, qint64>, std::vector<QString>> out;
+    for (const UnheldRow& r : rows)
+        out[{r.entity, r.key}] = r.attributes;
+    return out;
+}
+
+} // namespace
+
+// The check of a sound file's values reads every row from its pages: a text that is no UTF-8 and a record
+// that no longer reads whole are named, the undamaged file holds none, and an enumeration outside its set
+// is left to the record checks that say it in their own words.
+TEST_F(SalvageTest, TheValueCheckNamesEachRowTheDamageWroteInside) {
+    qint64 count = -1;
+    EXPECT_TRUE(unheldRowsOf(s_company, &count).empty());
+    EXPECT_EQ(count, 0);
+
+    const QString path = copyOfCompany(QStringLiteral("values"));
+    const auto leafOf = [&](const QString& table) {
+        std::vector<int> leaves;
+        for (const auto& p : testsupport::damagedpages::tablePages(path, table))
+            if (p.type == "leaf")
+                leaves.push_back(p.page);
+        return leaves.empty() ? 0 : leaves[leaves.size() / 2];
+    };
+    const auto columnOf = [&](const char* table, const char* column) {
+        return int(sqlNumber(path, QByteArray("SELECT cid FROM pragma_table_info('") + table +
+                                       "') WHERE name = '" + column + "'"));
+    };
+    const int names = leafOf(QStringLiteral("ZNAMES")), accounts = leafOf(QStringLiteral("ZACCOUNTS"));
+    ASSERT_TRUE(names > 0 && accounts > 0);
+    const auto nameCells =
+        testsupport::damagedpages::leafCells(testsupport::damagedpages::readPages(path), names);
+    const auto accountCells =
+        testsupport::damagedpages::leafCells(testsupport::damagedpages::readPages(path), accounts);
+    ASSERT_GT(nameCells.size(), 4u);
+    ASSERT_GT(accountCells.size(), 2u);
+    const int street = columnOf("ZNAMES", "ZADDR0");
+    bool written = false;
+    for (int size = 1; size < 64 && !written; ++size)
+        written = setCellValue(path, names, 1, street, 13, QByteArray(size, char(0xC0)));
+    ASSERT_TRUE(written);
+    // A header size shorter than the record's types: its values no longer add up to its payload.
+    ASSERT_TRUE(editLeafCell(path, names, 3, [](unsigned char* at, int n, int m) {
+        at[n + m] = 2;
+        return true;
+    }));
+    ASSERT_TRUE(setCellValue(path, accounts, 1, columnOf("ZACCOUNTS", "ZTYPE"), 1, QByteArray(1, char(40))));
+
+    const auto found = unheldRowsOf(path, &count);
+    EXPECT_EQ(count, 2);
+    const std::map<std::pair<QString, qint64>, std::vector<QString>> expected{
+        {{QStringLiteral("names"), nameCells[1].rowid}, {QStringLiteral("addr0")}},
+        {{QStringLiteral("names"), nameCells[3].rowid}, {QStringLiteral("its record")}},
+    };
+    EXPECT_EQ(found, expected);
+}
