@@ -78,23 +78,9 @@ QByteArray columnText(sqlite3_stmt* s, int i) {
 constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
 constexpr qint64 kHighest = std::numeric_limits<qint64>::max();
 constexpr int kDeepest = 20; // no tree of a file this size is deeper; a loop of pointers is damage
-constexpr quint8 kAnyClass = 0x1f;
 
 constexpr quint8 bit(Value::Class c) {
     return quint8(1u << c);
-}
-
-// The storage classes a column's declared type lets the store write there: a value of another class in it
-// was written by the damage.
-quint8 allowedClasses(const QByteArray& declared) {
-    const QByteArray t = declared.toUpper();
-    if (t.contains("INT"))
-        return bit(Value::Null) | bit(Value::Integer);
-    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))
-        return bit(Value::Null) | bit(Value::Text);
-    if (t.isEmpty() || t.contains("BLOB"))
-        return kAnyClass;
-    return bit(Value::Null) | bit(Value::Integer) | bit(Value::Real);
 }
 
 // A table of the damaged file as its own schema describes it, with what its rows may hold.
@@ -481,6 +467,9 @@ public:
     bool recut(quint32 owner, DoubtedRow* out);
     // The rows of sound leaves whose chain broke, cut there, with their tables.
     std::vector<std::pair<const OldTable*, DoubtedRow>>& cutRows() { return m_cutRows; }
+    // Whether every value of a row is one its column and attribute can hold (a short row given its
+    // columns' defaults).
+    bool checkedValues(const OldTable& t, std::vector<Value>* v) const;
 
 private:
     bool checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64 hi);
@@ -488,8 +477,10 @@ private:
     const OldTable* holderOf(const TreePage& p, const std::vector<const OldTable*>& tables);
     bool checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
                      std::vector<Value>* values);
-    bool checkedValues(const OldTable& t, std::vector<Value>* v) const;
     bool cutCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, int offset);
+    bool doubtCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
+                   int offset);
+    bool unheldColumns(const OldTable& t, std::vector<Value>* values, std::vector<int>* out) const;
     bool readCut(const OldTable& t, const CellPayload& c, const std::function<bool(quint32)>& taken,
                  bool mark, DoubtedRow* out);
     bool cutRecord(const OldTable& t, quint64 size, DoubtedRow* out) const;
@@ -621,8 +612,9 @@ bool Reader::checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64
             if (c.overflow != 0)
                 m_leafChains.push_back({c.rowid, p.cellOffset(i), from, m_chain.size()});
             previous = c.rowid;
-        } else if (cutCell(t, c, previous, hi, p.cellOffset(i))) {
-            ok = true; // the leaf is whole: only the chain broke
+        } else if (cutCell(t, c, previous, hi, p.cellOffset(i)) ||
+                   doubtCell(t, c, previous, hi, buffer, p.cellOffset(i))) {
+            ok = true; // the leaf is whole: only the chain broke, or the values inside one cell
             previous = c.rowid;
         }
     }
@@ -973,6 +965,63 @@ bool Reader::cutCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 
     cut.to = m_chain.size();
     m_leafCuts.push_back(std::move(cut));
     return true;
+}
+
+// A cell of a sound leaf whose record reads whole, its key and entity as they may be, but that holds values
+// no attribute of the row can hold: the damage wrote inside the cell. It is a damaged page's row then, kept
+// only where the indexes vouch for it, the values that break their rules given by them or the row lost.
+bool Reader::doubtCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
+                       int offset) {
+    if (!t.values || c.rowid < 1 || c.rowid > t.counter || c.rowid <= lo || c.rowid > hi)
+        return false;
+    LeafCut cut;
+    cut.offset = offset;
+    cut.from = m_chain.size();
+    cut.row.rowid = c.rowid;
+    const uchar* bytes = nullptr;
+    bool ok = m_file.payload(c, buffer, &bytes, &m_chain);
+    size_t marked = cut.from;
+    for (; ok && marked < m_chain.size(); ++marked) {
+        ok = m_owned[m_chain[marked]] == 0;
+        if (ok)
+            m_owned[m_chain[marked]] = 2;
+    }
+    ok = ok && pagefile::parseRecord(bytes, c.size, &cut.row.values) &&
+         unheldColumns(t, &cut.row.values, &cut.row.unknown);
+    if (!ok) {
+        for (size_t i = cut.from; i < marked; ++i)
+            if (m_owned[m_chain[i]] == 2)
+                m_owned[m_chain[i]] = 0;
+        m_chain.resize(cut.from);
+        return false;
+    }
+    holdBytes(&cut.row.values, &cut.row.bytes);
+    cut.to = m_chain.size();
+    m_leafCuts.push_back(std::move(cut));
+    return true;
+}
+
+// The columns of a row read whole whose values break their rules, where its key and entity hold: false
+// where nothing breaks them or the row is not one of the table's.
+bool Reader::unheldColumns(const OldTable& t, std::vector<Value>* values, std::vector<int>* out) const {
+    std::vector<Value>& v = *values;
+    if (v.size() < t.columns.size() && m_shortRows && !v.empty() && t.defaults.size() == t.columns.size())
+        v.insert(v.end(), t.defaults.begin() + std::ptrdiff_t(v.size()), t.defaults.end());
+    if (v.size() != t.columns.size() || (t.rowidAlias >= 0 && v[size_t(t.rowidAlias)].kind != Value::Null))
+        return false;
+    if (t.entityColumn >= 0 && !t.entities.isEmpty()) {
+        const Value& e = v[size_t(t.entityColumn)];
+        if (e.kind != Value::Integer || !t.entities.contains(e.integer))
+            return false;
+    }
+    out->clear();
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!(t.allowed[i] & bit(v[i].kind)) ||
+            (v[i].kind == Value::Text && !pagefile::validText(v[i].bytes, v[i].size, m_file.encoding())))
+            out->push_back(int(i));
+    t.values->broken(v.data(), out);
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+    return !out->empty();
 }
 
 namespace {
@@ -2429,32 +2478,63 @@ bool Salvager::doubtDisagreeingRows(TableCopy& copy, const std::vector<qint64>& 
     return true;
 }
 
+// The row's values in the columns of the indexes that name it (`named`: at least one does), settled by
+// them: a value the row lacks given by the first, a value that an index contradicts taken from the indexes
+// where two or more agree on it and none says otherwise, as the damage wrote it once and they hold it twice.
+// False where one index alone contradicts the row, or two contradict each other.
+bool settledByIndexes(qint64 rowid, const std::vector<IndexEntries>& indexes, std::vector<Value>* values,
+                      std::vector<int>* unknown, bool* named) {
+    struct Said {
+        int column = -1;
+        const Value* value = nullptr;
+        int agreeing = 0;
+        bool disputed = false;
+    };
+    std::vector<Said> said;
+    for (const IndexEntries& e : indexes) {
+        const auto it = e.ofCandidates.constFind(rowid);
+        if (it == e.ofCandidates.cend())
+            continue;
+        *named = true;
+        for (size_t i = 0; i < e.index->columns.size() && i < it->size(); ++i) {
+            const int column = e.index->columns[i];
+            if (column < 0 || size_t(column) >= values->size())
+                continue;
+            const auto s =
+                std::find_if(said.begin(), said.end(), [&](const Said& x) { return x.column == column; });
+            if (s == said.end())
+                said.push_back({column, &(*it)[i], 1, false});
+            else if (sameValue(*s->value, (*it)[i]))
+                ++s->agreeing;
+            else
+                s->disputed = true;
+        }
+    }
+    for (const Said& s : said) {
+        Value& v = (*values)[size_t(s.column)];
+        const auto gap = std::find(unknown->begin(), unknown->end(), s.column);
+        if (s.disputed)
+            return false;
+        if (gap != unknown->end())
+            unknown->erase(gap);
+        else if (!sameValue(v, *s.value) && s.agreeing < 2)
+            return false;
+        v = *s.value;
+    }
+    return true;
+}
+
 // The doubted rows of a table that its indexes vouch for as they vouch for a damaged page's, a cut row's
 // values past its cut given by an index that holds them.
 void Salvager::vouchDoubtedRows(TableCopy& copy, DamagedRows* out) {
     for (DoubtedRow& r : copy.doubted) {
         std::vector<Value> values = r.values;
         std::vector<int> unknown = r.unknown;
-        bool named = false, same = !copy.kept.contains(r.rowid);
-        for (const IndexEntries& e : out->indexes) {
-            const auto it = e.ofCandidates.constFind(r.rowid);
-            if (it == e.ofCandidates.cend())
-                continue;
-            named = true;
-            for (size_t i = 0; same && i < e.index->columns.size(); ++i) {
-                const int column = e.index->columns[i];
-                if (column < 0 || size_t(column) >= values.size())
-                    continue;
-                const auto gap = std::find(unknown.begin(), unknown.end(), column);
-                if (gap != unknown.end()) {
-                    values[size_t(column)] = (*it)[i];
-                    unknown.erase(gap);
-                    continue;
-                }
-                same = sameValue(values[size_t(column)], (*it)[i]);
-            }
-        }
-        if (!named || !same || !unknown.empty() || (out->values && !out->values->holds(values.data()))) {
+        bool named = false;
+        const bool same = !copy.kept.contains(r.rowid) &&
+                          settledByIndexes(r.rowid, out->indexes, &values, &unknown, &named);
+        // A value an index gave is held to the rules as the row's own are.
+        if (!named || !same || !unknown.empty() || !m_reader.checkedValues(*copy.old, &values)) {
             ++copy.dropped;
             continue;
         }
@@ -2465,29 +2545,20 @@ void Salvager::vouchDoubtedRows(TableCopy& copy, DamagedRows* out) {
 }
 
 // The cells of a damaged table's damaged pages that read whole and that its indexes vouch for: each
-// index that names the key holds the row's values, and at least one names it; and every value is one its
-// attribute can hold.
+// index that names the key holds the row's values, or two that agree hold a value the cell lost, and at
+// least one names it; and every value is one its attribute can hold.
 void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
     const OldTable& t = *copy.old;
     std::vector<Value> values;
+    std::vector<int> unknown;
     for (const Candidate& c : copy.candidates) {
         if (copy.kept.contains(c.rowid) || !m_reader.candidateValues(t, c, &values)) {
             ++copy.dropped;
             continue;
         }
-        bool named = false, same = true;
-        for (const IndexEntries& e : out->indexes) {
-            const auto it = e.ofCandidates.constFind(c.rowid);
-            if (it == e.ofCandidates.cend())
-                continue;
-            named = true;
-            for (size_t i = 0; same && i < e.index->columns.size(); ++i) {
-                const int column = e.index->columns[i];
-                same = column < 0 ||
-                       (size_t(column) < values.size() && sameValue(values[size_t(column)], (*it)[i]));
-            }
-        }
-        if (!named || !same) {
+        bool named = false;
+        if (!settledByIndexes(c.rowid, out->indexes, &values, &unknown, &named) || !named ||
+            !m_reader.checkedValues(t, &values)) {
             ++copy.dropped;
             continue;
         }
@@ -3038,6 +3109,10 @@ QString damagedFileName(const QString& path) {
         if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
             return candidate;
     }
+}
+
+QString rowsCalled(const QString& entity, qint64 rows) {
+    return kindOf(entity, rows);
 }
 
 bool storeFileHoldsPages(const QString& damaged) {

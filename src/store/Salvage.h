@@ -80,6 +80,9 @@ bool storeFileHoldsPages(const QString& damaged);
 // header that counts more pages than the file holds is not enough: the count may be what the damage wrote.
 bool storeFileCutShort(const QString& damaged);
 
+// What the user calls the rows of an entity ("name", "transaction lines"), `rows` of them.
+QString rowsCalled(const QString& entity, qint64 rows);
+
 // The name the damaged file keeps beside its salvaged copy: "Acme (damaged).tf2012", numbered when taken.
 QString damagedFileName(const QString& path);
 
