@@ -21,6 +21,9 @@
 //    200,000      3686     3688   1.00                 145
 //    500,000      9098     8782   1.04                 197
 // With four busy loops on the same four cores the 10,000 size measured 1.25 and 1.21.
+// A sound leaf's row holding values its attributes cannot hold taken as a damaged page's row (the leaf kept
+// whole) left the road of every other row as it was: at 100,000 1,704 ms against a floor of 1,626 (1.05,
+// peak 138 MB) where it was 1,697 against 1,614 (1.05, 130 MB), under a load of about 20.
 // The salvage reads the file on two threads (the tables' trees, and beside them the indexes) while a third
 // writes the rows, and the new file goes to the disk while it is checked; what is left over the floor at
 // 10,000 is mostly the damaged table's rows written value by value, where SQLite copies a whole table's

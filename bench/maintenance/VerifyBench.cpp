@@ -6,7 +6,22 @@
 // header's line sum, the accounts' and names' balances by grouping, duplicate transaction numbers and the
 // link pairs. Aims: verify within 5x of the plain SQL, rebuild within 6x, growth from 10,000 to 100,000 at
 // most 12x. Beside them the whole-file check the verify and the rebuild run on a thread of their own
-// (SQLite's integrity check) and the quick check with index counts it took over from.
+// (SQLite's integrity check) and the quick check with index counts it took over from, and the process's
+// peak resident size (MiB) in each phase: making the file, the verify, the rebuild. Aim: the whole process
+// under 300 MB (GNU time's maximum resident size) in every run.
+//
+// Measured at 100,000 (Release, a shared 15-core machine under a load of 18-23; five to seven runs each,
+// before and after the verify held each stored value to what its attribute can hold, on a thread beside
+// the whole-file check, and held the store's cache at a quarter of its size while it runs):
+//                         verify ms   ratio      rebuild ms  ratio      peak in the run (GNU time)
+//   before                740-1071    3.31-5.44  753-1080    3.41-5.34  303,860-308,128 KB
+//   after                 772-961     3.20-4.84  827-1030    3.25-5.15  273,444-277,020 KB
+// The value check reads every row from the file's pages once (about 190 ms at 100,000, beside the page
+// check's 530 ms); the verify's peak went from 297-301 MiB to 265-270 MiB, the store's cache having held
+// nearly the whole 93 MB file beside the checks' own memory. Runs held to two of the shared cores
+// (taskset) swung too much under that load to compare: before 4.48-5.28x verify, after 5.08-6.82x. One
+// run of the build before the change found problems in the sound file (its rebuild then 10.26x); its cause
+// was not looked into.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
@@ -14,6 +29,7 @@
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 #include "support/ChecksCompany.h"
+#include "support/PeakRss.h"
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "maintenance/Verify.h"
@@ -106,35 +122,43 @@ double quickCheckWithCounts(const QString& path) {
 
 struct Times {
     double verify = -1, rebuild = -1;
+    double madePeak = 0, verifyPeak = 0, rebuildPeak = 0; // MiB, the whole process's
 };
 
 Times verifyFile(const QString& folder, int count) {
     Times times;
     benchsupport::ChecksCompany company;
     company.path = folder + QStringLiteral("/Verify%1.tf2012").arg(count);
+    benchsupport::ResetPeakRss();
     if (!company.make(count))
         return times;
     company.close();
+    times.madePeak = benchsupport::PeakRssMB();
     if (!company.open())
         return times;
     SetSystemIsOpen(true); // as the program's open leaves it
     // The lines were written without the numbers and balances that recording keeps: one rebuild first, so
     // that the timed runs see a sound file.
     maintenance::TFVerify().VerifyFixData(false, 0, QString(), true);
+    benchsupport::ResetPeakRss();
     QElapsedTimer t;
     t.start();
     const bool sound = maintenance::TFVerify().VerifyData(false, true);
     times.verify = double(t.nsecsElapsed()) / 1e6;
+    times.verifyPeak = benchsupport::PeakRssMB();
+    benchsupport::ResetPeakRss();
     t.restart();
     maintenance::TFVerify().VerifyFixData(false, 0, QString(), true);
     times.rebuild = double(t.nsecsElapsed()) / 1e6;
+    times.rebuildPeak = benchsupport::PeakRssMB();
     SetSystemIsOpen(false);
     company.close();
     const double plain = plainFacts(company.path);
     const double full = wholeFileCheck(company.path), quick = quickCheckWithCounts(company.path);
-    std::printf("%9d %10.0f %11.0f %9.0f %7.2f %7.2f %10.0f %10.0f %s\n", count, times.verify, times.rebuild,
-                plain, plain > 0 ? times.verify / plain : 0.0, plain > 0 ? times.rebuild / plain : 0.0, full,
-                quick, sound ? "" : "(verify found problems)");
+    std::printf("%9d %10.0f %11.0f %9.0f %7.2f %7.2f %10.0f %10.0f %8.0f %8.0f %8.0f %s\n", count,
+                times.verify, times.rebuild, plain, plain > 0 ? times.verify / plain : 0.0,
+                plain > 0 ? times.rebuild / plain : 0.0, full, quick, times.madePeak, times.verifyPeak,
+                times.rebuildPeak, sound ? "" : "(verify found problems)");
     return times;
 }
 
@@ -149,8 +173,8 @@ int main(int argc, char** argv) {
     benchsupport::SetAdminUser();
     InstallCompanyListServices();
     const int largest = benchsupport::BenchLineCount();
-    std::printf("%9s %10s %11s %9s %7s %7s %10s %10s\n", "txs", "verify ms", "rebuild ms", "plain ms",
-                "verify", "rebuild", "check ms", "quick ms");
+    std::printf("%9s %10s %11s %9s %7s %7s %10s %10s %8s %8s %8s\n", "txs", "verify ms", "rebuild ms",
+                "plain ms", "verify", "rebuild", "check ms", "quick ms", "made MiB", "ver MiB", "reb MiB");
     Times small, large;
     for (int count : {10000, largest}) {
         (count == 10000 ? small : large) = verifyFile(temp.path(), count);

@@ -19,6 +19,7 @@
 #include "lists/engine/EdListTypes.h"
 #include "maintenance/VerifyChanges.h"
 #include "maintenance/VerifySql.h"
+#include "maintenance/VerifyValues.h"
 #include "store/Context.h"
 #include "store/Model.h"
 #include "store/Salvage.h"
@@ -73,6 +74,32 @@ public:
 private:
     TFCompanyFileDoc* m_doc;
     bool m_was = false;
+};
+
+// The checks read every table, the lines more than once: the file's cache is held at a quarter of its size
+// meanwhile, and what it took is handed back at the end, so that a verify does not keep the file in memory
+// beside what its checks hold. What is read again comes from the system's cache of the file.
+class CacheHeldWhileChecking {
+public:
+    explicit CacheHeldWhileChecking(std::shared_ptr<store::Store> st) : m_store(std::move(st)) {
+        setSize(std::max(m_store->options().cacheSize / kShare, kLeast));
+    }
+    ~CacheHeldWhileChecking() {
+        store::Error ignored;
+        m_store->exec("PRAGMA shrink_memory", &ignored);
+        setSize(m_store->options().cacheSize);
+    }
+    CacheHeldWhileChecking(const CacheHeldWhileChecking&) = delete;
+    CacheHeldWhileChecking& operator=(const CacheHeldWhileChecking&) = delete;
+
+private:
+    static constexpr int kShare = 4;
+    static constexpr int kLeast = 2000; // pages
+    void setSize(int pages) {
+        store::Error ignored;
+        m_store->exec("PRAGMA cache_size=" + QByteArray::number(pages), &ignored);
+    }
+    std::shared_ptr<store::Store> m_store;
 };
 
 class RunningScope {
@@ -255,13 +282,23 @@ namespace {
 constexpr const char* kCouldNotMend = "The rebuild could not mend it: restore the company from a backup.";
 }
 
-// The file's pages checked on a connection of their own while the records are checked: damage in them is
-// what no check of the records sees.
+// The file's pages checked on connections of their own while the records are checked, and beside them
+// the values their rows hold: damage in either is what no check of the records sees. Damage in the pages
+// is said before what their values hold.
 struct TFVerify::PageCheck {
-    explicit PageCheck(const QString& path)
-        : thread([this, path] {
+    PageCheck(const QString& path, const store::Model& model, const QString& configuration)
+        : values([this, path, &model, configuration] {
+              valuesHold = storedValuesHold(
+                  path, model, configuration, [this] { return stop.load(); }, &valuesFound);
+          }),
+          thread([this, path] {
               sound = store::Store::checkWholeFile(
                   path, [this] { return stop.load(); }, &found);
+              values.join();
+              if (sound && !stop.load() && !valuesHold) {
+                  sound = false;
+                  found = valuesFound;
+              }
               done = true;
           }) {}
     void finish() {
@@ -274,9 +311,13 @@ struct TFVerify::PageCheck {
     std::atomic<bool> done{false};
     bool sound = false;
     store::Error found;
+    bool valuesHold = true;
+    store::Error valuesFound;
     int damageNotedBefore = 0; // the store's count when the checks began
     bool settled = false;      // a rebuild has taken the outcome
-    std::jthread thread;       // last: it starts once the rest is made, and ends before it goes
+    // Last: they start once the rest is made, and end before it goes; the pages' thread ends the other.
+    std::jthread values;
+    std::jthread thread;
 };
 
 TFVerify::TFVerify() = default;
@@ -454,6 +495,7 @@ bool TFVerify::checkRecords(bool fix, bool quiet, const QString& titleKey) {
         return false;
     m_connection = &m_doc->connection();
     m_commitFailure.clear();
+    const CacheHeldWhileChecking cache(m_doc->store());
 
     const QString title =
         AppServices::localizedString(titleKey.isNull() ? QStringLiteral("WS_VERIFY") : titleKey);
@@ -462,7 +504,8 @@ bool TFVerify::checkRecords(bool fix, bool quiet, const QString& titleKey) {
     // A verify writes nothing; a rebuild's repairs wait for the pages' outcome (pagesAllowWrites). A file
     // just salvaged was read whole by its salvage.
     if (!fix || !m_pagesSalvaged) {
-        m_pageCheck = std::make_unique<PageCheck>(storeOf().path());
+        m_pageCheck = std::make_unique<PageCheck>(storeOf().path(), storeOf().model(),
+                                                  storeOf().options().configuration);
         m_pageCheck->damageNotedBefore = storeOf().damageNoted();
     }
     bool problem = runChecks(fix);

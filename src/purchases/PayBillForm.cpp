@@ -226,12 +226,41 @@ FormWord objectChanged(FormWinType* form, PayBill& state, int16_t id) {
     return 0;
 }
 
+// A bill chosen whose date is after the payment date: said, with the keyboard in the payment date. Checks
+// numbered in the sheet carry their own dates in the rows.
+bool refusedEarlyPayment(FormWinType* form, const PayBill& state) {
+    const PayBillRow* early = state.userAssignsNumbers ? nullptr : PayBillPaidBeforeItsDate(state);
+    if (!early)
+        return false;
+    const QString billDate = DateToNSString(early->billDate);
+    WarnMsg(QStringLiteral("The payment date %1 is before the date of %2 (%3). Change the payment date to "
+                           "%3 or later, or leave the bill unpaid.")
+                .arg(DateToNSString(state.checkDate), PayBillRowBillText(state, *early), billDate));
+    FormWinSelectObj(form, kPayBillCheckDateObj, kFocusTypeMove);
+    return true;
+}
+
+// Numbering checks now asks the sheet; a date the payment cannot take is refused before it is asked. A
+// sheet cancelled leaves the rows as they were, holding the bills' own dates.
+bool assignCheckNumbers(FormWinType* form, PayBill& state, bool* any) {
+    if (refusedEarlyPayment(form, state)) {
+        // A bill is chosen: the window stays.
+        if (any)
+            *any = true;
+        return false;
+    }
+    if (AssignCheckNumbers(state, any))
+        return true;
+    state.userAssignsNumbers = false;
+    return false;
+}
+
 // Pay (51) and pay-and-stay (54): numbering checks now asks the sheet first.
-FormWord payCommand(PayBill& state, int16_t id) {
+FormWord payCommand(FormWinType* form, PayBill& state, int16_t id) {
     const bool assignNow = state.accntType == 0 && !state.printChecks;
     if (id == kOKButtonID) {
         bool any = false;
-        if (assignNow && !AssignCheckNumbers(state, &any))
+        if (assignNow && !assignCheckNumbers(form, state, &any))
             return any ? 1 : -2;
         return -3;
     }
@@ -239,7 +268,7 @@ FormWord payCommand(PayBill& state, int16_t id) {
         TFAlerts::TFBeep(AlertSound::kTiny);
         return 0;
     }
-    if (assignNow && !AssignCheckNumbers(state, nullptr))
+    if (assignNow && !assignCheckNumbers(form, state, nullptr))
         return 1;
     // Saved, then the window starts again with the paid bills gone.
     return -0x20004;
@@ -249,7 +278,7 @@ FormWord objectCommand(FormWinType* form, PayBill& state, int16_t id) {
     switch (id) {
     case kOKButtonID:
     case kPayBillPayAndStayObj:
-        return payCommand(state, id);
+        return payCommand(form, state, id);
     case kPayBillSelectAllObj:
         PayBillSelectAll(state);
         if (PeloraTable* grid = gridOf(form)) {
@@ -322,17 +351,7 @@ FormWord validate(FormWinType* form, PayBill& state) {
         redrawRows(form, state);
         return 1;
     }
-    // Checks numbered in the sheet carry their own dates in the rows.
-    if (const PayBillRow* early = state.userAssignsNumbers ? nullptr : PayBillPaidBeforeItsDate(state)) {
-        const QString billDate = DateToNSString(early->billDate);
-        WarnMsg(
-            QStringLiteral("The payment date %1 is before the date of %2 (%3). Change the payment date to "
-                           "%3 or later, or leave the bill unpaid.")
-                .arg(DateToNSString(state.checkDate), PayBillRowBillText(state, *early), billDate));
-        FormWinSelectObj(form, kPayBillCheckDateObj, kFocusTypeMove);
-        return 1;
-    }
-    return 0;
+    return refusedEarlyPayment(form, state) ? 1 : 0;
 }
 
 FormWord menuCommand(FormWinType* form, PayBill& state, int32_t command) {

@@ -56,8 +56,15 @@ TCritType listCrit(int16_t accnt) {
 void countLine(ReconData& data, ReconSide side, const Target& line, bool add, bool redrawing) {
     if (side == ReconSide::Debits && !IsGTZero(line.amount))
         return;
-    if (line.cleared == kReconMarked)
-        ReconUpdateTotals(data, line.amount, add, redrawing);
+    if (line.cleared != kReconMarked)
+        return;
+    ReconUpdateTotals(data, line.amount, add, redrawing);
+    std::map<uint32_t, int32_t>& days = data.markedDays[size_t(side)];
+    if (add) {
+        ++days[line.date.Get()];
+    } else if (auto it = days.find(line.date.Get()); it != days.end() && --it->second <= 0) {
+        days.erase(it);
+    }
 }
 
 void updateCloseDate(ReconData& data, const Target& line) {
@@ -69,6 +76,7 @@ void updateCloseDate(ReconData& data, const Target& line) {
 int32_t listNotice(ReconData& data, ReconSide side, int16_t message, TxUpdate* notice) {
     switch (message) {
     case kTxListMsgInit:
+        data.markedDays[size_t(side)].clear();
         if (side == ReconSide::Credits) {
             data.creditCnt = 0;
             data.credits = zero();
@@ -432,6 +440,8 @@ void ReconInitTxLists(ReconData& data, bool redrawing) {
         data.cleared = data.clrdOpenBal = zero();
         data.creditCnt = data.debitCnt = 0;
         data.credits = data.debits = zero();
+        data.markedDays[0].clear();
+        data.markedDays[1].clear();
         data.prevSCharge = data.prevInterest = zero();
         recomputeDifference(data);
         if (redrawing && gHost)
@@ -457,6 +467,8 @@ void ReconInitTxLists(ReconData& data, bool redrawing) {
     data.debitCnt = 0;
     data.credits = zero();
     data.debits = zero();
+    data.markedDays[0].clear();
+    data.markedDays[1].clear();
     data.prevSCharge = zero();
     data.prevInterest = zero();
     ReconRefreshList(data, ReconSide::Debits);
@@ -715,6 +727,18 @@ QHash<uint32_t, store::ObjectPtr> ReconHeldLines(store::TFCoreDataAccess& connec
     if (!missing.empty())
         out.insert(ReconFetchLines(connection, missing));
     return out;
+}
+
+DateType ReconStatementDate(const ReconData& data) {
+    uint32_t latest = 0;
+    for (const std::map<uint32_t, int32_t>& days : data.markedDays)
+        if (!days.empty())
+            latest = std::max(latest, days.rbegin()->first);
+    if (latest == 0)
+        return GetSystemDate();
+    DateType date;
+    date.Set(latest);
+    return date;
 }
 
 void ReconLeave(ReconData& data) {

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -184,6 +185,9 @@ struct ReconData {
     bool inMarkAll = false;
     // Set while the finishing commit runs: the commit's notices leave the locked lists alone.
     bool finishing = false;
+    // How many marked lines each day holds, per list (a line of zero amount counted with the payments),
+    // kept with the totals: the latest is the statement's date as the marks tell it.
+    std::map<uint32_t, int32_t> markedDays[2];
 
     TxList* list(ReconSide side) const {
         return side == ReconSide::Credits ? creditList.get() : debitList.get();
@@ -263,6 +267,9 @@ QHash<uint32_t, store::ObjectPtr> ReconFetchLines(store::TFCoreDataAccess& conne
 // step with every save) and fetching only the others.
 QHash<uint32_t, store::ObjectPtr> ReconHeldLines(store::TFCoreDataAccess& connection,
                                                  const std::vector<uint32_t>& recNums);
+// The date of the statement the marks reconcile: the latest date of a marked line (the service charge and
+// interest recorded by the finish among them); today when nothing is marked.
+DateType ReconStatementDate(const ReconData& data);
 // Whether a report of the reconciliation is being printed: its window stays until the job ends.
 bool ReconIsPrinting();
 // Leave: the account is kept for the next Reconcile(0).

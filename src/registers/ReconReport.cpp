@@ -462,9 +462,12 @@ std::optional<QByteArray> detailLine(ReconRptState& s, PListItemAttr* attr) {
             const bool after = t.date.Get() > r.closeDate.Get();
             if (r.superSection < 2 && after && firstRecent == 0)
                 firstRecent = row + 1;
-            const bool qualifies = r.superSection == 0   ? !after && t.cleared != kReconNotCleared
-                                   : r.superSection == 1 ? !after && t.cleared == kReconNotCleared
-                                                         : after;
+            // Cleared lines stand under Cleared whatever their dates, as the summary counts them; the
+            // others are uncleared up to the report date and new after it.
+            const bool cleared = t.cleared != kReconNotCleared;
+            const bool qualifies = r.superSection == 0   ? cleared
+                                   : r.superSection == 1 ? !after && !cleared
+                                                         : after && !cleared;
             if (!qualifies)
                 continue;
             ++r.sectionCntr;
@@ -653,7 +656,8 @@ void ReconComputeSummaries(ReconRptState& state) {
     r.preCloseBal = r.preCloseBal + d.cleared;
     DateType next = r.closeDate;
     IncDate(next);
-    rangedSummary(d, next, HighDate(), 0, &r.postCloseCreditCnt, &r.postCloseCreditBal, &r.postCloseDebitCnt,
+    // The lines reconciled are counted once, as cleared, whatever their dates.
+    rangedSummary(d, next, HighDate(), 1, &r.postCloseCreditCnt, &r.postCloseCreditBal, &r.postCloseDebitCnt,
                   &r.postCloseDebitBal, &r.postCloseBal);
     r.postCloseBal = r.postCloseBal + r.preCloseBal;
 }
@@ -789,15 +793,17 @@ void ReconReport(ReconData& data) {
     prompt.reportType = int16_t(PrefGetPref()->reconRptType());
     if (prompt.reportType < 1 || prompt.reportType > 3)
         prompt.reportType = 1;
-    prompt.closeDate = GetSystemDate();
+    // Dated as the statement: a report dated before the lines it cleared would call them new.
+    const DateType statement = ReconStatementDate(data);
+    prompt.closeDate = statement;
     ReconHost* host = GetReconHost();
     if (!host || !host->askReport(data, prompt)) {
-        // Still stored, dated today: a report dated 0 would list every line as new.
+        // Still stored, dated as the statement: a report dated 0 would list every line as new.
         prompt.reportType = 1;
-        prompt.closeDate = GetSystemDate();
+        prompt.closeDate = statement;
     }
     if (prompt.closeDate.Get() == 0)
-        prompt.closeDate = GetSystemDate();
+        prompt.closeDate = statement;
     if (prompt.reportType != 1 && host) {
         PrintingScope printing;
         const Accnt* account = accountOf(data.accnt);

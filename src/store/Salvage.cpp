@@ -78,23 +78,9 @@ QByteArray columnText(sqlite3_stmt* s, int i) {
 constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
 constexpr qint64 kHighest = std::numeric_limits<qint64>::max();
 constexpr int kDeepest = 20; // no tree of a file this size is deeper; a loop of pointers is damage
-constexpr quint8 kAnyClass = 0x1f;
 
 constexpr quint8 bit(Value::Class c) {
     return quint8(1u << c);
-}
-
-// The storage classes a column's declared type lets the store write there: a value of another class in it
-// was written by the damage.
-quint8 allowedClasses(const QByteArray& declared) {
-    const QByteArray t = declared.toUpper();
-    if (t.contains("INT"))
-        return bit(Value::Null) | bit(Value::Integer);
-    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))
-        return bit(Value::Null) | bit(Value::Text);
-    if (t.isEmpty() || t.contains("BLOB"))
-        return kAnyClass;
-    return bit(Value::Null) | bit(Value::Integer) | bit(Value::Real);
 }
 
 // A table of the damaged file as its own schema describes it, with what its rows may hold.
@@ -128,6 +114,8 @@ struct DamagedPage {
     quint32 page = 0;
     qint64 lo = kLowest;
     qint64 hi = kHighest;
+    int depth = 0;       // below the root
+    bool astray = false; // the pointer to it led to a page of no tree of the table: none of it was read
 };
 
 // A cell of a damaged page that passed its own checks.
@@ -253,6 +241,7 @@ struct IndexEntries {
     const KeySet* kept = nullptr; // the table's rows in the new file
     qint64 counter = kHighest;    // no key above it is lost
     qint64 entries = 0;
+    bool whole = true; // every page of it read, each entry whole: it names every row the table had
     std::vector<qint64> absent;
     std::vector<std::pair<qint64, qint64>> firstValues; // key, first indexed value (for the numbered index)
     QHash<qint64, std::vector<Value>> ofCandidates;
@@ -393,7 +382,12 @@ struct TableCopy {
     std::vector<DamagedPage> missing; // pages its tree points to that the file no longer holds
     std::vector<DamagedPage> orphans; // leaves no tree reaches that may be free pages, read as damaged ones
     bool faults = false;              // any page or pointer of its tree failed a check
-    qint64 dropped = 0;               // cells of damaged pages that were read and refused
+    int leafDepth = -1;               // of its sound leaves, all at one depth; -1 where none was reached
+    // The ranges of keys of the pages that failed where an interior page may have pointed to leaves no tree
+    // now reaches: only there can a leaf no tree reaches stand for the rows of a lost one. In key order.
+    std::vector<DamagedPage> standing;
+    std::vector<qint64> droppedKeys; // rows of sound leaves the reader read and did not keep
+    qint64 dropped = 0;              // cells of damaged pages that were read and refused
     std::vector<Candidate> candidates;
     std::vector<DoubtedRow> doubted; // vouched for beside the candidates
 };
@@ -435,8 +429,14 @@ public:
     // be read, one may be a free page, its rows deleted.
     void orphanLeafPages(const std::vector<const OldTable*>& tables,
                          std::vector<std::pair<quint32, const OldTable*>>* out);
-    // Where the pages a tree points to that the file does not hold go while a table is walked.
-    void noteMissing(std::vector<DamagedPage>* to) { m_missing = to; }
+    // Where the pages a tree points to that the file does not hold go while a table is walked; the depth of
+    // its leaves is found anew.
+    void noteMissing(std::vector<DamagedPage>* to) {
+        m_missing = to;
+        m_leafDepth = -1;
+    }
+    // The depth of the sound leaves of the table walked since noteMissing(); -1 where none was reached.
+    int leafDepth() const { return m_leafDepth; }
     // The cells of a damaged page that pass their own checks.
     void candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<Candidate>* out, qint64* dropped);
     // The values of a candidate's cell, read again.
@@ -467,14 +467,20 @@ public:
     bool recut(quint32 owner, DoubtedRow* out);
     // The rows of sound leaves whose chain broke, cut there, with their tables.
     std::vector<std::pair<const OldTable*, DoubtedRow>>& cutRows() { return m_cutRows; }
+    // Whether every value of a row is one its column and attribute can hold (a short row given its
+    // columns' defaults).
+    bool checkedValues(const OldTable& t, std::vector<Value>* v) const;
 
 private:
     bool checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64 hi);
+    bool keysElsewhere(const TreePage& p, qint64 lo, qint64 hi) const;
     const OldTable* holderOf(const TreePage& p, const std::vector<const OldTable*>& tables);
     bool checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
                      std::vector<Value>* values);
-    bool checkedValues(const OldTable& t, std::vector<Value>* v) const;
     bool cutCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, int offset);
+    bool doubtCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
+                   int offset);
+    bool unheldColumns(const OldTable& t, std::vector<Value>* values, std::vector<int>* out) const;
     bool readCut(const OldTable& t, const CellPayload& c, const std::function<bool(quint32)>& taken,
                  bool mark, DoubtedRow* out);
     bool cutRecord(const OldTable& t, quint64 size, DoubtedRow* out) const;
@@ -484,6 +490,7 @@ private:
 
     const PageFile& m_file;
     std::vector<DamagedPage>* m_missing = nullptr;
+    int m_leafDepth = -1;
     bool m_shortRows = true;     // whether a row shorter than its table is read with the columns' defaults
     std::vector<quint8> m_owned; // 1 a tree page, 2 an overflow page
     // The rows of the leaf being checked: key and first value; the values of all its cells in a row.
@@ -539,8 +546,13 @@ bool Reader::checkedValues(const OldTable& t, std::vector<Value>* values) const 
     return !t.values || t.values->holds(v.data());
 }
 
-// A cell's key within its bounds and below the table's counter, its overflow chain on pages of no tree,
-// and its record whole: the values to `values`, pointing into the file or `buffer`.
+// A page of zeros, as the damage leaves one: the store writes none, and its link of 0 would end a chain.
+bool zeroedPage(const uchar* page, int size) {
+    return page && page[0] == 0 && std::memcmp(page, page + 1, size_t(size) - 1) == 0;
+}
+
+// A cell's key within its bounds and below the table's counter, its overflow chain on pages of no tree nor
+// zeroed, and its record whole: the values to `values`, pointing into the file or `buffer`.
 bool Reader::checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
                          std::vector<Value>* values) {
     if (c.rowid < 1 || c.rowid > t.counter || c.rowid <= lo || c.rowid > hi)
@@ -551,7 +563,7 @@ bool Reader::checkedCell(const OldTable& t, const CellPayload& c, qint64 lo, qin
     size_t marked = chainStart;
     // A page another row's chain took stays that row's: only the pages marked here are given back.
     for (; ok && marked < m_chain.size(); ++marked) {
-        ok = m_owned[m_chain[marked]] == 0;
+        ok = m_owned[m_chain[marked]] == 0 && !zeroedPage(m_file.page(m_chain[marked]), m_file.pageSize());
         if (!ok) {
             if (m_owned[m_chain[marked]] == 2)
                 m_leafDisputes.push_back(m_chain[marked]);
@@ -600,8 +612,9 @@ bool Reader::checkedLeaf(const TreePage& p, const OldTable& t, qint64 lo, qint64
             if (c.overflow != 0)
                 m_leafChains.push_back({c.rowid, p.cellOffset(i), from, m_chain.size()});
             previous = c.rowid;
-        } else if (cutCell(t, c, previous, hi, p.cellOffset(i))) {
-            ok = true; // the leaf is whole: only the chain broke
+        } else if (cutCell(t, c, previous, hi, p.cellOffset(i)) ||
+                   doubtCell(t, c, previous, hi, buffer, p.cellOffset(i))) {
+            ok = true; // the leaf is whole: only the chain broke, or the values inside one cell
             previous = c.rowid;
         }
     }
@@ -619,17 +632,20 @@ bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, in
         // Past the end of a file cut short, or a page the disk cannot give: what it held is lost.
         *faults = true;
         if (m_missing)
-            m_missing->push_back({page, lo, hi});
+            m_missing->push_back({page, lo, hi, depth});
         return true;
     }
     if (depth > kDeepest || !inFile || page < 1 || m_owned[page] != 0 || m_file.isFree(page)) {
+        // A pointer into another tree, onto a free page or round a loop: the keys it led to are lost.
         *faults = true;
+        if (depth <= kDeepest && page >= 1)
+            damaged->push_back({page, lo, hi, depth, true});
         return true;
     }
     TreePage p;
     if (!m_file.treePage(page, &p) || (p.type != pagefile::TableInterior && p.type != pagefile::TableLeaf)) {
         *faults = true;
-        damaged->push_back({page, lo, hi});
+        damaged->push_back({page, lo, hi, depth, m_file.treePage(page, &p)}); // an index's page: astray
         return true;
     }
     if (p.type == pagefile::TableInterior) {
@@ -641,7 +657,7 @@ bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, in
             if (!m_file.cell(p, i, &c) || c.rowid <= previous || c.rowid > hi || c.child < 2 ||
                 c.child > m_file.expectedPages()) {
                 *faults = true;
-                damaged->push_back({page, lo, hi});
+                damaged->push_back({page, lo, hi, depth});
                 return true;
             }
             children.push_back({c.child, c.rowid});
@@ -658,10 +674,11 @@ bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, in
     }
     if (!checkedLeaf(p, t, lo, hi)) {
         *faults = true;
-        damaged->push_back({page, lo, hi});
+        damaged->push_back({page, lo, hi, depth, keysElsewhere(p, lo, hi)});
         return true;
     }
     m_owned[page] = 1;
+    m_leafDepth = depth;
     if (!m_leafCuts.empty())
         *faults = true;
     claimLeaf(t, page);
@@ -671,20 +688,33 @@ bool Reader::walkTable(const OldTable& t, quint32 page, qint64 lo, qint64 hi, in
     return true;
 }
 
+// Whether a whole leaf's first and last keys both lie outside (lo, hi]: another leaf, the pointer to it the
+// damage's.
+bool Reader::keysElsewhere(const TreePage& p, qint64 lo, qint64 hi) const {
+    CellPayload first, last;
+    const auto outside = [&](qint64 key) { return key <= lo || key > hi; };
+    return p.cells > 0 && m_file.cell(p, 0, &first) && m_file.cell(p, p.cells - 1, &last) &&
+           outside(first.rowid) && outside(last.rowid);
+}
+
 void Reader::walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qint64>* candidates,
                        std::vector<bool>* seen) {
+    const auto broken = [out] {
+        if (out)
+            out->whole = false;
+    };
     if (depth > kDeepest || !m_file.page(page) || page < 2 || m_file.isFree(page))
-        return;
+        return broken();
     if (seen) {
         if ((*seen)[page])
-            return;
+            return broken();
         (*seen)[page] = true;
     } else if (m_owned[page] != 0) {
         return;
     }
     TreePage p;
     if (!m_file.treePage(page, &p) || (p.type != pagefile::IndexInterior && p.type != pagefile::IndexLeaf))
-        return;
+        return broken();
     if (!seen)
         m_owned[page] = 1;
     const bool interior = p.type == pagefile::IndexInterior;
@@ -692,16 +722,21 @@ void Reader::walkIndex(quint32 page, int depth, IndexEntries* out, const QSet<qi
     std::vector<quint32> chain;
     for (int i = 0; (out || interior) && i < p.cells; ++i) {
         CellPayload c;
-        if (!m_file.cell(p, i, &c))
+        if (!m_file.cell(p, i, &c)) {
+            broken();
             continue;
+        }
         if (interior)
             walkIndex(c.child, depth + 1, out, candidates, seen);
         const uchar* bytes = nullptr;
         chain.clear();
-        if (!out || !m_file.payload(c, &buffer, &bytes, &chain) ||
-            !pagefile::parseRecord(bytes, c.size, &m_cell) ||
-            m_cell.size() != out->index->columns.size() + 1 || m_cell.back().kind != Value::Integer)
+        if (!out)
             continue;
+        if (!m_file.payload(c, &buffer, &bytes, &chain) || !pagefile::parseRecord(bytes, c.size, &m_cell) ||
+            m_cell.size() != out->index->columns.size() + 1 || m_cell.back().kind != Value::Integer) {
+            broken();
+            continue;
+        }
         const qint64 rowid = m_cell.back().integer;
         ++out->entries;
         if (rowid >= 1 && rowid <= out->counter && !out->kept->contains(rowid)) {
@@ -783,8 +818,8 @@ void Reader::orphanLeafPages(const std::vector<const OldTable*>& tables,
 void Reader::candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<Candidate>* out,
                           qint64* dropped) {
     m_leafDisputes.clear();
-    if (m_owned[d.page] != 0)
-        return; // taken whole as a leaf no sound path reached
+    if (d.astray || m_owned[d.page] != 0)
+        return; // not the table's page, or taken whole as a leaf no sound path reached
     const uchar* base = m_file.page(d.page);
     const int h = PageFile::headerOffset(d.page);
     if (base[h] != pagefile::TableLeaf)
@@ -932,6 +967,63 @@ bool Reader::cutCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 
     return true;
 }
 
+// A cell of a sound leaf whose record reads whole, its key and entity as they may be, but that holds values
+// no attribute of the row can hold: the damage wrote inside the cell. It is a damaged page's row then, kept
+// only where the indexes vouch for it, the values that break their rules given by them or the row lost.
+bool Reader::doubtCell(const OldTable& t, const CellPayload& c, qint64 lo, qint64 hi, QByteArray* buffer,
+                       int offset) {
+    if (!t.values || c.rowid < 1 || c.rowid > t.counter || c.rowid <= lo || c.rowid > hi)
+        return false;
+    LeafCut cut;
+    cut.offset = offset;
+    cut.from = m_chain.size();
+    cut.row.rowid = c.rowid;
+    const uchar* bytes = nullptr;
+    bool ok = m_file.payload(c, buffer, &bytes, &m_chain);
+    size_t marked = cut.from;
+    for (; ok && marked < m_chain.size(); ++marked) {
+        ok = m_owned[m_chain[marked]] == 0;
+        if (ok)
+            m_owned[m_chain[marked]] = 2;
+    }
+    ok = ok && pagefile::parseRecord(bytes, c.size, &cut.row.values) &&
+         unheldColumns(t, &cut.row.values, &cut.row.unknown);
+    if (!ok) {
+        for (size_t i = cut.from; i < marked; ++i)
+            if (m_owned[m_chain[i]] == 2)
+                m_owned[m_chain[i]] = 0;
+        m_chain.resize(cut.from);
+        return false;
+    }
+    holdBytes(&cut.row.values, &cut.row.bytes);
+    cut.to = m_chain.size();
+    m_leafCuts.push_back(std::move(cut));
+    return true;
+}
+
+// The columns of a row read whole whose values break their rules, where its key and entity hold: false
+// where nothing breaks them or the row is not one of the table's.
+bool Reader::unheldColumns(const OldTable& t, std::vector<Value>* values, std::vector<int>* out) const {
+    std::vector<Value>& v = *values;
+    if (v.size() < t.columns.size() && m_shortRows && !v.empty() && t.defaults.size() == t.columns.size())
+        v.insert(v.end(), t.defaults.begin() + std::ptrdiff_t(v.size()), t.defaults.end());
+    if (v.size() != t.columns.size() || (t.rowidAlias >= 0 && v[size_t(t.rowidAlias)].kind != Value::Null))
+        return false;
+    if (t.entityColumn >= 0 && !t.entities.isEmpty()) {
+        const Value& e = v[size_t(t.entityColumn)];
+        if (e.kind != Value::Integer || !t.entities.contains(e.integer))
+            return false;
+    }
+    out->clear();
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!(t.allowed[i] & bit(v[i].kind)) ||
+            (v[i].kind == Value::Text && !pagefile::validText(v[i].bytes, v[i].size, m_file.encoding())))
+            out->push_back(int(i));
+    t.values->broken(v.data(), out);
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+    return !out->empty();
+}
+
 namespace {
 quint32 linkOf(const uchar* page) {
     return (quint32(page[0]) << 24) | (quint32(page[1]) << 16) | (quint32(page[2]) << 8) | page[3];
@@ -957,7 +1049,7 @@ bool Reader::readCut(const OldTable& t, const CellPayload& c, const std::functio
     bool broke = false;
     while (quint64(have.size()) < c.size) {
         const uchar* p = m_file.page(next);
-        if (!p || next < 2 || m_file.isFree(next) || taken(next)) {
+        if (!p || next < 2 || m_file.isFree(next) || taken(next) || zeroedPage(p, m_file.pageSize())) {
             if (p && next >= 2 && m_owned[next] == 2)
                 m_leafDisputes.push_back(next);
             broke = true;
@@ -1432,6 +1524,8 @@ private:
     void takeIndexClaims(const Reader& indexes);
     bool writeHandedRows(RowChannel& channel);
     void vouchOrphanLeaves(std::vector<const OldTable*>* damaged);
+    static bool settleStanding(TableCopy* copy);
+    static bool standsFor(const TableCopy& copy, qint64 rowid);
     void prepareDigests();
     void digestRow(const OldTable& t, qint64 rowid, const Value* values);
     bool takeBack(TableCopy& copy, qint64 rowid);
@@ -1441,9 +1535,12 @@ private:
     bool doubtDisagreeingRows(TableCopy& copy, const std::vector<qint64>& suspects, DamagedRows* d);
     void vouchDoubtedRows(TableCopy& copy, DamagedRows* out);
     void vouchDamagedRows(TableCopy& copy, DamagedRows* out);
+    static void dropDifferingCopies(TableCopy& copy, DamagedRows* out);
     void keepLinkedRows(std::vector<DamagedRows>& tables);
     bool copyDamagedRows();
+    static const IndexEntries* wholeIndex(const std::vector<IndexEntries>& indexes);
     void countLoss(const TableCopy& copy, const std::vector<IndexEntries>& indexes);
+    qint64 counterOf(const TableCopy& copy);
     void boundMissingRows();
     bool finish();
     bool write(TableCopy& copy, qint64 rowid, const Value* values);
@@ -1933,9 +2030,10 @@ bool Salvager::readAgain(TableCopy& copy, Reader& before, RowHand& hand) {
         return hand.add(copy, rowid, values, nullptr);
     };
     before.noteMissing(&copy.missing);
-    return before.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged, &copy.faults,
-                            emit) &&
-           hand.flush();
+    const bool walked =
+        before.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged, &copy.faults, emit);
+    copy.leafDepth = before.leafDepth();
+    return walked && hand.flush();
 }
 
 // The table's records copied by SQLite from the damaged file, kept only where they are exactly the rows the
@@ -1977,9 +2075,9 @@ bool Salvager::readSoundRows(RowChannel& channel) {
         return hand.add(*copyOf, rowid, values, digestsOf);
     };
     for (TableCopy& copy : m_copies) {
-        // A table found by its rows in a file cut short may have had any of them past the end.
-        if (copy.old->root == 0 && m_file.cutShort())
-            copy.missing.push_back({0, kLowest, kHighest});
+        // A table found by its rows may have had any key, in a file cut short past the end.
+        if (copy.old->root == 0)
+            (m_file.cutShort() ? copy.missing : copy.damaged).push_back({0, kLowest, kHighest, 0, true});
         bool whole = false;
         if (!readWholeTable(copy, hand, &whole))
             return false;
@@ -1988,6 +2086,7 @@ bool Salvager::readSoundRows(RowChannel& channel) {
         m_reader.noteMissing(&copy.missing);
         const bool walked = m_reader.walkTable(*copy.old, copy.old->root, kLowest, kHighest, 0, &copy.damaged,
                                                &copy.faults, emit);
+        copy.leafDepth = m_reader.leafDepth();
         m_reader.noteMissing(nullptr);
         if (!walked)
             return false;
@@ -1998,13 +2097,17 @@ bool Salvager::readSoundRows(RowChannel& channel) {
     takeIndexClaims(indexReader);
     if (!settleWholeTables(hand, 0))
         return false;
+    // A leaf no tree reaches stands for a lost one only where a page that failed may have pointed to it.
     std::vector<const OldTable*> damaged;
-    for (const TableCopy& copy : m_copies)
-        if (copy.faults)
+    for (TableCopy& copy : m_copies)
+        if (copy.faults && settleStanding(&copy))
             damaged.push_back(copy.old);
     if (!m_file.freelistWhole())
         vouchOrphanLeaves(&damaged);
-    if (!m_reader.orphanLeaves(damaged, emit) || !hand.flush())
+    auto emitStanding = [&](const OldTable& t, qint64 rowid, const Value* values) {
+        return !standsFor(*m_copyOf.value(&t), rowid) || emit(t, rowid, values);
+    };
+    if (!m_reader.orphanLeaves(damaged, emitStanding) || !hand.flush())
         return false;
     RowBatch end;
     end.kind = RowBatch::End;
@@ -2107,7 +2210,10 @@ bool Salvager::copySoundRows() {
 
 // Where the freelist cannot be read, a leaf no tree reaches may be a free page still holding deleted rows:
 // the leaves of a table an index vouches for are read as damaged pages, each row kept only where an index
-// names it. Only a table with no index to ask takes its leaves whole.
+// names it. A table the store gives no index takes none of them: nothing tells a deleted row (a user, a
+// role that opened a door) from a live one, and their rows are counted lost. Taken whole are the store's
+// own description and key counters (the one row of the first is the company's, the second is never left
+// below the keys kept), and a table whose indexes went with the list of tables, as nothing else is left.
 void Salvager::vouchOrphanLeaves(std::vector<const OldTable*>* damaged) {
     const auto indexed = [&](const OldTable* t) {
         return std::any_of(m_indexes.begin(), m_indexes.end(),
@@ -2118,7 +2224,37 @@ void Salvager::vouchOrphanLeaves(std::vector<const OldTable*>* damaged) {
     for (const auto& [page, table] : leaves)
         if (indexed(table))
             m_copyOf.value(table)->orphans.push_back({page, kLowest, kHighest});
-    damaged->erase(std::remove_if(damaged->begin(), damaged->end(), indexed), damaged->end());
+    damaged->erase(std::remove_if(damaged->begin(), damaged->end(),
+                                  [&](const OldTable* t) {
+                                      return indexed(t) ||
+                                             (t->name != "Z_METADATA" && t->name != "Z_PRIMARYKEY" &&
+                                              !m_indexSql.contains(" ON " + t->name + " ("));
+                                  }),
+                   damaged->end());
+}
+
+// The ranges of the table's pages that failed where an interior page may have been, or a pointer led
+// astray: every leaf of a tree is as deep as the others, so a page that failed as deep as a sound leaf was
+// a leaf, and no other page holds its rows. False where there is none: a leaf no tree reaches is then a
+// free page.
+bool Salvager::settleStanding(TableCopy* copy) {
+    const auto stands = [&](const DamagedPage& d) {
+        return d.astray || copy->leafDepth < 0 || d.depth < copy->leafDepth;
+    };
+    copy->standing.clear();
+    for (const std::vector<DamagedPage>* pages : {&copy->damaged, &copy->missing})
+        std::copy_if(pages->begin(), pages->end(), std::back_inserter(copy->standing), stands);
+    std::sort(copy->standing.begin(), copy->standing.end(),
+              [](const DamagedPage& a, const DamagedPage& b) { return a.lo < b.lo; });
+    return !copy->standing.empty();
+}
+
+// Whether a row of a leaf no tree reaches lies where a page that failed may have pointed. The ranges are
+// apart: a key lies in the last that starts below it, or in none.
+bool Salvager::standsFor(const TableCopy& copy, qint64 rowid) {
+    const auto after = std::lower_bound(copy.standing.begin(), copy.standing.end(), rowid,
+                                        [](const DamagedPage& r, qint64 k) { return r.lo < k; });
+    return after != copy.standing.begin() && rowid <= std::prev(after)->hi;
 }
 
 // A digest for each index of a table copied whose columns its rows hold.
@@ -2190,6 +2326,7 @@ bool Salvager::takeBackDoubtedRows() {
                 dropped[size_t(o.cut)] = true;
             continue;
         }
+        copy->droppedKeys.push_back(o.rowid);
         std::vector<Value> now;
         quint32 leaf = 0;
         // Where the tree leads to another leaf, the row of the key the new file holds is not this one.
@@ -2204,6 +2341,8 @@ bool Salvager::takeBackDoubtedRows() {
     }
     for (size_t i = 0; i < cuts.size(); ++i) {
         TableCopy* copy = m_copyOf.value(cuts[i].first);
+        if (copy)
+            copy->droppedKeys.push_back(cuts[i].second.rowid);
         if (!copy || dropped[i])
             continue;
         copy->faults = true;
@@ -2242,8 +2381,15 @@ void Salvager::readIndexEntries(TableCopy& copy, const std::vector<qint64>& susp
     out->values = t.values;
     for (const DamagedPage& d : copy.damaged)
         m_reader.candidatesOf(t, d, &copy.candidates, &copy.dropped);
+    const size_t ofPages = copy.candidates.size();
     for (const DamagedPage& d : copy.orphans)
         m_reader.candidatesOf(t, d, &copy.candidates, &copy.dropped);
+    // A free page's old copy of a row is not the row: an orphan's cell only where it may stand for a lost
+    // one.
+    copy.candidates.erase(std::remove_if(copy.candidates.begin() + std::ptrdiff_t(ofPages),
+                                         copy.candidates.end(),
+                                         [&](const Candidate& c) { return !standsFor(copy, c.rowid); }),
+                          copy.candidates.end());
     QSet<qint64> keys(suspects.begin(), suspects.end());
     for (const Candidate& c : copy.candidates)
         keys.insert(c.rowid);
@@ -2273,15 +2419,13 @@ void Salvager::readIndexEntries(TableCopy& copy, const std::vector<qint64>& susp
             helpers.emplace_back(read);
         read();
     }
-    // The loss is counted from the fullest index alone: only its absent keys are held.
-    for (size_t at = 1, fullest = 0; at < out->indexes.size(); ++at) {
-        IndexEntries& e = out->indexes[at];
-        std::vector<qint64>& spare = e.entries > out->indexes[fullest].entries
-                                         ? out->indexes[std::exchange(fullest, at)].absent
-                                         : e.absent;
-        if (copy.missing.empty()) // a file cut short: each index may name rows the others lost
-            std::vector<qint64>().swap(spare);
-    }
+    // Where an index names every row, the loss is counted from it alone: only its absent keys are held.
+    // Otherwise (a file cut short, or the damage took a page of each index) each index may name rows the
+    // others lost.
+    if (const IndexEntries* whole = copy.missing.empty() ? wholeIndex(out->indexes) : nullptr)
+        for (IndexEntries& e : out->indexes)
+            if (&e != whole)
+                std::vector<qint64>().swap(e.absent);
 }
 
 // The suspects held against the table's indexes entry by entry: a row a whole index lacks, or whose values
@@ -2334,32 +2478,63 @@ bool Salvager::doubtDisagreeingRows(TableCopy& copy, const std::vector<qint64>& 
     return true;
 }
 
+// The row's values in the columns of the indexes that name it (`named`: at least one does), settled by
+// them: a value the row lacks given by the first, a value that an index contradicts taken from the indexes
+// where two or more agree on it and none says otherwise, as the damage wrote it once and they hold it twice.
+// False where one index alone contradicts the row, or two contradict each other.
+bool settledByIndexes(qint64 rowid, const std::vector<IndexEntries>& indexes, std::vector<Value>* values,
+                      std::vector<int>* unknown, bool* named) {
+    struct Said {
+        int column = -1;
+        const Value* value = nullptr;
+        int agreeing = 0;
+        bool disputed = false;
+    };
+    std::vector<Said> said;
+    for (const IndexEntries& e : indexes) {
+        const auto it = e.ofCandidates.constFind(rowid);
+        if (it == e.ofCandidates.cend())
+            continue;
+        *named = true;
+        for (size_t i = 0; i < e.index->columns.size() && i < it->size(); ++i) {
+            const int column = e.index->columns[i];
+            if (column < 0 || size_t(column) >= values->size())
+                continue;
+            const auto s =
+                std::find_if(said.begin(), said.end(), [&](const Said& x) { return x.column == column; });
+            if (s == said.end())
+                said.push_back({column, &(*it)[i], 1, false});
+            else if (sameValue(*s->value, (*it)[i]))
+                ++s->agreeing;
+            else
+                s->disputed = true;
+        }
+    }
+    for (const Said& s : said) {
+        Value& v = (*values)[size_t(s.column)];
+        const auto gap = std::find(unknown->begin(), unknown->end(), s.column);
+        if (s.disputed)
+            return false;
+        if (gap != unknown->end())
+            unknown->erase(gap);
+        else if (!sameValue(v, *s.value) && s.agreeing < 2)
+            return false;
+        v = *s.value;
+    }
+    return true;
+}
+
 // The doubted rows of a table that its indexes vouch for as they vouch for a damaged page's, a cut row's
 // values past its cut given by an index that holds them.
 void Salvager::vouchDoubtedRows(TableCopy& copy, DamagedRows* out) {
     for (DoubtedRow& r : copy.doubted) {
         std::vector<Value> values = r.values;
         std::vector<int> unknown = r.unknown;
-        bool named = false, same = !copy.kept.contains(r.rowid);
-        for (const IndexEntries& e : out->indexes) {
-            const auto it = e.ofCandidates.constFind(r.rowid);
-            if (it == e.ofCandidates.cend())
-                continue;
-            named = true;
-            for (size_t i = 0; same && i < e.index->columns.size(); ++i) {
-                const int column = e.index->columns[i];
-                if (column < 0 || size_t(column) >= values.size())
-                    continue;
-                const auto gap = std::find(unknown.begin(), unknown.end(), column);
-                if (gap != unknown.end()) {
-                    values[size_t(column)] = (*it)[i];
-                    unknown.erase(gap);
-                    continue;
-                }
-                same = sameValue(values[size_t(column)], (*it)[i]);
-            }
-        }
-        if (!named || !same || !unknown.empty() || (out->values && !out->values->holds(values.data()))) {
+        bool named = false;
+        const bool same = !copy.kept.contains(r.rowid) &&
+                          settledByIndexes(r.rowid, out->indexes, &values, &unknown, &named);
+        // A value an index gave is held to the rules as the row's own are.
+        if (!named || !same || !unknown.empty() || !m_reader.checkedValues(*copy.old, &values)) {
             ++copy.dropped;
             continue;
         }
@@ -2370,37 +2545,52 @@ void Salvager::vouchDoubtedRows(TableCopy& copy, DamagedRows* out) {
 }
 
 // The cells of a damaged table's damaged pages that read whole and that its indexes vouch for: each
-// index that names the key holds the row's values, and at least one names it; and every value is one its
-// attribute can hold.
+// index that names the key holds the row's values, or two that agree hold a value the cell lost, and at
+// least one names it; and every value is one its attribute can hold.
 void Salvager::vouchDamagedRows(TableCopy& copy, DamagedRows* out) {
     const OldTable& t = *copy.old;
     std::vector<Value> values;
+    std::vector<int> unknown;
     for (const Candidate& c : copy.candidates) {
         if (copy.kept.contains(c.rowid) || !m_reader.candidateValues(t, c, &values)) {
             ++copy.dropped;
             continue;
         }
-        bool named = false, same = true;
-        for (const IndexEntries& e : out->indexes) {
-            const auto it = e.ofCandidates.constFind(c.rowid);
-            if (it == e.ofCandidates.cend())
-                continue;
-            named = true;
-            for (size_t i = 0; same && i < e.index->columns.size(); ++i) {
-                const int column = e.index->columns[i];
-                same = column < 0 ||
-                       (size_t(column) < values.size() && sameValue(values[size_t(column)], (*it)[i]));
-            }
-        }
-        if (!named || !same) {
+        bool named = false;
+        if (!settledByIndexes(c.rowid, out->indexes, &values, &unknown, &named) || !named ||
+            !m_reader.checkedValues(t, &values)) {
             ++copy.dropped;
             continue;
         }
         out->keep(c.rowid, values);
     }
     vouchDoubtedRows(copy, out);
-    std::sort(out->rows.begin(), out->rows.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(out->rows.begin(), out->rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    dropDifferingCopies(copy, out);
+}
+
+// A key two pages give with values that differ (an old copy on a free page beside the row, where neither
+// page's place in the tree is known): which is the row nothing tells, and neither is kept. Copies alike
+// are one row.
+void Salvager::dropDifferingCopies(TableCopy& copy, DamagedRows* out) {
+    auto& rows = out->rows;
+    const auto same = [](const std::vector<Value>& a, const std::vector<Value>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameValue);
+    };
+    size_t kept = 0;
+    for (size_t at = 0; at < rows.size();) {
+        size_t end = at + 1;
+        bool alike = true;
+        for (; end < rows.size() && rows[end].first == rows[at].first; ++end)
+            alike = alike && same(rows[end].second, rows[at].second);
+        copy.dropped += qint64(end - at) - (alike ? 1 : 0);
+        if (alike && kept != at)
+            rows[kept] = std::move(rows[at]);
+        kept += alike ? 1 : 0;
+        at = end;
+    }
+    rows.resize(kept);
 }
 
 // Each damaged row's links name a row the new file holds, or one of the damaged rows that stay: a row
@@ -2501,38 +2691,48 @@ bool Salvager::copyDamagedRows() {
     return true;
 }
 
-// What a damaged table lost: the keys its fullest readable index names that were not salvaged, with the
-// numbers of lost transactions where the index of their numbers holds them.
+// The index that names every row the table had: read whole, of every row; of those, the fullest. None where
+// the damage took a page of each.
+const IndexEntries* Salvager::wholeIndex(const std::vector<IndexEntries>& indexes) {
+    const IndexEntries* best = nullptr;
+    for (const IndexEntries& e : indexes)
+        if (e.whole && !e.index->partial && (!best || e.entries > best->entries))
+            best = &e;
+    return best;
+}
+
+// What a damaged table lost: the keys its whole index names that were not salvaged; where no index is whole,
+// those any index names and those of the rows of sound leaves the reader could not keep, the most there can
+// be then bounded by the keys of the pages that failed (boundMissingRows). With the numbers of lost
+// transactions where the index of their numbers holds them.
 void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>& indexes) {
-    if (copy.name == "Z_PRIMARYKEY")
-        return; // the counters are made whole again from the tables' keys
+    if (copy.name == "Z_PRIMARYKEY" || copy.name == "Z_METADATA")
+        return; // the counters are made whole again from the tables' keys; without its one row, no copy
     SalvageLoss loss;
     loss.entity = copy.entity;
     const auto lost = [&](qint64 rowid) {
         return rowid >= 1 && rowid <= copy.old->counter && !copy.kept.contains(rowid);
     };
-    // An index holds one entry a row: the fullest is the one of most entries.
-    const IndexEntries* fullest = nullptr;
-    for (const IndexEntries& e : indexes)
-        if (!fullest || e.entries > fullest->entries)
-            fullest = &e;
-    if (!copy.missing.empty()) {
-        // Past the end of a file cut short, each index may have lost other rows' entries: every key any of
-        // them names is lost.
-        std::vector<qint64>& rowids = m_absentOf[&copy];
-        for (const IndexEntries& e : indexes)
-            std::copy_if(e.absent.begin(), e.absent.end(), std::back_inserter(rowids), lost);
-        std::sort(rowids.begin(), rowids.end());
-        rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
-        loss.rows = qint64(rowids.size());
-    } else if (fullest) {
-        std::vector<qint64> rowids = fullest->absent;
-        std::sort(rowids.begin(), rowids.end());
-        rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
-        loss.rows = std::count_if(rowids.begin(), rowids.end(), lost);
+    const IndexEntries* whole = copy.missing.empty() ? wholeIndex(indexes) : nullptr;
+    // A table of links between rows found by its rows has no key counter to bound its loss by: only what
+    // its indexes count is said.
+    const bool bounded = !whole && (copy.old->root != 0 || copy.old->values || !copy.missing.empty());
+    std::vector<qint64> rowids;
+    if (!whole) {
+        rowids = copy.droppedKeys;
+        for (const DoubtedRow& r : copy.doubted)
+            rowids.push_back(r.rowid);
     }
-    if (!fullest && copy.missing.empty())
-        loss.rows = copy.dropped > 0 || !copy.damaged.empty() ? -1 : 0;
+    for (const IndexEntries& e : indexes)
+        if (!whole || &e == whole)
+            rowids.insert(rowids.end(), e.absent.begin(), e.absent.end());
+    rowids.erase(std::remove_if(rowids.begin(), rowids.end(), [&](qint64 k) { return !lost(k); }),
+                 rowids.end());
+    std::sort(rowids.begin(), rowids.end());
+    rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+    loss.rows = qint64(rowids.size());
+    if (bounded)
+        m_absentOf[&copy] = std::move(rowids);
     const OldTable& t = *copy.old;
     for (const IndexEntries& e : indexes) {
         const int first = e.index->columns.front();
@@ -2550,18 +2750,36 @@ void Salvager::countLoss(const TableCopy& copy, const std::vector<IndexEntries>&
         std::sort(loss.transactionNumbers.begin(), loss.transactionNumbers.end());
         break;
     }
-    if (loss.rows != 0 || !copy.missing.empty())
+    if (loss.rows != 0 || bounded)
         m_report->losses.push_back(loss);
 }
 
-// What a table's pages past the end of a file cut short held: the keys its indexes name and the rows kept
-// link to are lost; at most, every key of the ranges its interior pages give those pages, up to the key
-// counter, that no row kept holds. No bound where neither a divider nor the counter closes a range.
+// The table's key counter: where the counters' table was found only by its rows, as the new file holds it
+// before the counters are made whole again; the highest key kept where that is higher.
+qint64 Salvager::counterOf(const TableCopy& copy) {
+    const EntityDesc* e = m_model.entity(copy.entity);
+    if (copy.old->counter < kHighest || !e)
+        return copy.old->counter;
+    int rc = SQLITE_OK;
+    Statement s = prepare(m_db,
+                          "SELECT max(p.Z_MAX, ifnull((SELECT max(rowid) FROM main." + quoted(copy.name) +
+                              "), 0)) FROM main.Z_PRIMARYKEY p WHERE p.Z_ENT = ?",
+                          &rc);
+    if (!s || sqlite3_bind_int(s.get(), 1, e->number) != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW ||
+        sqlite3_column_type(s.get(), 0) != SQLITE_INTEGER)
+        return kHighest;
+    return sqlite3_column_int64(s.get(), 0);
+}
+
+// What the pages of a table that no whole index counts held (past the end of a file cut short, or damaged
+// with a page of each index): the keys its indexes name and the rows kept link to are lost; at most, every
+// key of the ranges its interior pages give those pages, up to the key counter, that no row kept holds. No
+// bound where neither a divider nor the counter closes a range.
 void Salvager::boundMissingRows() {
     for (const TableCopy& copy : m_copies) {
-        if (copy.missing.empty() || copy.name == "Z_PRIMARYKEY")
+        if (!m_absentOf.contains(&copy) || copy.name == "Z_PRIMARYKEY")
             continue;
-        const qint64 counter = copy.old->counter;
+        const qint64 counter = counterOf(copy);
         const auto lost = [&](qint64 key) { return key >= 1 && key <= counter && !copy.kept.contains(key); };
         std::vector<qint64> keys = m_absentOf.value(&copy);
         for (const TableCopy& other : m_copies) {
@@ -2899,6 +3117,10 @@ QString damagedFileName(const QString& path) {
         if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
             return candidate;
     }
+}
+
+QString rowsCalled(const QString& entity, qint64 rows) {
+    return kindOf(entity, rows);
 }
 
 bool storeFileHoldsPages(const QString& damaged) {

@@ -3,10 +3,11 @@
 // layout. Each table's tree is walked page by page and every page checked whole; a sound page's rows all
 // come across, a damaged page's rows only where they read whole and the table's indexes vouch for them,
 // as do a sound page's rows that an index disagrees with or whose overflow chain broke (cut where it did),
-// and leaves a damaged tree no longer reaches are found by their rows, as is every table when the file's
-// list of tables cannot be read. Keys come across as they are, never
-// one above the table's key counter; the indexes are made anew from the rows; the new file passes SQLite's
-// integrity check. The damaged file is only read, a page at a time as it is needed.
+// and leaves a damaged tree no longer reaches are found by their rows where a page that failed may have
+// pointed to them, as is every table when the file's list of tables cannot be read. Keys come across as
+// they are, never one above the table's key counter; the indexes are made anew from the rows; the new file
+// passes SQLite's integrity check. Where no index is left whole to count a table's loss, it is bounded by
+// the keys of the pages that failed. The damaged file is only read, a page at a time as it is needed.
 
 #include "store/StoreValues.h"
 
@@ -22,11 +23,12 @@ class Model;
 // What one table could not give.
 struct SalvageLoss {
     QString entity;                   // the model's entity, or the table's name for a table it has none of
-    qint64 rows = 0;                  // rows lost; -1 when no index of the table could count them
+    qint64 rows = 0;                  // rows lost; -1 when nothing could count them
     QList<qint64> transactionNumbers; // of the transactions lost, where an index still holds them
-    // Where pages past the end of a file cut short took rows no whole page names, `rows` are those known
-    // lost and this the most there can be (never fewer than are missing); -1 when nothing bounds them, 0
-    // when `rows` is exact.
+    // Where pages no whole index counts took rows (past the end of a file cut short, or damaged with a page
+    // of each index), `rows` are those known lost and this the most there can be (never fewer than are
+    // missing): the keys between the dividers that bound those pages; -1 when nothing bounds them, 0 when
+    // `rows` is exact.
     qint64 rowsAtMost = 0;
     // Of the transactions lost, those an index gives as having no number: counted, not named, and not
     // among those of no known number.
@@ -80,6 +82,9 @@ bool storeFileHoldsPages(const QString& damaged);
 // Whether `damaged` lost its end: it is not a whole number of pages long, or a tree points past its end. A
 // header that counts more pages than the file holds is not enough: the count may be what the damage wrote.
 bool storeFileCutShort(const QString& damaged);
+
+// What the user calls the rows of an entity ("name", "transaction lines"), `rows` of them.
+QString rowsCalled(const QString& entity, qint64 rows);
 
 // The name the damaged file keeps beside its salvaged copy: "Acme (damaged).tf2012", numbered when taken.
 QString damagedFileName(const QString& path);

@@ -1820,3 +1820,50 @@ TEST_F(VerifyTest, AReceiptLinkWhosePurchaseOrderSideIsTheReceiptIsTurnedRound) 
 }
 
 } // namespace
+
+// Values the damage wrote inside a name's record, its file's pages whole: Verify names the record and says
+// the data has lost integrity; the rebuild takes it as a row of a damaged page, lost and said where no index
+// gives back what it held, and Verify then finds the data sound. Both run from the File menu's commands.
+TEST_F(VerifyTest, AValueItsAttributeCannotHoldIsFoundByVerifyAndNotKeptByTheRebuild) {
+    const struct {
+        const char* what;
+        const char* set;
+        const char* attribute;
+    } cases[] = {
+        {"a name that is not UTF-8", "ZNAME = CAST(X'42756C6BC3FF20C0AF' AS TEXT)", "name"},
+        {"a binary e-mail", "ZEMAIL = X'00FF10E2'", "email"},
+        {"an ending balance of one byte of text", "ZENDINGBAL = CAST(X'83' AS TEXT)", "endingBal"},
+        {"a text where a number belongs", "ZTYPE = 'seven'", "type"},
+        {"a date out of range", "ZFIRSTOPENDATE = -80848567420196", "firstOpenDate"},
+        {"a link that is no key", "ZPARENTMO = -5", "parentMO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int16_t rec = addName(c.what, 0);
+        ASSERT_GT(rec, 0);
+        const qint64 names = scalar("SELECT COUNT(*) FROM ZNAMES");
+        const qint64 key = scalar("SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = " + QByteArray::number(rec));
+        ASSERT_TRUE(damageClosedFile(QByteArray("UPDATE ZNAMES SET ") + c.set +
+                                     " WHERE Z_PK = " + QByteArray::number(key)));
+        ASSERT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+
+        runMenu("TFVerify");
+        const QString said = shownTexts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(QStringLiteral("Your data has lost integrity"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("name %1 holds values the damage wrote").arg(key)))
+            << said.toStdString();
+        const QString log = debugLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("name %1 (%2)").arg(key).arg(QLatin1String(c.attribute))))
+            << log.toStdString();
+
+        runMenu("TFVerifyFix", 7);
+        const QString rebuilt = shownTexts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(rebuilt.contains(QStringLiteral("has been rebuilt"))) << rebuilt.toStdString();
+        EXPECT_TRUE(rebuilt.contains(QStringLiteral("1 name"))) << rebuilt.toStdString();
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZNAMES WHERE Z_PK = " + QByteArray::number(key)), 0);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZNAMES"), names - 1);
+        TFVerify again;
+        EXPECT_TRUE(again.VerifyData(false, true));
+        EXPECT_TRUE(shownTexts().isEmpty());
+    }
+}

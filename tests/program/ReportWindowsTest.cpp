@@ -243,6 +243,32 @@ TEST_F(ReportWindowsTest, AReportWindowTakesItsReportsHeightWhenTheRangeChanges)
     failShown();
 }
 
+// A report window opens tall enough to show its rows, also when the report asks something first (the job
+// of a job report, asked on its window before its toolbar is filled): Profit & Loss, Job Profitability
+// Detail and Job Estimates vs. Actuals Detail from the Reports menu.
+TEST_F(ReportWindowsTest, AReportWindowOpensTallEnoughForItsRows) {
+    for (const int32_t command : {172, 814, 816}) {
+        SCOPED_TRACE(command);
+        withModalForm([&] { ASSERT_TRUE(DoMenuCommand(command, nullptr)); },
+                      [](FormWinType* asked) { click(asked, kOKButtonID); });
+        turn();
+        TFWindowRef front = frontReport();
+        ReportDefType* report = reportOf(front);
+        ASSERT_TRUE(report && report->tree && report->tree->view);
+        auto* r = static_cast<Report*>(report->tree->view);
+        ASSERT_GT(r->rows.size(), 2u);
+        uint32_t width = 0, height = 0;
+        RepViewGetDimensions(r, &width, &height, nullptr, nullptr);
+        auto* view = qobject_cast<QWidget*>(front)->findChild<QWidget*>(QStringLiteral("reportView"));
+        ASSERT_TRUE(view);
+        EXPECT_GE(view->height(), int(height) + ReportViewBandHeight(r)) << r->rows.size() << " rows";
+        shoot(qobject_cast<QWidget*>(front), QStringLiteral("report_opened_%1.png").arg(command));
+        WinClose(front);
+        turn();
+    }
+    failShown();
+}
+
 // The Reports menu names the report as its window and its heading do.
 TEST_F(ReportWindowsTest, TheProfitAndLossMenuItemNamesItsReport) {
     QAction* action = main().menuBar()->findChild<QAction*>(QStringLiteral("command172"));

@@ -318,6 +318,130 @@ protected:
     program::Program program;
 };
 
+// A sample's accounts' pages zeroed with every page of their indexes (the tea shop's pages 10, 11 and 13):
+// no index is left to count them, and the loss is said by the keys the pages may have held, never as
+// "every record".
+TEST_F(SampleCompanies, TheAccountsLostWithTheirIndexesAreSaidLost) {
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.file);
+        const QString path = dir.filePath(QString::fromLatin1(sample.file) + ".tf2012");
+        ASSERT_TRUE(QFile::copy(QDir(TFCompanyFiles::appPackageSampleDir())
+                                    .filePath(QString::fromLatin1(sample.file) + ".tf2012"),
+                                path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const qint64 accounts = qint64(testsupport::rowsOf(path, QStringLiteral("ZACCOUNTS")).size());
+        ASSERT_GT(accounts, 0);
+        std::vector<int> zeroed;
+        for (const auto& [key, row] : testsupport::rowsOf(path, QStringLiteral("sqlite_master")))
+            if (row.section(u'|', 2, 2) == QStringLiteral("'ZACCOUNTS'"))
+                for (const auto& p :
+                     testsupport::damagedpages::tablePages(path, row.section(u'|', 1, 1).remove(u'\'')))
+                    if (p.type != "overflow")
+                        zeroed.push_back(p.page);
+        ASSERT_GT(zeroed.size(), 1u);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            for (int page : zeroed) {
+                ASSERT_TRUE(f.seek(qint64(page - 1) * 4096));
+                ASSERT_EQ(f.write(QByteArray(4096, '\0')), 4096);
+            }
+        }
+        store::SalvageReport report;
+        store::Error error;
+        ASSERT_TRUE(store::salvageStoreFile(
+            path, path + QStringLiteral(".salvaged"), *store::CoreDataSimpleDocument::currentModel(),
+            TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &error))
+            << error.description().toStdString();
+        const QString said = report.lostSentence();
+        EXPECT_FALSE(said.contains(QStringLiteral("Every record"))) << said.toStdString();
+        const auto loss = std::find_if(report.losses.begin(), report.losses.end(),
+                                       [](const auto& l) { return l.entity == QStringLiteral("accounts"); });
+        ASSERT_NE(loss, report.losses.end()) << said.toStdString();
+        // Those the lines kept name are known lost; the bound is every account.
+        EXPECT_LE(loss->rows, accounts) << said.toStdString();
+        EXPECT_EQ(loss->rowsAtMost == 0 ? loss->rows : loss->rowsAtMost, accounts) << said.toStdString();
+    }
+}
+
+// Runs of eight zeroed pages over a whole sample, from its second page on, whatever tables and indexes
+// they take: every table's loss is said, the rows known lost no more than are missing and the most there
+// can be no fewer; no row comes back changed but one kept cut where the damage began; a run that takes the
+// company's own description gives no copy.
+TEST_F(SampleCompanies, RunsOfZeroedPagesSayEveryLossWithinABoundThatHolds) {
+    const Sample& sample = kSamples[1];
+    const QString source = dir.filePath(QStringLiteral("source.tf2012"));
+    ASSERT_TRUE(QFile::copy(
+        QDir(TFCompanyFiles::appPackageSampleDir()).filePath(QString::fromLatin1(sample.file) + ".tf2012"),
+        source));
+    std::map<QString, std::map<qint64, QString>> before;
+    for (const auto& [key, row] : testsupport::rowsOf(source, QStringLiteral("sqlite_master"))) {
+        const QString name = row.section(u'|', 1, 1).remove(u'\'');
+        if (row.startsWith(QStringLiteral("'table'")) && name.startsWith(u'Z') && name != "Z_PRIMARYKEY" &&
+            name != "Z_METADATA")
+            before[name] = testsupport::rowsOf(source, name);
+    }
+    const int metadata =
+        testsupport::damagedpages::tablePages(source, QStringLiteral("Z_METADATA")).front().page;
+    const QByteArray bytes = testsupport::damagedpages::readPages(source).bytes;
+    const int pages = int(bytes.size() / 4096);
+    for (int start = 2; start <= pages; ++start) {
+        SCOPED_TRACE(start);
+        const QString path = dir.filePath(QStringLiteral("run.tf2012"));
+        const QString salvaged = path + QStringLiteral(".salvaged");
+        QFile::remove(path);
+        QFile::remove(salvaged);
+        QByteArray damaged = bytes;
+        damaged.replace(qint64(start - 1) * 4096, std::min(8, pages - start + 1) * 4096,
+                        QByteArray(std::min(8, pages - start + 1) * 4096, '\0'));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(damaged) == damaged.size());
+        }
+        store::SalvageReport report;
+        store::Error error;
+        const bool ok = store::salvageStoreFile(
+            path, salvaged, *store::CoreDataSimpleDocument::currentModel(),
+            TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &error);
+        EXPECT_EQ(ok, metadata < start || metadata >= start + 8) << error.description().toStdString();
+        if (!ok)
+            continue;
+        const QString said = report.lostSentence();
+        for (const auto& [table, rows] : before) {
+            SCOPED_TRACE(table.toStdString());
+            const auto after = testsupport::rowsOf(salvaged, table);
+            QSet<qint64> cut;
+            for (const store::SalvageKept& k : report.kept)
+                if (const auto* e = store::CoreDataSimpleDocument::currentModel()->entity(k.entity);
+                    e && QString::fromUtf8(e->table) == table)
+                    cut = QSet<qint64>(k.cut.begin(), k.cut.end());
+            qint64 lost = 0;
+            for (const auto& [key, row] : rows) {
+                const auto it = after.find(key);
+                lost += it == after.end() ? 1 : 0;
+                if (it != after.end() && !cut.contains(key)) {
+                    EXPECT_EQ(it->second.toStdString(), row.toStdString()) << key;
+                }
+            }
+            EXPECT_LE(after.size() + size_t(lost), rows.size()) << "rows the file did not hold";
+            if (lost == 0)
+                continue;
+            EXPECT_FALSE(said.contains(QStringLiteral("Every record"))) << said.toStdString();
+            const auto loss = std::find_if(report.losses.begin(), report.losses.end(), [&](const auto& l) {
+                const auto* e = store::CoreDataSimpleDocument::currentModel()->entity(l.entity);
+                return e ? QString::fromUtf8(e->table) == table : l.entity == table;
+            });
+            ASSERT_NE(loss, report.losses.end()) << lost << " lost, none said: " << said.toStdString();
+            EXPECT_LE(loss->rows, lost) << said.toStdString();
+            if (loss->rowsAtMost == 0) {
+                EXPECT_EQ(loss->rows, lost) << said.toStdString();
+            } else if (loss->rowsAtMost > 0) {
+                EXPECT_GE(loss->rowsAtMost, lost) << said.toStdString();
+            }
+        }
+    }
+}
+
 // A sound company file salvaged gives every row of every table as it is and says nothing lost or kept: the
 // salvage holds each value to what its attribute can hold, and the program's own files hold nothing else.
 TEST_F(SampleCompanies, EachSalvagesWholeAsItIsSound) {

@@ -738,14 +738,14 @@ TEST_F(ReconTest, StoredReportRangeShapeAndNoReport) {
         for (int32_t row = 0; row < int32_t(d->list(side)->count); ++row)
             ASSERT_TRUE(ReconMarkTrans(*d, side, row, true));
     ReconSetEndBal(*d, d->cleared);
-    host.acceptReport = false; // no report: still stored, dated today
+    host.acceptReport = false; // no report: still stored, dated as the statement (its latest marked line)
     ASSERT_EQ(ReconFinish(*d), 0);
     EXPECT_EQ(PrefGetPref()->reconRptType(), 1);
 
     ReconRptData header;
     auto fresh = freshConnection();
     ASSERT_EQ(DBReadRecord(*fresh, cReconReportsTableID, 65536u, &header, QStringLiteral("recNum")), 0);
-    EXPECT_EQ(header.closeDate, GetSystemDate());
+    EXPECT_EQ(header.closeDate, DateType(9, 4, 124));
     EXPECT_EQ(header.rptType, 3);
     const auto lines = ReconReadLastReport(1);
     ASSERT_TRUE(lines);
@@ -817,9 +817,10 @@ TEST_F(ReconTest, TheDetailPagesShowEachRowOfEachListWhereItBelongs) {
     for (; at < lines->size(); ++at)
         if ((*lines)[at].formatRef == kRptDetailRow && (*lines)[at].text)
             amounts << PListSplit(*(*lines)[at].text).last();
-    // Reconciled by the close date, not cleared by it, after it (payments before deposits).
-    EXPECT_EQ(amounts, (QStringList{Money2NSString(Money(-100), 0), Money2NSString(Money(-200), 0),
-                                    Money2NSString(Money(-400), 0), Money2NSString(Money(300), 0)}));
+    // Reconciled (whatever the date: the deposit after the close date too, payments before deposits), not
+    // cleared by the close date, not cleared after it: each line once.
+    EXPECT_EQ(amounts, (QStringList{Money2NSString(Money(-100), 0), Money2NSString(Money(300), 0),
+                                    Money2NSString(Money(-200), 0), Money2NSString(Money(-400), 0)}));
 }
 
 // The detail report as a PDF: pdftotext finds the title, a row's columns and the totals.

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using namespace store;
@@ -37,6 +39,302 @@ QSet<qint64> keysOnWholeLeaves(const QString& path, const QString& table, int pa
                 if (c.overflow == 0)
                     out.insert(c.rowid);
     return out;
+}
+
+// The pages of `table`'s indexes.
+std::vector<int> indexPagesOf(const QString& path, const QString& table) {
+    std::vector<int> out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_stmt* s = nullptr;
+    QStringList names;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?", -1, &s,
+                           nullptr) == SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(s, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    for (const QString& index : names)
+        for (const StatPage& p : tablePages(path, index))
+            out.push_back(p.page);
+    return out;
+}
+
+void zeroPage(const QString& path, int page) {
+    overwrite(path, qint64(page - 1) * 4096, QByteArray(4096, '\0'));
+}
+
+// What the report says `table` lost; null where it says nothing.
+const SalvageLoss* lossOf(const SalvageReport& report, const QString& table) {
+    for (const SalvageLoss& l : report.losses) {
+        const EntityDesc* d = CoreDataSimpleDocument::currentModel()->entity(l.entity);
+        if (d && QString::fromUtf8(d->table) == table)
+            return &l;
+    }
+    return nullptr;
+}
+
+// The rows of `table` in the salvaged file against those of the undamaged one: no other key, each with its
+// values but for those kept cut where the damage began; and the loss said for them within its bound: the rows
+// known lost no more than are missing, the most there can be no fewer, never "every record" where one is
+// missing. How many are missing.
+qint64 expectTheLossWithinItsBound(const SalvageReport& report, const std::map<qint64, QString>& rows,
+                                   const QString& salvaged, const QString& table) {
+    const std::map<qint64, QString> after = testsupport::rowsOf(salvaged, table);
+    QSet<qint64> cut;
+    for (const SalvageKept& k : report.kept) {
+        const EntityDesc* d = CoreDataSimpleDocument::currentModel()->entity(k.entity);
+        if (d && QString::fromUtf8(d->table) == table)
+            cut = QSet<qint64>(k.cut.begin(), k.cut.end());
+    }
+    qint64 lost = 0;
+    for (const auto& [key, row] : after) {
+        const auto it = rows.find(key);
+        EXPECT_TRUE(it != rows.end()) << "key " << key << " was not in the file";
+        if (it != rows.end() && !cut.contains(key)) {
+            EXPECT_EQ(row.toStdString(), it->second.toStdString()) << key;
+        }
+    }
+    for (const auto& [key, row] : rows)
+        lost += after.count(key) ? 0 : 1;
+    if (lost == 0)
+        return 0;
+    const QString sentence = report.lostSentence();
+    EXPECT_FALSE(sentence.contains(QStringLiteral("Every record could be read"))) << sentence.toStdString();
+    const SalvageLoss* loss = lossOf(report, table);
+    EXPECT_TRUE(loss) << lost << " rows lost, none said: " << sentence.toStdString();
+    if (!loss)
+        return lost;
+    EXPECT_LE(loss->rows, lost) << sentence.toStdString();
+    if (loss->rowsAtMost == 0) {
+        EXPECT_EQ(loss->rows, lost) << sentence.toStdString();
+    } else if (loss->rowsAtMost > 0) {
+        EXPECT_GE(loss->rowsAtMost, lost) << sentence.toStdString();
+    }
+    return lost;
+}
+
+// The report of the salvage of `path`, which gives a copy unless `refused`.
+SalvageReport salvaged(const QString& path, bool* ok, bool refused = false) {
+    SalvageReport report;
+    Error e;
+    *ok = salvageStoreFile(path, path + QStringLiteral(".salvaged"), *CoreDataSimpleDocument::currentModel(),
+                           QString::fromLatin1(kConfiguration), &report, &e);
+    EXPECT_EQ(*ok, !refused) << e.description().toStdString();
+    if (*ok) {
+        EXPECT_EQ(integrityOf(path + QStringLiteral(".salvaged")), QStringList{QStringLiteral("ok")});
+    }
+    return report;
+}
+
+// A leaf zeroed with every page of its table's indexes: no index is left to count what it held, and the
+// keys between the dividers around it bound the loss, here exactly. With the root zeroed instead, every
+// leaf is found by its rows and nothing is lost.
+TEST_F(SalvageTest, ALossIsSaidWhateverPagesOfItsIndexesTheDamageTookWithIt) {
+    const auto before = rowsOfTables(s_company);
+    const struct {
+        const char* what;
+        const char* table;
+        bool root; // the root, not a leaf of the middle
+    } cases[] = {
+        {"a leaf of accounts and every page of their indexes", "ZACCOUNTS", false},
+        {"a leaf of names and every page of their indexes", "ZNAMES", false},
+        {"a leaf of lines and every page of their indexes", "ZTARGS", false},
+        {"the root of accounts and every page of their indexes", "ZACCOUNTS", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        const std::vector<StatPage> all = tablePages(s_company, table);
+        std::vector<int> leaves;
+        int root = 0;
+        for (const StatPage& p : all) {
+            if (p.type == "leaf")
+                leaves.push_back(p.page);
+            if (p.path == "/")
+                root = p.page;
+        }
+        ASSERT_GT(leaves.size(), 2u);
+        const int zeroed = c.root ? root : leaves[leaves.size() / 2];
+        const std::vector<int> indexPages = indexPagesOf(s_company, table);
+        ASSERT_FALSE(indexPages.empty());
+        zeroPage(path, zeroed);
+        for (int page : indexPages)
+            zeroPage(path, page);
+        bool ok = false;
+        const SalvageReport report = salvaged(path, &ok);
+        if (!ok)
+            continue;
+        const Pages pages = readPages(s_company);
+        const qint64 lost =
+            expectTheLossWithinItsBound(report, before.at(table), path + QStringLiteral(".salvaged"), table);
+        EXPECT_EQ(lost, c.root ? 0 : qint64(leafCells(pages, zeroed).size()));
+        if (const SalvageLoss* loss = lossOf(report, table); !c.root && loss) {
+            EXPECT_EQ(std::max(loss->rows, loss->rowsAtMost), lost) << report.lostSentence().toStdString();
+        }
+        EXPECT_EQ(report.losses.size(), c.root ? 0u : 1u) << report.lostText().toStdString();
+        const QSet<qint64> whole = keysOnWholeLeaves(s_company, table, int(pages.bytes.size() / 4096));
+        const auto after = testsupport::rowsOf(path + QStringLiteral(".salvaged"), table);
+        for (int leaf : leaves)
+            for (const Cell& cell : leafCells(pages, leaf))
+                if (leaf != zeroed && whole.contains(cell.rowid)) {
+                    EXPECT_TRUE(after.count(cell.rowid)) << "the row of key " << cell.rowid << " is lost";
+                }
+    }
+}
+
+// Runs of eight zeroed pages over the whole file, whatever tables and indexes they hold: each main table's
+// loss is said within a bound that holds, no value changed, and every row of a leaf the runs left is kept;
+// a run that takes the company's own description gives no copy.
+TEST_F(SalvageTest, RunsOfZeroedPagesSayTheirLossWithinABoundThatHolds) {
+    const auto before = rowsOfTables(s_company);
+    const Pages pages = readPages(s_company);
+    const int count = int(pages.bytes.size() / 4096);
+    std::map<QString, std::vector<StatPage>> tables;
+    for (const char* table : kTables)
+        tables[QString::fromLatin1(table)] = tablePages(s_company, QString::fromLatin1(table));
+    const std::vector<StatPage> metadata = tablePages(s_company, QStringLiteral("Z_METADATA"));
+    ASSERT_EQ(metadata.size(), 1u);
+    for (int start = 2; start + 8 <= count + 1; start += 8) {
+        SCOPED_TRACE(start);
+        const QString path = copyOfCompany(QStringLiteral("run %1").arg(start));
+        overwrite(path, qint64(start - 1) * 4096, QByteArray(8 * 4096, '\0'));
+        bool ok = false;
+        const SalvageReport report =
+            salvaged(path, &ok, metadata.front().page >= start && metadata.front().page < start + 8);
+        if (!ok)
+            continue;
+        for (const auto& [table, rows] : before) {
+            SCOPED_TRACE(table.toStdString());
+            expectTheLossWithinItsBound(report, rows, path + QStringLiteral(".salvaged"), table);
+            const auto after = testsupport::rowsOf(path + QStringLiteral(".salvaged"), table);
+            for (const StatPage& p : tables.at(table)) {
+                if (p.type != "leaf" || (p.page >= start && p.page < start + 8))
+                    continue;
+                for (const Cell& cell : leafCells(pages, p.page))
+                    if (cell.overflow == 0) {
+                        EXPECT_TRUE(after.count(cell.rowid)) << "the row of key " << cell.rowid
+                                                             << " of the whole page " << p.page << " is lost";
+                    }
+            }
+        }
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".salvaged"));
+    }
+}
+
+// Rows of a table no index vouches for, from key `from` to `to`, each text `length` long, the counter
+// raised to the last.
+void addRows(const QString& path, const char* table, const char* entity, int from, int to, int length) {
+    const QByteArray pad = QByteArray::number(length);
+    const QByteArray values =
+        QByteArray(table) == "ZTFUSER"
+            ? "ZUSERID, ZUSERUUID) SELECT i, e, 1, 'clerk' || i, substr('u' || i || printf('%0" + pad +
+                  "d', 0), 1, " + pad + ")"
+            : "ZVERSION, ZEXPLANATION) SELECT i, e, 1, 'R' || i, substr('Opened by release ' || i || ' ' || "
+              "printf('%0" +
+                  pad + "d', 0), 1, " + pad + ")";
+    runSql(path, ("WITH RECURSIVE n(i) AS (SELECT " + QByteArray::number(from) +
+                  " UNION ALL SELECT i + 1 "
+                  "FROM n WHERE i < " +
+                  QByteArray::number(to) +
+                  "), k(e) AS (SELECT Z_ENT FROM Z_PRIMARYKEY "
+                  "WHERE Z_NAME = '" +
+                  entity + "') INSERT INTO " + table + " (Z_PK, Z_ENT, Z_OPT, " + values +
+                  " FROM n, k; UPDATE Z_PRIMARYKEY SET Z_MAX = " + QByteArray::number(to) +
+                  " WHERE Z_NAME = '" + entity + "';")
+                     .constData());
+}
+
+// A file cut short where the text of a row of a whole leaf ran onto pages past the end, and leaves of its
+// table lay there too, in a table no index vouches for: the row is lost and counted in the bound.
+TEST_F(SalvageTest, ARowOfAWholeLeafWhoseTextRanPastTheEndIsCountedInTheBound) {
+    const QString whole = copyOfCompany(QStringLiteral("history whole"));
+    addRows(whole, "ZFILEHISTORY", "fileHistory", 4, 200, 60);
+    const qint64 cut = QFileInfo(whole).size();
+    runSql(whole, ("UPDATE ZFILEHISTORY SET ZEXPLANATION = '" + QByteArray(12000, 'x') + "' WHERE Z_PK = 10;")
+                      .constData());
+    addRows(whole, "ZFILEHISTORY", "fileHistory", 201, 400, 60);
+    ASSERT_GT(QFileInfo(whole).size(), cut + 4 * 4096);
+    const QString path = copyOfCompany(QStringLiteral("history cut"));
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(whole, path));
+    ASSERT_TRUE(QFile::resize(path, cut));
+    bool ok = false;
+    const SalvageReport report = salvaged(path, &ok);
+    ASSERT_TRUE(ok);
+    const auto rows = testsupport::rowsOf(whole, QStringLiteral("ZFILEHISTORY"));
+    const QString table = QStringLiteral("ZFILEHISTORY");
+    EXPECT_GT(expectTheLossWithinItsBound(report, rows, path + QStringLiteral(".salvaged"), table), 1);
+    EXPECT_EQ(testsupport::rowsOf(path + QStringLiteral(".salvaged"), table).count(10), 0u);
+    const SalvageLoss* loss = lossOf(report, table);
+    ASSERT_TRUE(loss);
+    EXPECT_GE(loss->rows, 1) << report.lostSentence().toStdString();
+}
+
+// Rows of tables no index vouches for, the file's history and its users, deleted by a library that leaves
+// freed pages as they were; the freelist's first trunk page zeroed, and a leaf or the root of the table:
+// not one deleted row comes back (a deleted user would open the company again), the rows of the leaves no
+// tree reaches are counted lost, and with a leaf zeroed every other leaf's rows come across.
+TEST_F(SalvageTest, DeletedRowsOfATableNoIndexVouchesForStayDeletedWhereTheFreelistCannotBeRead) {
+    const struct {
+        const char* table;
+        const char* entity;
+        bool root; // the root zeroed, not a leaf
+    } cases[] = {
+        {"ZFILEHISTORY", "fileHistory", false},
+        {"ZFILEHISTORY", "fileHistory", true},
+        {"ZTFUSER", "tfUser", false},
+        {"ZTFUSER", "tfUser", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.root ? " root" : " leaf"));
+        const QString table = QString::fromLatin1(c.table);
+        const QString path = copyOfCompany(QStringLiteral("deleted %1 %2").arg(table).arg(c.root));
+        addRows(path, c.table, c.entity, 4, 600, 60);
+        runSql(path, (QByteArray("PRAGMA secure_delete=OFF; DELETE FROM ") + c.table +
+                      " WHERE Z_PK BETWEEN 101 AND 400;")
+                         .constData());
+        ASSERT_GT(sqlNumber(path, "PRAGMA freelist_count"), 2);
+        const auto rows = testsupport::rowsOf(path, table);
+        std::vector<int> leaves;
+        int root = 0;
+        for (const StatPage& p : tablePages(path, table)) {
+            if (p.type == "leaf")
+                leaves.push_back(p.page);
+            if (p.path == "/")
+                root = p.page;
+        }
+        ASSERT_GT(leaves.size(), 2u);
+        const Pages pages = readPages(path);
+        const quint32 trunk = get32(pages.page(1) + 32);
+        ASSERT_GT(trunk, 1u);
+        const int zeroed = c.root ? root : leaves[leaves.size() / 2];
+        zeroPage(path, zeroed);
+        zeroPage(path, int(trunk));
+        bool ok = false;
+        const SalvageReport report = salvaged(path, &ok);
+        ASSERT_TRUE(ok);
+        const QString salvagedPath = path + QStringLiteral(".salvaged");
+        expectTheLossWithinItsBound(report, rows, salvagedPath, table);
+        EXPECT_EQ(sqlNumber(salvagedPath,
+                            "SELECT count(*) FROM " + table.toLatin1() + " WHERE Z_PK BETWEEN 101 AND 400"),
+                  0)
+            << "deleted rows came back";
+        if (c.root)
+            continue;
+        const auto after = testsupport::rowsOf(salvagedPath, table);
+        for (int leaf : leaves)
+            for (const Cell& cell : leafCells(pages, leaf))
+                if (leaf != zeroed) {
+                    EXPECT_TRUE(after.count(cell.rowid)) << "the row of key " << cell.rowid << " is lost";
+                }
+    }
 }
 
 // Cut at half, at three quarters and one page past the first: every row of a whole leaf comes across with

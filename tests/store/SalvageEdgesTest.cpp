@@ -245,6 +245,50 @@ void pointAtChainOf(Pages& pages, const Layout& l, qint64 from, qint64 to) {
     pointAtChainOf(pages, l.names, from, to);
 }
 
+// The plain leaf of names as it was before an edit of each row's street, on the first page the freelist
+// lists, whose first trunk page is then zeroed: the freelist can no longer be read.
+bool copyWithOldStreets(Pages& pages, const Layout& l, int street) {
+    const quint32 trunk = get32(pages.page(1) + 32);
+    if (trunk == 0 || get32(pages.page(int(trunk)) + 4) == 0)
+        return false;
+    const int free = int(get32(pages.page(int(trunk)) + 8));
+    std::copy_n(pages.page(l.plainLeaf), pages.pageSize, pages.page(free));
+    for (int i = 0, n = cellCount(pages, free); i < n; ++i) {
+        const Field f = fieldOf(pages, free, cellPlace(pages, free, i), street);
+        if (f.typeLength == 0 || f.size == 0)
+            return false;
+        pages.page(free)[f.bodyAt] ^= 0x01;
+    }
+    std::fill_n(pages.page(int(trunk)), pages.pageSize, 0);
+    return true;
+}
+
+// Where an interior page of the names holds its pointer to `child`; null where none does.
+unsigned char* pointerTo(Pages& pages, const QString& base, int child) {
+    for (const StatPage& p : tablePages(base, QStringLiteral("ZNAMES"))) {
+        if (p.type != "internal")
+            continue;
+        unsigned char* page = pages.page(p.page);
+        if (get32(page + 8) == quint32(child))
+            return page + 8;
+        for (int i = 0, n = get16(page + 3); i < n; ++i)
+            if (get32(page + get16(page + 12 + 2 * i)) == quint32(child))
+                return page + get16(page + 12 + 2 * i);
+    }
+    return nullptr;
+}
+
+// The pointer to the plain leaf turned to its neighbour `step` leaves along: the leaf no pointer reaches
+// is found by its rows, as the pointer led to a leaf whose keys are another range's.
+Lost pointAtNeighbour(Pages& pages, const Layout& l, const QString& base, int step) {
+    const auto at = std::find(l.names.begin(), l.names.end(), l.plainLeaf) - l.names.begin() + step;
+    unsigned char* pointer = pointerTo(pages, base, l.plainLeaf);
+    if (!pointer || at < 0 || size_t(at) >= l.names.size())
+        return std::nullopt;
+    put32(pointer, quint32(l.names[size_t(at)]));
+    return QSet<qint64>{};
+}
+
 // The `n`th overflow page of a note, its link and bytes within it garbled.
 Lost garbleOverflowOf(Pages& pages, const Layout& l, qint64 note, int n) {
     const CellOf c = cellOf(pages, l.notes, note);
@@ -442,6 +486,34 @@ std::vector<EdgeCase> edgeCases(const QString& base, int type, int entity) {
              zero(pages, leaf);
              return rows;
          }},
+        // An old copy on a free page is not the row: the leaf's parent is whole and points at the zeroed
+        // page, so no other page holds its rows, whatever the indexes, which hold no street, say.
+        {"an old copy of a zeroed leaf of names on a page the freelist no longer names", "ZNAMES",
+         [=](Pages& pages, const Layout& l) -> Lost {
+             if (!copyWithOldStreets(pages, l, columnOf(base, "ZNAMES", "ZADDR0")))
+                 return std::nullopt;
+             const QSet<qint64> rows = rowsOf(pages, l.plainLeaf);
+             zero(pages, l.plainLeaf);
+             return rows;
+         }},
+        // With the names' root zeroed, the leaf and the old copy are both leaves no tree reaches, and which
+        // is the row nothing tells: neither is kept.
+        {"an old copy of a leaf of names on a page the freelist no longer names, the names' root zeroed",
+         "ZNAMES",
+         [=](Pages& pages, const Layout& l) -> Lost {
+             const std::vector<StatPage> all = tablePages(base, QStringLiteral("ZNAMES"));
+             const auto root =
+                 std::find_if(all.begin(), all.end(), [](const StatPage& p) { return p.path == "/"; });
+             if (root == all.end() || root->type != "internal" ||
+                 !copyWithOldStreets(pages, l, columnOf(base, "ZNAMES", "ZADDR0")))
+                 return std::nullopt;
+             zero(pages, root->page);
+             return rowsOf(pages, l.plainLeaf);
+         }},
+        {"the pointer to a leaf of names turned to the next leaf", "ZNAMES",
+         [=](Pages& pages, const Layout& l) { return pointAtNeighbour(pages, l, base, 1); }},
+        {"the pointer to a leaf of names turned to the leaf before", "ZNAMES",
+         [=](Pages& pages, const Layout& l) { return pointAtNeighbour(pages, l, base, -1); }},
         {"a new file made unsound after its last write", "ZNAMES",
          [=](Pages& pages, const Layout& l) -> Lost {
              const QSet<qint64> rows = rowsOf(pages, l.plainLeaf);

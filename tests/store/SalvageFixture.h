@@ -207,11 +207,12 @@ protected:
 
     // Salvages `damaged` and checks the new file against `before` (the undamaged file's rows of every main
     // table, and its counters): each row the damage left whole is there with its values, no other key is,
-    // and the loss said is the rows that did not come.
+    // and the loss said is the rows that did not come. Of the other tables, only `othersLost` is said lost.
     void expectSalvaged(const QString& damaged, const QString& undamaged,
                         const std::map<QString, std::map<qint64, QString>>& before,
                         const std::map<QString, qint64>& counters, const QString& table,
-                        const QSet<qint64>& onDamaged, SalvageReport* said = nullptr) {
+                        const QSet<qint64>& onDamaged, SalvageReport* said = nullptr,
+                        const QString& othersLost = {}) {
         const int transNum = int(
             sqlNumber(s_company, "SELECT cid FROM pragma_table_info('ZMASTERS') WHERE name = 'ZTRANSNUM'"));
         const QString salvaged = damaged + QStringLiteral(".salvaged");
@@ -268,7 +269,16 @@ protected:
             std::sort(numbers.begin(), numbers.end());
             EXPECT_EQ(loss->transactionNumbers, numbers);
         }
-        EXPECT_LE(report.losses.size(), 1u) << report.lostText().toStdString();
+        SalvageReport others;
+        for (const SalvageLoss& l : report.losses) {
+            const EntityDesc* e = CoreDataSimpleDocument::currentModel()->entity(l.entity);
+            if (!e || QString::fromUtf8(e->table) != table)
+                others.losses.push_back(l);
+        }
+        if (othersLost.isEmpty())
+            EXPECT_LE(report.losses.size(), 1u) << report.lostText().toStdString();
+        else
+            EXPECT_EQ(others.lostText(), othersLost) << report.lostText().toStdString();
         if (said)
             *said = report;
     }

@@ -239,25 +239,28 @@ TEST_F(SalvageTest, ARowOfADamagedPageHoldingAValueItsAttributeCannotHoldIsLost)
     }
 }
 
-// A value the damage changed on a leaf it left whole, which only an index still holds as it was: the row
-// the index disagrees with is a damaged row, vouched for as one (its indexes disagree) and lost, and said;
-// every other row of its leaf comes across as it is.
+// A value the damage changed on a leaf it left whole, which only the indexes still hold as it was: the row
+// an index disagrees with is a damaged row, vouched for as one. Where one index alone holds the value the
+// row is lost, and said; where two that agree hold it, it is kept with their value, as a row kept from a
+// damaged page. Every other row of its leaf comes across as it is.
 TEST_F(SalvageTest, ARowAnIndexDisagreesWithIsADamagedRow) {
     const struct {
         const char* what;
         const char* table;
         const char* column;
+        const char* kept; // by two indexes that agree; none: lost
     } cases[] = {
-        {"a line's item", "ZTARGS", "ZITEMMO"},
-        {"a name's record number", "ZNAMES", "ZRECNUM"},
-        {"a transaction's number", "ZMASTERS", "ZTRANSNUM"},
+        {"a line's item, held by its own index and the item's dated one", "ZTARGS", "ZITEMMO",
+         "transaction line"},
+        {"a name's record number", "ZNAMES", "ZRECNUM", nullptr},
+        {"a transaction's number", "ZMASTERS", "ZTRANSNUM", nullptr},
     };
     const auto before = rowsOfTables(s_company);
     const auto counters = countersOf(s_company);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString table = QString::fromLatin1(c.table);
-        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        const QString path = copyOfCompany(QString::fromLatin1(c.table) + QString::fromLatin1(c.column));
         const int column = int(sqlNumber(path, "SELECT cid FROM pragma_table_info('" + table.toLatin1() +
                                                    "') WHERE name = '" + c.column + "'"));
         std::vector<int> leaves;
@@ -273,15 +276,102 @@ TEST_F(SalvageTest, ARowAnIndexDisagreesWithIsADamagedRow) {
             ++changed;
         ASSERT_LT(changed, cells.size());
         ASSERT_NE(integrityOf(path), QStringList{QStringLiteral("ok")});
+        const qint64 key = cells[changed].rowid;
         SalvageReport report;
-        expectSalvaged(path, s_company, before, counters, table, {cells[changed].rowid}, &report);
-        EXPECT_EQ(sqlNumber(path + QStringLiteral(".salvaged"),
-                            "SELECT count(*) FROM " + table.toLatin1() +
-                                " WHERE Z_PK = " + QByteArray::number(cells[changed].rowid)),
-                  0);
+        expectSalvaged(path, s_company, before, counters, table, {key}, &report);
+        EXPECT_EQ(
+            sqlNumber(path + QStringLiteral(".salvaged"), "SELECT count(*) FROM " + table.toLatin1() +
+                                                              " WHERE Z_PK = " + QByteArray::number(key)),
+            c.kept ? 1 : 0);
+        if (c.kept) {
+            ASSERT_EQ(report.kept.size(), 1u) << report.lostSentence().toStdString();
+            EXPECT_EQ(report.kept.front().keys, QList<qint64>{key});
+            EXPECT_EQ(report.lostSentence(),
+                      QStringLiteral("Every record could be read from it. Kept as they read from the damaged "
+                                     "pages, worth a look: 1 %1.")
+                          .arg(QLatin1String(c.kept)));
+            continue;
+        }
         EXPECT_TRUE(
             report.lostSentence().startsWith(QStringLiteral("What the damaged pages held is lost: 1 ")))
             << report.lostSentence().toStdString();
+    }
+}
+
+// Values the damage wrote inside one record of a leaf it left whole, the page's structure sound: that row
+// alone is a damaged page's row, kept with what an index gives back of the values that break their rules,
+// or lost and said where no index holds them; every other row of its leaf comes across as it is, none of
+// them "worth a look".
+TEST_F(SalvageTest, ARowOfAWholeLeafHoldingAValueItsAttributeCannotHoldIsADamagedRow) {
+    const auto real = [](double v) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        QByteArray b(8, '\0');
+        for (int i = 0; i < 8; ++i)
+            b[i] = char(bits >> (56 - 8 * i));
+        return b;
+    };
+    const struct {
+        const char* what;
+        const char* table;
+        const char* column;
+        int kind;
+        QByteArray bytes; // empty: bytes that are no UTF-8, as long as the text they replace
+        const char* kept; // given back by an index; none: lost
+    } cases[] = {
+        {"a name's name that is not UTF-8", "ZNAMES", "ZNAME", 13, {}, nullptr},
+        {"an item's unit cost that is no number", "ZITEMS", "ZUNITCOST", 13, "1?9.5x", nullptr},
+        {"a line's reconcile date 10^13 seconds away", "ZTARGS", "ZRECONCILEDATE", 7, real(1e13), nullptr},
+        {"a line's account of -5, held by the accounts' index", "ZTARGS", "ZACCNTMO", 1,
+         QByteArray("\xff\xfb", 2), "transaction line"},
+    };
+    const auto before = rowsOfTables(s_company);
+    const auto counters = countersOf(s_company);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        const QString path = copyOfCompany(QString::fromLatin1(c.table) + QString::fromLatin1(c.column));
+        const int column = int(sqlNumber(path, "SELECT cid FROM pragma_table_info('" + table.toLatin1() +
+                                                   "') WHERE name = '" + c.column + "'"));
+        std::vector<int> leaves;
+        for (const auto& p : testsupport::damagedpages::tablePages(path, table))
+            if (p.type == "leaf")
+                leaves.push_back(p.page);
+        ASSERT_GT(leaves.size(), 2u);
+        const int leaf = leaves[leaves.size() / 2];
+        const auto cells =
+            testsupport::damagedpages::leafCells(testsupport::damagedpages::readPages(path), leaf);
+        size_t changed = 2;
+        const auto written = [&](size_t cell) {
+            if (!c.bytes.isEmpty())
+                return setCellValue(path, leaf, int(cell), column, c.kind, c.bytes);
+            for (int size = 1; size < 64; ++size)
+                if (setCellValue(path, leaf, int(cell), column, c.kind, QByteArray(size, char(0xC0))))
+                    return true;
+            return false;
+        };
+        while (changed < cells.size() && !written(changed))
+            ++changed;
+        ASSERT_LT(changed, cells.size());
+        const qint64 key = cells[changed].rowid;
+        SalvageReport report;
+        expectSalvaged(path, s_company, before, counters, table, {key}, &report);
+        EXPECT_EQ(
+            sqlNumber(path + QStringLiteral(".salvaged"), "SELECT count(*) FROM " + table.toLatin1() +
+                                                              " WHERE Z_PK = " + QByteArray::number(key)),
+            c.kept ? 1 : 0);
+        if (c.kept) {
+            ASSERT_EQ(report.kept.size(), 1u) << report.lostSentence().toStdString();
+            EXPECT_EQ(report.kept.front().keys, QList<qint64>{key});
+            EXPECT_TRUE(report.lostSentence().endsWith(
+                QStringLiteral("worth a look: 1 %1.").arg(QLatin1String(c.kept))))
+                << report.lostSentence().toStdString();
+        } else {
+            EXPECT_TRUE(report.kept.empty()) << report.lostSentence().toStdString();
+            EXPECT_TRUE(
+                report.lostSentence().startsWith(QStringLiteral("What the damaged pages held is lost: 1 ")))
+                << report.lostSentence().toStdString();
+        }
     }
 }
 
@@ -448,16 +538,17 @@ TEST_F(SalvageTest, ARowOfADamagedPageWhoseLinkNamesARowLostIsLost) {
 }
 
 // A damaged page of a table no index vouches for loses its rows and says so in the user's words, never by
-// a name of the file's layout; the key counters' page damaged says nothing, the counters made whole.
+// a name of the file's layout, at most as many as the keys its page may have held; the key counters' page
+// damaged says nothing, the counters made whole.
 TEST_F(SalvageTest, ATableNoIndexVouchesForSaysItsLossInTheUsersWords) {
     const struct {
         const char* table;
         const char* said;
     } cases[] = {
         {"Z_PRIMARYKEY", ""},
-        {"ZBUDGETS", "some budgets"},
-        {"ZFILEHISTORY", "some file history entries"},
-        {"ZTFUSER", "some users"},
+        {"ZBUDGETS", "at most 40 budgets"},
+        {"ZFILEHISTORY", "at most 3 file history entries"},
+        {"ZTFUSER", "at most 3 users"},
     };
     const auto before = rowsOfTables(s_company);
     const auto counters = countersOf(s_company);
@@ -568,12 +659,16 @@ TEST_F(SalvageTest, ADamagedFirstPageLosesNoTable) {
         int from, size;         // the run written over on page 1
         bool random, allLeaves; // random bytes, not zeros; every leaf of the list zeroed too
         bool namesLeaf;         // a leaf of the names zeroed too
+        const char* othersLost = "";
     } cases[] = {
         {"page 1's cells zeroed", 100, 4096 - 100, false, false, false},
         {"40 random bytes in page 1's cells", content + std::max(0, (4096 - content - 40) / 2), 40, true,
          false, false},
         {"page 1 zeroed", 0, 4096, false, false, false},
-        {"page 1 and every leaf of the list zeroed", 0, 4096, false, true, false},
+        // Without the freelist, nothing tells a leaf of a table no index vouches for from a free page: its
+        // rows are lost, at most all of them.
+        {"page 1 and every leaf of the list zeroed", 0, 4096, false, true, false,
+         "at most 40 budgets, at most 3 file history entries, at most 3 users"},
         {"page 1 and a leaf of names zeroed", 0, 4096, false, false, true},
     };
     for (const auto& c : cases) {
@@ -597,7 +692,7 @@ TEST_F(SalvageTest, ADamagedFirstPageLosesNoTable) {
         }
         ASSERT_NE(integrityOf(path), QStringList{QStringLiteral("ok")});
         expectSalvaged(path, s_company, before, counters, c.namesLeaf ? QStringLiteral("ZNAMES") : QString(),
-                       names.rowsOnDamagedPages());
+                       names.rowsOnDamagedPages(), nullptr, QString::fromLatin1(c.othersLost));
     }
 }
 
@@ -694,3 +789,75 @@ TEST_F(SalvageTest, RowsSQLiteReadsComeAcrossAsItReadsThem) {
 }
 
 } // namespace
+
+namespace {
+
+// What the check of a sound file's values finds in it: each row by its entity and key, with the
+// attributes that break their rules.
+std::map<std::pair<QString, qint64>, std::vector<QString>> unheldRowsOf(const QString& path, qint64* count) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_exec(db, "BEGIN; SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+    std::vector<UnheldRow> rows;
+    *count = 0;
+    EXPECT_TRUE(findUnheldRows(path, db, *CoreDataSimpleDocument::currentModel(),
+                               QString::fromLatin1(kConfiguration), {}, 100, &rows, count));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::map<std::pair<QString, qint64>, std::vector<QString>> out;
+    for (const UnheldRow& r : rows)
+        out[{r.entity, r.key}] = r.attributes;
+    return out;
+}
+
+} // namespace
+
+// The check of a sound file's values reads every row from its pages: a text that is no UTF-8 and a record
+// that no longer reads whole are named, the undamaged file holds none, and an enumeration outside its set
+// is left to the record checks that say it in their own words.
+TEST_F(SalvageTest, TheValueCheckNamesEachRowTheDamageWroteInside) {
+    qint64 count = -1;
+    EXPECT_TRUE(unheldRowsOf(s_company, &count).empty());
+    EXPECT_EQ(count, 0);
+
+    const QString path = copyOfCompany(QStringLiteral("values"));
+    const auto leafOf = [&](const QString& table) {
+        std::vector<int> leaves;
+        for (const auto& p : testsupport::damagedpages::tablePages(path, table))
+            if (p.type == "leaf")
+                leaves.push_back(p.page);
+        return leaves.empty() ? 0 : leaves[leaves.size() / 2];
+    };
+    const auto columnOf = [&](const char* table, const char* column) {
+        return int(sqlNumber(path, QByteArray("SELECT cid FROM pragma_table_info('") + table +
+                                       "') WHERE name = '" + column + "'"));
+    };
+    const int names = leafOf(QStringLiteral("ZNAMES")), accounts = leafOf(QStringLiteral("ZACCOUNTS"));
+    ASSERT_TRUE(names > 0 && accounts > 0);
+    const auto nameCells =
+        testsupport::damagedpages::leafCells(testsupport::damagedpages::readPages(path), names);
+    const auto accountCells =
+        testsupport::damagedpages::leafCells(testsupport::damagedpages::readPages(path), accounts);
+    ASSERT_GT(nameCells.size(), 4u);
+    ASSERT_GT(accountCells.size(), 2u);
+    const int street = columnOf("ZNAMES", "ZADDR0");
+    bool written = false;
+    for (int size = 1; size < 64 && !written; ++size)
+        written = setCellValue(path, names, 1, street, 13, QByteArray(size, char(0xC0)));
+    ASSERT_TRUE(written);
+    // A header size shorter than the record's types: its values no longer add up to its payload.
+    ASSERT_TRUE(editLeafCell(path, names, 3, [](unsigned char* at, int n, int m) {
+        at[n + m] = 2;
+        return true;
+    }));
+    ASSERT_TRUE(setCellValue(path, accounts, 1, columnOf("ZACCOUNTS", "ZTYPE"), 1, QByteArray(1, char(40))));
+
+    const auto found = unheldRowsOf(path, &count);
+    EXPECT_EQ(count, 2);
+    const std::map<std::pair<QString, qint64>, std::vector<QString>> expected{
+        {{QStringLiteral("names"), nameCells[1].rowid}, {QStringLiteral("addr0")}},
+        {{QStringLiteral("names"), nameCells[3].rowid}, {QStringLiteral("its record")}},
+    };
+    EXPECT_EQ(found, expected);
+}

@@ -46,6 +46,18 @@ bool printingToFile() {
     return gPrintMgr && gPrintMgr->printDestination == 2;
 }
 
+// Jobs that bring their own form: a report draws its lines itself, and a sales form or purchase order
+// printed on a designed template (sub-document 4; a purchase order has no other) registers the template's
+// form once the printer is open. No form is looked up for them in vain.
+bool jobBringsItsForm(int32_t doc, int32_t subDoc, uint8_t kind) {
+    if (doc == kTagReport || kind == kKindPurchaseOrder)
+        return true;
+    constexpr int32_t kTemplateSubDoc = 4;
+    return subDoc == kTemplateSubDoc &&
+           (doc == kTagInvoice || doc == kTagCreditMemo || doc == kTagSalesReceipt || doc == kTagEstimate ||
+            doc == kTagPurchaseOrder);
+}
+
 } // namespace
 
 void RegisterFormMaker(int32_t doc, int32_t subDoc, FormMaker maker) {
@@ -478,6 +490,8 @@ void Printer::GenDoc(PRINT_TO_WHERE where) {
     if (it == forms.end())
         it = forms.find({int32_t(doc), kAnySubDoc});
     if (it == forms.end() || !it->second) {
+        if (jobBringsItsForm(int32_t(doc), int32_t(subDoc), Kind()))
+            return;
         DebugPrint(
             QStringLiteral("Printer: no form for document %1, sub-document %2").arg(int(doc)).arg(subDoc));
         return;

@@ -8,7 +8,9 @@
 #include "app/ui/SavePanel.h"
 #include "core/base/AlertService.h"
 #include "core/base/DebugLog.h"
+#include "core/base/Folders.h"
 #include "core/base/Messages.h"
+#include "core/base/UserDefaults.h"
 #include "core/base/WindowGlue.h"
 #include "core/ui/ViewExtensions.h"
 #include "core/values/DateRanges.h"
@@ -31,6 +33,7 @@
 #include "reports/ui/ReportToolbar.h"
 #include "reports/ui/ReportView.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -276,6 +279,17 @@ WinWord handle(TFWindowRef window, ReportDefType* report, int16_t message, WinWo
     }
 }
 
+// The folder the save panel of a workbook opens in: the one a workbook was last saved to, else the
+// user's documents folder (never the folder the program was started from).
+QString workbookFolder() {
+    const QString last =
+        UserDefaults::standardUserDefaults().stringForKey(QString::fromLatin1(kWorkbookFolderKey));
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QUrl documents = FolderURL::fileURLForFindFolder(kUserDomain, kDocumentsFolderType, false);
+    return documents.isLocalFile() ? documents.toLocalFile() : QDir::homePath();
+}
+
 // The Reports menu's entries run as the report center's entries do.
 // No program on the computer opens workbooks: said plainly, with the offer to keep the workbook where the
 // user chooses (it was written to the program's private temporary folder).
@@ -292,9 +306,13 @@ void offerToSaveWorkbook(const QString& workbook) {
     const std::unique_ptr<TFSavePanelHelper> panel =
         TFSavePanelHelper::savePanel(QStringLiteral("Save Workbook"), QString(),
                                      QFileInfo(workbook).fileName(), 0, QStringLiteral("xlsx"), false);
+    if (panel && panel->panel())
+        panel->panel()->setDirectory(workbookFolder());
     const QString chosen = panel ? panel->doOnceAndReturnURL() : QString();
     if (chosen.isEmpty())
         return;
+    UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kWorkbookFolderKey),
+                                                   QFileInfo(chosen).absolutePath());
     if (QFileInfo::exists(chosen) && QFileInfo(chosen) != QFileInfo(workbook))
         QFile::remove(chosen);
     if (QFileInfo(chosen) != QFileInfo(workbook) && !QFile::copy(workbook, chosen)) {
@@ -427,8 +445,13 @@ void AutoPositionReportWindow(ReportDefType* report) {
     if (const Toolbar* band = ReportViewBand(r))
         width = std::max(width, uint32_t(std::max<int16_t>(0, ToolbarGetWidth(band))));
     if (controller)
-        if (auto* view = static_cast<QWidget*>(controller->reportView()))
+        if (auto* view = static_cast<QWidget*>(controller->reportView())) {
+            // The toolbar above the view may have grown since the window was last laid out (a dialog of
+            // the report's own shown on it before its buttons came): laid out again first.
+            if (QLayout* layout = w->layout())
+                layout->activate();
             height += uint32_t(std::max(0, w->height() - view->height()));
+        }
     QWidget* frameWidget = CompanyWindowArea::frameOf(w);
     const QRect current = CompanyWindowArea::frame(w);
     // The frame keeps its origin and takes the frame size of that content.

@@ -11,6 +11,9 @@
 
 #include <memory>
 
+// The user default holding the folder a workbook was last saved to (when no program opens workbooks).
+inline constexpr char kWorkbookFolderKey[] = "ExportWorkbookFolder";
+
 class Report;
 class ReportToolbar;
 class ReportView;

@@ -614,6 +614,52 @@ TEST_F(PayBillsWindowTest, ARefusedPaymentDateNamesTheBillsVendor) {
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 14;")), QStringLiteral("0"));
 }
 
+// Numbering checks now, a payment date before a chosen bill's own is refused before the sheet asks for
+// the numbers, by Pay and by Pay & New alike; the window stays with the bill chosen, nothing recorded.
+TEST_F(PayBillsWindowTest, AnEarlyPaymentDateIsRefusedBeforeTheSheetAsks) {
+    const DateType today = GetSystemDate(), later = DateAdd(today, 6);
+    bill(acme, 10000, "A-9", later);
+    FormWinType* form = open(953);
+    ASSERT_TRUE(form);
+    press(form, kPayBillAssignObj);
+    tick(form, rowOf("A-9"));
+    QLineEdit* date = testsupport::LineEditOf(FormWinGetObj(form, kPayBillCheckDateObj));
+    ASSERT_TRUE(date);
+    const QString laterText = date->text();
+    FormWinSelectObj(form, kPayBillCheckDateObj, kFocusTypeMove);
+    date->selectAll();
+    QTest::keyClicks(date, DateToNSString(today));
+    QTest::keyClick(date, Qt::Key_Tab);
+    turn();
+    ASSERT_EQ(PayBillCurrent()->checkDate, today);
+    for (const int16_t button : {int16_t(kOKButtonID), int16_t(kPayBillPayAndStayObj)}) {
+        SCOPED_TRACE(button);
+        int sheets = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::allWidgets())
+                if (auto* sheet = qobject_cast<AssignCheckNumbersDialog*>(top); sheet && sheet->isVisible()) {
+                    ++sheets;
+                    sheet->reject();
+                }
+        });
+        poll.start();
+        press(form, button);
+        poll.stop();
+        turn();
+        EXPECT_EQ(sheets, 0) << "the date is refused first";
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_TRUE(alerts.shown[0].informativeText.contains(
+            QStringLiteral("before the date of bill A-9 from Acme Paper (%1)").arg(laterText)))
+            << alerts.shown[0].informativeText.toStdString();
+        alerts.shown.clear();
+        EXPECT_EQ(PayBillFindWindow(), form);
+        EXPECT_TRUE(PayBillCurrent()->rows[size_t(rowOf("A-9"))].paid);
+    }
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 14;")), QStringLiteral("0"));
+}
+
 // Paying by card: numbering is not offered; no pay-from account refuses the save (2000/168).
 TEST_F(PayBillsWindowTest, PayingByCardAndWithoutAnAccount) {
     bill(acme, 10000, "A-1");

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -252,6 +253,41 @@ TEST_F(ReportExportWindowTest, WithNoSpreadsheetProgramTheWorkbookIsOfferedForSa
     test.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), chosen});
     ASSERT_TRUE(test.waitForFinished(30000));
     EXPECT_EQ(test.exitCode(), 0);
+}
+
+// The workbook's save panel opens in the documents folder (not the folder the program was started from),
+// and the next time in the folder the last workbook was saved to.
+TEST_F(ReportExportWindowTest, TheWorkbooksSavePanelOpensInDocumentsThenInTheLastFolder) {
+    openerAnswer = false;
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_TRUE(window);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    QTemporaryDir out;
+    QStringList shown;
+    TFSavePanelHelper::setRunObserver([&](QFileDialog& panel) {
+        shown << QDir(panel.directory()).canonicalPath();
+        if (shown.size() > 1) {
+            panel.reject();
+            return;
+        }
+        panel.setDirectory(out.path());
+        auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(field);
+        field->setText(QStringLiteral("profit.xlsx"));
+        auto* box = panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(box && box->button(QDialogButtonBox::Save));
+        box->button(QDialogButtonBox::Save)->click();
+    });
+    for (int round = 0; round < 2; ++round) {
+        alerts.answer(1); // Save...
+        clickExport(window);
+        turn();
+    }
+    TFSavePanelHelper::setRunObserver({});
+    alerts.shown.clear();
+    EXPECT_EQ(shown, (QStringList{QDir(first).canonicalPath(), QDir(out.path()).canonicalPath()}));
+    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("profit.xlsx"))));
 }
 
 TEST_F(ReportExportWindowTest, WithExportReportAsOneTheReportOpensAsACompleteSylkFile) {

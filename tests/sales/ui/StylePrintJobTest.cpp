@@ -8,6 +8,7 @@
 
 #include "core/base/AlertService.h"
 #include "core/base/CarbonResourceMgr.h"
+#include "core/base/DebugLog.h"
 #include "printing/engine/PrintEngineView.h"
 #include "printing/engine/PrintGeneric.h"
 #include "printing/layouts/CustomFormCalls.h"
@@ -17,6 +18,7 @@
 #include "sales/styles/StylePrint.h"
 #include "transactions/engine/TransType.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -194,6 +196,42 @@ TEST_F(StylePrintJobTest, ThePrinterSampleOfTheSalesStylesRegistersTheirForms) {
         PR_UnregisterCustomForm(1);
         gPrintMgr->clearPrinter();
     }
+}
+
+// A sales form printed on a designed template brings its own form: the printer looks up none in vain,
+// and the log stays free of "no form for document" for each kind.
+TEST_F(StylePrintJobTest, ADesignedTemplateLooksUpNoPrinterForm) {
+    RegisterDevPrinter();
+    DebugSetLogsFolder(folder.filePath(QStringLiteral("Logs")));
+    InvoiceStyle invoiceStyle;
+    CreditMemoStyle memo;
+    CashSaleStyle receipt;
+    PurchaseOrderStyle order;
+    const struct {
+        FormStyle* style;
+        int16_t view;
+    } kinds[] = {{&invoiceStyle, 4}, {&memo, 6}, {&receipt, 5}, {&order, 17}};
+    for (const auto& k : kinds) {
+        ASSERT_TRUE(k.style->m_Read(k.style->m_GetStyleName(), true)) << k.view;
+        TEditType edit = invoice(2);
+        edit.view = k.view;
+        testsupport::PdfPanel panel;
+        panel.path = folder.filePath(QStringLiteral("designed-%1.pdf").arg(k.view));
+        SetPrintPanel(&panel);
+        std::unique_ptr<PrintEngineView> view = PrintEngineView::create(1, kPrintDestPrinter);
+        ASSERT_TRUE(view);
+        view->setWork([&] { EXPECT_TRUE(k.style->PrintForm(nullptr, &edit)); });
+        EXPECT_EQ(view->run(), PrintDisposition::SavedPdf) << k.view;
+        view.reset();
+        SetPrintPanel(nullptr);
+        QFile log(folder.filePath(QStringLiteral("Logs/Tallyfold.log")));
+        const QString logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        EXPECT_FALSE(logged.contains(QStringLiteral("no form for document"))) << k.view << "\n"
+                                                                              << logged.toStdString();
+    }
+    DebugSetLogsFolder(QString());
+    for (const AlertRequest& a : alerts.shown)
+        ADD_FAILURE() << a.message.toStdString() << " / " << a.informativeText.toStdString();
 }
 
 } // namespace
