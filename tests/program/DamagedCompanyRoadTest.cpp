@@ -224,18 +224,18 @@ protected:
     std::string failShownText() const {
         QString all;
         for (const AlertRequest& a : alerts.shown)
-            all += a.message + QStringLiteral(" / ") + a.informativeText + u'\n';
+            all += a.message + QStringLiteral(" / ") + programtest::wholeText(a) + u'\n';
         return all.toStdString();
     }
     bool shown(const QString& text) const {
         return std::any_of(alerts.shown.begin(), alerts.shown.end(), [&](const AlertRequest& a) {
-            return a.message.contains(text) || a.informativeText.contains(text);
+            return a.message.contains(text) || programtest::wholeText(a).contains(text);
         });
     }
     QString shownWith(const QString& text) const {
         for (const AlertRequest& a : alerts.shown)
-            if (a.message.contains(text) || a.informativeText.contains(text))
-                return a.message + u' ' + a.informativeText;
+            if (a.message.contains(text) || programtest::wholeText(a).contains(text))
+                return a.message + u' ' + programtest::wholeText(a);
         return QString();
     }
 

@@ -22,6 +22,12 @@
 
 namespace programtest {
 
+// A message's text as a whole: its details where it has them (the summary's every sentence is there too),
+// else the text it shows.
+inline QString wholeText(const AlertRequest& a) {
+    return a.detailedText.isEmpty() ? a.informativeText : a.detailedText;
+}
+
 inline QAction* fileCommand(TFMainWindow& main, const char* name) {
     QMenu* file = main.menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
     Q_EMIT file->aboutToShow();
