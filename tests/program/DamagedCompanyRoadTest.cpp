@@ -685,11 +685,22 @@ TEST_F(DamagedCompanyRoadTest, ACopyARebuildLeftHalfWrittenIsRefusedAndTheNextRe
 TEST_F(DamagedCompanyRoadTest, AnItemTheRebuildMendsKeepsNoValueWhereItHadNone) {
     fillBooks();
     const QString path = companyFile();
-    store::Error error;
-    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()->store()->exec(
-        "UPDATE ZITEMS SET ZSUBCOUNT = -1 WHERE Z_PK IN (SELECT Z_PK FROM ZITEMS ORDER BY Z_PK LIMIT 3)",
-        &error))
-        << error.description().toStdString();
+    // On the closed file, as the damage would be: the open company keeps its items in memory.
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(
+                      db,
+                      "UPDATE ZITEMS SET ZSUBCOUNT = -1 WHERE Z_PK IN (SELECT Z_PK FROM ZITEMS WHERE ZNAME "
+                      "LIKE 'Service %' ORDER BY Z_PK LIMIT 3)",
+                      nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    program.delegate().applicationOpenFile(path);
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()) << failShownText();
     std::map<qint64, QStringList> none;
     for (const auto& [item, count] : columnByKey(path, QStringLiteral("ZITEMS"), QStringLiteral("ZSUBCOUNT")))
         if (count == -1)
