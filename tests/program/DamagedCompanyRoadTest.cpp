@@ -681,7 +681,7 @@ TEST_F(DamagedCompanyRoadTest, ACopyARebuildLeftHalfWrittenIsRefusedAndTheNextRe
 }
 
 // An item the rebuild mends (a count of sub-items it cannot have) is written whole: the texts it held none of
-// stay without a value, never turned into empty texts.
+// (as an older file's items hold none) stay without a value, never turned into empty texts.
 TEST_F(DamagedCompanyRoadTest, AnItemTheRebuildMendsKeepsNoValueWhereItHadNone) {
     fillBooks();
     const QString path = companyFile();
@@ -693,8 +693,10 @@ TEST_F(DamagedCompanyRoadTest, AnItemTheRebuildMendsKeepsNoValueWhereItHadNone) 
         ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(
                       db,
-                      "UPDATE ZITEMS SET ZSUBCOUNT = -1 WHERE Z_PK IN (SELECT Z_PK FROM ZITEMS WHERE ZNAME "
-                      "LIKE 'Service %' ORDER BY Z_PK LIMIT 3)",
+                      "UPDATE ZITEMS SET ZSUBCOUNT = -1, ZDESC = NULL, ZPURCHASEDESC = NULL, ZTAXDISTRICT = "
+                      "NULL, ZCUSTFIELDDATA0 = NULL, ZCUSTFIELDDATA1 = NULL, ZCUSTFIELDDATA2 = NULL, "
+                      "ZCUSTFIELDDATA3 = NULL, ZCUSTFIELDDATA4 = NULL WHERE Z_PK IN (SELECT Z_PK FROM ZITEMS "
+                      "WHERE ZNAME LIKE 'Service %' ORDER BY Z_PK LIMIT 3)",
                       nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
