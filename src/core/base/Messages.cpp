@@ -352,19 +352,20 @@ int16_t TFWarnMsg(const QString& message, TFWindowRef window) {
 
 int16_t DetailedMsg(int16_t kind, const QString& message, const QString& summary, const QString& details,
                     TFWindowRef window) {
-    const QString said =
-        details.isEmpty()
-            ? summary
-            : summary + QStringLiteral(" Show Details gives the whole list, which the debug log "
-                                       "keeps too.");
-    if (!details.isEmpty()) {
-        const QString whole = message + QLatin1Char('\n') + summary + QLatin1Char('\n') + details;
-        DebugOpen();
-        DebugPrint(whole + QLatin1Char('\n'));
-        DebugClose();
-        ConsoleLog(whole);
+    // A whole text a few lines long is shown as it is: the summary is for the long ones.
+    constexpr qsizetype kShortEnough = 600;
+    if (details.isEmpty() || details.size() <= kShortEnough) {
+        TFStandardAlert alert(kind, message, details.isEmpty() ? summary : details);
+        return show(alert, window);
     }
-    TFStandardAlert alert(kind, message, said);
+    const QString whole = message + QLatin1Char('\n') + details;
+    DebugOpen();
+    DebugPrint(whole + QLatin1Char('\n'));
+    DebugClose();
+    ConsoleLog(whole);
+    TFStandardAlert alert(kind, message,
+                          summary + QStringLiteral(" Show Details gives the whole of it, which the debug log "
+                                                   "keeps too."));
     alert.SetDetailsString(details);
     return show(alert, window);
 }

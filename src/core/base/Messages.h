@@ -179,8 +179,9 @@ int16_t TFWarnMsg(int32_t index, TFWindowRef window = nullptr);
 int16_t TFWarnMsg(const QString& text, TFWindowRef window = nullptr);
 
 // A message whose lists are long (every record lost, every balance changed): the summary shown first, the
-// lists under it in the box's scrolled details area, and both written whole to the debug log and the
-// console, where they can be read again. Without details it is a plain alert of the kind.
+// whole text (`details`, the summary's every sentence with its lists) under it in the box's scrolled details
+// area, and written to the debug log and the console, where it can be read again. A whole text of a few
+// lines is shown as it is.
 int16_t DetailedMsg(int16_t kind, const QString& message, const QString& summary, const QString& details,
                     TFWindowRef window = nullptr);
 // The sentences that are not empty, one after another.
