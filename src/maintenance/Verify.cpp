@@ -193,8 +193,10 @@ CompanyShellHooks::RebuiltCopyChecks TFVerify::CheckRebuiltCopy() {
     constexpr int16_t kRebuildHistoryEntry = 7;
     const QString again = QStringLiteral("Choose File > Rebuild Company Data to mend the copy.");
     const WindowsClosedWhileChecking windows(0);
-    if (!windows.closed())
-        return {QStringLiteral("The rebuild's checks did not run on it. ") + again, QString()};
+    if (!windows.closed()) {
+        const QString said = QStringLiteral("The rebuild's checks did not run on it. ") + again;
+        return {said, said};
+    }
     m_connection = nullptr;
     std::optional<RowsHeld> before;
     if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc(); doc && doc->store()) {
@@ -204,8 +206,11 @@ CompanyShellHooks::RebuiltCopyChecks TFVerify::CheckRebuiltCopy() {
     }
     const bool clean = VerifyData(true, true);
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    if (!m_connection || !m_commitFailure.isEmpty() || !doc || !doc->store() || doc->store()->writesBlocked())
-        return {QStringLiteral("The rebuild's checks could not mend it. ") + again, QString()};
+    if (!m_connection || !m_commitFailure.isEmpty() || !doc || !doc->store() ||
+        doc->store()->writesBlocked()) {
+        const QString said = QStringLiteral("The rebuild's checks could not mend it. ") + again;
+        return {said, said};
+    }
     noteRebuildInHistory(kRebuildHistoryEntry, QString());
     CompanyShellHooks::RebuiltCopyChecks said = checksSaid(before ? &*before : nullptr);
     const QString done =
