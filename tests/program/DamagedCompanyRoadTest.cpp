@@ -580,7 +580,9 @@ TEST_F(DamagedCompanyRoadTest, EveryLongMessageOfTheRoadFitsASmallScreenWithItsS
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.what);
-        for (const QString& name : folder())
+        for (const QString& name : QDir(dir.path())
+                                       .entryList({QStringLiteral("Acme*"), QStringLiteral(".Acme*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(dir.filePath(name));
         ASSERT_TRUE(QFile::copy(sound, companyFile()));
         program.delegate().applicationOpenFile(companyFile());
@@ -729,11 +731,13 @@ TEST_F(DamagedCompanyRoadTest, ARebuildOnAFullDiskSaysTheDiskIsFull) {
     ASSERT_TRUE(QFile::copy(companyFile(), sound));
     for (const bool refused : {true, false}) {
         SCOPED_TRACE(refused ? "a damaged file refused at the open" : "File > Rebuild of a damaged company");
-        for (const QString& name : folder())
+        for (const QString& name : QDir(dir.path())
+                                       .entryList({QStringLiteral("Acme*"), QStringLiteral(".Acme*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(dir.filePath(name));
         ASSERT_TRUE(QFile::copy(sound, companyFile()));
         program.delegate().applicationOpenFile(companyFile());
-        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()) << failShownText();
         damageFile(refused);
         if (refused)
             endWithoutCleanClose();
