@@ -52,11 +52,11 @@ bool isCancelled(const TFError& error) {
 } // namespace
 
 int TFAppDelegate::classifyDocument(const QString& path) {
-    if (const auto& classify = documentKindHooks().classifyDocument)
-        return classify(path);
     // A copy a rebuild was still writing is no company, whatever it holds.
     if (store::isSalvageStagingName(path))
         return kNotACompanyFile;
+    if (const auto& classify = documentKindHooks().classifyDocument)
+        return classify(path);
     QVariantMap metadata;
     store::Error error;
     if (QFileInfo(path).isFile() && store::Store::readMetadata(path, &metadata, &error) &&
