@@ -650,9 +650,11 @@ TEST_F(DamagedCompanyRoadTest, ACopyARebuildLeftHalfWrittenIsRefusedAndTheNextRe
     fillBooks();
     ASSERT_TRUE(QueryCloseSystem(false, false, false));
     turn();
-    // What the ended rebuild left: a copy that SQLite reads as a company, and its journal.
+    // What the ended rebuild left: a copy that SQLite reads as a company, and its journal; and what one
+    // left when the first copy's name was taken.
     const QString staged = dir.filePath(QStringLiteral(".Acme (rebuilt).tf2012.salvage"));
     ASSERT_TRUE(QFile::copy(companyFile(), staged));
+    ASSERT_TRUE(QFile::copy(companyFile(), dir.filePath(QStringLiteral(".Acme (rebuilt 2).tf2012.salvage"))));
     {
         QFile journal(staged + QStringLiteral("-journal"));
         ASSERT_TRUE(journal.open(QIODevice::WriteOnly));

@@ -301,12 +301,18 @@ QString rebuildCopy(const QString& path, store::SalvageReport* report) {
         copy = info.dir().filePath(
             info.completeBaseName() +
             (n == 1 ? QStringLiteral(" (rebuilt)") : QStringLiteral(" (rebuilt %1)").arg(n)) + suffix);
-    // What a rebuild that ended half way left under this name goes first.
+    // What a rebuild of this file that ended half way left (its copy, under whichever number, and that
+    // copy's journal) goes first.
     const QString staged = store::salvageStagingName(copy);
-    for (const QString& leftover : {staged, staged + QStringLiteral("-journal")})
-        if (QFileInfo(leftover).isFile() && QFile::remove(leftover))
+    const QString ours = QLatin1Char('.') + info.completeBaseName() + QStringLiteral(" (rebuilt");
+    for (const QString& name : info.dir().entryList(QDir::Files | QDir::Hidden)) {
+        const QString leftover = info.dir().filePath(name);
+        const QString main =
+            name.endsWith(QLatin1String("-journal")) ? leftover.chopped(int(qstrlen("-journal"))) : leftover;
+        if (name.startsWith(ours) && store::isSalvageStagingName(main) && QFile::remove(leftover))
             ConsoleLog(
                 QStringLiteral("A copy an earlier rebuild left unfinished was removed: %1").arg(leftover));
+    }
     store::Error why;
     // A copy that is not sound is neither opened nor left: the salvage checks it whole and removes it.
     if (!store::salvageStoreFile(path, staged, *store::CoreDataSimpleDocument::currentModel(),
