@@ -574,8 +574,10 @@ void TFVerify::showOutcome(bool fix, bool quiet, bool* problem) {
         if (changed.isEmpty())
             TFInfoMsg(22);
         else
-            DetailedMsg(TFStandardAlert::kNote, GetIndNSString(5100, 22),
-                        QStringLiteral("The rebuild's checks changed some of what they kept."), changed);
+            DetailedMsg(TFStandardAlert::kNote, GetIndNSString(5100, 1),
+                        GetIndNSString(5100, 22) +
+                            QStringLiteral(" The rebuild's checks changed some of what they kept."),
+                        GetIndNSString(5100, 22) + QLatin1Char(' ') + changed);
         *problem = false;
     } else if (*problem) {
         TFWarnMsg(171);

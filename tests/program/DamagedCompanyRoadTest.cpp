@@ -623,7 +623,8 @@ TEST_F(DamagedCompanyRoadTest, EveryLongMessageOfTheRoadFitsASmallScreenWithItsS
         EXPECT_GE(seen.details.count(balance), 100) << seen.details.toStdString();
         EXPECT_GE(log.count(balance), 100);
         if (road.road == Sound) {
-            EXPECT_TRUE(seen.summary.startsWith(QStringLiteral("The rebuild's checks changed")))
+            EXPECT_TRUE(seen.summary.startsWith(
+                QStringLiteral("Rebuild has completed. The rebuild's checks changed")))
                 << seen.summary.toStdString();
         } else {
             EXPECT_TRUE(seen.summary.startsWith(QStringLiteral("What the damaged pages held is lost: ")))

@@ -55,7 +55,7 @@ inline void rebuildFromTheMenu(TFMainWindow& main, ScriptedAlertPresenter& alert
     SetModifierSource({});
 }
 
-// The messages whose bold text holds `text` shown as the program shows them, a message box on the screen:
+// The messages whose text holds `text` shown as the program shows them, a message box on the screen:
 // each one measured as the user sees it, its summary and details noted, then closed with OK; every other
 // message is answered by the test's script. While it lives.
 class LongMessagesShown : public AlertPresenter {
@@ -69,7 +69,7 @@ public:
     LongMessagesShown(ScriptedAlertPresenter& script, QString text, QString picture)
         : m_script(script), m_text(std::move(text)), m_picture(std::move(picture)) {}
     AlertResponse present(const AlertRequest& request) override {
-        if (!request.message.contains(m_text))
+        if (!request.message.contains(m_text) && !request.informativeText.contains(m_text))
             return m_script.present(request);
         m_script.shown << request;
         testsupport::whenModalRuns<QMessageBox>([](QWidget* w) { return qobject_cast<QMessageBox*>(w); },
