@@ -364,13 +364,17 @@ bool GetBackupName(QString* location, const QString& extension, bool automatic) 
         proposal = QDir(folder).filePath(QFileInfo(company).fileName());
     if (proposal.isEmpty())
         proposal = QFileInfo(company).dir().filePath(CreateBackupNameFromCurrentFileName(company));
-    // A copy of a damaged file never takes a sound backup's name.
-    if (openCompanyIsDamaged())
-        proposal =
-            QFileInfo(proposal).dir().filePath(QFileInfo(company).completeBaseName() + QStringLiteral(" (") +
-                                               loc("DamagedBackupNameMark") + QLatin1Char(')'));
-    proposal =
-        withExtension(proposal, extension.isEmpty() ? QString::fromLatin1(Str_TFMAC_BACKUP) : extension);
+    const QString kind = extension.isEmpty() ? QString::fromLatin1(Str_TFMAC_BACKUP) : extension;
+    // A copy of a damaged file never takes a sound backup's name, nor another company's copy's: it goes
+    // beside its own company, under a name no file there has.
+    if (openCompanyIsDamaged()) {
+        const QFileInfo info(company);
+        for (int n = 1; n == 1 || QFileInfo::exists(proposal); ++n)
+            proposal = info.dir().filePath(QStringLiteral("%1 (%2%3).%4")
+                                               .arg(info.completeBaseName(), loc("DamagedBackupNameMark"),
+                                                    n == 1 ? QString() : QStringLiteral(" %1").arg(n), kind));
+    }
+    proposal = withExtension(proposal, kind);
     if (TFScripting::isExecuting()) {
         *location = proposal;
         return true;
@@ -411,7 +415,9 @@ bool backUpOpenCompany(SquashData& data, bool quiet, bool automatic, bool useGiv
         if (!ok)
             TFWarnMsg(273);
         else if (damaged)
-            TFInfoMsg(loc("DamagedBackupComplete").arg(QFileInfo(data.squashFileSpec).fileName()));
+            TFInfoMsg(loc("DamagedBackupComplete")
+                          .arg(QFileInfo(data.squashFileSpec).fileName(),
+                               QDir::toNativeSeparators(QFileInfo(data.squashFileSpec).absolutePath())));
         else if (!automatic && !useGivenFile)
             TFInfoMsg(5);
     }

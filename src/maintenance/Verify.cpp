@@ -216,12 +216,14 @@ void TFVerify::noteRebuildInHistory(int16_t messageIndex, const QString& note) {
 // No backup first: the damaged file the copy came from is left as it was. The checks run quietly, so that
 // their outcome is said in the one message of the rebuilt copy; a failure to write their repairs is said
 // at once, as in any rebuild.
-QString TFVerify::CheckRebuiltCopy() {
+CompanyShellHooks::RebuiltCopyChecks TFVerify::CheckRebuiltCopy() {
     constexpr int16_t kRebuildHistoryEntry = 7;
     const QString again = QStringLiteral("Choose File > Rebuild Company Data to mend the copy.");
     const WindowsClosedWhileChecking windows(0);
-    if (!windows.closed())
-        return QStringLiteral("The rebuild's checks did not run on it. ") + again;
+    if (!windows.closed()) {
+        const QString said = QStringLiteral("The rebuild's checks did not run on it. ") + again;
+        return {said, said};
+    }
     m_connection = nullptr;
     std::optional<RowsHeld> before;
     if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc(); doc && doc->store()) {
@@ -231,17 +233,30 @@ QString TFVerify::CheckRebuiltCopy() {
     }
     const bool clean = VerifyData(true, true);
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    if (!m_connection || !m_commitFailure.isEmpty() || !doc || !doc->store() || doc->store()->writesBlocked())
-        return QStringLiteral("The rebuild's checks could not mend it. ") + again;
+    if (!m_connection || !m_commitFailure.isEmpty() || !doc || !doc->store() ||
+        doc->store()->writesBlocked()) {
+        const QString said = QStringLiteral("The rebuild's checks could not mend it. ") + again;
+        return {said, said};
+    }
     noteRebuildInHistory(kRebuildHistoryEntry, QString());
-    QString removed = before ? removedSince(*before) : QString();
-    if (const QString changed = changedText(); !changed.isEmpty())
-        removed += (removed.isEmpty() ? QString() : QStringLiteral(" ")) + changed;
+    CompanyShellHooks::RebuiltCopyChecks said = checksSaid(before ? &*before : nullptr);
     const QString done =
-        (removed.isEmpty() ? QString() : removed + QLatin1Char(' ')) + GetIndNSString(5100, 22);
-    return clean ? done
-                 : done + QLatin1Char(' ') +
-                       QStringLiteral("The debug log lists what its checks found and mended.");
+        GetIndNSString(5100, 22) +
+        (clean ? QString() : QStringLiteral(" The debug log lists what its checks found and mended."));
+    said.summary = JoinedSentences({said.summary, done});
+    said.details = JoinedSentences({said.details, done});
+    return said;
+}
+
+// The summary says that the checks removed and changed rows; the details say every row.
+CompanyShellHooks::RebuiltCopyChecks TFVerify::checksSaid(const RowsHeld* before) const {
+    const QString changed = changedText();
+    const QString removed = before ? removedSince(*before) : QString();
+    return {JoinedSentences({before ? removedSince(*before, true) : QString(),
+                             changed.isEmpty() ? QString()
+                                               : QStringLiteral("The rebuild's checks also changed some of "
+                                                                "what they kept.")}),
+            JoinedSentences({removed, changed})};
 }
 
 bool TFVerify::OkayToRebuild(bool askForBackup) {
@@ -354,25 +369,43 @@ bool TFVerify::salvagePages(const store::Error& pages) {
     if (!st)
         return false;
     const QString path = st->path();
-    auto failed = [&](const QString& why) {
+    // A copy that could not be written says why and what then mends it; only a file that gave no copy
+    // sends the user to a backup.
+    auto failed = [&](const QString& why, const QString& writeFailure = QString()) {
         if (const std::shared_ptr<store::Store> still = TFCompanyFileDoc::currentCompanyDoc()
                                                             ? TFCompanyFileDoc::currentCompanyDoc()->store()
                                                             : nullptr)
             still->blockWrites();
         ConsoleLog(QStringLiteral("The salvage of %1 failed: %2").arg(path, why));
-        TFWarnMsg(pages.description() + QLatin1Char(' ') + QString::fromLatin1(kCouldNotMend));
+        TFWarnMsg(
+            pages.description() + QLatin1Char(' ') +
+            (writeFailure.isEmpty()
+                 ? QString::fromLatin1(kCouldNotMend)
+                 : QStringLiteral("The rebuild could not write the mended copy: %1. Nothing was written "
+                                  "to the company file: %2")
+                       .arg(writeFailure,
+                            writeFailure == QLatin1String("the disk is full")
+                                ? QStringLiteral("once its disk has room for a copy of it, choose File > "
+                                                 "Rebuild Company Data again.")
+                                : QStringLiteral("choose File > Rebuild Company Data again once its disk "
+                                                 "can be written, or restore the company from a "
+                                                 "backup."))));
         return false;
     };
-    const QString salvaged =
-        QFileInfo(path).dir().filePath(QStringLiteral(".%1.salvage").arg(QFileInfo(path).fileName()));
-    QFile::remove(salvaged);
+    // What a rebuild that ended half way left goes first.
+    const QString salvaged = store::salvageStagingName(path);
+    for (const QString& leftover : {salvaged, salvaged + QStringLiteral("-journal")})
+        if (QFileInfo(leftover).isFile() && QFile::remove(leftover))
+            ConsoleLog(
+                QStringLiteral("A copy an earlier rebuild left unfinished was removed: %1").arg(leftover));
     store::SalvageReport report;
     store::Error why;
     // Only a sound file takes the damaged one's place: the salvage checks its new file whole and gives none
     // that fails.
     if (!store::salvageStoreFile(path, salvaged, st->model(), st->options().configuration, &report, &why))
         return failed(why.description() + QLatin1Char(' ') +
-                      why.userInfo.value(QStringLiteral("NSDebugDescription")).toString());
+                          why.userInfo.value(QStringLiteral("NSDebugDescription")).toString(),
+                      store::salvageWriteFailure(why, path));
     if (const QString kept = report.keptLog(); !kept.isEmpty())
         ConsoleLog(QStringLiteral("The salvage of %1: %2").arg(path, kept));
     st.reset();
@@ -423,7 +456,7 @@ TFVerify::RowsHeld TFVerify::rowsHeld() const {
 
 // The transactions and lines the checks removed since `before` (lines that lost their transaction, the
 // transactions whose lines were lost), as the salvage tells its own losses; empty when none.
-QString TFVerify::removedSince(const RowsHeld& before) const {
+QString TFVerify::removedSince(const RowsHeld& before, bool brief) const {
     const RowsHeld now = rowsHeld();
     store::SalvageLoss masters{QStringLiteral("masters"), 0, {}};
     for (const auto& [key, number] : before.masters)
@@ -439,7 +472,7 @@ QString TFVerify::removedSince(const RowsHeld& before) const {
         lines.rows += now.lines.contains(key) ? 0 : 1;
     store::SalvageReport removed;
     removed.losses = {masters, lines};
-    const QString text = removed.lostText();
+    const QString text = removed.lostText(brief ? 2 : 0);
     return text.isEmpty() ? QString()
                           : QStringLiteral("The rebuild's checks then removed what the lost records left "
                                            "incomplete: %1.")
@@ -556,9 +589,7 @@ bool TFVerify::checkRecords(bool fix, bool quiet, const QString& titleKey) {
         showOutcome(fix, quiet, &problem);
     }
     if (fix && m_salvage) {
-        m_removedByChecks = m_beforeChecks ? removedSince(*m_beforeChecks) : QString();
-        if (const QString changed = changedText(); !changed.isEmpty())
-            m_removedByChecks += (m_removedByChecks.isEmpty() ? QString() : QStringLiteral(" ")) + changed;
+        m_checksAfterSalvage = checksSaid(m_beforeChecks.get());
         showSalvage();
     }
     if (TFWorking::hasSharedInstance())
@@ -567,13 +598,16 @@ bool TFVerify::checkRecords(bool fix, bool quiet, const QString& titleKey) {
 }
 
 // What the salvage could not give, said whether the rebuild is quiet or not: the user must know.
+// The summary first (the file's state, what was lost, what to do); every record and change in the details.
 void TFVerify::showSalvage() {
-    TFStandardAlert alert(
-        TFStandardAlert::kCaution, QStringLiteral("The company file was damaged and has been rebuilt."),
-        m_salvage->lostSentence() + QLatin1Char(' ') +
-            (m_removedByChecks.isEmpty() ? QString() : m_removedByChecks + QLatin1Char(' ')) +
-            QStringLiteral("The damaged file is kept as \"%1\".").arg(QFileInfo(m_damagedAside).fileName()));
-    alert.DoDialog();
+    const CompanyShellHooks::RebuiltCopyChecks& checks = m_checksAfterSalvage;
+    const QString kept =
+        QStringLiteral("The damaged file is kept as \"%1\".").arg(QFileInfo(m_damagedAside).fileName());
+    const QString summary = JoinedSentences({m_salvage->lostSentence(true), checks.summary, kept});
+    const QString whole = JoinedSentences({m_salvage->lostSentence(), checks.details, kept});
+    DetailedMsg(TFStandardAlert::kCaution,
+                QStringLiteral("The company file was damaged and has been rebuilt."), summary,
+                whole == summary ? QString() : whole);
 }
 
 void TFVerify::showOutcome(bool fix, bool quiet, bool* problem) {
@@ -585,7 +619,10 @@ void TFVerify::showOutcome(bool fix, bool quiet, bool* problem) {
         if (changed.isEmpty())
             TFInfoMsg(22);
         else
-            TFInfoMsg(GetIndNSString(5100, 22) + QLatin1Char(' ') + changed);
+            DetailedMsg(TFStandardAlert::kNote, GetIndNSString(5100, 1),
+                        GetIndNSString(5100, 22) +
+                            QStringLiteral(" The rebuild's checks changed some of what they kept."),
+                        GetIndNSString(5100, 22) + QLatin1Char(' ') + changed);
         *problem = false;
     } else if (*problem) {
         TFWarnMsg(171);

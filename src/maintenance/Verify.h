@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/document/CompanyOpenClose.h"
 #include "store/Salvage.h"
 
 namespace store {
@@ -71,8 +72,8 @@ public:
     bool VerifyData(bool fix, bool quiet, const QString& titleKey = QString());
     bool OkayToRebuild(bool askForBackup);
     // The rebuild's checks on the open company, a copy just rebuilt from a damaged file: what they came to,
-    // in a sentence for the user.
-    QString CheckRebuiltCopy();
+    // in a sentence for the message's summary and whole for its details.
+    CompanyShellHooks::RebuiltCopyChecks CheckRebuiltCopy();
 
     void setActivityMsg(const QString& message, bool noStep, uint32_t count);
     // Highest record number of the entity; 0 when it has none.
@@ -168,7 +169,10 @@ private:
     // salvage removed is told beside what the damaged pages took.
     struct RowsHeld;
     RowsHeld rowsHeld() const;
-    QString removedSince(const RowsHeld& before) const;
+    // With `brief`, how many of each without the transactions' numbers.
+    QString removedSince(const RowsHeld& before, bool brief = false) const;
+    // What the checks removed since `before` (when given) and changed, for a message's summary and details.
+    CompanyShellHooks::RebuiltCopyChecks checksSaid(const RowsHeld* before) const;
     void noteRebuildInHistory(int16_t messageIndex, const QString& note);
     bool runChecks(bool fix);
     bool endStoreTransaction(bool fix);
@@ -193,7 +197,7 @@ private:
     std::optional<store::SalvageReport> m_salvage;
     QString m_damagedAside;
     std::shared_ptr<RowsHeld> m_beforeChecks; // what the salvaged file held before its checks ran
-    QString m_removedByChecks;
+    CompanyShellHooks::RebuiltCopyChecks m_checksAfterSalvage;
     std::shared_ptr<Changes> m_changes; // the last rebuild's, from its relationship check on
     bool m_pagesSalvaged = false;       // the rebuild salvaged the pages before its checks
     std::unique_ptr<PageCheck> m_pageCheck;

@@ -207,9 +207,13 @@ bool Object::setTextValue(int prop, const QString& s) {
     if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && p->type == AttrType::String) {
         QByteArrayView bytes;
         bool none = false;
+        // A stored row's missing text reads as the empty text: writing that back keeps it missing, so that
+        // a record written whole (a rebuild's mended item) changes none of the texts it did not change.
+        const bool keepsNone = s.isEmpty() && !m_inserted && p->optional;
         if (m_packed && textBytes(prop, &bytes, &none)
-                ? !none && sameText(bytes, s)
-                : heldIs(*this, heldForWrite(prop), prop, [&s](const QVariant& h) { return textIs(h, s); }))
+                ? (none ? keepsNone : sameText(bytes, s))
+                : heldIs(*this, heldForWrite(prop), prop,
+                         [&](const QVariant& h) { return isNil(h) ? keepsNone : textIs(h, s); }))
             return true;
         if (gWritesDirect)
             return writeDirect(prop, QVariant(s), [&s](const QVariant& h) {

@@ -28,6 +28,8 @@ constexpr char kMagic[] = "SQLite format 3";
 // stays near 16 times this.
 constexpr qint64 kBytesBetweenReleases = qint64(2) << 20;
 constexpr qint64 kMostPages = 0xfffffffe; // SQLite's highest page number
+// A store's first pages are its tables' roots: a garbled header's file is asked about these only.
+constexpr quint32 kPagesAskedForTrees = 64;
 
 } // namespace
 
@@ -107,21 +109,23 @@ bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
     // Read-only and private: the damaged file is never written, and its pages are read as they are needed.
     m_mapSize = size_t(m_pageCount) * size_t(m_pageSize);
     void* map = ::mmap(nullptr, m_mapSize, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map != MAP_FAILED)
-        findUnreadable(fd);
-    ::close(fd);
     if (map == MAP_FAILED) {
         m_mapSize = 0;
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
     }
     m_map = static_cast<const uchar*>(map);
     m_free.assign(size_t(m_pageCount) + 1, false);
+    m_unreadable.assign(size_t(m_pageCount) + 1, false);
+    // A garbled header over pages that are no tree pages is no database file: its first pages tell, and
+    // the rest of it (a large file of anything) is never read.
+    const size_t head = std::min(m_mapSize, size_t(kPagesAskedForTrees) * size_t(m_pageSize));
+    findUnreadable(fd, 0, head);
     if (m_headerDamaged && !zeroed && !holdsTreePage()) {
         unmap();
-        *why = QStringLiteral("it is no database file");
-        return false;
+        return refuse(QStringLiteral("it is no database file"));
     }
+    findUnreadable(fd, head, m_mapSize);
+    ::close(fd);
     m_encoding = encodingOfRows(m_headerDamaged ? 0 : get32(h + 56));
     reachTrees();
     settleCount(size, headerCount);
@@ -284,7 +288,7 @@ void PageFile::settleCount(qint64 size, quint32 headerCount) {
 // one of pages, not some other file. A store's first pages are its tables' roots: a few are enough to ask.
 bool PageFile::holdsTreePage() const {
     TreePage p;
-    for (quint32 number = 2; number <= std::min<quint32>(m_pageCount, 64); ++number)
+    for (quint32 number = 2; number <= std::min<quint32>(m_pageCount, kPagesAskedForTrees); ++number)
         if (treePage(number, &p))
             return true;
     return false;
@@ -292,12 +296,11 @@ bool PageFile::holdsTreePage() const {
 
 // The pages the disk cannot give, read once through: a mapped page that cannot be read would end the
 // program where it is first touched, not fail a read.
-void PageFile::findUnreadable(int fd) {
-    m_unreadable.assign(size_t(m_pageCount) + 1, false);
+void PageFile::findUnreadable(int fd, size_t from, size_t to) {
     const size_t chunk = std::max<size_t>(size_t(1) << 20, size_t(m_pageSize));
     std::vector<char> buffer(chunk);
-    for (size_t at = 0; at < m_mapSize; at += chunk) {
-        const size_t want = std::min(chunk, m_mapSize - at);
+    for (size_t at = from; at < to; at += chunk) {
+        const size_t want = std::min(chunk, to - at);
         if (::pread(fd, buffer.data(), want, off_t(at)) == ssize_t(want))
             continue;
         for (size_t p = at; p < at + want; p += size_t(m_pageSize))

@@ -128,7 +128,8 @@ private:
     void settleCount(qint64 size, quint32 headerCount);
     bool readFreelist(quint32 counted);
     bool holdsTreePage() const;
-    void findUnreadable(int fd);
+    // Of the mapped bytes from `from` to `to`, both on page boundaries.
+    void findUnreadable(int fd, size_t from, size_t to);
     void unmap();
 
     const uchar* m_map = nullptr;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -2045,6 +2046,12 @@ bool Salvager::copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copi
     const QByteArray table = quoted(copy.name);
     int rc = sqlite3_exec(m_db, "INSERT INTO main." + table + " SELECT * FROM old." + table, nullptr, nullptr,
                           nullptr);
+    // A write that failed (a full disk) ends the salvage with its own error: SQLite may have rolled the
+    // whole transaction back, savepoint and all.
+    if ((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR) {
+        m_error = salvageError(m_db, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(copy.name)));
+        return false;
+    }
     if (rc == SQLITE_OK && sqlite3_changes64(m_db) == rows) {
         Statement top = prepare(m_db, "SELECT ifnull(max(rowid), 0) FROM main." + table, &rc);
         *copied = top && sqlite3_step(top.get()) == SQLITE_ROW && sqlite3_column_int64(top.get(), 0) == last;
@@ -3027,15 +3034,24 @@ QString countersSentence(const std::vector<SalvageCounter>& counters) {
 
 } // namespace
 
-QString SalvageReport::lostText() const {
+QString SalvageReport::lostText(int mostKinds) const {
     QStringList parts, unknown;
+    qint64 others = 0;
     for (const SalvageLoss& l : losses)
         if (l.rows <= 0 && l.rowsAtMost < 0) {
             if (!unknown.contains(kindOf(l.entity, 2)))
                 unknown << kindOf(l.entity, 2);
         } else if (l.rows != 0 || l.rowsAtMost != 0) {
-            parts << lossOf(l);
+            if (mostKinds <= 0)
+                parts << lossOf(l);
+            else if (parts.size() < mostKinds)
+                parts << lossOf(SalvageLoss{l.entity, l.rows, {}, l.rowsAtMost});
+            else
+                ++others;
         }
+    if (others > 0)
+        parts << (others == 1 ? QStringLiteral("records of 1 other kind")
+                              : QStringLiteral("records of %1 other kinds").arg(others));
     // Kinds of which nothing tells how many were lost, said once; all but a few, as one.
     if (unknown.size() > 6)
         parts << QStringLiteral("an unknown number of records of each kind");
@@ -3044,8 +3060,9 @@ QString SalvageReport::lostText() const {
     return parts.join(QStringLiteral(", "));
 }
 
-QString SalvageReport::lostSentence() const {
-    const QString lost = lostText();
+QString SalvageReport::lostSentence(bool brief) const {
+    constexpr int kKindsInBrief = 5;
+    const QString lost = lostText(brief ? kKindsInBrief : 0);
     QString said;
     qint64 rowsLost = 0;
     for (const SalvageLoss& l : losses)
@@ -3069,7 +3086,7 @@ QString SalvageReport::lostSentence() const {
                                  : QStringLiteral("What the damaged pages held is lost: %1.").arg(lost);
     QStringList parts, cut;
     for (const SalvageKept& k : kept) {
-        parts << partOf(k.entity, k.keys.size(), k.transactionNumbers);
+        parts << partOf(k.entity, k.keys.size(), brief ? QList<qint64>() : k.transactionNumbers);
         if (!k.cut.isEmpty())
             cut << partOf(k.entity, k.cut.size(), {});
     }
@@ -3121,6 +3138,36 @@ QString damagedFileName(const QString& path) {
 
 QString rowsCalled(const QString& entity, qint64 rows) {
     return kindOf(entity, rows);
+}
+
+QString salvageStagingName(const QString& target) {
+    const QFileInfo info(target);
+    return info.dir().filePath(QStringLiteral(".%1.salvage").arg(info.fileName()));
+}
+
+bool isSalvageStagingName(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".salvage"));
+}
+
+QString salvageWriteFailure(const Error& error, const QString& damaged) {
+    if (error.domain == kCocoaErrorDomain && error.code == codes::FileWrite)
+        return QStringLiteral("the copy could not be written (%1)").arg(error.description());
+    if (error.domain != kSQLiteErrorDomain)
+        return QString();
+    const int primary = error.code & 0xff;
+    // A write refused for want of room may say so as an I/O error; the copy, beside the damaged file, needs
+    // about its size.
+    const QStorageInfo volume(QFileInfo(damaged).absolutePath());
+    const bool roomless = volume.isValid() && volume.bytesAvailable() < QFileInfo(damaged).size();
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && roomless))
+        return QStringLiteral("the disk is full");
+    if (primary != SQLITE_IOERR && primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN &&
+        primary != SQLITE_PERM)
+        return QString();
+    const QString what = error.description().section(QStringLiteral(": "), -1);
+    return QStringLiteral("the copy could not be written (%1)")
+        .arg(what.isEmpty() ? QString::fromUtf8(sqlite3_errstr(error.code)) : what);
 }
 
 bool storeFileHoldsPages(const QString& damaged) {

@@ -59,11 +59,13 @@ struct SalvageReport {
     quint32 pages = 0;        // the pages the file had
     quint32 pagesMissing = 0; // of them, those past the end of a file cut short
     // The losses for the user: "3 transactions (numbers 12, 13, 14), 2 names"; empty when nothing was lost.
-    QString lostText() const;
+    // With `mostKinds`, no numbers and at most that many kinds, then how many other kinds lost records.
+    QString lostText(int mostKinds = 0) const;
     // The same as a sentence: that the file is cut short and how much of it is missing, what the damaged
     // or missing pages took, or that every record could be read; then what was kept from them as it read,
-    // for the user to look at. Where much is lost, the backup comes first.
-    QString lostSentence() const;
+    // for the user to look at. Where much is lost, the backup comes first. `brief` gives the summary a
+    // message shows first: the counts of a few kinds, without the transactions' numbers.
+    QString lostSentence(bool brief = false) const;
     // For the log: every row kept from the damaged pages by its key; empty when none was.
     QString keptLog() const;
 };
@@ -88,5 +90,15 @@ QString rowsCalled(const QString& entity, qint64 rows);
 
 // The name the damaged file keeps beside its salvaged copy: "Acme (damaged).tf2012", numbered when taken.
 QString damagedFileName(const QString& path);
+
+// The name a salvage writes its copy under until the copy has passed its checks and is put in place: a
+// hidden file beside `target` that no open takes for a company (".Acme (rebuilt).tf2012.salvage"). A file of
+// that name is a copy a salvage was still writing when it ended.
+QString salvageStagingName(const QString& target);
+bool isSalvageStagingName(const QString& path);
+
+// Why a salvage that failed gave no copy, for the user: "the disk is full", the write's own error, or
+// empty when the copy was written and the damaged file gave none (restoring a backup is the way then).
+QString salvageWriteFailure(const Error& error, const QString& damaged);
 
 } // namespace store

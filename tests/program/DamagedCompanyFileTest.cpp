@@ -208,4 +208,58 @@ TEST_F(DamagedCompanyFileTest, RebuildBacksTheDamagedFileUpAsItIsAndThenRuns) {
     EXPECT_FALSE(StoreFileIsSound(out));
 }
 
+// The backup a rebuild makes of a damaged file is proposed beside its own company, under a name no file there
+// has, whatever folder the last backup went to (another company's damaged copy may lie there under the same
+// name); its message says the folder.
+TEST_F(DamagedCompanyFileTest, TheRebuildsBackupIsProposedBesideItsOwnCompany) {
+    record(2, bank, vendor, {{expense, 0, 0, 4500}});
+    const QString path = companyFile();
+    const QDir folder = QFileInfo(path).dir();
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("backups")));
+    const QString backups = folder.filePath(QStringLiteral("backups"));
+    auto fileCommand = [this](const char* name) {
+        Q_EMIT main().menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"))->aboutToShow();
+        QAction* action = main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_TRUE(action && action->isEnabled()) << name;
+        return action;
+    };
+    QStringList proposed;
+    QString saveAs = QDir(backups).filePath(QStringLiteral("Acme.tfmb"));
+    const programtest::SavePanelsSaved panels([&](QFileDialog& panel) {
+        proposed << panel.selectedFiles().value(0);
+        panel.selectFile(saveAs);
+    });
+    // The last backup, sound, in a folder of its own; and a damaged copy made before, beside the company.
+    PrefGetPref()->setLastBackupDDF(DDFFromNSURL(QUrl::fromLocalFile(backups)));
+    fileCommand("command326")->trigger();
+    turn();
+    ASSERT_TRUE(QFileInfo::exists(saveAs)) << alertTexts().toStdString();
+    const QString earlier = folder.filePath(QStringLiteral("Acme (damaged).tfmb"));
+    ASSERT_TRUE(QFile::copy(saveAs, earlier));
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    ASSERT_TRUE(damagePagesOf(path, kUnreadTables));
+    program.delegate().applicationOpenFile(path);
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(QTest::qWaitFor([doc] { return doc->store()->writesBlocked(); }, 10000)) << "damage found";
+    alerts.shown.clear();
+    proposed.clear();
+    saveAs.clear();
+    fileCommand("command235")->trigger();
+    for (int i = 0; i < 5; ++i)
+        turn();
+    const QString copy = folder.filePath(QStringLiteral("Acme (damaged 2).tfmb"));
+    EXPECT_EQ(proposed, QStringList{copy});
+    EXPECT_TRUE(QFileInfo::exists(copy)) << alertTexts().toStdString();
+    const auto said = std::find_if(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
+        return (a.message + a.informativeText).contains(QStringLiteral("damaged company file was backed up"));
+    });
+    ASSERT_NE(said, alerts.shown.end()) << alertTexts().toStdString();
+    EXPECT_TRUE((said->message + said->informativeText)
+                    .contains(QStringLiteral("\"Acme (damaged 2).tfmb\" in the folder \"%1\"")
+                                  .arg(QDir::toNativeSeparators(folder.absolutePath()))))
+        << alertTexts().toStdString();
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "app/document/CompanyOpenClose.h"
 #include "app/ui/SavePanel.h"
 #include "core/base/AlertService.h"
+#include "core/base/DebugLog.h"
 #include "core/base/SystemMetrics.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Verify.h"
@@ -160,6 +161,75 @@ QByteArray fileHash(const QString& path) {
                                        : QByteArray();
 }
 
+// The columns of a row that hold no value.
+QStringList nullColumns(const QString& path, const QString& table, qint64 key) {
+    QStringList out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = "SELECT * FROM " + table.toUtf8() + " WHERE Z_PK = ?";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(s, 1, key);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(s); ++i)
+                if (sqlite3_column_type(s, i) == SQLITE_NULL)
+                    out << QString::fromUtf8(sqlite3_column_name(s, i));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+// The bytes this process has read through the system's reads so far.
+qint64 bytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Writes to a rebuild's copy (a file named as the copies a salvage writes) fail as on a full disk once the
+// copy would pass a few pages, over SQLite's own file system, while it lives.
+class FullDiskForCopies {
+public:
+    FullDiskForCopies() {
+        s_base = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_base;
+        m_vfs.zName = "tf-full-disk";
+        m_vfs.xOpen = &FullDiskForCopies::open;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~FullDiskForCopies() {
+        sqlite3_vfs_unregister(&m_vfs);
+        sqlite3_vfs_register(s_base, 1);
+    }
+    FullDiskForCopies(const FullDiskForCopies&) = delete;
+    FullDiskForCopies& operator=(const FullDiskForCopies&) = delete;
+
+private:
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        const int rc = s_base->xOpen(s_base, name, file, flags, outFlags);
+        if (rc == SQLITE_OK && name && QByteArray(name).contains(".salvage") && file->pMethods) {
+            s_baseWrite = file->pMethods->xWrite;
+            s_methods = *file->pMethods;
+            s_methods.xWrite = &FullDiskForCopies::write;
+            file->pMethods = &s_methods;
+        }
+        return rc;
+    }
+    static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+        constexpr sqlite3_int64 kRoom = 16 * 4096;
+        return offset + amount > kRoom ? SQLITE_FULL : s_baseWrite(file, data, amount, offset);
+    }
+    sqlite3_vfs m_vfs{};
+    static inline sqlite3_vfs* s_base = nullptr;
+    static inline sqlite3_io_methods s_methods{};
+    static inline int (*s_baseWrite)(sqlite3_file*, const void*, int, sqlite3_int64) = nullptr;
+};
+
 // The tables whose pages are damaged, with what the user calls their rows.
 const QStringList kTables{QStringLiteral("ZMASTERS"), QStringLiteral("ZTARGS"), QStringLiteral("ZNAMES"),
                           QStringLiteral("ZITEMS"), QStringLiteral("ZACCOUNTS")};
@@ -224,23 +294,50 @@ protected:
     std::string failShownText() const {
         QString all;
         for (const AlertRequest& a : alerts.shown)
-            all += a.message + QStringLiteral(" / ") + a.informativeText + u'\n';
+            all += a.message + QStringLiteral(" / ") + programtest::wholeText(a) + u'\n';
         return all.toStdString();
     }
     bool shown(const QString& text) const {
         return std::any_of(alerts.shown.begin(), alerts.shown.end(), [&](const AlertRequest& a) {
-            return a.message.contains(text) || a.informativeText.contains(text);
+            return a.message.contains(text) || programtest::wholeText(a).contains(text);
         });
     }
     QString shownWith(const QString& text) const {
         for (const AlertRequest& a : alerts.shown)
-            if (a.message.contains(text) || a.informativeText.contains(text))
-                return a.message + u' ' + a.informativeText;
+            if (a.message.contains(text) || programtest::wholeText(a).contains(text))
+                return a.message + u' ' + programtest::wholeText(a);
         return QString();
     }
 
     QAction* fileCommand(const char* name) { return programtest::fileCommand(main(), name); }
     void rebuildFromTheMenu() { programtest::rebuildFromTheMenu(main(), alerts); }
+
+    // A session that ended without its clean close: the file's change counter moved on since the mark, so
+    // that the open checks the file whole and refuses its damage.
+    void endWithoutCleanClose() {
+        QFile f(companyFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(24));
+        QByteArray counter = f.read(4);
+        counter[3] = char(counter[3] + 1);
+        ASSERT_TRUE(f.seek(24));
+        f.write(counter);
+    }
+    // Opens the closed company's file, refused as damaged, and answers its offer with "Rebuild a copy".
+    void openAndRebuildACopy() {
+        alerts.answer(1); // Rebuild a copy
+        program.delegate().applicationOpenFile(companyFile());
+        for (int i = 0; i < 3; ++i)
+            turn();
+    }
+    // The company's files, hidden ones too, but for the open company's lock.
+    QStringList folder() const {
+        QStringList files = QDir(dir.path())
+                                .entryList({QStringLiteral("Acme*"), QStringLiteral(".Acme*")},
+                                           QDir::Files | QDir::Hidden | QDir::System);
+        files.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".lock")); });
+        return files;
+    }
 
     // The open company holds every row the damaged pages did not take, and the message names the loss.
     void expectEverythingElse(const QString& path) {
@@ -459,6 +556,251 @@ TEST_F(DamagedCompanyRoadTest, RestoreRefusesABackupOfADamagedFile) {
     store::Error found;
     EXPECT_TRUE(store::Store::checkWholeFile(
         path, [] { return false; }, &found));
+}
+
+// Every long message of the road (a rebuild's of a sound company whose balances it made again, a rebuild's of
+// a damaged file, the rebuilt copy's of a file refused at the open) fits a 1,280 x 800 screen with its
+// summary first: the file's state, what was lost, what to do. The lists (every balance, every number) are
+// in its scrolled details area, and in the log whole.
+TEST_F(DamagedCompanyRoadTest, EveryLongMessageOfTheRoadFitsASmallScreenWithItsSummaryFirst) {
+    fillBooks();
+    const QString sound = dir.filePath(QStringLiteral("sound.tf2012"));
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    ASSERT_TRUE(QFile::copy(companyFile(), sound));
+    enum Road { Sound, Damaged, Refused };
+    const struct {
+        const char* what;
+        const char* message;
+        Road road;
+    } roads[] = {
+        {"rebuild of a sound company", "Rebuild has completed", Sound},
+        {"rebuild of a damaged company", "has been rebuilt", Damaged},
+        {"a damaged file refused at the open", "was rebuilt into", Refused},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        for (const QString& name : QDir(dir.path())
+                                       .entryList({QStringLiteral("Acme*"), QStringLiteral(".Acme*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(dir.filePath(name));
+        ASSERT_TRUE(QFile::copy(sound, companyFile()));
+        program.delegate().applicationOpenFile(companyFile());
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        // Every account's stored balance wrong: the rebuild's checks make each one again, and say so.
+        store::Error error;
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()->store()->exec(
+            "UPDATE ZACCOUNTS SET ZENDINGBAL = '123.45'", &error))
+            << error.description().toStdString();
+        if (road.road != Sound)
+            damageFile(road.road == Refused);
+        if (road.road == Refused)
+            endWithoutCleanClose();
+        alerts.shown.clear();
+        QStringList logged;
+        const ConsoleSink previous = SetConsoleSink([&logged](const QString& text) { logged << text; });
+        programtest::LongMessagesShown boxes(alerts, QString::fromLatin1(road.message),
+                                             QStringLiteral("rebuild_message_%1").arg(int(road.road)));
+        if (road.road == Refused)
+            openAndRebuildACopy();
+        else
+            rebuildFromTheMenu();
+        SetConsoleSink(previous);
+        ASSERT_EQ(boxes.seen.size(), 1) << failShownText();
+        const auto& seen = boxes.seen.front();
+        const QRect screen(0, 0, 1280, 800);
+        for (const QRect& at : {seen.box, seen.withDetails}) {
+            EXPECT_LE(at.width(), screen.width());
+            EXPECT_LE(at.height(), screen.height());
+            EXPECT_GE(at.top(), 0) << "its top above the screen's";
+        }
+        EXPECT_TRUE(seen.detailsScrolled) << "the details do not need their scroll bar";
+        // The summary names no balance and no number; the details and the log have every one.
+        EXPECT_FALSE(seen.summary.contains(QStringLiteral("(was "))) << seen.summary.toStdString();
+        EXPECT_FALSE(seen.summary.contains(QStringLiteral("numbers"))) << seen.summary.toStdString();
+        const QString log = logged.join(u'\n');
+        const QString balance = QStringLiteral(" (was 123.45)");
+        EXPECT_GE(seen.details.count(balance), 100) << seen.details.toStdString();
+        EXPECT_GE(log.count(balance), 100);
+        if (road.road == Sound) {
+            EXPECT_TRUE(seen.summary.startsWith(
+                QStringLiteral("Rebuild has completed. The rebuild's checks changed")))
+                << seen.summary.toStdString();
+        } else {
+            EXPECT_TRUE(seen.summary.startsWith(QStringLiteral("What the damaged pages held is lost: ")))
+                << seen.summary.toStdString();
+            EXPECT_TRUE(seen.summary.contains(
+                QStringLiteral("%1 transactions, ").arg(lost[QStringLiteral("ZMASTERS")].size())))
+                << seen.summary.toStdString();
+            EXPECT_TRUE(seen.summary.contains(QStringLiteral("The damaged file")))
+                << seen.summary.toStdString();
+            for (qint64 key : lost[QStringLiteral("ZMASTERS")])
+                EXPECT_TRUE(testsupport::numbersSaid(seen.details).contains(numbers[key]))
+                    << seen.details.toStdString();
+        }
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
+        turn();
+        lost.clear(), before.clear(), numbers.clear(), pages.clear();
+    }
+}
+
+// A rebuild ended half way (the program killed while it wrote the copy) leaves its copy under a name no open
+// takes for a company: opened, it is refused and said; the next rebuild removes it and puts its own copy in
+// place under the copy's name.
+TEST_F(DamagedCompanyRoadTest, ACopyARebuildLeftHalfWrittenIsRefusedAndTheNextRebuildRemovesIt) {
+    fillBooks();
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    // What the ended rebuild left: a copy that SQLite reads as a company, and its journal; and what one
+    // left when the first copy's name was taken.
+    const QString staged = dir.filePath(QStringLiteral(".Acme (rebuilt).tf2012.salvage"));
+    ASSERT_TRUE(QFile::copy(companyFile(), staged));
+    ASSERT_TRUE(QFile::copy(companyFile(), dir.filePath(QStringLiteral(".Acme (rebuilt 2).tf2012.salvage"))));
+    {
+        QFile journal(staged + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    }
+    alerts.shown.clear();
+    program.delegate().applicationOpenFile(staged);
+    for (int i = 0; i < 3; ++i)
+        turn();
+    EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc()) << "the half-made copy opened as a company";
+    EXPECT_FALSE(shownWith(QStringLiteral("a rebuild was still writing")).isEmpty()) << failShownText();
+
+    program.delegate().applicationOpenFile(companyFile());
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    damageFile(true);
+    endWithoutCleanClose();
+    QStringList logged;
+    const ConsoleSink previous = SetConsoleSink([&logged](const QString& text) { logged << text; });
+    openAndRebuildACopy();
+    SetConsoleSink(previous);
+    const QString copy = dir.filePath(QStringLiteral("Acme (rebuilt).tf2012"));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()) << failShownText();
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->store()->path(), copy);
+    EXPECT_EQ(folder(),
+              QStringList({QStringLiteral("Acme (rebuilt).tf2012"), QStringLiteral("Acme.tf2012")}));
+    EXPECT_TRUE(logged.join(u'\n').contains(QStringLiteral("left unfinished was removed")))
+        << logged.join(u'\n').toStdString();
+    expectEverythingElse(copy);
+}
+
+// An item the rebuild mends (a count of sub-items it cannot have) is written whole: the texts it held none of
+// (as an older file's items hold none) stay without a value, never turned into empty texts.
+TEST_F(DamagedCompanyRoadTest, AnItemTheRebuildMendsKeepsNoValueWhereItHadNone) {
+    fillBooks();
+    const QString path = companyFile();
+    // On the closed file, as the damage would be: the open company keeps its items in memory.
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(
+                      db,
+                      "UPDATE ZITEMS SET ZSUBCOUNT = -1, ZDESC = NULL, ZPURCHASEDESC = NULL, ZTAXDISTRICT = "
+                      "NULL, ZCUSTFIELDDATA0 = NULL, ZCUSTFIELDDATA1 = NULL, ZCUSTFIELDDATA2 = NULL, "
+                      "ZCUSTFIELDDATA3 = NULL, ZCUSTFIELDDATA4 = NULL WHERE Z_PK IN (SELECT Z_PK FROM ZITEMS "
+                      "WHERE ZNAME LIKE 'Service %' ORDER BY Z_PK LIMIT 3)",
+                      nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    program.delegate().applicationOpenFile(path);
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()) << failShownText();
+    std::map<qint64, QStringList> none;
+    for (const auto& [item, count] : columnByKey(path, QStringLiteral("ZITEMS"), QStringLiteral("ZSUBCOUNT")))
+        if (count == -1)
+            none[item] = nullColumns(path, QStringLiteral("ZITEMS"), item);
+    ASSERT_EQ(none.size(), 3u);
+    rebuildFromTheMenu();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    for (const auto& [item, was] : none) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(columnOf(path, QStringLiteral("ZITEMS"), QStringLiteral("ZSUBCOUNT"), item), 0)
+            << "the item was not mended";
+        EXPECT_EQ(nullColumns(path, QStringLiteral("ZITEMS"), item).join(u' ').toStdString(),
+                  was.join(u' ').toStdString());
+    }
+}
+
+// A copy that cannot be written (a full disk) says so, and the advice that holds: room made, the file
+// rebuilds, as nothing was written to it. The log has the write's own error, not what followed it.
+TEST_F(DamagedCompanyRoadTest, ARebuildOnAFullDiskSaysTheDiskIsFull) {
+    fillBooks();
+    const QString sound = dir.filePath(QStringLiteral("sound.tf2012"));
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    ASSERT_TRUE(QFile::copy(companyFile(), sound));
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "a damaged file refused at the open" : "File > Rebuild of a damaged company");
+        for (const QString& name : QDir(dir.path())
+                                       .entryList({QStringLiteral("Acme*"), QStringLiteral(".Acme*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(dir.filePath(name));
+        ASSERT_TRUE(QFile::copy(sound, companyFile()));
+        program.delegate().applicationOpenFile(companyFile());
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()) << failShownText();
+        damageFile(refused);
+        if (refused)
+            endWithoutCleanClose();
+        const QByteArray damaged = fileHash(companyFile());
+        alerts.shown.clear();
+        QStringList logged;
+        const ConsoleSink previous = SetConsoleSink([&logged](const QString& text) { logged << text; });
+        {
+            const FullDiskForCopies full;
+            if (refused)
+                openAndRebuildACopy();
+            else
+                rebuildFromTheMenu();
+        }
+        SetConsoleSink(previous);
+        const QString said = shownWith(QStringLiteral("the disk is full"));
+        ASSERT_FALSE(said.isEmpty()) << failShownText();
+        EXPECT_FALSE(said.contains(QStringLiteral("restore the company from a backup")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("has room"))) << said.toStdString();
+        const QString log = logged.join(u'\n');
+        EXPECT_TRUE(log.contains(QStringLiteral("database or disk is full"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("no such savepoint"))) << log.toStdString();
+        EXPECT_EQ(fileHash(companyFile()), damaged);
+        EXPECT_EQ(folder(), QStringList{QStringLiteral("Acme.tf2012")});
+        if (TFCompanyFileDoc::currentCompanyDoc()) {
+            ASSERT_TRUE(QueryCloseSystem(false, false, false));
+            turn();
+        }
+        lost.clear(), before.clear(), numbers.clear(), pages.clear();
+    }
+}
+
+// A large file of random bytes named as a company file is "not a company file", told from its first pages:
+// the open never reads it whole.
+TEST_F(DamagedCompanyRoadTest, AFileOfRandomBytesIsRefusedWithoutBeingReadWhole) {
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    const QString path = dir.filePath(QStringLiteral("Noise.tf2012"));
+    constexpr qint64 kSize = qint64(64) << 20;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray noise(1 << 20, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (qint64 written = 0; written < kSize; written += noise.size()) {
+            random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+            ASSERT_EQ(f.write(noise), noise.size());
+        }
+    }
+    alerts.shown.clear();
+    const qint64 start = bytesRead();
+    ASSERT_GE(start, 0);
+    program.delegate().applicationOpenFile(path);
+    for (int i = 0; i < 3; ++i)
+        turn();
+    const qint64 read = bytesRead() - start;
+    EXPECT_FALSE(shownWith(QStringLiteral("is not a company file")).isEmpty()) << failShownText();
+    EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_LT(read, kSize / 4) << "bytes read";
 }
 
 } // namespace

@@ -1267,7 +1267,7 @@ protected:
         const QString done = GetIndNSString(5100, 22);
         QString said;
         for (const AlertRequest& a : alerts.shown)
-            for (const QString& text : {a.message, a.informativeText})
+            for (const QString& text : {a.message, a.informativeText, a.detailedText})
                 if (text.contains(done))
                     said = text;
         alerts.shown.clear();

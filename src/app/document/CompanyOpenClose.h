@@ -75,8 +75,13 @@ struct CompanyShellHooks {
     std::function<void()> autoImportStart;
     std::function<void()> autoImportStop;
     // The rebuild's record checks (relationships, links, balances) on a copy rebuilt from a damaged file,
-    // run once it is open as the company: what they came to, in a sentence for the user. Empty when none.
-    std::function<QString()> checkRebuiltCopy;
+    // run once it is open as the company: what they came to, in a sentence for the message's summary, and
+    // every change they made for its details. Empty when none.
+    struct RebuiltCopyChecks {
+        QString summary;
+        QString details;
+    };
+    std::function<RebuiltCopyChecks()> checkRebuiltCopy;
 };
 CompanyShellHooks& companyShellHooks();
 // Shows the company toolbar with the company's name.

@@ -19,8 +19,16 @@
 #include "users/UsersMgr.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -44,6 +52,9 @@ bool isCancelled(const TFError& error) {
 } // namespace
 
 int TFAppDelegate::classifyDocument(const QString& path) {
+    // A copy a rebuild was still writing is no company, whatever it holds.
+    if (store::isSalvageStagingName(path))
+        return kNotACompanyFile;
     if (const auto& classify = documentKindHooks().classifyDocument)
         return classify(path);
     QVariantMap metadata;
@@ -127,6 +138,15 @@ bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool disp
     if (!QFileInfo::exists(path)) {
         setError(error,
                  TFError::errorWithDescription(loc("FileNotFoundError").arg(QFileInfo(path).fileName())));
+        return false;
+    }
+    if (store::isSalvageStagingName(path)) {
+        setError(error, TFError::errorWithDescription(
+                            QStringLiteral("\"%1\" is a copy that a rebuild was still writing when it ended, "
+                                           "not a company file: it does not open.")
+                                .arg(QFileInfo(path).fileName()),
+                            QStringLiteral("Open the damaged company file again to rebuild it; the rebuild "
+                                           "removes this copy.")));
         return false;
     }
     const int kind = classifyDocument(path);
@@ -226,6 +246,96 @@ bool TFAppDelegate::applicationOpenFile(const QString& path) {
     return true;
 }
 
+namespace {
+
+// Puts the checked copy at `copy` with a rename that never replaces, once its bytes are on the disk: a crash
+// leaves it whole under one name or the other. False with the system's reason.
+bool putStagedCopyInPlace(const QString& staged, const QString& copy, QString* why) {
+    const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(copy);
+    const auto synced = [](const QByteArray& name, int flags) {
+        const int fd = ::open(name.constData(), flags | O_CLOEXEC);
+        const bool ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    };
+    if (!synced(from, O_RDONLY) ||
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    synced(QFile::encodeName(QFileInfo(copy).absolutePath()), O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+// Why no copy was rebuilt, with the advice that holds: a copy that could not be written says why (room
+// made, the file rebuilds); only a file that gave none sends the user to a backup.
+void sayNoCopy(const QString& path, const QString& failure) {
+    const QFileInfo info(path);
+    if (failure.isEmpty()) {
+        TFWarnMsg(QStringLiteral("No copy could be rebuilt from the company file \"%1\": restore the company "
+                                 "from a backup.")
+                      .arg(info.fileName()));
+        return;
+    }
+    const QString then =
+        failure == QLatin1String("the disk is full")
+            ? QStringLiteral("once its disk has room for a copy of it (%1 MB), open it again to rebuild it.")
+                  .arg(std::max<qint64>(1, info.size() >> 20))
+            : QStringLiteral(
+                  "open it again to rebuild it once its disk can be written, or restore the company "
+                  "from a backup.");
+    TFWarnMsg(QStringLiteral("No copy could be rebuilt from the company file \"%1\": %2. The damaged file is "
+                             "left as it was: %3")
+                  .arg(info.fileName(), failure, then));
+}
+
+// The copy of a damaged file, written under a name no open takes and put in place under its own once it
+// has passed its checks, so that a rebuild that ends half way leaves no company to open. The copy's path,
+// or empty once the user was told why there is none.
+QString rebuildCopy(const QString& path, store::SalvageReport* report) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString copy;
+    for (int n = 1; copy.isEmpty() || QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = info.dir().filePath(
+            info.completeBaseName() +
+            (n == 1 ? QStringLiteral(" (rebuilt)") : QStringLiteral(" (rebuilt %1)").arg(n)) + suffix);
+    // What a rebuild of this file that ended half way left (its copy, under whichever number, and that
+    // copy's journal) goes first.
+    const QString staged = store::salvageStagingName(copy);
+    const QString ours = QLatin1Char('.') + info.completeBaseName() + QStringLiteral(" (rebuilt");
+    for (const QString& name : info.dir().entryList(QDir::Files | QDir::Hidden)) {
+        const QString leftover = info.dir().filePath(name);
+        const QString main =
+            name.endsWith(QLatin1String("-journal")) ? leftover.chopped(int(qstrlen("-journal"))) : leftover;
+        if (name.startsWith(ours) && store::isSalvageStagingName(main) && QFile::remove(leftover))
+            ConsoleLog(
+                QStringLiteral("A copy an earlier rebuild left unfinished was removed: %1").arg(leftover));
+    }
+    store::Error why;
+    // A copy that is not sound is neither opened nor left: the salvage checks it whole and removes it.
+    if (!store::salvageStoreFile(path, staged, *store::CoreDataSimpleDocument::currentModel(),
+                                 TFCompanyFileDoc::storeOptionsForPath(path).configuration, report, &why)) {
+        ConsoleLog(QStringLiteral("The salvage of %1 failed: %2 %3")
+                       .arg(path, why.description(),
+                            why.userInfo.value(QStringLiteral("NSDebugDescription")).toString()));
+        sayNoCopy(path, store::salvageWriteFailure(why, path));
+        return QString();
+    }
+    if (const QString kept = report->keptLog(); !kept.isEmpty())
+        ConsoleLog(QStringLiteral("The salvage of %1: %2").arg(path, kept));
+    if (QString placed; !putStagedCopyInPlace(staged, copy, &placed)) {
+        QFile::remove(staged);
+        ConsoleLog(QStringLiteral("The copy of %1 could not be put in place: %2").arg(path, placed));
+        sayNoCopy(path, QStringLiteral("the copy could not be put in place (%1)").arg(placed));
+        return QString();
+    }
+    return copy;
+}
+
+} // namespace
+
 // The way out of a damaged file that cannot be opened: a copy of what can still be read, opened as any
 // company, or a backup. The offer itself says the refusal: true once it was made.
 bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& error) {
@@ -259,28 +369,10 @@ bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& e
     }
     if (chosen != 1)
         return true;
-    const QFileInfo info(path);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString copy;
-    for (int n = 1; copy.isEmpty() || QFileInfo::exists(copy); ++n)
-        copy = info.dir().filePath(
-            info.completeBaseName() +
-            (n == 1 ? QStringLiteral(" (rebuilt)") : QStringLiteral(" (rebuilt %1)").arg(n)) + suffix);
     store::SalvageReport report;
-    store::Error why;
-    // A copy that is not sound is neither opened nor left: the salvage checks it whole and removes it.
-    if (!store::salvageStoreFile(path, copy, *store::CoreDataSimpleDocument::currentModel(),
-                                 TFCompanyFileDoc::storeOptionsForPath(path).configuration, &report, &why)) {
-        ConsoleLog(QStringLiteral("The salvage of %1 failed: %2 %3")
-                       .arg(path, why.description(),
-                            why.userInfo.value(QStringLiteral("NSDebugDescription")).toString()));
-        TFWarnMsg(QStringLiteral("No copy could be rebuilt from the company file \"%1\": restore the company "
-                                 "from a backup.")
-                      .arg(info.fileName()));
+    const QString copy = rebuildCopy(path, &report);
+    if (copy.isEmpty())
         return true;
-    }
-    if (const QString kept = report.keptLog(); !kept.isEmpty())
-        ConsoleLog(QStringLiteral("The salvage of %1: %2").arg(path, kept));
     TFError openError;
     if (!openDocumentWithContentsOfURL(copy, true, &openError)) {
         PresentError(openError);
@@ -288,17 +380,19 @@ bool TFAppDelegate::offerDamagedFileRescue(const QString& path, const TFError& e
     }
     // What the lost rows left broken (lines of a lost transaction, links, balances) is mended before the
     // user is told what was lost.
-    const std::function<QString()>& check = companyShellHooks().checkRebuiltCopy;
-    const QString checked = check && TFCompanyFileDoc::currentCompanyDoc() ? check() : QString();
-    TFStandardAlert said(
-        TFStandardAlert::kCaution,
-        QStringLiteral("The company was rebuilt into \"%1\".").arg(QFileInfo(copy).fileName()),
-        report.lostSentence() + QLatin1Char(' ') +
-            (checked.isEmpty() ? QString() : checked + QLatin1Char(' ')) +
-            (written.isEmpty()
-                 ? QStringLiteral("The damaged file \"%1\" is left as it was.").arg(info.fileName())
-                 : written));
-    said.DoDialog();
+    const auto& check = companyShellHooks().checkRebuiltCopy;
+    const CompanyShellHooks::RebuiltCopyChecks checked =
+        check && TFCompanyFileDoc::currentCompanyDoc() ? check() : CompanyShellHooks::RebuiltCopyChecks{};
+    // The summary first: the file's state, what was lost, what to do; every record and change in the details.
+    const QString left =
+        written.isEmpty()
+            ? QStringLiteral("The damaged file \"%1\" is left as it was.").arg(QFileInfo(path).fileName())
+            : written;
+    const QString summary = JoinedSentences({report.lostSentence(true), checked.summary, left});
+    const QString whole = JoinedSentences({report.lostSentence(), checked.details, left});
+    DetailedMsg(TFStandardAlert::kCaution,
+                QStringLiteral("The company was rebuilt into \"%1\".").arg(QFileInfo(copy).fileName()),
+                summary, whole == summary ? QString() : whole);
     return true;
 }
 

@@ -8,6 +8,8 @@ class HeadlessAlertPresenter : public AlertPresenter {
 public:
     AlertResponse present(const AlertRequest& request) override {
         ConsoleLog(QStringLiteral("Alert: %1 %2").arg(request.message, request.informativeText));
+        if (!request.detailedText.isEmpty())
+            ConsoleLog(request.detailedText);
         return {};
     }
     bool canBeSheeted(TFWindowRef) const override { return false; }

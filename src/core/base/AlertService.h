@@ -26,6 +26,8 @@ struct AlertRequest {
     QString message;         // the bold text; empty: none
     QString informativeText; // the smaller text
     bool hasInformativeText = false;
+    // The long part (every row of a list) under the summary, in a scrolled area of its own; empty: none.
+    QString detailedText;
     QStringList buttons;         // titles in the order shown (1 to 3)
     QChar otherKeyEquivalent;    // key that presses the third kind of button ("No", "Cancel" ...); null: none
     int otherButtonPosition = 0; // 1-based place of that button, 0 when it is not shown

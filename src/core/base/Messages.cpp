@@ -1,6 +1,7 @@
 #include "core/base/Messages.h"
 
 #include "core/base/CarbonResourceMgr.h"
+#include "core/base/DebugLog.h"
 #include "core/base/ErrorHandler.h"
 
 #include <optional>
@@ -103,6 +104,7 @@ AlertRequest TFStandardAlert::BuildRequest() const {
     r.message = message;
     r.informativeText = explanation;
     r.hasInformativeText = !explanation.isNull();
+    r.detailedText = details_;
 
     int okAt = 0, cancelAt = 0, otherAt = 0;
     if (hasOK_) {
@@ -346,6 +348,34 @@ int16_t TFWarnMsg(int32_t index, TFWindowRef window) {
 }
 int16_t TFWarnMsg(const QString& message, TFWindowRef window) {
     return WarnMsg(message, window);
+}
+
+int16_t DetailedMsg(int16_t kind, const QString& message, const QString& summary, const QString& details,
+                    TFWindowRef window) {
+    // A whole text a few lines long is shown as it is: the summary is for the long ones.
+    constexpr qsizetype kShortEnough = 600;
+    if (details.isEmpty() || details.size() <= kShortEnough) {
+        TFStandardAlert alert(kind, message, details.isEmpty() ? summary : details);
+        return show(alert, window);
+    }
+    const QString whole = message + QLatin1Char('\n') + details;
+    DebugOpen();
+    DebugPrint(whole + QLatin1Char('\n'));
+    DebugClose();
+    ConsoleLog(whole);
+    TFStandardAlert alert(kind, message,
+                          summary + QStringLiteral(" Show Details gives the whole of it, which the debug log "
+                                                   "keeps too."));
+    alert.SetDetailsString(details);
+    return show(alert, window);
+}
+
+QString JoinedSentences(const QStringList& sentences) {
+    QStringList said;
+    for (const QString& s : sentences)
+        if (!s.isEmpty())
+            said << s;
+    return said.join(QLatin1Char(' '));
 }
 
 void DelayedWarnMsg::post(int16_t groupID, int16_t msgID) {

@@ -31,6 +31,8 @@ public:
     void SetDialogTitle(const QString& title) { dialogTitle_ = title; }
     void SetErrorString(const QString& message) { message_ = message; }
     void SetExplanationString(const QString& explanation) { explanation_ = explanation; }
+    // The long lists of a message (every record, every balance) under its summary, scrolled.
+    void SetDetailsString(const QString& details) { details_ = details; }
     void SetOKButtonString(const QString& title) { okTitle_ = title, hasOK_ = true; }
     void SetCancelButtonString(const QString& title) { cancelTitle_ = title, hasCancel_ = true; }
     void SetOtherButtonString(const QString& title) { otherTitle_ = title, hasOther_ = true; }
@@ -62,6 +64,7 @@ private:
     int32_t cancelButton_ = 1;
     QString message_;
     QString explanation_;
+    QString details_;
     QString dialogTitle_;
     QString okTitle_;
     QString cancelTitle_;
@@ -174,6 +177,15 @@ int16_t WarnMsgNative(int32_t group, int32_t index, TFWindowRef window = nullptr
 int16_t StopMsgNative(int32_t group, int32_t index, TFWindowRef window = nullptr);
 int16_t TFWarnMsg(int32_t index, TFWindowRef window = nullptr);
 int16_t TFWarnMsg(const QString& text, TFWindowRef window = nullptr);
+
+// A message whose lists are long (every record lost, every balance changed): the summary shown first, the
+// whole text (`details`, the summary's every sentence with its lists) under it in the box's scrolled details
+// area, and written to the debug log and the console, where it can be read again. A whole text of a few
+// lines is shown as it is.
+int16_t DetailedMsg(int16_t kind, const QString& message, const QString& summary, const QString& details,
+                    TFWindowRef window = nullptr);
+// The sentences that are not empty, one after another.
+QString JoinedSentences(const QStringList& sentences);
 
 // A warning shown on the next turn of the event loop, application-modal.
 class DelayedWarnMsg : public TFAction {

@@ -32,6 +32,22 @@ QString displayText(const QString& s) {
     QString t = s;
     return t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
+
+// About twenty lines of the box's text: a longer one would make a box taller than a small screen.
+constexpr qsizetype kLongestShownText = 1200;
+
+// A text too long for the box is shown to the end of its last sentence that fits, and given whole in the
+// details, so that the box fits the screen whatever its caller wrote.
+std::pair<QString, QString> shownAndDetails(const AlertRequest& request) {
+    const QString text = displayText(request.informativeText);
+    QString details = displayText(request.detailedText);
+    if (text.size() <= kLongestShownText)
+        return {text, details};
+    qsizetype end = text.lastIndexOf(QLatin1String(". "), kLongestShownText);
+    end = end > 0 ? end + 1 : kLongestShownText;
+    details = text + (details.isEmpty() ? QString() : QStringLiteral("\n\n") + details);
+    return {text.left(end) + QStringLiteral(" \u2026"), details};
+}
 } // namespace
 
 QString QtAlertPresenter::suppressionText() {
@@ -54,8 +70,12 @@ AlertResponse QtAlertPresenter::present(const AlertRequest& request) {
         box.setWindowTitle(request.windowTitle);
     if (!request.message.isEmpty())
         box.setText(displayText(request.message));
+    const auto [shown, details] = shownAndDetails(request);
     if (request.hasInformativeText)
-        box.setInformativeText(displayText(request.informativeText));
+        box.setInformativeText(shown);
+    // The box's own details area: hidden behind its Show Details button, scrolled once shown.
+    if (!details.isEmpty())
+        box.setDetailedText(details);
 
     QList<QPushButton*> buttons;
     for (qsizetype i = 0; i < request.buttons.size(); ++i) {

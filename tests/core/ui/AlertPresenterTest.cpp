@@ -138,3 +138,41 @@ TEST_F(AlertPresenterTest, StoppingTheModalRunEndsTheDialogWithTheGivenResponse)
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(dialog.isVisible());
 }
+
+// A message's long lists go in the box's details area, and a text too long for any screen is shown to the end
+// of a sentence with the whole of it in the details: the box fits a small screen either way.
+TEST_F(AlertPresenterTest, LongTextsGoToTheDetailsAndTheBoxFitsASmallScreen) {
+    const QString sentence = QStringLiteral("Account %1 changed from 123.45 to 0.00. ");
+    QString list;
+    for (int i = 0; i < 400; ++i)
+        list += sentence.arg(i);
+    const struct {
+        const char* what;
+        QString summary, details;
+    } cases[] = {
+        {"a summary and its lists", QStringLiteral("The company was rebuilt."), list},
+        {"a text of its own too long", list, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFStandardAlert alert(TFStandardAlert::kCaution, QStringLiteral("Done"), c.summary);
+        alert.SetDetailsString(c.details);
+        QString shown, details;
+        QSize size;
+        whenBoxShows([&](QMessageBox* box) {
+            shown = box->informativeText();
+            details = box->detailedText();
+            size = box->frameGeometry().size();
+            buttonTitled(box, QStringLiteral("OK"))->click();
+        });
+        EXPECT_EQ(alert.DoDialog(), 1);
+        EXPECT_LE(size.height(), 800);
+        EXPECT_LE(size.width(), 1280);
+        EXPECT_LE(shown.size(), 1300);
+        EXPECT_TRUE(details.contains(sentence.arg(399))) << details.size();
+        if (c.details.isEmpty())
+            EXPECT_TRUE(shown.endsWith(QStringLiteral(". \u2026"))) << shown.right(40).toStdString();
+        else
+            EXPECT_EQ(shown, c.summary);
+    }
+}
