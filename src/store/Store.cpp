@@ -963,10 +963,22 @@ Store::~Store() {
 }
 
 bool Store::close(Error* error) {
-    // The check's answer first: a file it finds damaged is not marked, and a sound one keeps the pool marks
-    // the session took, so that no number it handed out is handed out again.
-    awaitCheck();
+    // A check that nothing waits on is stopped: the file is left as the session found it (what the open held
+    // is undone, to be written by the next open) and its mark as it was. Pool marks waiting for a save wait
+    // for the check's answer: a sound file keeps them, so that no number the session handed out is handed out
+    // again; a damaged one is not marked.
+    m_holdWhileChecked = false;
+    const bool unchecked = backgroundCheckRunning() && !m_metadataWaits;
+    if (!unchecked) {
+        awaitCheck();
+        settleHeldWrites();
+    }
     m_check.reset();
+    if (m_held && m_db) {
+        rollBack(m_db, nullptr);
+        execSql(m_db, "PRAGMA cache_spill=ON", nullptr);
+    }
+    m_held = false;
     if (!m_db)
         return true;
     for (auto& c : m_cache)
@@ -989,7 +1001,7 @@ bool Store::close(Error* error) {
             fail(Error::make(kCocoaErrorDomain, codes::FileWrite,
                              QStringLiteral("A save was still open when the store closed; it was undone.")));
             rollBack(m_db, &first);
-        } else if (!m_troubled) {
+        } else if (!m_troubled && !unchecked) {
             if (m_options.analyze && !execSql(m_db, "PRAGMA analysis_limit=1000; PRAGMA optimize;", &e))
                 fail(e);
             // The last commit syncs whatever was written without syncs, and the folder after it.
@@ -1300,6 +1312,7 @@ bool Store::writeMetadataForSave(Error* error) {
     if (!writeMetadata(error))
         return false;
     m_metadataWritten = true;
+    m_heldMetadata = m_heldMetadata || m_held;
     return true;
 }
 
@@ -1365,21 +1378,31 @@ bool controlsTransaction(const QByteArray& sql) {
             one.startsWith("RELEASE ") || one.startsWith("ROLLBACK"));
 }
 
-// Nothing reaches the file before the check of the whole file has passed: its answer comes before the first
-// statement that writes (waiting at the commit would hold a lock that keeps the check out). A check that has
-// ended gives its answer at once.
-void awaitCheckBefore(const Store& store, const QByteArray& sql) {
-    if (!store.backgroundCheckRunning() || !controlsTransaction(sql))
-        store.awaitCheck();
-}
 } // namespace
+
+// Nothing reaches the file before the check of the whole file has passed: the open's writes are held in a
+// transaction of their own, and any other write waits for the check's answer before its first statement that
+// writes (waiting at the commit would hold a lock that keeps the check out). A check that has ended gives its
+// answer at once.
+void Store::beforeWrite(const QByteArray& sql) {
+    const bool running = backgroundCheckRunning();
+    if (running && m_holdWhileChecked && beginHeldWrites())
+        return;
+    if (!running || !controlsTransaction(sql) || (m_held && !m_holdWhileChecked))
+        awaitCheck();
+    settleHeldWrites();
+}
 
 bool Store::exec(const QByteArray& sql, Error* error) {
     if (!checkOpen(error))
         return false;
-    awaitCheckBefore(*this, sql);
     beforeStatement(false);
+    beforeWrite(sql);
     const int fixed = fixedFor(sql);
+    if (fixed >= 0 && m_held && runHeldFixed(Fixed(fixed), error))
+        return true;
+    if (fixed >= 0 && m_held)
+        return false;
     if (fixed >= 0 ? runFixed(Fixed(fixed), error) : execSql(m_db, sql.constData(), error))
         return true;
     noteFailure(sqlite3_extended_errcode(m_db));
@@ -1481,9 +1504,9 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     const bool read = sql.startsWith("SELECT") || sql == "PRAGMA data_version";
     if (read)
         ++m_fetchCount;
-    if (!read)
-        awaitCheckBefore(*this, sql);
     beforeStatement(read);
+    if (!read)
+        beforeWrite(sql);
     auto it = m_cache.find(sql);
     if (it != m_cache.end() && !(*it)->inUse) {
         (*it)->inUse = true;
@@ -1734,11 +1757,16 @@ void Store::checkInBackground() {
     m_check.reset();
     if (!m_db)
         return;
-    const Store* self = this;
-    m_check = std::make_unique<BackgroundFileCheck>(m_path, [self](const Error& found) {
-        self->m_checkFoundDamage = true;
-        self->blockForDamage(found);
-    });
+    m_check = std::make_unique<BackgroundFileCheck>(
+        m_path, [this](bool damaged, const Error& found) { checkAnswered(damaged, found); });
+}
+
+void Store::checkAnswered(bool damaged, const Error& found) {
+    if (damaged) {
+        m_checkFoundDamage = true;
+        blockForDamage(found);
+    }
+    settleHeldWrites();
 }
 
 bool Store::backgroundCheckRunning() const {
@@ -1750,13 +1778,94 @@ void Store::awaitCheck() const {
         m_check->wait();
 }
 
-BackgroundFileCheck::BackgroundFileCheck(const QString& path, std::function<void(const Error&)> onDamage)
-    : m_onDamage(std::move(onDamage)), m_receiver(std::make_unique<QObject>()) {
+bool Store::writeWaitsForCheck() const {
+    return m_check && m_check->waitedFor();
+}
+
+std::function<void(const std::function<bool()>&)>& Store::checkStartHook() {
+    static std::function<void(const std::function<bool()>&)> hook;
+    return hook;
+}
+
+void Store::holdOpenWrites() {
+    m_holdWhileChecked = m_db && !m_options.readOnly && backgroundCheckRunning();
+}
+
+void Store::endOpenWrites() {
+    m_holdWhileChecked = false;
+    if (m_check && m_check->finished())
+        awaitCheck();
+    settleHeldWrites();
+}
+
+bool Store::beginHeldWrites() {
+    if (m_held)
+        return true;
+    // Pages the held writes change stay in the connection's cache, never in the file, until the commit.
+    Error e;
+    if (!execSql(m_db, "PRAGMA cache_spill=OFF", &e) || !runFixed(Fixed::BeginImmediate, &e)) {
+        qWarning().noquote() << "store: the open's writes to" << m_path
+                             << "wait for its check:" << e.description();
+        execSql(m_db, "PRAGMA cache_spill=ON", nullptr);
+        return false;
+    }
+    m_held = true;
+    m_heldSaves = 0;
+    m_heldMetadata = false;
+    return true;
+}
+
+// Once the open is over, no save is open inside the held writes and the check has answered: they are
+// committed, or undone when the check found damage (the commit hook would refuse them). Undone, the next
+// open writes them again.
+void Store::settleHeldWrites() {
+    if (!m_held || m_holdWhileChecked || m_heldSaves > 0 || (m_check && !m_check->answered()))
+        return;
+    m_held = false;
+    Error e;
+    const bool committed = !m_writesBlocked && runFixed(Fixed::Commit, &e);
+    if (!committed) {
+        if (!m_writesBlocked)
+            qWarning().noquote() << "store: the open's writes to" << m_path
+                                 << "could not be committed:" << e.description();
+        else
+            qInfo().noquote() << "store: the open's writes to" << m_path
+                              << "were undone: the file is damaged";
+        rollBack(m_db, nullptr);
+        if (m_heldMetadata)
+            m_metadataWaits = true;
+        noteFailure(sqlite3_extended_errcode(m_db));
+    }
+    execSql(m_db, "PRAGMA cache_spill=ON", nullptr);
+}
+
+bool Store::runHeldFixed(Fixed which, Error* error) {
+    const bool begins = which == Fixed::Begin || which == Fixed::BeginImmediate;
+    if (begins ? m_heldSaves > 0 : m_heldSaves == 0) {
+        setError(error, Error::make(kSQLiteErrorDomain, SQLITE_ERROR,
+                                    begins ? QStringLiteral("cannot start a transaction within a transaction")
+                                           : QStringLiteral("no transaction is active")));
+        return false;
+    }
+    const char* sql = begins                   ? "SAVEPOINT tf_held_save"
+                      : which == Fixed::Commit ? "RELEASE tf_held_save"
+                                               : "ROLLBACK TO tf_held_save; RELEASE tf_held_save";
+    if (!execSql(m_db, sql, error))
+        return false;
+    m_heldSaves += begins ? 1 : -1;
+    return true;
+}
+
+BackgroundFileCheck::BackgroundFileCheck(const QString& path,
+                                         std::function<void(bool damaged, const Error& found)> onAnswer)
+    : m_onAnswer(std::move(onAnswer)), m_receiver(std::make_unique<QObject>()) {
     QObject* receiver = m_receiver.get();
     m_thread = std::thread([this, path, receiver] {
+        const std::function<bool()> stop = [this] { return m_stop.load(); };
+        if (const auto& hook = Store::checkStartHook())
+            hook(stop);
         Error found;
-        const bool sound = Store::checkWholeFile(
-            path, [this] { return m_stop.load(); }, &found);
+        const bool sound = Store::checkWholeFile(path, stop, &found);
         if (!sound && found.code == codes::FileDamaged && !m_stop.load()) {
             m_found = found;
             m_damaged = true;
@@ -1770,8 +1879,11 @@ BackgroundFileCheck::BackgroundFileCheck(const QString& path, std::function<void
 }
 
 void BackgroundFileCheck::wait() {
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        m_waitedFor = true;
         m_thread.join();
+        m_waitedFor = false;
+    }
     deliver();
 }
 
@@ -1780,8 +1892,8 @@ void BackgroundFileCheck::deliver() {
     if (m_delivered || !m_finished.load())
         return;
     m_delivered = true;
-    if (m_damaged && m_onDamage)
-        m_onDamage(m_found);
+    if (m_onAnswer && !m_stop.load())
+        m_onAnswer(m_damaged, m_found);
 }
 
 BackgroundFileCheck::~BackgroundFileCheck() {
