@@ -1,14 +1,16 @@
 // What the user waits for when a company opens while its whole file is checked: a fresh copy of a company of
 // N checks recorded through the transaction engine (two lines each, a thousand to a store transaction),
 // opened as File > Open opens it. Beside it, on the same file: a plain SQLite open, its quick_check and its
-// integrity_check, and the store's own check of the whole file (Store::checkWholeFile).
+// integrity_check (one connection each), the store's whole check (Store::checkWholeFile: SQLite's integrity
+// check a table at a time on 3 connections, which a rebuilt copy passes) and the open's check
+// (checkFileForOpen: SQLite's quick check and each index matched against its table by a sum of the rows'
+// hashes, on 3 connections).
 //   open to ready: readFromURL and the turn of the event loop after it, the company usable for reading
 //     (aim: at most 0.3 s at 100,000, 0.5 s at 500,000);
 //   open to first write: the same, then one check recorded and committed, which waits for what is left of
-//     the check (no aim of its own: at most the check);
-//   open-read-close: the open, the accounts and the count of their lines read, the close (aim: within 2x the
-//   open to ready; a
-//     close waits for no check that nothing waits on).
+//     the open's check (no aim of its own: at most that check);
+//   open-read-close: the open, the accounts and the count of their lines read, the close, which waits for
+//     no check that nothing waits on (aim: within 2x the open to ready).
 // The median of 3 rounds, each on a fresh copy.
 //
 // Usage: app_open_bench [transactions ...]   (10000 100000 by default; a Release build; 500000 takes a few
@@ -23,6 +25,7 @@
 #include "lists/kinds/ListKindHooks.h"
 #include "prefs/PrefGroups.h"
 #include "store/Context.h"
+#include "store/OpenCheck.h"
 #include "store/Store.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -168,6 +171,12 @@ void measure(int n) {
                 path, [] { return false; }, &e))
             qFatal("check failed: %s", qPrintable(e.description()));
     });
+    const double forOpen = onFreshCopies(made, path, [&] {
+        store::Error e;
+        if (!store::checkFileForOpen(
+                path, [] { return false; }, &e))
+            qFatal("check failed: %s", qPrintable(e.description()));
+    });
     const double ready = onFreshCopies(
         made, path, [&] { open(path); }, close);
     const double firstWrite = onFreshCopies(
@@ -186,12 +195,13 @@ void measure(int n) {
             qFatal("the books did not read");
         close();
     });
-    std::printf(
-        "%7d transactions (%.0f MB): open to ready %7.1f ms (aim: at most %d ms), to first write "
-        "%7.1f ms, open-read-close %7.1f ms; plain SQLite open %5.1f ms, quick_check %7.1f ms, "
-        "integrity_check %7.1f ms, the store's check of the whole file %7.1f ms (%.2fx quick_check)\n",
-        n, double(QFileInfo(made).size()) / 1e6, ready, n >= 500000 ? 500 : 300, firstWrite, readClose,
-        plainOpen, quick, integrity, whole, quick > 0 ? whole / quick : 0.0);
+    std::printf("%7d transactions (%.0f MB): open to ready %7.1f ms (aim: at most %d ms), to first write "
+                "%7.1f ms, open-read-close %7.1f ms; plain SQLite open %5.1f ms, quick_check %7.1f ms, "
+                "integrity_check %7.1f ms; the store's whole check %7.1f ms (%.2fx quick_check), the open's "
+                "check %7.1f ms (%.2fx)\n",
+                n, double(QFileInfo(made).size()) / 1e6, ready, n >= 500000 ? 500 : 300, firstWrite,
+                readClose, plainOpen, quick, integrity, whole, quick > 0 ? whole / quick : 0.0, forOpen,
+                quick > 0 ? forOpen / quick : 0.0);
     std::fflush(stdout);
 }
 

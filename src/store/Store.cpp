@@ -1,11 +1,13 @@
 #include "store/Store.h"
 
+#include "core/base/Progress.h"
 #include "store/OpenCheck.h"
 #include "store/Predicate.h"
 #include "store/Salvage.h"
 #include "store/StoreSql.h"
 
 #include <QCborValue>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -2110,6 +2113,23 @@ BackgroundFileCheck::BackgroundFileCheck(const QString& path,
 void BackgroundFileCheck::wait() {
     if (m_thread.joinable()) {
         m_waitedFor = true;
+        const auto endsWithin = [this](std::chrono::milliseconds most) {
+            const auto until = std::chrono::steady_clock::now() + most;
+            while (!m_finished.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return m_finished.load();
+        };
+        // A wait past half a second is said in the progress window, which stays live until the check ends.
+        const bool onMain = QCoreApplication::instance() &&
+                            QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (onMain && !endsWithin(std::chrono::milliseconds(500))) {
+            const WorkingScope working(true, 1, kWorkingShowAtOnce | kWorkingIndeterminate,
+                                       QStringLiteral("Checking the Company File"));
+            SetProgressText(QStringLiteral("The company file is checked once after it opens; what you save "
+                                           "goes into it as soon as the check has passed."));
+            while (!endsWithin(std::chrono::milliseconds(50)))
+                Percent(0);
+        }
         m_thread.join();
         m_waitedFor = false;
     }
