@@ -13,8 +13,25 @@
 //     no check that nothing waits on (aim: within 2x the open to ready).
 // The median of 3 rounds, each on a fresh copy.
 //
-// Usage: app_open_bench [transactions ...]   (10000 100000 by default; a Release build; 500000 takes a few
-// minutes to record)
+// Measured side by side on a shared machine (other builds running), -O2 builds (RelWithDebInfo), ms:
+//   before (the open's first write and the close waited for SQLite's integrity check of the whole file):
+//     10,000 (10 MB):  ready 124.9, first write 115.4, open-read-close 122.5; plain open 1.6, quick_check
+//       29.0, integrity_check 93.6, the whole check 75.3 (2.60x quick_check, then the open's)
+//     100,000 (93 MB): ready 708.4, first write 938.3, open-read-close 780.6; plain open 1.9, quick_check
+//       184.8, integrity_check 1,249.1, the whole check 1,081.0 (5.85x)
+//     500,000 (467 MB): ready 2,905.9, first write 2,890.6, open-read-close 2,956.4; plain open 1.8,
+//       quick_check 844.7, integrity_check 4,487.3, the whole check 2,832.9 (3.35x)
+//   after (the open's writes held until the check answers, the close stops a check nothing waits on, the
+//   open's own check):
+//     10,000:  ready 18.7, first write 46.5, open-read-close 21.3; plain open 1.6, quick_check 22.1,
+//       integrity_check 72.1, the whole check 46.9 (2.12x), the open's check 38.1 (1.72x)
+//     100,000: ready 20.8, first write 335.2, open-read-close 46.7; plain open 2.6, quick_check 174.6,
+//       integrity_check 895.2, the whole check 538.0 (3.08x), the open's check 327.3 (1.88x)
+//     500,000: ready 161.2, first write 2,195.7, open-read-close 423.0; plain open 11.3, quick_check 908.9,
+//       integrity_check 5,688.2, the whole check 3,987.1 (4.39x), the open's check 2,325.1 (2.56x)
+//
+// Usage: app_open_bench [transactions ...]   (10000 100000 by default; a Release build; 500000 takes about
+// three minutes to record)
 
 #include "app/document/AppDelegate.h"
 #include "app/document/CompanyOpenClose.h"
