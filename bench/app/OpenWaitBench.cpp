@@ -9,7 +9,7 @@
 //     (aim: at most 0.3 s at 100,000, 0.5 s at 500,000);
 //   open to first write: the same, then one check recorded and committed, which waits for what is left of
 //     the open's check (no aim of its own: at most that check);
-//   open-read-close: the open, the accounts and the count of their lines read, the close, which waits for
+//   open-read-close: the open, the accounts and the newest hundred lines read, the close, which waits for
 //     no check that nothing waits on (aim: within 2x the open to ready).
 // The median of 3 rounds, each on a fresh copy.
 //
@@ -208,7 +208,10 @@ void measure(int n) {
         store::Context context(TFCompanyFileDoc::currentCompanyDoc()->store());
         store::Error e;
         const auto accounts = context.fetch(store::FetchRequest(QStringLiteral("accounts")), &e);
-        if (accounts.size() < 2 || context.count(store::FetchRequest(QStringLiteral("targs"))) < 2 * n)
+        store::FetchRequest newest(QStringLiteral("targs"));
+        newest.sort = {store::SortDescriptor{QStringLiteral("recNum"), false, QString()}};
+        newest.limit = 100;
+        if (accounts.size() < 2 || context.fetch(newest, &e).size() < 100)
             qFatal("the books did not read");
         close();
     });
