@@ -13,22 +13,28 @@
 //     no check that nothing waits on (aim: within 2x the open to ready).
 // The median of 3 rounds, each on a fresh copy.
 //
-// Measured side by side on a shared machine (other builds running), -O2 builds (RelWithDebInfo), ms:
-//   before (the open's first write and the close waited for SQLite's integrity check of the whole file):
-//     10,000 (10 MB):  ready 124.9, first write 115.4, open-read-close 122.5; plain open 1.6, quick_check
-//       29.0, integrity_check 93.6, the whole check 75.3 (2.60x quick_check, then the open's)
-//     100,000 (93 MB): ready 708.4, first write 938.3, open-read-close 780.6; plain open 1.9, quick_check
-//       184.8, integrity_check 1,249.1, the whole check 1,081.0 (5.85x)
-//     500,000 (467 MB): ready 2,905.9, first write 2,890.6, open-read-close 2,956.4; plain open 1.8,
-//       quick_check 844.7, integrity_check 4,487.3, the whole check 2,832.9 (3.35x)
-//   after (the open's writes held until the check answers, the close stops a check nothing waits on, the
-//   open's own check):
-//     10,000:  ready 18.7, first write 46.5, open-read-close 21.3; plain open 1.6, quick_check 22.1,
-//       integrity_check 72.1, the whole check 46.9 (2.12x), the open's check 38.1 (1.72x)
-//     100,000: ready 20.8, first write 335.2, open-read-close 46.7; plain open 2.6, quick_check 174.6,
-//       integrity_check 895.2, the whole check 538.0 (3.08x), the open's check 327.3 (1.88x)
-//     500,000: ready 161.2, first write 2,195.7, open-read-close 423.0; plain open 11.3, quick_check 908.9,
-//       integrity_check 5,688.2, the whole check 3,987.1 (4.39x), the open's check 2,325.1 (2.56x)
+// Measured side by side on a shared machine (other helpers' builds running: the figures move by tens of ms
+// between runs), ms:
+//   before: main as this benchmark came, where the open's first write and the close wait for the whole
+//   check (SQLite's integrity check), -O2 (RelWithDebInfo):
+//     10,000 (10 MB):   ready 55.8, first write 57.6, open-read-close 57.9; plain open 1.5, quick_check 19.3,
+//                       integrity_check 70.2, the whole check 48.1 (2.49x quick_check)
+//     100,000 (93 MB):  ready 552.4, first write 546.2, open-read-close 546.3; plain open 2.2, quick_check
+//                       167.7, integrity_check 835.2, the whole check 550.5 (3.28x)
+//     500,000 (467 MB): ready 3,005.9, first write 3,060.2, open-read-close 2,845.0; plain open 2.2,
+//                       quick_check 883.9, integrity_check 4,825.6, the whole check 3,077.4 (3.48x)
+//   after: the open's writes held until its check answers, a close that stops a check nothing waits on, and
+//   the open's own check; -O2 (RelWithDebInfo), then Release:
+//     10,000:  ready 91.3 / 20.9, first write 140.7 / 49.7, open-read-close 106.4 / 18.9; quick_check 24.8 /
+//              21.4, integrity_check 72.7 / 74.2, the whole check 66.8 / 47.2, the open's check 41.5 / 38.3
+//              (1.67x / 1.79x quick_check)
+//     100,000: ready 90.8 / 19.2, first write 396.7 / 329.5, open-read-close 146.1 / 45.4; quick_check
+//              169.6 / 168.0, integrity_check 846.4 / 824.0, the whole check 545.2 / 529.2, the open's check
+//              351.0 / 321.5 (2.07x / 1.91x)
+//     500,000: ready 29.4 / 28.3, first write 1,641.2 / 1,591.2, open-read-close 188.2 / 191.9; quick_check
+//              861.5 / 835.8, integrity_check 4,563.9 / 4,525.1, the whole check 2,852.1 / 2,781.2, the
+//              open's check 1,643.1 / 1,604.6 (1.91x / 1.92x)
+//   (an earlier -O2 run of the same change: ready 18.7, 20.8 and 161.2 ms at 10,000, 100,000 and 500,000.)
 //
 // Usage: app_open_bench [transactions ...]   (10000 100000 by default; a Release build; 500000 takes about
 // three minutes to record)
