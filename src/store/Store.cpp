@@ -1,10 +1,13 @@
 #include "store/Store.h"
 
+#include "core/base/Progress.h"
+#include "store/OpenCheck.h"
 #include "store/Predicate.h"
 #include "store/Salvage.h"
 #include "store/StoreSql.h"
 
 #include <QCborValue>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -982,10 +986,22 @@ Store::~Store() {
 }
 
 bool Store::close(Error* error) {
-    // The check's answer first: a file it finds damaged is not marked, and a sound one keeps the pool marks
-    // the session took, so that no number it handed out is handed out again.
-    awaitCheck();
+    // A check that nothing waits on is stopped: the file is left as the session found it (what the open held
+    // is undone, to be written by the next open) and its mark as it was. Pool marks waiting for a save wait
+    // for the check's answer: a sound file keeps them, so that no number the session handed out is handed out
+    // again; a damaged one is not marked.
+    m_holdWhileChecked = false;
+    const bool unchecked = backgroundCheckRunning() && !m_metadataWaits;
+    if (!unchecked) {
+        awaitCheck();
+        settleHeldWrites();
+    }
     m_check.reset();
+    if (m_held && m_db) {
+        rollBack(m_db, nullptr);
+        execSql(m_db, "PRAGMA cache_spill=ON", nullptr);
+    }
+    m_held = false;
     if (!m_db)
         return true;
     for (auto& c : m_cache)
@@ -1008,7 +1024,7 @@ bool Store::close(Error* error) {
             fail(Error::make(kCocoaErrorDomain, codes::FileWrite,
                              QStringLiteral("A save was still open when the store closed; it was undone.")));
             rollBack(m_db, &first);
-        } else if (!m_troubled) {
+        } else if (!m_troubled && !unchecked) {
             if (m_options.analyze && !execSql(m_db, "PRAGMA analysis_limit=1000; PRAGMA optimize;", &e))
                 fail(e);
             // The last commit syncs whatever was written without syncs, and the folder after it.
@@ -1319,6 +1335,7 @@ bool Store::writeMetadataForSave(Error* error) {
     if (!writeMetadata(error))
         return false;
     m_metadataWritten = true;
+    m_heldMetadata = m_heldMetadata || m_held;
     return true;
 }
 
@@ -1384,21 +1401,31 @@ bool controlsTransaction(const QByteArray& sql) {
             one.startsWith("RELEASE ") || one.startsWith("ROLLBACK"));
 }
 
-// Nothing reaches the file before the check of the whole file has passed: its answer comes before the first
-// statement that writes (waiting at the commit would hold a lock that keeps the check out). A check that has
-// ended gives its answer at once.
-void awaitCheckBefore(const Store& store, const QByteArray& sql) {
-    if (!store.backgroundCheckRunning() || !controlsTransaction(sql))
-        store.awaitCheck();
-}
 } // namespace
+
+// Nothing reaches the file before the check of the whole file has passed: the open's writes are held in a
+// transaction of their own, and any other write waits for the check's answer before its first statement that
+// writes (waiting at the commit would hold a lock that keeps the check out). A check that has ended gives its
+// answer at once.
+void Store::beforeWrite(const QByteArray& sql) {
+    const bool running = backgroundCheckRunning();
+    if (running && m_holdWhileChecked && beginHeldWrites())
+        return;
+    if (!running || !controlsTransaction(sql) || (m_held && !m_holdWhileChecked))
+        awaitCheck();
+    settleHeldWrites();
+}
 
 bool Store::exec(const QByteArray& sql, Error* error) {
     if (!checkOpen(error))
         return false;
-    awaitCheckBefore(*this, sql);
     beforeStatement(false);
+    beforeWrite(sql);
     const int fixed = fixedFor(sql);
+    if (fixed >= 0 && m_held && runHeldFixed(Fixed(fixed), error))
+        return true;
+    if (fixed >= 0 && m_held)
+        return false;
     if (fixed >= 0 ? runFixed(Fixed(fixed), error) : execSql(m_db, sql.constData(), error))
         return true;
     noteFailure(sqlite3_extended_errcode(m_db));
@@ -1500,9 +1527,9 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     const bool read = sql.startsWith("SELECT") || sql == "PRAGMA data_version";
     if (read)
         ++m_fetchCount;
-    if (!read)
-        awaitCheckBefore(*this, sql);
     beforeStatement(read);
+    if (!read)
+        beforeWrite(sql);
     auto it = m_cache.find(sql);
     if (it != m_cache.end() && !(*it)->inUse) {
         (*it)->inUse = true;
@@ -1686,11 +1713,238 @@ bool checkTable(sqlite3* db, const QString& path, const QByteArray& table, const
 // The connections beside the first that check tables at the same time: the index checks of the largest
 // tables cost most of the time, and each table is checked whole on one connection.
 constexpr int kExtraCheckConnections = 2;
+
+// A row's values as one 64-bit hash: each value by its type and bytes, a whole number stored as a real taken
+// as the integer (a column of real affinity keeps it so on its page).
+quint64 rowHash(int argc, sqlite3_value** argv) {
+    quint64 h = 0xCBF29CE484222325ull;
+    const auto mix = [&h](const void* bytes, size_t n) {
+        for (const unsigned char* b = static_cast<const unsigned char*>(bytes); n > 0; --n, ++b)
+            h = (h ^ *b) * 0x100000001B3ull;
+    };
+    for (int i = 0; i < argc; ++i) {
+        int type = sqlite3_value_type(argv[i]);
+        sqlite3_int64 whole = 0;
+        if (type == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(argv[i]);
+            if (d >= -9.2e18 && d <= 9.2e18 && double(sqlite3_int64(d)) == d) {
+                whole = sqlite3_int64(d);
+                type = SQLITE_INTEGER;
+            }
+        } else if (type == SQLITE_INTEGER) {
+            whole = sqlite3_value_int64(argv[i]);
+        }
+        const unsigned char tag = static_cast<unsigned char>(type);
+        mix(&tag, 1);
+        if (type == SQLITE_INTEGER) {
+            mix(&whole, sizeof whole);
+        } else if (type == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(argv[i]);
+            mix(&d, sizeof d);
+        } else if (type != SQLITE_NULL) {
+            const void* bytes = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(argv[i]))
+                                                    : sqlite3_value_blob(argv[i]);
+            const int n = sqlite3_value_bytes(argv[i]);
+            const quint32 length = quint32(n);
+            mix(&length, sizeof length);
+            if (bytes && n > 0)
+                mix(bytes, size_t(n));
+        }
+    }
+    // The last steps of splitmix64: every bit of the row moves every bit of the sum.
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
+// tf_rowsum(included, values...): the sum, wrapping, of the hashes of the rows whose first value is true. Two
+// sets of rows with the same sum hold the same rows but for a chance of one in 2^64.
+void rowSumStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto* sum = static_cast<quint64*>(sqlite3_aggregate_context(context, sizeof(quint64)));
+    if (!sum || argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_int64(argv[0]) == 0)
+        return;
+    *sum += rowHash(argc - 1, argv + 1);
+}
+
+void rowSumFinal(sqlite3_context* context) {
+    const auto* sum = static_cast<quint64*>(sqlite3_aggregate_context(context, 0));
+    sqlite3_result_int64(context, sqlite3_int64(sum ? *sum : 0));
+}
+
+QByteArray quotedName(const QByteArray& name) {
+    QByteArray q = name;
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+// An index whose entries can be matched against the rows by their values: its key columns and the condition
+// of a partial index.
+struct MatchedIndex {
+    QByteArray name;
+    QByteArray values; // "rowid, c1, c2"
+    QByteArray where;  // "1" for a whole index
+};
+
+// The indexes of `table`, each by the values it holds; false when one holds an expression or the table has no
+// rowid, which only SQLite's own check matches.
+bool matchedIndexes(sqlite3* db, const QByteArray& table, std::vector<MatchedIndex>* out, int* rc) {
+    sqlite3_stmt* s = nullptr;
+    *rc = sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?",
+                             -1, &s, nullptr);
+    std::vector<std::pair<QByteArray, QByteArray>> found;
+    if (*rc == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+        while ((*rc = sqlite3_step(s)) == SQLITE_ROW)
+            found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                               reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+    }
+    sqlite3_finalize(s);
+    if (*rc != SQLITE_DONE)
+        return false;
+    *rc = SQLITE_OK;
+    if (!found.empty()) {
+        *rc = sqlite3_prepare_v2(db, "SELECT rowid FROM " + quotedName(table) + " LIMIT 0", -1, &s, nullptr);
+        sqlite3_finalize(s);
+        if (*rc != SQLITE_OK) {
+            *rc = SQLITE_OK;
+            return false; // no rowid
+        }
+    }
+    for (const auto& [name, sql] : found) {
+        MatchedIndex index{name, "rowid", "1"};
+        *rc = sqlite3_prepare_v2(db, "PRAGMA index_xinfo(" + quotedName(name) + ")", -1, &s, nullptr);
+        bool plain = *rc == SQLITE_OK;
+        while (plain && (*rc = sqlite3_step(s)) == SQLITE_ROW) {
+            if (sqlite3_column_int(s, 5) == 0)
+                continue; // the rowid every entry ends with
+            const int column = sqlite3_column_int(s, 1);
+            plain = column >= 0;
+            if (plain)
+                index.values += ", " + quotedName(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+        }
+        sqlite3_finalize(s);
+        if (*rc != SQLITE_DONE && *rc != SQLITE_ROW && *rc != SQLITE_OK)
+            return false;
+        *rc = SQLITE_OK;
+        // A partial index's condition, as its statement writes it after the column list.
+        const qsizetype where = sql.toUpper().lastIndexOf(") WHERE ");
+        if (where >= 0)
+            index.where = "(" + sql.mid(where + 8) + ")";
+        else if (sql.toUpper().contains(" WHERE "))
+            plain = false;
+        if (!plain)
+            return false;
+        out->push_back(std::move(index));
+    }
+    return true;
+}
+
+// One value of a statement that answers a row, or its SQLite result code.
+int oneValue(sqlite3* db, const QByteArray& sql, QList<qint64>* values) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW)
+        for (int i = 0; i < sqlite3_column_count(s); ++i)
+            values->push_back(sqlite3_column_int64(s, i));
+    if (rc == SQLITE_ROW)
+        rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// What the open must know of one table, in one read: every page of it and of its indexes readable and each
+// tree whole (SQLite's quick check), and every index holding the rows of its table, no more and no fewer: the
+// sum of the rows' hashes read through each index against the same sum read from the table, the table read
+// once for all its indexes. A table whose indexes cannot be matched so has SQLite's whole check.
+bool checkTableForOpen(sqlite3* db, const QString& path, const QByteArray& table,
+                       const std::function<bool()>& stop, Error* error) {
+    if (stop()) {
+        setError(error, checkStopped());
+        return false;
+    }
+    const ReadTransaction together(db);
+    std::vector<MatchedIndex> indexes;
+    int rc = SQLITE_OK;
+    if (!matchedIndexes(db, table, &indexes, &rc)) {
+        if (rc == SQLITE_OK)
+            return checkTable(db, path, table, stop, error);
+    }
+    QStringList findings;
+    QByteArray finding;
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(" + quotedName(table) + ")", -1, &s, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+                findings << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    if (rc == SQLITE_OK && findings == QStringList{QStringLiteral("ok")} && !indexes.empty()) {
+        QByteArray sums;
+        for (const MatchedIndex& index : indexes)
+            sums += QByteArray(sums.isEmpty() ? "" : ", ") + "tf_rowsum(" + index.where + ", " +
+                    index.values + ")";
+        QList<qint64> fromTable;
+        rc = oneValue(db, "SELECT " + sums + " FROM " + quotedName(table) + " NOT INDEXED", &fromTable);
+        for (size_t i = 0; rc == SQLITE_OK && i < indexes.size() && finding.isEmpty(); ++i) {
+            QList<qint64> fromIndex;
+            rc = oneValue(db,
+                          "SELECT tf_rowsum(1, " + indexes[i].values + ") FROM " + quotedName(table) +
+                              " INDEXED BY " + quotedName(indexes[i].name) + " WHERE " + indexes[i].where,
+                          &fromIndex);
+            if (rc == SQLITE_OK && fromIndex.value(0) != fromTable.value(qsizetype(i)))
+                finding = "index " + indexes[i].name + " does not hold the rows of its table";
+        }
+    }
+    if (rc == SQLITE_INTERRUPT || stop()) {
+        setError(error, checkStopped());
+        return false;
+    }
+    if (rc != SQLITE_OK) {
+        const Error e = readError(db, rc, path);
+        setError(error,
+                 e.code == codes::FileDamaged
+                     ? damageFound(path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
+                     : e);
+        return false;
+    }
+    if (findings != QStringList{QStringLiteral("ok")} || !finding.isEmpty()) {
+        setError(error, damageFound(path, QString::fromUtf8(table) + QStringLiteral(": ") +
+                                              (finding.isEmpty() ? findings.join(QStringLiteral("; "))
+                                                                 : QString::fromUtf8(finding))));
+        return false;
+    }
+    return true;
+}
+
+using TableCheck = bool (*)(sqlite3*, const QString&, const QByteArray&, const std::function<bool()>&,
+                            Error*);
+
+// Each table checked by `check` on a few read-only connections of its own.
+bool checkTables(const QString& path, const std::function<bool()>& stop, TableCheck check, Error* error);
 } // namespace
 
 bool Store::checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error) {
+    return checkTables(path, stop, &checkTable, error);
+}
+
+bool checkFileForOpen(const QString& path, const std::function<bool()>& stop, Error* error) {
+    return checkTables(path, stop, &checkTableForOpen, error);
+}
+
+namespace {
+// Registers tf_rowsum on a check's connection.
+int withRowSum(sqlite3* db) {
+    return sqlite3_create_function_v2(db, "tf_rowsum", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      nullptr, rowSumStep, rowSumFinal, nullptr);
+}
+
+bool checkTables(const QString& path, const std::function<bool()>& stop, TableCheck check, Error* error) {
     DbHandle db;
     int rc = openToRead(path, false, &db);
+    if (rc == SQLITE_OK)
+        rc = withRowSum(db.get());
     if (rc != SQLITE_OK) {
         setError(error, readError(db.get(), rc, path));
         return false;
@@ -1716,7 +1970,7 @@ bool Store::checkWholeFile(const QString& path, const std::function<bool()>& sto
     const auto work = [&](sqlite3* connection) {
         for (qsizetype i = next++; i < tables.size() && !halt(); i = next++) {
             Error e;
-            if (!checkTable(connection, path, tables[i], halt, &e)) {
+            if (!check(connection, path, tables[i], halt, &e)) {
                 const std::lock_guard<std::mutex> lock(found);
                 if (!failed.exchange(true))
                     first = e;
@@ -1727,7 +1981,7 @@ bool Store::checkWholeFile(const QString& path, const std::function<bool()>& sto
     std::vector<DbHandle> extra;
     for (int k = 0; k < kExtraCheckConnections; ++k) {
         DbHandle another;
-        if (openToRead(path, false, &another) != SQLITE_OK)
+        if (openToRead(path, false, &another) != SQLITE_OK || withRowSum(another.get()) != SQLITE_OK)
             break;
         askWhileChecking(another.get(), &halt);
         extra.push_back(std::move(another));
@@ -1748,16 +2002,22 @@ bool Store::checkWholeFile(const QString& path, const std::function<bool()>& sto
     }
     return true;
 }
+} // namespace
 
 void Store::checkInBackground() {
     m_check.reset();
     if (!m_db)
         return;
-    const Store* self = this;
-    m_check = std::make_unique<BackgroundFileCheck>(m_path, [self](const Error& found) {
-        self->m_checkFoundDamage = true;
-        self->blockForDamage(found);
-    });
+    m_check = std::make_unique<BackgroundFileCheck>(
+        m_path, [this](bool damaged, const Error& found) { checkAnswered(damaged, found); });
+}
+
+void Store::checkAnswered(bool damaged, const Error& found) {
+    if (damaged) {
+        m_checkFoundDamage = true;
+        blockForDamage(found);
+    }
+    settleHeldWrites();
 }
 
 bool Store::backgroundCheckRunning() const {
@@ -1769,13 +2029,94 @@ void Store::awaitCheck() const {
         m_check->wait();
 }
 
-BackgroundFileCheck::BackgroundFileCheck(const QString& path, std::function<void(const Error&)> onDamage)
-    : m_onDamage(std::move(onDamage)), m_receiver(std::make_unique<QObject>()) {
+bool Store::writeWaitsForCheck() const {
+    return m_check && m_check->waitedFor();
+}
+
+std::function<void(const std::function<bool()>&)>& Store::checkStartHook() {
+    static std::function<void(const std::function<bool()>&)> hook;
+    return hook;
+}
+
+void Store::holdOpenWrites() {
+    m_holdWhileChecked = m_db && !m_options.readOnly && backgroundCheckRunning();
+}
+
+void Store::endOpenWrites() {
+    m_holdWhileChecked = false;
+    if (m_check && m_check->finished())
+        awaitCheck();
+    settleHeldWrites();
+}
+
+bool Store::beginHeldWrites() {
+    if (m_held)
+        return true;
+    // Pages the held writes change stay in the connection's cache, never in the file, until the commit.
+    Error e;
+    if (!execSql(m_db, "PRAGMA cache_spill=OFF", &e) || !runFixed(Fixed::BeginImmediate, &e)) {
+        qWarning().noquote() << "store: the open's writes to" << m_path
+                             << "wait for its check:" << e.description();
+        execSql(m_db, "PRAGMA cache_spill=ON", nullptr);
+        return false;
+    }
+    m_held = true;
+    m_heldSaves = 0;
+    m_heldMetadata = false;
+    return true;
+}
+
+// Once the open is over, no save is open inside the held writes and the check has answered: they are
+// committed, or undone when the check found damage (the commit hook would refuse them). Undone, the next
+// open writes them again.
+void Store::settleHeldWrites() {
+    if (!m_held || m_holdWhileChecked || m_heldSaves > 0 || (m_check && !m_check->answered()))
+        return;
+    m_held = false;
+    Error e;
+    const bool committed = !m_writesBlocked && runFixed(Fixed::Commit, &e);
+    if (!committed) {
+        if (!m_writesBlocked)
+            qWarning().noquote() << "store: the open's writes to" << m_path
+                                 << "could not be committed:" << e.description();
+        else
+            qInfo().noquote() << "store: the open's writes to" << m_path
+                              << "were undone: the file is damaged";
+        rollBack(m_db, nullptr);
+        if (m_heldMetadata)
+            m_metadataWaits = true;
+        noteFailure(sqlite3_extended_errcode(m_db));
+    }
+    execSql(m_db, "PRAGMA cache_spill=ON", nullptr);
+}
+
+bool Store::runHeldFixed(Fixed which, Error* error) {
+    const bool begins = which == Fixed::Begin || which == Fixed::BeginImmediate;
+    if (begins ? m_heldSaves > 0 : m_heldSaves == 0) {
+        setError(error, Error::make(kSQLiteErrorDomain, SQLITE_ERROR,
+                                    begins ? QStringLiteral("cannot start a transaction within a transaction")
+                                           : QStringLiteral("no transaction is active")));
+        return false;
+    }
+    const char* sql = begins                   ? "SAVEPOINT tf_held_save"
+                      : which == Fixed::Commit ? "RELEASE tf_held_save"
+                                               : "ROLLBACK TO tf_held_save; RELEASE tf_held_save";
+    if (!execSql(m_db, sql, error))
+        return false;
+    m_heldSaves += begins ? 1 : -1;
+    return true;
+}
+
+BackgroundFileCheck::BackgroundFileCheck(const QString& path,
+                                         std::function<void(bool damaged, const Error& found)> onAnswer)
+    : m_onAnswer(std::move(onAnswer)), m_receiver(std::make_unique<QObject>()) {
     QObject* receiver = m_receiver.get();
     m_thread = std::thread([this, path, receiver] {
+        const std::function<bool()> stop = [this] { return m_stop.load(); };
+        if (const auto& hook = Store::checkStartHook())
+            hook(stop);
         Error found;
-        const bool sound = Store::checkWholeFile(
-            path, [this] { return m_stop.load(); }, &found);
+        const bool sound = checkFileForOpen(path, stop, &found);
         if (!sound && found.code == codes::FileDamaged && !m_stop.load()) {
             m_found = found;
             m_damaged = true;
@@ -1789,8 +2130,28 @@ BackgroundFileCheck::BackgroundFileCheck(const QString& path, std::function<void
 }
 
 void BackgroundFileCheck::wait() {
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        m_waitedFor = true;
+        const auto endsWithin = [this](std::chrono::milliseconds most) {
+            const auto until = std::chrono::steady_clock::now() + most;
+            while (!m_finished.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return m_finished.load();
+        };
+        // A wait past half a second is said in the progress window, which stays live until the check ends.
+        const bool onMain = QCoreApplication::instance() &&
+                            QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (onMain && !endsWithin(std::chrono::milliseconds(500))) {
+            const WorkingScope working(true, 1, kWorkingShowAtOnce | kWorkingIndeterminate,
+                                       QStringLiteral("Checking the Company File"));
+            SetProgressText(QStringLiteral("The company file is checked once after it opens; what you save "
+                                           "goes into it as soon as the check has passed."));
+            while (!endsWithin(std::chrono::milliseconds(50)))
+                Percent(0);
+        }
         m_thread.join();
+        m_waitedFor = false;
+    }
     deliver();
 }
 
@@ -1799,8 +2160,8 @@ void BackgroundFileCheck::deliver() {
     if (m_delivered || !m_finished.load())
         return;
     m_delivered = true;
-    if (m_damaged && m_onDamage)
-        m_onDamage(m_found);
+    if (m_onAnswer && !m_stop.load())
+        m_onAnswer(m_damaged, m_found);
 }
 
 BackgroundFileCheck::~BackgroundFileCheck() {

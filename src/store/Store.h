@@ -345,6 +345,21 @@ public:
     bool backgroundCheckRunning() const;
     // Waits for the check's answer, and takes it.
     void awaitCheck() const;
+    // The open's own writes while the check of the whole file runs: held in one SQLite transaction of the
+    // connection, which leaves the file itself as it is (the check reads it beside them, and reads of this
+    // connection see them), committed once the check has passed and undone when it found damage. From
+    // holdOpenWrites() to endOpenWrites(): the saves and statements between go into that transaction. Then
+    // the check's answer settles them (through the event loop), or the next write, which waits for what is
+    // left of the check, or the close, which stops a check that nothing waits on and leaves them to the next
+    // open. A check that has answered holds nothing.
+    void holdOpenWrites();
+    void endOpenWrites();
+    // Writes of the open wait in the held transaction.
+    bool holdsOpenWrites() const { return m_held; }
+    // Whether a statement of this store's thread is waiting for the check's answer now.
+    bool writeWaitsForCheck() const;
+    // Test hook: runs on the check's thread before it reads, with the check's stop; the check waits for it.
+    static std::function<void(const std::function<bool()>& stop)>& checkStartHook();
 
 private:
     Store() = default;
@@ -360,6 +375,13 @@ private:
     enum class Fixed { Begin, BeginImmediate, Commit, Rollback, Count };
     static int fixedFor(const QByteArray& sql); // its Fixed, or -1
     bool runFixed(Fixed which, Error* error);
+    // A save's own transaction statements inside the held writes: a savepoint of them.
+    bool runHeldFixed(Fixed which, Error* error);
+    // Before a statement that may write: the open's writes held, or the check's answer waited for.
+    void beforeWrite(const QByteArray& sql);
+    bool beginHeldWrites();
+    void settleHeldWrites();
+    void checkAnswered(bool damaged, const Error& found);
     static int authorize(void* self, int action, const char* table, const char*, const char*,
                          const char* trigger);
 
@@ -402,6 +424,10 @@ private:
     mutable Error m_lastDamage;
     std::function<void(const Error&)> m_damageHandler;
     std::unique_ptr<BackgroundFileCheck> m_check;
+    bool m_holdWhileChecked = false; // between holdOpenWrites() and endOpenWrites()
+    bool m_held = false;             // the held writes' transaction is open
+    int m_heldSaves = 0;             // saves begun inside it and not ended
+    bool m_heldMetadata = false;     // a save inside it wrote the metadata
     static int commitHook(void* self);
     std::vector<QByteArray> m_objectTables; // the model's tables, upper case, sorted
     bool m_triggersWriteObjects = false;
@@ -412,21 +438,27 @@ private:
 // stops the check and drops its answer.
 class BackgroundFileCheck {
 public:
-    BackgroundFileCheck(const QString& path, std::function<void(const Error& damage)> onDamage);
+    // `onAnswer` hears whether the check found damage (what it found), once, unless the check was stopped.
+    BackgroundFileCheck(const QString& path, std::function<void(bool damaged, const Error& found)> onAnswer);
     ~BackgroundFileCheck();
     BackgroundFileCheck(const BackgroundFileCheck&) = delete;
     BackgroundFileCheck& operator=(const BackgroundFileCheck&) = delete;
     // Whether the check has ended (its answer, if damage, may still wait in the event queue).
     bool finished() const { return m_finished.load(); }
+    // Whether its answer was handed over.
+    bool answered() const { return m_delivered; }
+    // Whether wait() is waiting for it (from any thread).
+    bool waitedFor() const { return m_waitedFor.load(); }
     // Waits for the check to end and hands its answer over now, unless the event loop did; on the thread
     // that made the object.
     void wait();
 
 private:
     void deliver();
-    std::function<void(const Error&)> m_onDamage;
+    std::function<void(bool, const Error&)> m_onAnswer;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_waitedFor{false};
     bool m_damaged = false; // written by the check's thread before it ends
     Error m_found;
     bool m_delivered = false;

@@ -704,7 +704,12 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
     if (!openTokenLockFile(path, error))
         return false;
     store::Error storeError;
-    if (!configurePersistentStoreCoordinatorForURL(path, &storeError)) {
+    const bool configured = configurePersistentStoreCoordinatorForURL(path, &storeError);
+    // The open does not wait for the check of the whole file: what it writes is held until the check has
+    // answered, and the company reads meanwhile.
+    if (configured && m_store)
+        m_store->holdOpenWrites();
+    if (!configured) {
         closeTokenLockFile();
         // A damaged file keeps its code, and SQLite's words for the log: the open offers the way out of it.
         setError(
@@ -798,6 +803,9 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
         });
     }
     runCloseNCOWindow();
+    // From here a write waits for what is left of the check; its answer settles the open's writes.
+    if (m_store)
+        m_store->endOpenWrites();
     return true;
 }
 
@@ -996,10 +1004,8 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
 // opened again as it is, or one the check of the whole file found damaged, takes none of it: given up, not
 // refused.
 bool TFCompanyFileDoc::commitInitSystem(const QString& path, store::TFCoreDataAccessHelper& pc) {
-    // The check of the whole file, which ran while the open read, answers before anything is written: damage
-    // it found is said once, and the company opens with nothing of the open written to it.
-    if (m_store)
-        m_store->awaitCheck();
+    // The store holds what the open writes until the check of the whole file has passed; damage it found
+    // undoes it all, and the company stays open with nothing of the open written to it.
     const bool keepsNothing = knownDamaged(m_store.get());
     struct ValidationOff {
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
