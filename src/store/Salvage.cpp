@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
 
@@ -21,6 +22,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <fcntl.h>
 #include <functional>
 #include <iterator>
@@ -1947,6 +1949,15 @@ bool Salvager::copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copi
     const QByteArray table = quoted(copy.name);
     int rc = sqlite3_exec(m_db, "INSERT INTO main." + table + " SELECT * FROM old." + table, nullptr, nullptr,
                           nullptr);
+    // A write that failed (the disk full) ends the salvage with its own error; a record SQLite could not
+    // read or take leaves the rows to be written one by one.
+    const int primary = rc & 0xff;
+    if (rc != SQLITE_OK &&
+        (sqlite3_get_autocommit(m_db) || primary == SQLITE_FULL || primary == SQLITE_NOMEM ||
+         (primary == SQLITE_IOERR && rc != SQLITE_IOERR_READ && rc != SQLITE_IOERR_SHORT_READ))) {
+        m_error = salvageError(m_db, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(copy.name)));
+        return false;
+    }
     if (rc == SQLITE_OK && sqlite3_changes64(m_db) == rows) {
         Statement top = prepare(m_db, "SELECT ifnull(max(rowid), 0) FROM main." + table, &rc);
         *copied = top && sqlite3_step(top.get()) == SQLITE_ROW && sqlite3_column_int64(top.get(), 0) == last;
@@ -2083,16 +2094,30 @@ bool Salvager::copySoundRows() {
     prepareDigests();
     RowChannel channel;
     bool read = false, written = false;
+    std::exception_ptr readerFault;
     {
+        // Either side that ends early, by failing or by an exception, stops the channel, or the other
+        // waits on it for ever.
         const std::jthread reader([&] {
-            read = readSoundRows(channel);
-            if (!read)
+            const auto stop = qScopeGuard([&] {
+                if (!read)
+                    channel.stop();
+            });
+            try {
+                read = readSoundRows(channel);
+            } catch (...) {
+                readerFault = std::current_exception();
+            }
+        });
+        // Declared after the reader, so that it stops the channel before the reader is joined.
+        const auto stop = qScopeGuard([&] {
+            if (!written)
                 channel.stop();
         });
         written = writeHandedRows(channel);
-        if (!written)
-            channel.stop();
     }
+    if (readerFault)
+        std::rethrow_exception(readerFault);
     if (!written || !read) {
         if (!m_error.isSet())
             m_error = salvageError(m_db, SQLITE_ERROR, QStringLiteral("Salvaging"));

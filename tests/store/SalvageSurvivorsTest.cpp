@@ -1,0 +1,161 @@
+// The salvage's paths that a one-line change could break unseen: a copy that cannot be written, the
+// words of a bounded loss, and the damaged pages whose rows the checks must tell apart.
+
+#include "SalvageFixture.h"
+
+#include <QSet>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace salvagetest {
+namespace {
+
+// What a salvage run in a child process gave: whether it returned, its result and its error.
+struct ChildSalvage {
+    bool finished = false; // false when the child was stopped by its watchdog or died
+    bool ok = false;
+    QString error;
+};
+
+// Salvages `damaged` in a child process whose files cannot grow past `limit` bytes (the disk full for the
+// new file and its journal), stopped by a watchdog should it never return.
+ChildSalvage salvageWithFileLimit(const QString& damaged, const QString& target, rlim_t limit) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead of ending the process
+        const rlimit l{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &l);
+        ::alarm(120); // far past any salvage of this file: only a hang reaches it
+        SalvageReport report;
+        Error e;
+        const bool ok = salvageStoreFile(damaged, target, *CoreDataSimpleDocument::currentModel(),
+                                         QString::fromLatin1(kConfiguration), &report, &e);
+        const QByteArray said = (ok ? "1" : "0") + e.description().toUtf8();
+        [[maybe_unused]] const ssize_t n = ::write(channel[1], said.constData(), size_t(said.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ChildSalvage out;
+    out.finished = WIFEXITED(status) && !said.isEmpty();
+    out.ok = said.startsWith('1');
+    out.error = QString::fromUtf8(said.mid(1));
+    return out;
+}
+
+} // namespace
+
+// A new file that cannot be written: the salvage ends with the write's own error, whichever thread waits
+// on the other, and leaves no half-made copy. The file is larger than the new file's cache, so that the
+// write fails while both threads run (in SQLite's copy of a whole table, or row by row where a leaf of the
+// table is damaged), as well as in the schema and at the commit.
+TEST_F(SalvageTest, ACopyThatCannotBeWrittenEndsWithTheWritesError) {
+    const QString sound = copyOfCompany(QStringLiteral("Sound"));
+    runSql(sound,
+           "INSERT INTO ZBLOBS (Z_PK, Z_ENT, Z_OPT, ZRECNUM, ZBLOBDATA) WITH RECURSIVE n(i) AS "
+           "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48) SELECT i, (SELECT Z_ENT FROM "
+           "Z_PRIMARYKEY WHERE Z_NAME = 'blobs'), 1, i, randomblob(1048576) FROM n; UPDATE Z_PRIMARYKEY "
+           "SET Z_MAX = 48 WHERE Z_NAME = 'blobs'");
+    const QString damaged = dir.filePath(QStringLiteral("Damaged.tf2012"));
+    ASSERT_TRUE(QFile::copy(sound, damaged));
+    const auto zeroed =
+        testsupport::damagePages(damaged, QStringLiteral("ZBLOBS"), DamageKind::ZeroedLeaf, 7);
+    ASSERT_FALSE(zeroed.pages.empty());
+    const qint64 size = QFileInfo(sound).size();
+    ASSERT_GT(size, 40 << 20);
+    struct Case {
+        const char* what;
+        QString file;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"sound, in the schema", sound, 8 * 1024},
+        {"sound, while the tables are copied", sound, 3 << 20},
+        {"sound, at the commit", sound, rlim_t(size - (1 << 20))},
+        {"damaged, in the schema", damaged, 8 * 1024},
+        {"damaged, while the rows are written", damaged, 3 << 20},
+        {"damaged, at the commit", damaged, rlim_t(size - (4 << 20))},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = dir.filePath(QStringLiteral("Copy %1.tf2012").arg(++n));
+        const ChildSalvage result = salvageWithFileLimit(c.file, target, c.limit);
+        ASSERT_TRUE(result.finished) << "the salvage did not return";
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(QStringLiteral("disk is full"), Qt::CaseInsensitive) ||
+                    result.error.contains(QStringLiteral("disk I/O error"), Qt::CaseInsensitive))
+            << result.error.toStdString();
+        EXPECT_FALSE(result.error.contains(QStringLiteral("savepoint"))) << result.error.toStdString();
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_FALSE(QFile::exists(target + QStringLiteral("-journal")));
+    }
+}
+
+// The loss in words: the rows known lost and at most how many more, a bound that is the known loss, one
+// above it, and one that nothing gives.
+TEST(SalvageSentenceTest, SaysABoundedLossInItsOwnWords) {
+    struct Case {
+        const char* what;
+        SalvageLoss loss;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"known and at most more",
+         {QStringLiteral("masters"), 3, {12, 13, 14}, 10},
+         "3 transactions (numbers 12-14) and at most 7 more"},
+        {"a bound one above the known loss",
+         {QStringLiteral("names"), 5, {}, 6},
+         "5 names and at most 1 more"},
+        {"a bound that is the known loss", {QStringLiteral("names"), 5, {}, 5}, "5 names"},
+        {"exact", {QStringLiteral("names"), 1, {}, 0}, "1 name"},
+        {"known and an open range",
+         {QStringLiteral("names"), 2, {}, -1},
+         "2 names and an unknown number more"},
+        {"only an open range", {QStringLiteral("names"), 0, {}, -1}, "an unknown number of names"},
+        {"none known, at most one", {QStringLiteral("targs"), 0, {}, 1}, "at most 1 transaction line"},
+        {"none known, at most four", {QStringLiteral("targs"), -1, {}, 4}, "at most 4 transaction lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SalvageReport report;
+        report.losses.push_back(c.loss);
+        report.rowsCopied = 1000;
+        report.pages = 200;
+        EXPECT_EQ(report.lostText(), QString::fromUtf8(c.said));
+        const bool much = c.loss.rowsAtMost < 0;
+        EXPECT_EQ(
+            report.lostSentence(),
+            (much ? QStringLiteral("Much of the company is lost: restore it from a backup if there is one. ")
+                  : QString()) +
+                QStringLiteral("What the damaged pages held is lost: %1.").arg(QString::fromUtf8(c.said)));
+    }
+    // Cut short: the pages missing come first, and every known and bounded loss is said once.
+    SalvageReport cut;
+    cut.pages = 200;
+    cut.pagesMissing = 20;
+    cut.rowsCopied = 5000;
+    cut.losses.push_back({QStringLiteral("masters"), 3, {7}, 4});
+    cut.losses.push_back({QStringLiteral("fileHistory"), 0, {}, -1});
+    EXPECT_EQ(
+        cut.lostSentence(),
+        QStringLiteral("Much of the company is lost: restore it from a backup if there is one. The file "
+                       "is cut short: 20 of its 200 pages are missing. What the missing pages held is "
+                       "lost: 3 transactions (number 7) and at most 1 more, an unknown number of file "
+                       "history entries."));
+}
+
+} // namespace salvagetest
