@@ -2,7 +2,9 @@
 // words of a bounded loss, and the damaged pages whose rows the checks must tell apart.
 
 #include "SalvageFixture.h"
+#include "StoreFixture.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 
 #include <csignal>
@@ -156,6 +158,64 @@ TEST(SalvageSentenceTest, SaysABoundedLossInItsOwnWords) {
                        "is cut short: 20 of its 200 pages are missing. What the missing pages held is "
                        "lost: 3 transactions (number 7) and at most 1 more, an unknown number of file "
                        "history entries."));
+}
+
+// A file made before an index was declared gets it at its first writable open, but only once the check of
+// the whole file has answered: a damaged file is left as it was, a sound one takes the index.
+TEST(SalvageOlderFileTest, AnOlderFileThatLacksAnIndexGetsItOnlyOnceTheCheckFoundItSound) {
+    Error e;
+    const auto model = Model::parse(
+        QString::fromUtf8(storetest::kTestModel)
+            .replace(QStringLiteral("entity targs\n"), QStringLiteral("entity targs index=accntMO+date\n")),
+        {}, &e);
+    ASSERT_TRUE(model) << e.description().toStdString();
+    model->applyDefaultsShim();
+    const char* hasIndex = "SELECT count(*) FROM sqlite_master WHERE name = 'ZTARGS_ZACCNTMO_ZDATE_INDEX'";
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("older.tf"));
+        {
+            auto s = Store::open(path, model, {}, &e);
+            ASSERT_TRUE(s) << e.description().toStdString();
+            Context c(s);
+            auto cash = c.insert(QStringLiteral("accounts"));
+            cash->setValue(u"recNum", 1);
+            for (int i = 1; i <= 3000; ++i) {
+                auto t = c.insert(QStringLiteral("targs"));
+                t->setValue(u"recNum", i);
+                t->setValue(u"memo", QStringLiteral("line %1").arg(i));
+                t->setValue(u"accntMO", QVariant::fromValue(cash));
+            }
+            ASSERT_TRUE(c.save(&e)) << e.description().toStdString();
+            ASSERT_TRUE(s->close(&e)) << e.description().toStdString();
+        }
+        runSql(path, "DROP INDEX ZTARGS_ZACCNTMO_ZDATE_INDEX");
+        if (damaged) {
+            // An index entry that differs from its row: the open's own check passes it, the whole one not.
+            runSql(path, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = sql || ' WHERE 0' WHERE "
+                         "name = 'ZTARGS_ZRECNUM_INDEX';");
+            runSql(path, "UPDATE ZTARGS SET ZRECNUM = 99999 WHERE ZRECNUM = 700;");
+            runSql(path, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, ' WHERE 0', "
+                         "'') WHERE name = 'ZTARGS_ZRECNUM_INDEX';");
+        }
+        const auto bytesOf = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly)
+                       ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                       : QByteArray();
+        };
+        const QByteArray before = bytesOf();
+        StoreOptions options;
+        options.checkBeforeWrites = true;
+        auto s = Store::open(path, model, options, &e);
+        ASSERT_TRUE(s) << e.description().toStdString();
+        EXPECT_EQ(sqlNumber(path, hasIndex), damaged ? 0 : 1);
+        if (damaged) {
+            EXPECT_EQ(bytesOf(), before);
+            EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+        }
+    }
 }
 
 } // namespace salvagetest
