@@ -58,6 +58,34 @@ ChildSalvage salvageWithFileLimit(const QString& damaged, const QString& target,
     return out;
 }
 
+// The leaf of `table` that holds the row of key `key`, and the cells it holds.
+int leafHolding(const QString& path, const QString& table, qint64 key, QSet<qint64>* keys) {
+    using namespace testsupport::damagedpages;
+    const Pages pages = readPages(path);
+    for (const StatPage& p : tablePages(path, table)) {
+        if (p.type != "leaf")
+            continue;
+        QSet<qint64> held;
+        for (int i = 0, n = cellCount(pages, p.page); i < n; ++i)
+            held.insert(cellPlace(pages, p.page, i).rowid);
+        if (held.contains(key)) {
+            *keys = held;
+            return p.page;
+        }
+    }
+    return 0;
+}
+
+// Damages the header of a leaf and no cell: its first freeblock pointed before its cells.
+void breakLeafHeader(const QString& path, int page) {
+    using namespace testsupport::damagedpages;
+    Pages pages = readPages(path);
+    unsigned char* h = pages.page(page) + (page == 1 ? 100 : 0);
+    h[1] = 0;
+    h[2] = 9;
+    ASSERT_TRUE(pages.save(path));
+}
+
 } // namespace
 
 // A new file that cannot be written: the salvage ends with the write's own error, whichever thread waits
@@ -215,6 +243,41 @@ TEST(SalvageOlderFileTest, AnOlderFileThatLacksAnIndexGetsItOnlyOnceTheCheckFoun
             EXPECT_EQ(bytesOf(), before);
             EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
         }
+    }
+}
+
+// A damaged leaf of transactions whose rows all read whole, each vouched for by the two indexes over the
+// bank's identifiers, whose entries of 5,000 characters run onto overflow pages: every row is kept, with
+// its own values, and said to be worth a look.
+TEST_F(SalvageTest, IndexEntriesLongerThanAPageVouchForTheirRows) {
+    const QString path = copyOfCompany(QStringLiteral("Long entries"));
+    runSql(path, "UPDATE ZMASTERS SET ZFITID = printf('%.5000c', 'T') || Z_PK, ZFIACCOUNTNUMBER = '1234', "
+                 "ZFITID2 = printf('%.5000c', 'U') || Z_PK, ZFIACCOUNTNUMBER2 = '5678' WHERE Z_PK % 7 = 0");
+    ASSERT_GE(sqlNumber(path, "SELECT count(*) FROM sqlite_master WHERE tbl_name = 'ZMASTERS' AND sql LIKE "
+                              "'%ZFITID%'"),
+              2);
+    const auto before = testsupport::rowsOf(path, QStringLiteral("ZMASTERS"));
+    for (const qint64 key : {qint64(140), qint64(700)}) {
+        SCOPED_TRACE(key);
+        const QString damaged = dir.filePath(QStringLiteral("Long %1.tf2012").arg(key));
+        ASSERT_TRUE(QFile::copy(path, damaged));
+        QSet<qint64> held;
+        const int leaf = leafHolding(damaged, QStringLiteral("ZMASTERS"), key, &held);
+        ASSERT_NE(leaf, 0);
+        ASSERT_TRUE(std::any_of(held.begin(), held.end(), [](qint64 k) { return k % 7 == 0; }));
+        breakLeafHeader(damaged, leaf);
+        const QString salvaged = damaged + QStringLiteral(".salvaged");
+        SalvageReport report;
+        Error e;
+        ASSERT_TRUE(salvageStoreFile(damaged, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                     QString::fromLatin1(kConfiguration), &report, &e))
+            << e.description().toStdString();
+        EXPECT_TRUE(report.losses.empty()) << report.lostSentence().toStdString();
+        EXPECT_EQ(testsupport::rowsOf(salvaged, QStringLiteral("ZMASTERS")), before);
+        ASSERT_EQ(report.kept.size(), 1u) << report.lostSentence().toStdString();
+        QList<qint64> keys(held.begin(), held.end());
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(report.kept.front().keys, keys);
     }
 }
 
