@@ -86,6 +86,16 @@ void breakLeafHeader(const QString& path, int page) {
     ASSERT_TRUE(pages.save(path));
 }
 
+// The place of the cell of key `key` on leaf `page`.
+testsupport::damagedpages::CellPlace cellOfKey(const testsupport::damagedpages::Pages& pages, int page,
+                                               qint64 key) {
+    using namespace testsupport::damagedpages;
+    for (int i = 0, n = cellCount(pages, page); i < n; ++i)
+        if (cellPlace(pages, page, i).rowid == key)
+            return cellPlace(pages, page, i);
+    return {};
+}
+
 } // namespace
 
 // A new file that cannot be written: the salvage ends with the write's own error, whichever thread waits
@@ -278,6 +288,74 @@ TEST_F(SalvageTest, IndexEntriesLongerThanAPageVouchForTheirRows) {
         QList<qint64> keys(held.begin(), held.end());
         std::sort(keys.begin(), keys.end());
         EXPECT_EQ(report.kept.front().keys, keys);
+    }
+}
+
+// A cell of a damaged leaf whose overflow pointer the damage moved onto the chain of a sound row (of its
+// own table, whose record it reads as one, or another's): the sound row keeps its text, and the damaged
+// one never reads it as its own.
+TEST_F(SalvageTest, AnOverflowPointerMovedOntoASoundRowsChainGivesNeitherTheOthersText) {
+    using namespace testsupport::damagedpages;
+    struct Case {
+        const char* what;
+        const char* table; // whose row of key 150 holds the sound chain
+    };
+    const Case cases[] = {
+        {"a name's chain", "ZNAMES"},
+        {"an account's chain", "ZACCOUNTS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        // The name of key 40 laid out as that of key 150, but for its record number and a text of its own:
+        // the other row's chain reads as a whole record of its own.
+        runSql(path, "CREATE TEMP TABLE t AS SELECT * FROM ZNAMES WHERE Z_PK = 150; UPDATE t SET Z_PK = 40, "
+                     "ZRECNUM = 40, ZADDR0 = printf('%.6000c', 'M'); DELETE FROM ZNAMES WHERE Z_PK = 40; "
+                     "INSERT INTO ZNAMES SELECT * FROM t;");
+        const auto names = testsupport::rowsOf(path, QStringLiteral("ZNAMES"));
+        const auto sound = testsupport::rowsOf(path, QString::fromLatin1(c.table));
+        QSet<qint64> held, soundHeld;
+        const int leaf = leafHolding(path, QStringLiteral("ZNAMES"), 40, &held);
+        const int soundLeaf = leafHolding(path, QString::fromLatin1(c.table), 150, &soundHeld);
+        ASSERT_NE(leaf, 0);
+        ASSERT_NE(leaf, soundLeaf);
+        {
+            Pages pages = readPages(path);
+            const CellPlace moved = cellOfKey(pages, leaf, 40);
+            const CellPlace onto = cellOfKey(pages, soundLeaf, 150);
+            ASSERT_TRUE(moved.overflows() && onto.overflows());
+            const quint32 target = get32(pages.page(soundLeaf) + onto.overflowAt());
+            put32(pages.page(leaf) + moved.overflowAt(), target);
+            ASSERT_TRUE(pages.save(path));
+        }
+        breakLeafHeader(path, leaf);
+        const QString salvaged = path + QStringLiteral(".salvaged");
+        SalvageReport report;
+        Error e;
+        ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                     QString::fromLatin1(kConfiguration), &report, &e))
+            << e.description().toStdString();
+        EXPECT_EQ(integrityOf(salvaged), QStringList{QStringLiteral("ok")});
+        const auto after = testsupport::rowsOf(salvaged, QString::fromLatin1(c.table));
+        ASSERT_TRUE(after.count(150));
+        EXPECT_EQ(after.at(150), sound.at(150));
+        const auto namesAfter = testsupport::rowsOf(salvaged, QStringLiteral("ZNAMES"));
+        for (const qint64 key : held) {
+            SCOPED_TRACE(key);
+            const auto it = namesAfter.find(key);
+            if (key != 40) {
+                ASSERT_NE(it, namesAfter.end());
+                EXPECT_EQ(it->second, names.at(key));
+                continue;
+            }
+            // Lost and said, or cut where its own text ended: never with the other row's.
+            if (it == namesAfter.end()) {
+                EXPECT_FALSE(report.losses.empty());
+                continue;
+            }
+            EXPECT_FALSE(it->second.contains(QStringLiteral("LLLL")));
+            EXPECT_TRUE(names.at(key).startsWith(it->second.section(u'|', 0, 8)));
+        }
     }
 }
 
