@@ -24,6 +24,21 @@ struct ChildSalvage {
 
 // Salvages `damaged` in a child process whose files cannot grow past `limit` bytes (the disk full for the
 // new file and its journal), stopped by a watchdog should it never return.
+QByteArray sqlText(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    QByteArray v = "(no row)";
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        v = sqlite3_column_type(s, 0) == SQLITE_NULL
+                ? QByteArray("(null)")
+                : QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                             sqlite3_column_bytes(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return v;
+}
+
 ChildSalvage salvageWithFileLimit(const QString& damaged, const QString& target, rlim_t limit) {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -94,6 +109,44 @@ testsupport::damagedpages::CellPlace cellOfKey(const testsupport::damagedpages::
         if (cellPlace(pages, page, i).rowid == key)
             return cellPlace(pages, page, i);
     return {};
+}
+
+// Empties every column of name `key` after `column`, sets `column` to `value`, and says how many bytes of
+// the value lie on the leaf: where a chain broken at its first page breaks it. -1 when the rest of the
+// record does not fill two overflow pages whole, the one layout whose chain breaks there.
+int setLastValue(const QString& path, qint64 key, const char* column, const QByteArray& value) {
+    using namespace testsupport::damagedpages;
+    const int cid = int(sqlNumber(
+        path, QByteArray("SELECT cid FROM pragma_table_info('ZNAMES') WHERE name = '") + column + "'"));
+    QByteArray sql = QByteArray("UPDATE ZNAMES SET ") + column + " = " + value;
+    const int columns = int(sqlNumber(path, "SELECT count(*) FROM pragma_table_info('ZNAMES')"));
+    for (int i = cid + 1; i < columns; ++i)
+        sql += ", " +
+               sqlText(path, QByteArray("SELECT name FROM pragma_table_info('ZNAMES') WHERE cid = " +
+                                        QByteArray::number(i))
+                                 .constData()) +
+               " = NULL";
+    runSql(path, (sql + " WHERE Z_PK = " + QByteArray::number(key)).constData());
+    QSet<qint64> held;
+    const int leaf = leafHolding(path, QStringLiteral("ZNAMES"), key, &held);
+    const Pages pages = readPages(path);
+    const CellPlace cell = cellOfKey(pages, leaf, key);
+    const Field f = fieldOf(pages, leaf, cell, cid);
+    if (leaf == 0 || cell.payload - quint64(cell.local) != quint64(2 * (pages.usable - 4)))
+        return -1;
+    return cell.local - (f.bodyAt - cell.payloadAt());
+}
+
+// Zeroes the first overflow page of the row of `key` of the names.
+void zeroFirstOverflowPage(const QString& path, qint64 key) {
+    using namespace testsupport::damagedpages;
+    QSet<qint64> held;
+    const int leaf = leafHolding(path, QStringLiteral("ZNAMES"), key, &held);
+    Pages pages = readPages(path);
+    const CellPlace cell = cellOfKey(pages, leaf, key);
+    const quint32 first = get32(pages.page(leaf) + cell.overflowAt());
+    std::memset(pages.page(int(first)), 0, size_t(pages.pageSize));
+    ASSERT_TRUE(pages.save(path));
 }
 
 } // namespace
@@ -356,6 +409,45 @@ TEST_F(SalvageTest, AnOverflowPointerMovedOntoASoundRowsChainGivesNeitherTheOthe
             EXPECT_FALSE(it->second.contains(QStringLiteral("LLLL")));
             EXPECT_TRUE(names.at(key).startsWith(it->second.section(u'|', 0, 8)));
         }
+    }
+}
+
+// A sound leaf's row whose chain breaks inside its last text (two overflow pages of it past the break,
+// the first of them zeroed): the text is cut at the whole character before the break, never inside a
+// two-byte one, and the row kept and said to be cut.
+TEST_F(SalvageTest, AChainBrokenInsideATextCutsItAtAWholeCharacter) {
+    struct Case {
+        const char* what;
+        int twoByte;     // characters "é" after an "x"
+        const char* end; // and then
+        int kept;        // of them, those kept
+    };
+    // Past the break, two overflow pages of 4,092 bytes each.
+    const Case cases[] = {
+        {"inside a two-byte character", 4591, "y", 499},
+        {"between two characters", 4592, "", 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        const QByteArray value = "'x' || replace(printf('%." + QByteArray::number(c.twoByte) +
+                                 "c', 'e'), 'e', 'é') || '" + c.end + "'";
+        ASSERT_EQ(setLastValue(path, 40, "ZNOTE", value), 1 + 2 * c.kept + (c.end[0] ? 1 : 0));
+        const auto before = testsupport::rowsOf(path, QStringLiteral("ZNAMES"));
+        zeroFirstOverflowPage(path, 40);
+        const QString salvaged = path + QStringLiteral(".salvaged");
+        SalvageReport report;
+        Error e;
+        ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                     QString::fromLatin1(kConfiguration), &report, &e))
+            << e.description().toStdString();
+        EXPECT_EQ(QString::fromUtf8(sqlText(salvaged, "SELECT ZNOTE FROM ZNAMES WHERE Z_PK = 40")),
+                  u'x' + QString(c.kept, QChar(0xe9)));
+        EXPECT_TRUE(report.losses.empty()) << report.lostSentence().toStdString();
+        ASSERT_EQ(report.kept.size(), 1u) << report.lostSentence().toStdString();
+        EXPECT_EQ(report.kept.front().cut, QList<qint64>{40});
+        const auto after = testsupport::rowsOf(salvaged, QStringLiteral("ZNAMES"));
+        EXPECT_EQ(after.size(), before.size());
     }
 }
 
