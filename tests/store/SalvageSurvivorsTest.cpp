@@ -451,4 +451,92 @@ TEST_F(SalvageTest, AChainBrokenInsideATextCutsItAtAWholeCharacter) {
     }
 }
 
+// A file cut short where the only pages lost are the overflow pages of rows whose leaves are whole: a name
+// (its table indexed) and a file history entry (no index vouches for it). Whatever of them does not come
+// across whole is within the loss said.
+TEST_F(SalvageTest, ARowOfAWholeLeafLostThroughItsOverflowPagesIsWithinTheLossSaid) {
+    using namespace testsupport::damagedpages;
+    struct Case {
+        const char* what;
+        bool name, history;
+    };
+    const Case cases[] = {
+        {"a name", true, false},
+        {"a file history entry", false, true},
+        {"both", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfCompany(QString::fromLatin1(c.what));
+        // Written last, the long texts take the file's last pages; each leaf first made room for the part
+        // that stays on it.
+        if (c.name)
+            runSql(path,
+                   "UPDATE ZNAMES SET ZADDR0 = printf('%.1500c', 'a') WHERE Z_PK = 40; UPDATE ZNAMES SET "
+                   "ZADDR0 = printf('%.9000c', 'a') WHERE Z_PK = 40");
+        if (c.history)
+            runSql(path,
+                   "UPDATE ZFILEHISTORY SET ZEXPLANATION = printf('%.1500c', 'h') WHERE Z_PK = 2; UPDATE "
+                   "ZFILEHISTORY SET ZEXPLANATION = printf('%.9000c', 'h') WHERE Z_PK = 2");
+        const auto names = testsupport::rowsOf(path, QStringLiteral("ZNAMES"));
+        const auto history = testsupport::rowsOf(path, QStringLiteral("ZFILEHISTORY"));
+        const Pages pages = readPages(path);
+        const qint64 pageCount = pages.bytes.size() / pages.pageSize;
+        qint64 cutAt = pageCount + 1; // the first page lost
+        const auto firstOverflow = [&](const char* table, qint64 key) {
+            QSet<qint64> held;
+            const int leaf = leafHolding(path, QString::fromLatin1(table), key, &held);
+            const CellPlace cell = cellOfKey(pages, leaf, key);
+            EXPECT_TRUE(cell.overflows());
+            const qint64 first = get32(pages.page(leaf) + cell.overflowAt());
+            EXPECT_LT(leaf, first);
+            cutAt = std::min(cutAt, first);
+        };
+        if (c.name)
+            firstOverflow("ZNAMES", 40);
+        if (c.history)
+            firstOverflow("ZFILEHISTORY", 2);
+        ASSERT_LE(cutAt, pageCount);
+        ASSERT_GE(pageCount - cutAt, 1);
+        // Only overflow pages past the cut: every tree page stays.
+        for (const char* table : {"ZNAMES", "ZFILEHISTORY", "ZTARGS", "ZMASTERS", "ZACCOUNTS", "ZITEMS"})
+            for (const StatPage& p : tablePages(path, QString::fromLatin1(table)))
+                ASSERT_TRUE(p.type == "overflow" || p.page < cutAt) << table << " " << p.page;
+        ASSERT_TRUE(QFile::resize(path, (cutAt - 1) * pages.pageSize));
+        const QString salvaged = path + QStringLiteral(".salvaged");
+        SalvageReport report;
+        Error e;
+        ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                     QString::fromLatin1(kConfiguration), &report, &e))
+            << e.description().toStdString();
+        const auto lossSaid = [&](const char* entity) -> qint64 {
+            for (const SalvageLoss& l : report.losses)
+                if (l.entity == QLatin1String(entity))
+                    return l.rows < 0 || l.rowsAtMost < 0 ? std::numeric_limits<qint64>::max()
+                                                          : std::max(l.rows, l.rowsAtMost);
+            return 0;
+        };
+        const auto check = [&](const char* table, const char* entity, const std::map<qint64, QString>& rows) {
+            SCOPED_TRACE(table);
+            const auto after = testsupport::rowsOf(salvaged, QString::fromLatin1(table));
+            qint64 notWhole = 0;
+            for (const auto& [key, row] : rows) {
+                const auto it = after.find(key);
+                if (it == after.end())
+                    ++notWhole;
+                else if (it->second != row)
+                    EXPECT_TRUE(std::any_of(report.kept.begin(), report.kept.end(),
+                                            [&](const SalvageKept& k) {
+                                                return k.entity == QLatin1String(entity) &&
+                                                       k.cut.contains(key);
+                                            }))
+                        << "key " << key << " changed, not said to be cut";
+            }
+            EXPECT_GE(lossSaid(entity), notWhole) << report.lostSentence().toStdString();
+        };
+        check("ZNAMES", "names", names);
+        check("ZFILEHISTORY", "fileHistory", history);
+    }
+}
+
 } // namespace salvagetest
