@@ -522,15 +522,15 @@ TEST_F(SalvageTest, ARowOfAWholeLeafLostThroughItsOverflowPagesIsWithinTheLossSa
             qint64 notWhole = 0;
             for (const auto& [key, row] : rows) {
                 const auto it = after.find(key);
-                if (it == after.end())
+                if (it == after.end()) {
                     ++notWhole;
-                else if (it->second != row)
-                    EXPECT_TRUE(std::any_of(report.kept.begin(), report.kept.end(),
-                                            [&](const SalvageKept& k) {
-                                                return k.entity == QLatin1String(entity) &&
-                                                       k.cut.contains(key);
-                                            }))
-                        << "key " << key << " changed, not said to be cut";
+                    continue;
+                }
+                const bool saidCut =
+                    std::any_of(report.kept.begin(), report.kept.end(), [&](const SalvageKept& k) {
+                        return k.entity == QLatin1String(entity) && k.cut.contains(key);
+                    });
+                EXPECT_TRUE(it->second == row || saidCut) << "key " << key << " changed, not said to be cut";
             }
             EXPECT_GE(lossSaid(entity), notWhole) << report.lostSentence().toStdString();
         };
