@@ -1947,8 +1947,21 @@ bool Salvager::copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copi
     if (!exec("SAVEPOINT records", QStringLiteral("Salvaging")))
         return false;
     const QByteArray table = quoted(copy.name);
-    int rc = sqlite3_exec(m_db, "INSERT INTO main." + table + " SELECT * FROM old." + table, nullptr, nullptr,
-                          nullptr);
+    // A table whose key is an index of its own (a join table's pair) would have SQLite copy the damaged
+    // file's index as it lies, never checked against the rows: a condition makes it insert each row
+    // through the new index instead.
+    int rc = SQLITE_OK;
+    Statement indexed =
+        prepare(m_db, "SELECT count(*) FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?", &rc);
+    const bool ownIndex = indexed &&
+                          sqlite3_bind_text(indexed.get(), 1, copy.name.constData(), int(copy.name.size()),
+                                            SQLITE_STATIC) == SQLITE_OK &&
+                          sqlite3_step(indexed.get()) == SQLITE_ROW &&
+                          sqlite3_column_int(indexed.get(), 0) > 0;
+    indexed.reset();
+    rc = sqlite3_exec(
+        m_db, "INSERT INTO main." + table + " SELECT * FROM old." + table + (ownIndex ? " WHERE 1" : ""),
+        nullptr, nullptr, nullptr);
     // A write that failed (the disk full) ends the salvage with its own error; a record SQLite could not
     // read or take leaves the rows to be written one by one.
     const int primary = rc & 0xff;

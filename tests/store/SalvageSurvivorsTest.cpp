@@ -101,6 +101,16 @@ void breakLeafHeader(const QString& path, int page) {
     ASSERT_TRUE(pages.save(path));
 }
 
+// The leaves of a table.
+std::vector<int> tablePagesOf(const QString& path, const char* table) {
+    std::vector<int> out;
+    for (const testsupport::damagedpages::StatPage& p :
+         testsupport::damagedpages::tablePages(path, QString::fromLatin1(table)))
+        if (p.type == "leaf")
+            out.push_back(p.page);
+    return out;
+}
+
 // The place of the cell of key `key` on leaf `page`.
 testsupport::damagedpages::CellPlace cellOfKey(const testsupport::damagedpages::Pages& pages, int page,
                                                qint64 key) {
@@ -537,6 +547,44 @@ TEST_F(SalvageTest, ARowOfAWholeLeafLostThroughItsOverflowPagesIsWithinTheLossSa
         check("ZNAMES", "names", names);
         check("ZFILEHISTORY", "fileHistory", history);
     }
+}
+
+// A table whose pages and rows all read whole but that SQLite's own copy refuses: the damage made two of
+// the users' roles one (a user's key changed in place, the index not), which the new table's key cannot
+// hold twice, nor its index, copied as it lay, be told from the rows. The table is read again and written
+// row by row: the roles the damage left alone come across, the pair at most once, and the loss is said.
+TEST_F(SalvageTest, ATableSQLitesCopyRefusesIsWrittenRowByRow) {
+    const QString path = copyOfCompany(QStringLiteral("Roles"));
+    runSql(path,
+           "INSERT INTO ZTFUSERROLE (Z_PK, Z_ENT, Z_OPT, ZROLETYPE, ZROLENAME) SELECT v, (SELECT Z_ENT FROM "
+           "Z_PRIMARYKEY WHERE Z_NAME = 'tfUserRole'), 1, v, 'Role ' || v FROM (SELECT 2 v UNION SELECT 3); "
+           "INSERT INTO Z_56ROLES VALUES (2, 2), (3, 2), (2, 3), (3, 3);");
+    const auto before = testsupport::rowsOf(path, QStringLiteral("Z_56ROLES"));
+    ASSERT_EQ(before.size(), 4u);
+    const auto leaves = tablePagesOf(path, "Z_56ROLES");
+    ASSERT_EQ(leaves.size(), 1u);
+    ASSERT_TRUE(testsupport::changeCellInteger(path, leaves.front(), 0, 0)); // (2, 2) to (3, 2)
+    const QString salvaged = path + QStringLiteral(".salvaged");
+    SalvageReport report;
+    Error e;
+    ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                 QString::fromLatin1(kConfiguration), &report, &e))
+        << e.description().toStdString();
+    EXPECT_EQ(integrityOf(salvaged), QStringList{QStringLiteral("ok")});
+    QStringList pairs;
+    for (const auto& [key, row] : testsupport::rowsOf(salvaged, QStringLiteral("Z_56ROLES")))
+        pairs << row;
+    pairs.sort();
+    // Each pair once (its rows take new keys, a join table's own being none of the model's); the two the
+    // damage left alone kept; and what did not come across said.
+    const auto after = testsupport::rowsOf(salvaged, QStringLiteral("Z_56ROLES"));
+    EXPECT_EQ(pairs.removeDuplicates(), 0) << pairs.join(u';').toStdString();
+    for (const qint64 key : {3, 4})
+        EXPECT_TRUE(pairs.contains(before.at(key))) << pairs.join(u';').toStdString();
+    qint64 said = 0;
+    for (const SalvageLoss& l : report.losses)
+        said += l.rows < 0 || l.rowsAtMost < 0 ? 4 : std::max(l.rows, l.rowsAtMost);
+    EXPECT_GE(said, qint64(before.size() - after.size())) << report.lostSentence().toStdString();
 }
 
 } // namespace salvagetest
