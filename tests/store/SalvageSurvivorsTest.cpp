@@ -147,6 +147,39 @@ int setLastValue(const QString& path, qint64 key, const char* column, const QByt
     return cell.local - (f.bodyAt - cell.payloadAt());
 }
 
+// Sets the ending balance of name `key` to `amount`, after a first address of 600 characters, and
+// lengthens its note (after the balance) until its record's part on the leaf ends `into` bytes into the
+// balance, two overflow pages holding the rest. False when it cannot.
+bool placeAmountBreak(const QString& path, qint64 key, const char* amount, int into) {
+    using namespace testsupport::damagedpages;
+    const int cid =
+        int(sqlNumber(path, "SELECT cid FROM pragma_table_info('ZNAMES') WHERE name = 'ZENDINGBAL'"));
+    runSql(path, (QByteArray("UPDATE ZNAMES SET ZADDR0 = printf('%.600c', 'a'), ZENDINGBAL = '") + amount +
+                  "' WHERE Z_PK = " + QByteArray::number(key))
+                     .constData());
+    qint64 length = 1;
+    for (int tries = 0; tries < 6; ++tries) {
+        runSql(path, QByteArray("UPDATE ZNAMES SET ZNOTE = printf('%." + QByteArray::number(length) +
+                                "c', 'n') WHERE Z_PK = " + QByteArray::number(key))
+                         .constData());
+        QSet<qint64> held;
+        const int leaf = leafHolding(path, QStringLiteral("ZNAMES"), key, &held);
+        if (leaf == 0)
+            return false;
+        const Pages pages = readPages(path);
+        const CellPlace cell = cellOfKey(pages, leaf, key);
+        const Field f = fieldOf(pages, leaf, cell, cid);
+        const qint64 want = qint64(f.bodyAt - cell.payloadAt()) + into;
+        const qint64 room = pages.usable - 4;
+        if (cell.overflows() && cell.local == want && qint64(cell.payload) - want == 2 * room)
+            return true;
+        length += want + 2 * room - qint64(cell.payload);
+        if (length < 1)
+            length += room;
+    }
+    return false;
+}
+
 // Zeroes the first overflow page of the row of `key` of the names.
 void zeroFirstOverflowPage(const QString& path, qint64 key) {
     using namespace testsupport::damagedpages;
@@ -585,6 +618,28 @@ TEST_F(SalvageTest, ATableSQLitesCopyRefusesIsWrittenRowByRow) {
     for (const SalvageLoss& l : report.losses)
         said += l.rows < 0 || l.rowsAtMost < 0 ? 4 : std::max(l.rows, l.rowsAtMost);
     EXPECT_GE(said, qint64(before.size() - after.size())) << report.lostSentence().toStdString();
+}
+
+// A sound leaf's row whose chain breaks inside its ending balance, stored as text: the balance is never
+// cut into another amount ("123" of "1234.56"). With no index to give it and the values after it, the
+// row is lost, and said.
+TEST_F(SalvageTest, AChainBrokenInsideAnAmountNeverCutsIt) {
+    const QString path = copyOfCompany(QStringLiteral("Amount"));
+    ASSERT_TRUE(placeAmountBreak(path, 40, "1234.56", 3));
+    const auto before = testsupport::rowsOf(path, QStringLiteral("ZNAMES"));
+    zeroFirstOverflowPage(path, 40);
+    const QString salvaged = path + QStringLiteral(".salvaged");
+    SalvageReport report;
+    Error e;
+    ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                 QString::fromLatin1(kConfiguration), &report, &e))
+        << e.description().toStdString();
+    const auto after = testsupport::rowsOf(salvaged, QStringLiteral("ZNAMES"));
+    EXPECT_EQ(sqlText(salvaged, "SELECT ZENDINGBAL FROM ZNAMES WHERE Z_PK = 40"), QByteArray("(no row)"));
+    EXPECT_EQ(after.size(), before.size() - 1);
+    ASSERT_EQ(report.losses.size(), 1u) << report.lostSentence().toStdString();
+    EXPECT_EQ(report.losses.front().entity, QStringLiteral("names"));
+    EXPECT_EQ(report.losses.front().rows, 1);
 }
 
 } // namespace salvagetest
