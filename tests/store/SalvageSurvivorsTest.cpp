@@ -1,5 +1,6 @@
 // The salvage's paths that a one-line change could break unseen: a copy that cannot be written, the
-// words of a bounded loss, and the damaged pages whose rows the checks must tell apart.
+// words of a bounded loss, an older file's index and the open's check, and the damaged pages, chains and
+// copies whose rows the checks must tell apart.
 
 #include "SalvageFixture.h"
 #include "StoreFixture.h"
@@ -22,8 +23,7 @@ struct ChildSalvage {
     QString error;
 };
 
-// Salvages `damaged` in a child process whose files cannot grow past `limit` bytes (the disk full for the
-// new file and its journal), stopped by a watchdog should it never return.
+// The first value a query gives, as text: "(null)" for none, "(no row)" where it gives no row.
 QByteArray sqlText(const QString& path, const char* sql) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -39,6 +39,8 @@ QByteArray sqlText(const QString& path, const char* sql) {
     return v;
 }
 
+// Salvages `damaged` in a child process whose files cannot grow past `limit` bytes (the disk full for the
+// new file and its journal), stopped by a watchdog should it never return.
 ChildSalvage salvageWithFileLimit(const QString& damaged, const QString& target, rlim_t limit) {
     int channel[2];
     if (::pipe(channel) != 0)
