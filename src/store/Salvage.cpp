@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStorageInfo>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <fcntl.h>
 #include <functional>
 #include <iterator>
@@ -2044,11 +2046,27 @@ bool Salvager::copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copi
     if (!exec("SAVEPOINT records", QStringLiteral("Salvaging")))
         return false;
     const QByteArray table = quoted(copy.name);
-    int rc = sqlite3_exec(m_db, "INSERT INTO main." + table + " SELECT * FROM old." + table, nullptr, nullptr,
-                          nullptr);
-    // A write that failed (a full disk) ends the salvage with its own error: SQLite may have rolled the
-    // whole transaction back, savepoint and all.
-    if ((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR) {
+    // A table whose key is an index of its own (a join table's pair) would have SQLite copy the damaged
+    // file's index as it lies, never checked against the rows: a condition makes it insert each row
+    // through the new index instead.
+    int rc = SQLITE_OK;
+    Statement indexed =
+        prepare(m_db, "SELECT count(*) FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?", &rc);
+    const bool ownIndex = indexed &&
+                          sqlite3_bind_text(indexed.get(), 1, copy.name.constData(), int(copy.name.size()),
+                                            SQLITE_STATIC) == SQLITE_OK &&
+                          sqlite3_step(indexed.get()) == SQLITE_ROW &&
+                          sqlite3_column_int(indexed.get(), 0) > 0;
+    indexed.reset();
+    rc = sqlite3_exec(
+        m_db, "INSERT INTO main." + table + " SELECT * FROM old." + table + (ownIndex ? " WHERE 1" : ""),
+        nullptr, nullptr, nullptr);
+    // A write that failed (the disk full) ends the salvage with its own error; a record SQLite could not
+    // read or take leaves the rows to be written one by one.
+    const int primary = rc & 0xff;
+    if (rc != SQLITE_OK &&
+        (sqlite3_get_autocommit(m_db) || primary == SQLITE_FULL || primary == SQLITE_NOMEM ||
+         (primary == SQLITE_IOERR && rc != SQLITE_IOERR_READ && rc != SQLITE_IOERR_SHORT_READ))) {
         m_error = salvageError(m_db, rc, QStringLiteral("Salvaging %1").arg(QString::fromUtf8(copy.name)));
         return false;
     }
@@ -2193,16 +2211,30 @@ bool Salvager::copySoundRows() {
     prepareDigests();
     RowChannel channel;
     bool read = false, written = false;
+    std::exception_ptr readerFault;
     {
+        // Either side that ends early, by failing or by an exception, stops the channel, or the other
+        // waits on it for ever.
         const std::jthread reader([&] {
-            read = readSoundRows(channel);
-            if (!read)
+            const auto stop = qScopeGuard([&] {
+                if (!read)
+                    channel.stop();
+            });
+            try {
+                read = readSoundRows(channel);
+            } catch (...) {
+                readerFault = std::current_exception();
+            }
+        });
+        // Declared after the reader, so that it stops the channel before the reader is joined.
+        const auto stop = qScopeGuard([&] {
+            if (!written)
                 channel.stop();
         });
         written = writeHandedRows(channel);
-        if (!written)
-            channel.stop();
     }
+    if (readerFault)
+        std::rethrow_exception(readerFault);
     if (!written || !read) {
         if (!m_error.isSet())
             m_error = salvageError(m_db, SQLITE_ERROR, QStringLiteral("Salvaging"));
