@@ -292,8 +292,8 @@ TEST(SalvageSentenceTest, SaysABoundedLossInItsOwnWords) {
         cut.lostSentence(),
         QStringLiteral("Much of the company is lost: restore it from a backup if there is one. The file "
                        "is cut short: 20 of its 200 pages are missing. What the missing pages held is "
-                       "lost: 3 transactions (number 7) and at most 1 more, an unknown number of file "
-                       "history entries."));
+                       "lost: 3 transactions (number 7; 2 of no known number) and at most 1 more, an "
+                       "unknown number of file history entries."));
 }
 
 // A file made before an index was declared gets it at its first writable open, but only once the check of
