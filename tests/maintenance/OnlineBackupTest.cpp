@@ -214,17 +214,26 @@ TEST_F(OnlineBackup, ScreenshotOfThePanelsAndTheSheet) {
     // The reminder, as the program shows it.
     QtAlertPresenter real;
     ScopedAlertPresenter shown(&real);
-    QTimer::singleShot(300, [folder] {
+    // Looked for until it shows, however long a busy machine takes to show it; answered "Not Now".
+    QTimer answer;
+    bool answered = false;
+    QObject::connect(&answer, &QTimer::timeout, [folder, &answered] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !answered) {
                 EXPECT_TRUE(testsupport::SaveScreenshot(
                     box, {}, folder + QStringLiteral("/backup-reminder.png"), true));
                 for (QAbstractButton* b : box->buttons())
-                    if (b->text().startsWith(QStringLiteral("Don")))
+                    if (b->text() == QStringLiteral("Not Now")) {
+                        answered = true;
                         b->click();
+                    }
+                EXPECT_TRUE(answered) << "the reminder offers Not Now";
+                answered = true;
             }
     });
+    answer.start(50);
     EXPECT_FALSE(TFAutoBackupMgr::GetAutoBackupMgr().PoseRemindBackupDialog(companyFile()));
+    answer.stop();
     RestorePasswordWinCont& sheet = RestorePasswordWinCont::sharedRestorePasswordWinCont();
     sheet.setForceHideCheckbox(false);
     sheet.setPasswordTitle(QStringLiteral("Online Backup"),
