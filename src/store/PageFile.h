@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace store::pagefile {
@@ -104,11 +105,17 @@ private:
     bool readFreelist(quint32 counted);
     bool holdsTreePage() const;
     void findUnreadable(int fd);
+    void trackReads();
+    void noteRead(size_t at) const;
     void unmap();
 
     const uchar* m_map = nullptr;
     size_t m_mapSize = 0;
-    mutable std::atomic<qint64> m_bytesRead = 0; // since the pages read were last handed back; any thread
+    // The 2 MB stretches of the file read since the pages read were last handed back, a bit each, and how
+    // many; any thread.
+    std::unique_ptr<std::atomic<quint64>[]> m_stretchesRead;
+    size_t m_stretches = 0;
+    mutable std::atomic<int> m_stretchCount = 0;
     int m_pageSize = 0;
     int m_usable = 0;
     quint32 m_pageCount = 0;
