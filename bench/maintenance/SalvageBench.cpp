@@ -37,6 +37,7 @@
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "store/CoreDataSimpleDocument.h"
+#include "store/PageFile.h"
 #include "store/Salvage.h"
 #include "transactions/engine/ListServices.h"
 
@@ -51,7 +52,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -159,6 +163,44 @@ int runsOf(int count) {
                              : 1;
 }
 
+// The file's cache dropped and the file read back whole, as the system reads again a file whose cache it
+// had to give up: in large folios, up to 2 MB each, which a map takes whole where one page of them is read.
+// A file just written lies in pages of 4 KB, and the salvage's peak depended on which it met.
+void rereadFromDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    std::vector<char> buffer(size_t(1) << 20);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// What the scattered reads saw, kept so that they are made.
+volatile unsigned g_pagesRead = 0;
+
+// The peak over the resident size before, in MB, while every page of the file is read once through the
+// salvage's reader of pages, each in another 2 MB of the file than the one before: as the trees of a file
+// edited for years lie, and as the salvage's threads read apart. -1 when the file cannot be read.
+double scatteredReadPeak(const QString& path) {
+    store::pagefile::PageFile file;
+    QString why;
+    if (!file.load(path, 4096, &why))
+        return -1;
+    benchsupport::ResetPeakRss();
+    const double before = benchsupport::RssMB();
+    const quint32 pages = file.pageCount();
+    constexpr quint32 kStride = 523; // a prime past the 512 pages of 2 MB
+    unsigned sum = 0;
+    for (quint32 i = 0; i < pages; ++i)
+        if (const uchar* p = file.page(quint32((quint64(i) * kStride) % pages) + 1))
+            sum += p[0];
+    g_pagesRead = sum;
+    return benchsupport::PeakRssMB() - before;
+}
+
 // The lines' middle leaf overwritten; its page number and how many rows it held, or 0 when none was.
 std::pair<qint64, qint64> damageLines(const QString& path) {
     // The middle leaf: a fixed offset runs past the lines of the smaller file.
@@ -209,6 +251,7 @@ void salvageFile(const QString& folder, int count, bool recoverable) {
     double salvage = 0, peak = 0, before = 0;
     for (int run = 0; ok && run < runsOf(count); ++run) {
         QFile::remove(file("Salvaged"));
+        rereadFromDisk(company.path);
         benchsupport::ResetPeakRss();
         before = benchsupport::RssMB();
         QElapsedTimer t;
@@ -220,11 +263,12 @@ void salvageFile(const QString& folder, int count, bool recoverable) {
         salvage = run == 0 ? ms : std::min(salvage, ms);
         peak = std::max(peak, benchsupport::PeakRssMB());
     }
+    const double scattered = scatteredReadPeak(company.path);
     const QString recover = recoverable
                                 ? QString::number(shellRecover(company.path, file("Recovered")), 'f', 0)
                                 : QStringLiteral("n/a");
-    std::printf("%9d %10.0f %8.0f %6.2f %7.0f %7.0f %10s %s\n", count, salvage, floor,
-                floor > 0 ? salvage / floor : 0.0, before, peak, recover.toLatin1().constData(),
+    std::printf("%9d %10.0f %8.0f %6.2f %7.0f %7.0f %7.0f %10s %s\n", count, salvage, floor,
+                floor > 0 ? salvage / floor : 0.0, before, peak, scattered, recover.toLatin1().constData(),
                 ok ? QStringLiteral("lost %1 of the page's %2 rows: %3")
                          .arg(report.losses.empty() ? 0 : report.losses.front().rows)
                          .arg(cells)
@@ -248,13 +292,13 @@ int main(int argc, char** argv) {
     benchsupport::InitRecordingEngine();
     benchsupport::SetAdminUser();
     InstallCompanyListServices();
-    std::printf("%9s %10s %8s %6s %7s %7s %10s\n", "txs", "salvage ms", "floor ms", "ratio", "rss MB",
-                "peak MB", "recover ms");
+    std::printf("%9s %10s %8s %6s %7s %7s %7s %10s\n", "txs", "salvage ms", "floor ms", "ratio", "rss MB",
+                "peak MB", "map MB", "recover ms");
     const QString missing = recoverMissing(temp.path());
     for (int count : benchsupport::BenchSizes({10000, 100000, 200000, 500000}))
         salvageFile(temp.path(), count, missing.isEmpty());
-    std::printf("aims: ratio at most 1.3 at every size; peak under 300 MB; faster than .recover (-1: it "
-                "failed)\n");
+    std::printf("aims: ratio at most 1.3 at every size; peak under 300 MB; map MB (pages read scattered) "
+                "under 100 MB; faster than .recover (-1: it failed)\n");
     if (!missing.isEmpty())
         std::printf(".recover not measured (n/a): %s\n", missing.toUtf8().constData());
     return 0;
