@@ -183,8 +183,10 @@ volatile unsigned g_pagesRead = 0;
 
 // The peak over the resident size before, in MB, while every page of the file is read once through the
 // salvage's reader of pages, each in another 2 MB of the file than the one before: as the trees of a file
-// edited for years lie, and as the salvage's threads read apart. -1 when the file cannot be read.
+// edited for years lie, and as the salvage's threads read apart. The file read back first, as the salvage's
+// runs meet it. -1 when the file cannot be read.
 double scatteredReadPeak(const QString& path) {
+    rereadFromDisk(path);
     store::pagefile::PageFile file;
     QString why;
     if (!file.load(path, 4096, &why))
