@@ -6,21 +6,34 @@
 // and runs the store's whole-file check on it. The floor is the same work in plain SQL on one SQLite
 // connection with the salvage's settings: the empty schema, every row of the file before the damage inserted
 // (SQLite cannot read the damaged one), the indexes made and PRAGMA integrity_check on the new file alone.
-// Beside them the peak resident size while the salvage runs, and SQLite's own recovery (the shell's .recover
-// into a new file) where the sqlite3 shell has one that works. Aims: the salvage within 1.3x of the floor at
-// every size and faster than .recover; a peak under 300 MB at any size.
+// Beside them the peak resident size while the salvage runs; map MB, the peak while every page of the
+// damaged file is read once through the salvage's page reader, each read in another 2 MB of the file than
+// the one before (the pages of a file edited for years lie apart like that); and SQLite's own recovery (the
+// shell's .recover into a new file) where the sqlite3 shell has one that works. Aims: the salvage within
+// 1.3x of the floor at every size and faster than .recover; a peak under 300 MB at any size; map MB under
+// 80 (what the map holds stays near 64 MB, however the pages read lie).
 //
 // Each size up to 100,000 is timed three times and the fastest run of each side taken; each run starts
-// with the memory the runs before freed handed back.
+// with the memory the runs before freed handed back, and each salvage run and the scattered read with the
+// damaged file's cache dropped and the file read back: its cache then lies in large folios, as after the
+// system gave it up, where a file just written lies in pages of 4 KB; which of the two the salvage met made
+// its peak swing from one run to the next.
 //
-// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 1-4; ms, one run
-// of the benchmark; in brackets the ratio's spread over the runs made):
-//        txs   salvage    floor  ratio             peak MB
-//     10,000       167      138   1.21 (1.21-1.24)      75
-//    100,000      1743     1696   1.03 (1.03-1.05)     131
-//    200,000      3686     3688   1.00                 145
-//    500,000      9098     8782   1.04                 197
-// With four busy loops on the same four cores the 10,000 size measured 1.25 and 1.21.
+// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 8-21; ms, one run
+// of the benchmark):
+//        txs   salvage    floor  ratio  peak MB  map MB
+//     10,000       180      139   1.29       81       9
+//    100,000      1842     1718   1.07      176      22
+//    200,000      3617     3634   1.00      205      63
+//    500,000      9136     9811   0.93      237      63
+// Over the runs made, each size alone too, under the same load: 10,000 1.16-1.33 (salvage 179-182 ms,
+// four runs); 100,000 1.06-1.08 (three); 500,000 0.89-1.08 over ten runs (salvage 8842-11046 ms), peaks
+// 183-237 MB, map 43-64 MB. The same build before the map was handed back by the 2 MB stretches read (it was
+// handed back after each 2 MB of pages read, and a page read maps the whole large folio it lies in), beside
+// it on the same machine: 10,000 1.22-1.37 (163-192 ms), 100,000 1.01-1.09, 500,000 0.95-1.07 over ten runs
+// with peaks of 182-419 MB (309, 396, 410 and 419 over the aim), map 7-161 MB. Under a load of 1-4, before
+// the change: 1.21 (1.21-1.24), 1.03 (1.03-1.05), 1.00 and 1.04, peaks 75-197 MB; with four busy loops on
+// the same four cores the 10,000 size measured 1.25 and 1.21.
 // The salvage reads the file on two threads (the tables' trees, and beside them the indexes) while a third
 // writes the rows, and the new file goes to the disk while it is checked; what is left over the floor at
 // 10,000 is mostly the damaged table's rows written value by value, where SQLite copies a whole table's
