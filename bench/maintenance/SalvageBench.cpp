@@ -6,21 +6,34 @@
 // and runs the store's whole-file check on it. The floor is the same work in plain SQL on one SQLite
 // connection with the salvage's settings: the empty schema, every row of the file before the damage inserted
 // (SQLite cannot read the damaged one), the indexes made and PRAGMA integrity_check on the new file alone.
-// Beside them the peak resident size while the salvage runs, and SQLite's own recovery (the shell's .recover
-// into a new file) where the sqlite3 shell has one that works. Aims: the salvage within 1.3x of the floor at
-// every size and faster than .recover; a peak under 300 MB at any size.
+// Beside them the peak resident size while the salvage runs; map MB, the peak while every page of the
+// damaged file is read once through the salvage's page reader, each read in another 2 MB of the file than
+// the one before (the pages of a file edited for years lie apart like that); and SQLite's own recovery (the
+// shell's .recover into a new file) where the sqlite3 shell has one that works. Aims: the salvage within
+// 1.3x of the floor at every size and faster than .recover; a peak under 300 MB at any size; map MB under
+// 80 (what the map holds stays near 64 MB, however the pages read lie).
 //
 // Each size up to 100,000 is timed three times and the fastest run of each side taken; each run starts
-// with the memory the runs before freed handed back.
+// with the memory the runs before freed handed back, and each salvage run and the scattered read with the
+// damaged file's cache dropped and the file read back: its cache then lies in large folios, as after the
+// system gave it up, where a file just written lies in pages of 4 KB; which of the two the salvage met made
+// its peak swing from one run to the next.
 //
-// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 1-4; ms, one run
-// of the benchmark; in brackets the ratio's spread over the runs made):
-//        txs   salvage    floor  ratio             peak MB
-//     10,000       167      138   1.21 (1.21-1.24)      75
-//    100,000      1743     1696   1.03 (1.03-1.05)     131
-//    200,000      3686     3688   1.00                 145
-//    500,000      9098     8782   1.04                 197
-// With four busy loops on the same four cores the 10,000 size measured 1.25 and 1.21.
+// Measured (Release, Debian 12's SQLite 3.40.1, a shared 15-core machine under a load of 8-21; ms, one run
+// of the benchmark):
+//        txs   salvage    floor  ratio  peak MB  map MB
+//     10,000       180      139   1.29       81       9
+//    100,000      1842     1718   1.07      176      22
+//    200,000      3617     3634   1.00      205      63
+//    500,000      9136     9811   0.93      237      63
+// Over the runs made, each size alone too, under the same load: 10,000 1.16-1.33 (salvage 179-182 ms,
+// four runs); 100,000 1.06-1.08 (three); 500,000 0.89-1.08 over ten runs (salvage 8842-11046 ms), peaks
+// 183-237 MB, map 43-64 MB. The same build before the map was handed back by the 2 MB stretches read (it was
+// handed back after each 2 MB of pages read, and a page read maps the whole large folio it lies in), beside
+// it on the same machine: 10,000 1.22-1.37 (163-192 ms), 100,000 1.01-1.09, 500,000 0.95-1.07 over ten runs
+// with peaks of 182-419 MB (309, 396, 410 and 419 over the aim), map 7-161 MB. Under a load of 1-4, before
+// the change: 1.21 (1.21-1.24), 1.03 (1.03-1.05), 1.00 and 1.04, peaks 75-197 MB; with four busy loops on
+// the same four cores the 10,000 size measured 1.25 and 1.21.
 // A sound leaf's row holding values its attributes cannot hold taken as a damaged page's row (the leaf kept
 // whole) left the road of every other row as it was: at 100,000 1,704 ms against a floor of 1,626 (1.05,
 // peak 138 MB) where it was 1,697 against 1,614 (1.05, 130 MB), under a load of about 20.
@@ -40,6 +53,7 @@
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "store/CoreDataSimpleDocument.h"
+#include "store/PageFile.h"
 #include "store/Salvage.h"
 #include "transactions/engine/ListServices.h"
 
@@ -54,7 +68,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,6 +179,46 @@ int runsOf(int count) {
                              : 1;
 }
 
+// The file's cache dropped and the file read back whole, as the system reads again a file whose cache it
+// had to give up: in large folios, up to 2 MB each, which a map takes whole where one page of them is read.
+// A file just written lies in pages of 4 KB, and the salvage's peak depended on which it met.
+void rereadFromDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    std::vector<char> buffer(size_t(1) << 20);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// What the scattered reads saw, kept so that they are made.
+volatile unsigned g_pagesRead = 0;
+
+// The peak over the resident size before, in MB, while every page of the file is read once through the
+// salvage's reader of pages, each in another 2 MB of the file than the one before: as the trees of a file
+// edited for years lie, and as the salvage's threads read apart. The file read back first, as the salvage's
+// runs meet it. -1 when the file cannot be read.
+double scatteredReadPeak(const QString& path) {
+    rereadFromDisk(path);
+    store::pagefile::PageFile file;
+    QString why;
+    if (!file.load(path, 4096, &why))
+        return -1;
+    benchsupport::ResetPeakRss();
+    const double before = benchsupport::RssMB();
+    const quint32 pages = file.pageCount();
+    constexpr quint32 kStride = 523; // a prime past the 512 pages of 2 MB
+    unsigned sum = 0;
+    for (quint32 i = 0; i < pages; ++i)
+        if (const uchar* p = file.page(quint32((quint64(i) * kStride) % pages) + 1))
+            sum += p[0];
+    g_pagesRead = sum;
+    return benchsupport::PeakRssMB() - before;
+}
+
 // The lines' middle leaf overwritten; its page number and how many rows it held, or 0 when none was.
 std::pair<qint64, qint64> damageLines(const QString& path) {
     // The middle leaf: a fixed offset runs past the lines of the smaller file.
@@ -212,6 +269,7 @@ void salvageFile(const QString& folder, int count, bool recoverable) {
     double salvage = 0, peak = 0, before = 0;
     for (int run = 0; ok && run < runsOf(count); ++run) {
         QFile::remove(file("Salvaged"));
+        rereadFromDisk(company.path);
         benchsupport::ResetPeakRss();
         before = benchsupport::RssMB();
         QElapsedTimer t;
@@ -223,11 +281,12 @@ void salvageFile(const QString& folder, int count, bool recoverable) {
         salvage = run == 0 ? ms : std::min(salvage, ms);
         peak = std::max(peak, benchsupport::PeakRssMB());
     }
+    const double scattered = scatteredReadPeak(company.path);
     const QString recover = recoverable
                                 ? QString::number(shellRecover(company.path, file("Recovered")), 'f', 0)
                                 : QStringLiteral("n/a");
-    std::printf("%9d %10.0f %8.0f %6.2f %7.0f %7.0f %10s %s\n", count, salvage, floor,
-                floor > 0 ? salvage / floor : 0.0, before, peak, recover.toLatin1().constData(),
+    std::printf("%9d %10.0f %8.0f %6.2f %7.0f %7.0f %7.0f %10s %s\n", count, salvage, floor,
+                floor > 0 ? salvage / floor : 0.0, before, peak, scattered, recover.toLatin1().constData(),
                 ok ? QStringLiteral("lost %1 of the page's %2 rows: %3")
                          .arg(report.losses.empty() ? 0 : report.losses.front().rows)
                          .arg(cells)
@@ -251,13 +310,13 @@ int main(int argc, char** argv) {
     benchsupport::InitRecordingEngine();
     benchsupport::SetAdminUser();
     InstallCompanyListServices();
-    std::printf("%9s %10s %8s %6s %7s %7s %10s\n", "txs", "salvage ms", "floor ms", "ratio", "rss MB",
-                "peak MB", "recover ms");
+    std::printf("%9s %10s %8s %6s %7s %7s %7s %10s\n", "txs", "salvage ms", "floor ms", "ratio", "rss MB",
+                "peak MB", "map MB", "recover ms");
     const QString missing = recoverMissing(temp.path());
     for (int count : benchsupport::BenchSizes({10000, 100000, 200000, 500000}))
         salvageFile(temp.path(), count, missing.isEmpty());
-    std::printf("aims: ratio at most 1.3 at every size; peak under 300 MB; faster than .recover (-1: it "
-                "failed)\n");
+    std::printf("aims: ratio at most 1.3 at every size; peak under 300 MB; map MB (pages read scattered) "
+                "under 100 MB; faster than .recover (-1: it failed)\n");
     if (!missing.isEmpty())
         std::printf(".recover not measured (n/a): %s\n", missing.toUtf8().constData());
     return 0;

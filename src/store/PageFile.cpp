@@ -23,10 +23,12 @@ inline quint32 get32(const uchar* at) {
 }
 
 constexpr char kMagic[] = "SQLite format 3";
-// The bytes of pages handed out between two releases of what was read. Each page read maps the pages
-// around it as well (up to 16 of them), which a walk in the trees' order seldom reads next: what is mapped
-// stays near 16 times this.
-constexpr qint64 kBytesBetweenReleases = qint64(2) << 20;
+// What was read is handed back once the pages read since the last time lie in this many stretches of 2 MB
+// of the file. A page read maps more of its stretch with it, up to all of it (the page cache's large
+// folios are mapped whole, and none spans two stretches), so that what is mapped stays near 64 MB however
+// the reads are spread: a count of the pages read would let each of them map 2 MB.
+constexpr int kStretchShift = 21;
+constexpr int kMostStretchesRead = 32;
 constexpr qint64 kMostPages = 0xfffffffe; // SQLite's highest page number
 // A store's first pages are its tables' roots: a garbled header's file is asked about these only.
 constexpr quint32 kPagesAskedForTrees = 64;
@@ -114,6 +116,7 @@ bool PageFile::load(const QString& path, int ownPageSize, QString* why) {
         return refuse(QString::fromLocal8Bit(std::strerror(errno)));
     }
     m_map = static_cast<const uchar*>(map);
+    trackReads();
     m_free.assign(size_t(m_pageCount) + 1, false);
     m_unreadable.assign(size_t(m_pageCount) + 1, false);
     // A garbled header over pages that are no tree pages is no database file: its first pages tell, and
@@ -312,12 +315,33 @@ void PageFile::findUnreadable(int fd, size_t from, size_t to) {
 const uchar* PageFile::page(quint32 number) const {
     if (number < 1 || number > m_pageCount || m_unreadable[number])
         return nullptr;
-    // What was read goes back to the system every so often, whichever thread read it; a page read again
-    // is mapped again from the file, so that no pointer into it is spoilt.
-    if (m_bytesRead.fetch_add(m_pageSize, std::memory_order_relaxed) + m_pageSize >= kBytesBetweenReleases &&
-        m_bytesRead.exchange(0, std::memory_order_relaxed) >= kBytesBetweenReleases)
-        ::madvise(const_cast<uchar*>(m_map), m_mapSize, MADV_DONTNEED);
-    return m_map + qint64(number - 1) * m_pageSize;
+    const size_t at = size_t(number - 1) * size_t(m_pageSize);
+    noteRead(at);
+    return m_map + at;
+}
+
+void PageFile::trackReads() {
+    m_stretches = ((m_mapSize >> kStretchShift) + 1 + 63) / 64;
+    m_stretchesRead = std::make_unique<std::atomic<quint64>[]>(m_stretches);
+    m_stretchCount = 0;
+}
+
+// The stretch the page lies in marked read, whichever thread reads it; once too many are, what was read
+// goes back to the system. A page read again is mapped again from the file, so no pointer into it is
+// spoilt. A thread reading as another hands back may leave a stretch mapped and not marked: one page read
+// for each thread, until the next time.
+void PageFile::noteRead(size_t at) const {
+    const size_t stretch = at >> kStretchShift;
+    std::atomic<quint64>& word = m_stretchesRead[stretch / 64];
+    const quint64 bit = quint64(1) << (stretch % 64);
+    if ((word.load(std::memory_order_relaxed) & bit) || (word.fetch_or(bit, std::memory_order_relaxed) & bit))
+        return;
+    if (m_stretchCount.fetch_add(1, std::memory_order_relaxed) + 1 < kMostStretchesRead ||
+        m_stretchCount.exchange(0, std::memory_order_relaxed) < kMostStretchesRead)
+        return;
+    for (size_t i = 0; i < m_stretches; ++i)
+        m_stretchesRead[i].store(0, std::memory_order_relaxed);
+    ::madvise(const_cast<uchar*>(m_map), m_mapSize, MADV_DONTNEED);
 }
 
 // The freelist's trunk pages and the pages they list: never rows, whatever their bytes say. A trunk that

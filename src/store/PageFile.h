@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace store::pagefile {
@@ -130,11 +131,17 @@ private:
     bool holdsTreePage() const;
     // Of the mapped bytes from `from` to `to`, both on page boundaries.
     void findUnreadable(int fd, size_t from, size_t to);
+    void trackReads();
+    void noteRead(size_t at) const;
     void unmap();
 
     const uchar* m_map = nullptr;
     size_t m_mapSize = 0;
-    mutable std::atomic<qint64> m_bytesRead = 0; // since the pages read were last handed back; any thread
+    // The 2 MB stretches of the file read since the pages read were last handed back, a bit each, and how
+    // many; any thread.
+    std::unique_ptr<std::atomic<quint64>[]> m_stretchesRead;
+    size_t m_stretches = 0;
+    mutable std::atomic<int> m_stretchCount = 0;
     int m_pageSize = 0;
     int m_usable = 0;
     quint32 m_pageCount = 0;
