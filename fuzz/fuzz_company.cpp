@@ -17,7 +17,7 @@
 #include "store/Model.h"
 #include "store/Object.h"
 #include "store/Predicate.h"
-#include "store/Salvage.h"
+#include "store/salvage/Salvage.h"
 #include "store/Store.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "app/document/TFCompanyFileDoc.h"
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Model.h"
-#include "store/Salvage.h"
+#include "store/salvage/Salvage.h"
 
 #include <QFile>
 #include <QFileInfo>

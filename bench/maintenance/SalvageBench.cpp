@@ -53,8 +53,8 @@
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "store/CoreDataSimpleDocument.h"
-#include "store/PageFile.h"
-#include "store/Salvage.h"
+#include "store/salvage/PageFile.h"
+#include "store/salvage/Salvage.h"
 #include "transactions/engine/ListServices.h"
 
 #include <QCoreApplication>

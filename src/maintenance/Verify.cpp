@@ -22,7 +22,7 @@
 #include "maintenance/VerifyValues.h"
 #include "store/Context.h"
 #include "store/Model.h"
-#include "store/Salvage.h"
+#include "store/salvage/Salvage.h"
 #include "store/Store.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "users/UsersMgr.h"

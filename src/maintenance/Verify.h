@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/document/CompanyOpenClose.h"
-#include "store/Salvage.h"
+#include "store/salvage/Salvage.h"
 
 namespace store {
 class Context;

@@ -1,7 +1,7 @@
 #include "maintenance/VerifyValues.h"
 
-#include "store/Salvage.h"
-#include "store/SalvageValues.h"
+#include "store/salvage/Salvage.h"
+#include "store/salvage/SalvageValues.h"
 #include "store/Store.h"
 #include "store/StoreValues.h"
 

@@ -3,7 +3,7 @@
 #include "core/base/Progress.h"
 #include "store/OpenCheck.h"
 #include "store/Predicate.h"
-#include "store/Salvage.h"
+#include "store/salvage/Salvage.h"
 #include "store/StoreSql.h"
 
 #include <QCborValue>

@@ -58,7 +58,7 @@
 #include "sales/salesforms/SalesGrid.h"
 #include "sales/salesforms/SalesTemplates.h"
 #include "store/CoreDataSimpleDocument.h"
-#include "store/Salvage.h"
+#include "store/salvage/Salvage.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/CutTexts.h"
 #include "support/DamagedPages.h"

@@ -13,7 +13,7 @@
 #include "core/base/RunLoop.h"
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Model.h"
-#include "store/Salvage.h"
+#include "store/salvage/Salvage.h"
 #include "store/Store.h"
 #include "users/UserLogin.h"
 #include "users/UsersMgr.h"

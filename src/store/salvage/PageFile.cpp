@@ -1,4 +1,4 @@
-#include "store/PageFile.h"
+#include "store/salvage/PageFile.h"
 
 #include <QFile>
 

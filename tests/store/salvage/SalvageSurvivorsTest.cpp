@@ -3,7 +3,7 @@
 // copies whose rows the checks must tell apart.
 
 #include "SalvageFixture.h"
-#include "StoreFixture.h"
+#include "store/StoreFixture.h"
 
 #include <QCryptographicHash>
 #include <QSet>

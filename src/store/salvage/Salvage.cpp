@@ -1,9 +1,9 @@
-#include "store/Salvage.h"
+#include "store/salvage/Salvage.h"
 
 #include "core/base/StringExt.h"
 #include "store/Model.h"
-#include "store/PageFile.h"
-#include "store/SalvageValues.h"
+#include "store/salvage/PageFile.h"
+#include "store/salvage/SalvageValues.h"
 #include "store/Store.h"
 
 #include <QDir>

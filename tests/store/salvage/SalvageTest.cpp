@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include "store/SalvageValues.h"
+#include "store/salvage/SalvageValues.h"
 
 #include <cstring>
 #include <limits>

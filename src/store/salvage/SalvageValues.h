@@ -4,7 +4,7 @@
 // a date outside the dates in use, a flag neither 0 nor 1, an amount that is no number, an enumeration
 // outside its set (an attribute's "values=LOW..HIGH" in the model), a link to no row.
 
-#include "store/PageFile.h"
+#include "store/salvage/PageFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "store/SalvageValues.h"
+#include "store/salvage/SalvageValues.h"
 
 #include "core/base/DateType.h"
 #include "store/Model.h"

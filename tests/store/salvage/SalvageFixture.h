@@ -7,7 +7,7 @@
 
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
-#include "store/Salvage.h"
+#include "store/salvage/Salvage.h"
 #include "store/Store.h"
 
 #include <QCryptographicHash>
