@@ -266,16 +266,22 @@ bool TFDeleteTemplateWindowController::event(QEvent* event) {
 void TFDeleteTemplateWindowController::selectionChanged(bool keepChoice) {
     const int chosenRow = m_reassignTable->currentRow();
     const int32_t chosen = keepChoice && chosenRow >= 0 ? RecNum(m_reassignTemplates.value(chosenRow)) : 0;
-    m_reassignTemplates.clear();
-    m_reassignTable->clear();
     const QVariantMap selected = m_browser->selectedEntry();
     TFTallyfoldServer& server = m_delegate.localServer();
-    m_used = !selected.isEmpty() && server.formUsedByRecords(RecNum(selected)) != 0;
-    if (m_used) {
+    // The program's answers may take turns of the event loop, in which the window can be activated and
+    // come here again: what is offered is gathered first and put in place whole.
+    const bool used = !selected.isEmpty() && server.formUsedByRecords(RecNum(selected)) != 0;
+    QList<QVariantMap> offered;
+    if (used) {
         const int type = selected.value(QStringLiteral("TemplateType")).toString().toInt();
         for (const QVariantMap& e : server.getFormsOfType(type))
             if (RecNum(e) > 15 && RecNum(e) != RecNum(selected))
-                m_reassignTemplates << e;
+                offered << e;
+    }
+    m_used = used;
+    m_reassignTemplates = offered;
+    m_reassignTable->clear();
+    if (m_used) {
         for (const QVariantMap& e : m_reassignTemplates)
             m_reassignTable->addItem(e.value(QStringLiteral("TemplateName")).toString());
         m_reassignTable->setCurrentRow(-1);
