@@ -104,9 +104,10 @@ endfunction()
 # held in a later year (the test mains and the program fixtures hold it from TF_TEST_CLOCK).
 set(TF_LATER_YEAR_TESTS "Program|StartUp|StartWindow|NewCompany|Interview|Sales|Invoice|Reg|Report|Budget|PayBill|Window")
 set(TF_LATER_YEAR_CLOCK "2030-06-14" CACHE STRING "The later year's date those tests run on")
-# The suites whose cases each take seconds (a damaged company opened, rebuilt and checked): they run as
-# several ctest tests of a few cases each, so that each ends well inside ctest's limit on a busy machine.
-set(TF_SPLIT_SUITES "^DamagedCompany")
+# The suites whose cases each take seconds (a damaged company opened, salvaged, rebuilt and checked): they
+# run as several ctest tests of a few cases each, so that each ends well inside ctest's limit on a busy
+# machine.
+set(TF_SPLIT_SUITES "^DamagedCompany|^SalvageTest$|^SampleCompanies$")
 set(TF_CASES_PER_ENTRY 5)
 
 # tf_discover_suites(target [VAR=value...]): once the target is built, each of its GoogleTest suites becomes
