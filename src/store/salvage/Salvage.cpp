@@ -2,9 +2,9 @@
 
 #include "core/base/StringExt.h"
 #include "store/Model.h"
+#include "store/Store.h"
 #include "store/salvage/PageFile.h"
 #include "store/salvage/SalvageValues.h"
-#include "store/Store.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,11 +314,17 @@ constexpr size_t kIndexReadingThreads = 4; // that read a damaged table's indexe
 // One index of a sound table against the table's rows: each row's values in the index's columns added,
 // each entry of the index taken away, by runs of keys. A run whose sum is not zero holds a row the index
 // disagrees with, or a row of a damaged page that the index still names.
+// The entries' side of one digest, summed by the thread that reads the index while the rows are written,
+// and handed to the writing thread with the end of the rows.
+struct IndexTally {
+    std::vector<quint64> entrySums;
+    bool whole = true; // every page of the index read
+};
+
 struct IndexDigest {
     const OldIndex* index = nullptr;
     quint64 seed = 0;
     std::vector<quint64> sums;
-    std::vector<quint64> entrySums; // the entries' apart, as the index is read while the rows are written
     bool whole = true; // every page of the index read; one with a damaged page doubts no row it lacks
 
     static size_t runOf(qint64 rowid) {
@@ -331,20 +337,27 @@ struct IndexDigest {
             h = mixed(h ^ hashOf(valueAt(i)));
         return mixed(h ^ quint64(rowid));
     }
-    void add(qint64 rowid, quint64 h, bool entry) {
-        std::vector<quint64>& to = entry ? entrySums : sums;
+    static void add(std::vector<quint64>* to, qint64 rowid, quint64 h) {
         const size_t run = runOf(rowid);
-        if (run >= to.size())
-            to.resize(run + 1, 0);
-        to[run] += h;
+        if (run >= to->size())
+            to->resize(run + 1, 0);
+        (*to)[run] += h;
+    }
+    void add(qint64 rowid, quint64 h) { add(&sums, rowid, h); }
+    // Rows' hashes already summed by run.
+    void addRuns(const std::vector<quint64>& runs) {
+        if (runs.size() > sums.size())
+            sums.resize(runs.size(), 0);
+        for (size_t run = 0; run < runs.size(); ++run)
+            sums[run] += runs[run];
     }
     // The entries taken away from the rows, run by run.
-    void settle() {
-        if (entrySums.size() > sums.size())
-            sums.resize(entrySums.size(), 0);
-        for (size_t run = 0; run < entrySums.size(); ++run)
-            sums[run] -= entrySums[run];
-        std::vector<quint64>().swap(entrySums);
+    void settle(const IndexTally& entries) {
+        whole = entries.whole;
+        if (entries.entrySums.size() > sums.size())
+            sums.resize(entries.entrySums.size(), 0);
+        for (size_t run = 0; run < entries.entrySums.size(); ++run)
+            sums[run] -= entries.entrySums[run];
     }
 };
 
@@ -444,8 +457,8 @@ public:
     void candidatesOf(const OldTable& t, const DamagedPage& d, std::vector<Candidate>* out, qint64* dropped);
     // The values of a candidate's cell, read again.
     bool candidateValues(const OldTable& t, const Candidate& c, std::vector<Value>* values);
-    // Marks the pages of an index's tree and takes each entry away from the digest.
-    void digestIndex(quint32 page, int depth, IndexDigest* d);
+    // Marks the pages of an index's tree and sums each entry for the digest.
+    void digestIndex(quint32 page, int depth, const IndexDigest& d, IndexTally* out);
     // The row of `key` read again where the table's tree leads to it, and the leaf it lies on.
     bool rowByKey(const OldTable& t, qint64 key, std::vector<Value>* values, quint32* leaf = nullptr);
 
@@ -881,39 +894,40 @@ bool Reader::candidateValues(const OldTable& t, const Candidate& c, std::vector<
            pagefile::parseRecord(bytes, cell.size, values) && checkedValues(t, values);
 }
 
-void Reader::digestIndex(quint32 page, int depth, IndexDigest* d) {
+void Reader::digestIndex(quint32 page, int depth, const IndexDigest& d, IndexTally* out) {
     TreePage p;
     if (depth > kDeepest || !m_file.page(page) || page < 2 || m_file.isFree(page) || m_owned[page] != 0 ||
         !m_file.treePage(page, &p) || (p.type != pagefile::IndexInterior && p.type != pagefile::IndexLeaf)) {
-        d->whole = false;
+        out->whole = false;
         return;
     }
     m_owned[page] = 1;
     const bool interior = p.type == pagefile::IndexInterior;
-    const size_t columns = d->index->columns.size();
+    const size_t columns = d.index->columns.size();
     QByteArray buffer;
     std::vector<quint32> chain;
     for (int i = 0; i < p.cells; ++i) {
         CellPayload c;
         if (!m_file.cell(p, i, &c)) {
-            d->whole = false;
+            out->whole = false;
             continue;
         }
         if (interior)
-            digestIndex(c.child, depth + 1, d);
+            digestIndex(c.child, depth + 1, d, out);
         const uchar* bytes = nullptr;
         chain.clear();
         if (!m_file.payload(c, &buffer, &bytes, &chain) || !pagefile::parseRecord(bytes, c.size, &m_cell) ||
             m_cell.size() != columns + 1 || m_cell.back().kind != Value::Integer) {
-            d->whole = false;
+            out->whole = false;
             continue;
         }
         const qint64 rowid = m_cell.back().integer;
         if (rowid >= 1)
-            d->add(rowid, d->hash(rowid, [&](size_t k) -> const Value& { return m_cell[k]; }), true);
+            IndexDigest::add(&out->entrySums, rowid,
+                             d.hash(rowid, [&](size_t k) -> const Value& { return m_cell[k]; }));
     }
     if (interior)
-        digestIndex(p.rightChild, depth + 1, d);
+        digestIndex(p.rightChild, depth + 1, d, out);
 }
 
 bool Reader::rowByKey(const OldTable& t, qint64 key, std::vector<Value>* values, quint32* leaf) {
@@ -1359,18 +1373,35 @@ struct DamagedRows {
     }
 };
 
+// The sound rows are copied on three threads, each owning its own:
+// - the reading thread reads the file: the tables' reader (`m_reader`) and its claims, the tables handed
+//   whole and waiting (`m_waiting`), and of each table copied what its walk finds (its damaged, missing,
+//   orphan and standing pages, its faults and its leaves' depth);
+// - the thread beside it reads the indexes on a reader of its own and sums their entries; both are handed
+//   to the reading thread once it joins;
+// - the writing thread (the salvage's own) writes the new file: each table's insert and kept keys, the
+//   report's count of rows, the error, and the digests' sums, which it alone adds to.
+// Nothing else passes between them but through the `RowChannel`: the reading thread sends each batch's
+// hashes and the digests they are for, a table read whole with its rows' hashes summed by run, and the
+// indexes' entries with the end of the rows. What all three read (the tables, the indexes, the copies'
+// inserts' columns, the digests' indexes and seeds) is set before they start; what each found is read by
+// the others only after it joins.
+
 // What the reading thread hands the writing one: rows of one table, with their values by parameter and
 // where the table's rows are digested once written, each row's hash for each of its indexes; a table read
-// whole, for SQLite to copy; or the end of the rows.
+// whole, for SQLite to copy, with its rows' hashes; or the end of the rows, with the indexes' entries.
 struct RowBatch {
     enum Kind { Rows, TableRead, End } kind = Rows;
     TableCopy* copy = nullptr;
     std::vector<qint64> rowids;
     std::vector<BoundValue> values;
+    const std::vector<IndexDigest*>* digests = nullptr; // the table's, where its rows are hashed
     std::vector<quint64> hashes;
     std::deque<QByteArray> held; // texts and blobs that lay outside the file's pages, in a buffer reused
     qint64 rows = 0, last = 0;   // of a table read whole: how many rows, the last key and all of them
     KeySet keys;
+    std::vector<std::vector<quint64>> runSums; // of a table read whole: each digest's hashes, by run
+    std::vector<IndexTally> entries;           // at the end: each digest's, in the digests' order
 };
 
 // The queue between the two threads, kept short so that memory does not grow with the file, and the
@@ -1445,6 +1476,7 @@ public:
                 m_batch.hashes.reserve(kBatchRows * digests->size());
         }
         m_batch.copy = &copy;
+        m_batch.digests = digests;
         m_hashed = digests != nullptr;
         m_batch.rowids.push_back(rowid);
         for (const int column : copy.params) {
@@ -1523,14 +1555,14 @@ private:
     bool readAgain(TableCopy& copy, Reader& before, RowHand& hand);
     bool copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copied);
     bool readSoundRows(RowChannel& channel);
-    void readIndexes(Reader& reader);
-    void takeIndexClaims(const Reader& indexes);
+    void readIndexes(Reader& reader, std::vector<IndexTally>* entries) const;
+    void takeIndexClaims(const Reader& indexes, std::vector<IndexTally>* entries);
     bool writeHandedRows(RowChannel& channel);
     void vouchOrphanLeaves(std::vector<const OldTable*>* damaged);
     static bool settleStanding(TableCopy* copy);
     static bool standsFor(const TableCopy& copy, qint64 rowid);
     void prepareDigests();
-    void digestRow(const OldTable& t, qint64 rowid, const Value* values);
+    const std::vector<IndexDigest*>* digestsOf(const OldTable* t) const;
     bool takeBack(TableCopy& copy, qint64 rowid);
     bool takeBackDoubtedRows();
     std::vector<qint64> suspectsOf(const TableCopy& copy) const;
@@ -1568,9 +1600,7 @@ private:
     // The indexes of the tables copied, held against their rows.
     std::deque<IndexDigest> m_digests;
     QHash<const OldTable*, std::vector<IndexDigest*>> m_digestsOf;
-    QHash<const OldIndex*, IndexDigest*> m_digestOfIndex;
-    const OldTable* m_digestTable = nullptr; // the table of the last row, and its digests
-    const std::vector<IndexDigest*>* m_tableDigests = nullptr;
+    QHash<const OldIndex*, size_t> m_digestOfIndex; // its place in m_digests
     // The tables handed whole to the writing thread and not yet answered, each with the reader as it was
     // before it; a bounded number, as each holds a copy of what the reader knows.
     static constexpr size_t kMostWaiting = 64;
@@ -1997,8 +2027,16 @@ bool Salvager::readWholeTable(TableCopy& copy, RowHand& hand, bool* whole) {
     read.kind = RowBatch::TableRead;
     read.copy = &copy;
     // Every row read is digested once, here: the rows a second walk writes are the same.
-    auto count = [&](const OldTable& t, qint64 rowid, const Value* values) {
-        digestRow(t, rowid, values);
+    read.digests = digestsOf(copy.old);
+    if (read.digests)
+        read.runSums.resize(read.digests->size());
+    auto count = [&](const OldTable&, qint64 rowid, const Value* values) {
+        for (size_t k = 0; read.digests && k < read.digests->size(); ++k) {
+            const IndexDigest& d = *(*read.digests)[k];
+            IndexDigest::add(&read.runSums[k], rowid, d.hash(rowid, [&](size_t i) -> const Value& {
+                return values[d.index->columns[i]];
+            }));
+        }
         read.keys.add(rowid);
         ++read.rows;
         read.last = rowid;
@@ -2084,20 +2122,20 @@ bool Salvager::copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copi
 bool Salvager::readSoundRows(RowChannel& channel) {
     // The indexes on a reader of their own, beside the tables: no page of theirs is a table's.
     Reader indexReader(m_file);
-    std::jthread indexes([&] { readIndexes(indexReader); });
+    std::vector<IndexTally> entries(m_digests.size());
+    std::jthread indexes([&] { readIndexes(indexReader, &entries); });
     RowHand hand(channel, m_file);
     // A leaf's rows are of one table: its copy and digests looked up once.
     const OldTable* table = nullptr;
     TableCopy* copyOf = nullptr;
-    const std::vector<IndexDigest*>* digestsOf = nullptr;
+    const std::vector<IndexDigest*>* digests = nullptr;
     auto emit = [&](const OldTable& t, qint64 rowid, const Value* values) {
         if (&t != table) {
             table = &t;
             copyOf = m_copyOf.value(&t);
-            const auto digests = m_digestsOf.constFind(&t);
-            digestsOf = digests == m_digestsOf.cend() ? nullptr : &*digests;
+            digests = digestsOf(&t);
         }
-        return hand.add(*copyOf, rowid, values, digestsOf);
+        return hand.add(*copyOf, rowid, values, digests);
     };
     for (TableCopy& copy : m_copies) {
         // A table found by its rows may have had any key, in a file cut short past the end.
@@ -2119,7 +2157,7 @@ bool Salvager::readSoundRows(RowChannel& channel) {
     if (!hand.flush())
         return false;
     indexes.join();
-    takeIndexClaims(indexReader);
+    takeIndexClaims(indexReader, &entries);
     if (!settleWholeTables(hand, 0))
         return false;
     // A leaf no tree reaches stands for a lost one only where a page that failed may have pointed to it.
@@ -2136,14 +2174,16 @@ bool Salvager::readSoundRows(RowChannel& channel) {
         return false;
     RowBatch end;
     end.kind = RowBatch::End;
+    end.entries = std::move(entries);
     return channel.push(std::move(end));
 }
 
-// Every index's pages claimed, and each index held against its table's rows where they are digested.
-void Salvager::readIndexes(Reader& reader) {
+// Every index's pages claimed, and each index's entries summed where its table's rows are digested.
+void Salvager::readIndexes(Reader& reader, std::vector<IndexTally>* entries) const {
     for (const OldIndex& index : m_indexes) {
-        if (IndexDigest* d = m_digestOfIndex.value(&index))
-            reader.digestIndex(index.root, 0, d);
+        const auto d = m_digestOfIndex.constFind(&index);
+        if (d != m_digestOfIndex.cend())
+            reader.digestIndex(index.root, 0, m_digests[*d], &(*entries)[*d]);
         else
             reader.walkIndex(index.root, 0, nullptr, nullptr, nullptr);
     }
@@ -2151,16 +2191,13 @@ void Salvager::readIndexes(Reader& reader) {
 
 // The indexes' pages as the tables' reader's own; where a page the indexes read is one a table's tree
 // already claimed, the indexes read again after the tables, which keep their pages.
-void Salvager::takeIndexClaims(const Reader& indexes) {
+void Salvager::takeIndexClaims(const Reader& indexes, std::vector<IndexTally>* entries) {
     if (!m_reader.claimsAny(indexes)) {
         m_reader.takeClaims(indexes);
         return;
     }
-    for (IndexDigest& d : m_digests) {
-        std::vector<quint64>().swap(d.entrySums);
-        d.whole = true;
-    }
-    readIndexes(m_reader);
+    std::vector<IndexTally>(entries->size()).swap(*entries);
+    readIndexes(m_reader, entries);
 }
 
 // The rows handed over written in their order; a table read whole copied by SQLite and the reader told
@@ -2168,14 +2205,17 @@ void Salvager::takeIndexClaims(const Reader& indexes) {
 bool Salvager::writeHandedRows(RowChannel& channel) {
     RowBatch batch;
     while (channel.pop(&batch)) {
-        if (batch.kind == RowBatch::End)
+        if (batch.kind == RowBatch::End) {
+            for (size_t i = 0; i < m_digests.size(); ++i)
+                m_digests[i].settle(batch.entries[i]);
             return true;
+        }
         TableCopy& copy = *batch.copy;
         switch (batch.kind) {
         case RowBatch::Rows: {
-            const auto digests = m_digestsOf.constFind(copy.old);
+            const std::vector<IndexDigest*>* digests = batch.digests;
             const size_t columns = copy.params.size();
-            const size_t hashes = batch.hashes.empty() ? 0 : (*digests).size();
+            const size_t hashes = batch.hashes.empty() || !digests ? 0 : digests->size();
             for (size_t r = 0; r < batch.rowids.size(); ++r) {
                 const qint64 before = copy.kept.count();
                 if (!writeBound(copy, batch.rowids[r], batch.values.data() + r * columns))
@@ -2183,7 +2223,7 @@ bool Salvager::writeHandedRows(RowChannel& channel) {
                 if (copy.kept.count() == before)
                     continue;
                 for (size_t k = 0; k < hashes; ++k)
-                    (*digests)[k]->add(batch.rowids[r], batch.hashes[r * hashes + k], false);
+                    (*digests)[k]->add(batch.rowids[r], batch.hashes[r * hashes + k]);
             }
             break;
         }
@@ -2191,6 +2231,8 @@ bool Salvager::writeHandedRows(RowChannel& channel) {
             bool copied = false;
             if (!copyRecords(copy, batch.rows, batch.last, &copied))
                 return false;
+            for (size_t k = 0; k < batch.runSums.size(); ++k)
+                (*batch.digests)[k]->addRuns(batch.runSums[k]);
             if (copied) {
                 copy.kept = std::move(batch.keys);
                 m_report->rowsCopied += batch.rows;
@@ -2240,8 +2282,6 @@ bool Salvager::copySoundRows() {
             m_error = salvageError(m_db, SQLITE_ERROR, QStringLiteral("Salvaging"));
         return false;
     }
-    for (IndexDigest& d : m_digests)
-        d.settle();
     for (TableCopy& copy : m_copies)
         copy.kept.settle();
     return true;
@@ -2309,21 +2349,13 @@ void Salvager::prepareDigests() {
         d.index = &index;
         d.seed = mixed(quint64(m_digests.size()));
         m_digestsOf[&*t].push_back(&d);
-        m_digestOfIndex.insert(&index, &d);
+        m_digestOfIndex.insert(&index, m_digests.size() - 1);
     }
 }
 
-void Salvager::digestRow(const OldTable& t, qint64 rowid, const Value* values) {
-    if (&t != m_digestTable) {
-        m_digestTable = &t;
-        const auto it = m_digestsOf.constFind(&t);
-        m_tableDigests = it == m_digestsOf.cend() ? nullptr : &*it;
-    }
-    if (!m_tableDigests)
-        return;
-    for (IndexDigest* d : *m_tableDigests)
-        d->add(rowid, d->hash(rowid, [&](size_t k) -> const Value& { return values[d->index->columns[k]]; }),
-               false);
+const std::vector<IndexDigest*>* Salvager::digestsOf(const OldTable* t) const {
+    const auto it = m_digestsOf.constFind(t);
+    return it == m_digestsOf.cend() ? nullptr : &*it;
 }
 
 // A row of the new file taken out again, to be vouched for or lost.

@@ -457,6 +457,54 @@ TEST_F(SalvageTest, AnOverflowPointerMovedOntoASoundRowsChainGivesNeitherTheOthe
     }
 }
 
+// A sound leaf's row whose overflow pointer the damage moved onto a page of an index: the page's first bytes
+// are no link a chain can follow, so the tables never take it from the indexes. The row's text is its own
+// or the row is lost and said; every other row, and the index's table, come across unchanged.
+TEST_F(SalvageTest, AnOverflowPointerMovedOntoAnIndexsPageGivesTheRowNoneOfTheIndexsBytes) {
+    using namespace testsupport::damagedpages;
+    const QString path = copyOfCompany(QStringLiteral("a chain onto an index"));
+    runSql(path, "UPDATE ZNAMES SET ZADDR0 = printf('%.6000c', 'M') WHERE Z_PK = 40;");
+    const auto names = testsupport::rowsOf(path, QStringLiteral("ZNAMES"));
+    const auto accounts = testsupport::rowsOf(path, QStringLiteral("ZACCOUNTS"));
+    const qint64 indexPage = sqlNumber(
+        path, "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ZACCOUNTS' LIMIT 1");
+    ASSERT_GT(indexPage, 1);
+    QSet<qint64> held;
+    const int leaf = leafHolding(path, QStringLiteral("ZNAMES"), 40, &held);
+    ASSERT_NE(leaf, 0);
+    {
+        Pages pages = readPages(path);
+        const CellPlace moved = cellOfKey(pages, leaf, 40);
+        ASSERT_TRUE(moved.overflows());
+        put32(pages.page(leaf) + moved.overflowAt(), quint32(indexPage));
+        ASSERT_TRUE(pages.save(path));
+    }
+    const QString salvaged = path + QStringLiteral(".salvaged");
+    SalvageReport report;
+    Error e;
+    ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
+                                 QString::fromLatin1(kConfiguration), &report, &e))
+        << e.description().toStdString();
+    EXPECT_EQ(integrityOf(salvaged), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(testsupport::rowsOf(salvaged, QStringLiteral("ZACCOUNTS")), accounts);
+    const auto namesAfter = testsupport::rowsOf(salvaged, QStringLiteral("ZNAMES"));
+    for (const auto& [key, row] : names) {
+        SCOPED_TRACE(key);
+        const auto it = namesAfter.find(key);
+        if (key != 40) {
+            ASSERT_NE(it, namesAfter.end());
+            EXPECT_EQ(it->second, row);
+            continue;
+        }
+        if (it == namesAfter.end()) {
+            EXPECT_FALSE(report.losses.empty());
+            continue;
+        }
+        const QString address = it->second.section(u'|', 0, 8);
+        EXPECT_TRUE(row.startsWith(address)) << address.toStdString();
+    }
+}
+
 // A sound leaf's row whose chain breaks inside its last text (two overflow pages of it past the break,
 // the first of them zeroed): the text is cut at the whole character before the break, never inside a
 // two-byte one, and the row kept and said to be cut.
