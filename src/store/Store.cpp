@@ -3,8 +3,8 @@
 #include "core/base/Progress.h"
 #include "store/OpenCheck.h"
 #include "store/Predicate.h"
-#include "store/salvage/Salvage.h"
 #include "store/StoreSql.h"
+#include "store/salvage/Salvage.h"
 
 #include <QCborValue>
 #include <QCoreApplication>
@@ -1671,6 +1671,32 @@ void askWhileChecking(sqlite3* db, const std::function<bool()>* stop) {
         const_cast<std::function<bool()>*>(stop));
 }
 
+// What a table's check answers: stopped, failed to read, damage found (SQLite's findings, or `finding` of
+// our own where it has one) or sound; `done` is the status a finished check ends with.
+bool tableCheckAnswer(sqlite3* db, const QString& path, const QByteArray& table, int rc, int done,
+                      const QStringList& findings, const QByteArray& finding,
+                      const std::function<bool()>& stop, Error* error) {
+    if (rc == SQLITE_INTERRUPT || stop()) {
+        setError(error, checkStopped());
+        return false;
+    }
+    if (rc != done) {
+        const Error e = readError(db, rc, path);
+        setError(error,
+                 e.code == codes::FileDamaged
+                     ? damageFound(path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
+                     : e);
+        return false;
+    }
+    if (findings != QStringList{QStringLiteral("ok")} || !finding.isEmpty()) {
+        setError(error, damageFound(path, QString::fromUtf8(table) + QStringLiteral(": ") +
+                                              (finding.isEmpty() ? findings.join(QStringLiteral("; "))
+                                                                 : QString::fromUtf8(finding))));
+        return false;
+    }
+    return true;
+}
+
 // SQLite's integrity check of one table with its indexes, each entry matched against its row's values.
 bool checkTable(sqlite3* db, const QString& path, const QByteArray& table, const std::function<bool()>& stop,
                 Error* error) {
@@ -1690,24 +1716,7 @@ bool checkTable(sqlite3* db, const QString& path, const QByteArray& table, const
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
             findings << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
-    if (rc == SQLITE_INTERRUPT || stop()) {
-        setError(error, checkStopped());
-        return false;
-    }
-    if (rc != SQLITE_DONE) {
-        const Error e = readError(db, rc, path);
-        setError(error,
-                 e.code == codes::FileDamaged
-                     ? damageFound(path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
-                     : e);
-        return false;
-    }
-    if (findings != QStringList{QStringLiteral("ok")}) {
-        setError(error, damageFound(path, QString::fromUtf8(table) + QStringLiteral(": ") +
-                                              findings.join(QStringLiteral("; "))));
-        return false;
-    }
-    return true;
+    return tableCheckAnswer(db, path, table, rc, SQLITE_DONE, findings, {}, stop, error);
 }
 
 // The connections beside the first that check tables at the same time: the index checks of the largest
@@ -1897,25 +1906,7 @@ bool checkTableForOpen(sqlite3* db, const QString& path, const QByteArray& table
                 finding = "index " + indexes[i].name + " does not hold the rows of its table";
         }
     }
-    if (rc == SQLITE_INTERRUPT || stop()) {
-        setError(error, checkStopped());
-        return false;
-    }
-    if (rc != SQLITE_OK) {
-        const Error e = readError(db, rc, path);
-        setError(error,
-                 e.code == codes::FileDamaged
-                     ? damageFound(path, e.userInfo.value(QStringLiteral("NSDebugDescription")).toString())
-                     : e);
-        return false;
-    }
-    if (findings != QStringList{QStringLiteral("ok")} || !finding.isEmpty()) {
-        setError(error, damageFound(path, QString::fromUtf8(table) + QStringLiteral(": ") +
-                                              (finding.isEmpty() ? findings.join(QStringLiteral("; "))
-                                                                 : QString::fromUtf8(finding))));
-        return false;
-    }
-    return true;
+    return tableCheckAnswer(db, path, table, rc, SQLITE_OK, findings, finding, stop, error);
 }
 
 using TableCheck = bool (*)(sqlite3*, const QString&, const QByteArray&, const std::function<bool()>&,
