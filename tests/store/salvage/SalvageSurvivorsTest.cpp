@@ -23,6 +23,16 @@ struct ChildSalvage {
     QString error;
 };
 
+// The damaged file salvaged into `salvaged` as the program's rebuild does, with its report.
+::testing::AssertionResult salvageInto(const QString& damaged, const QString& salvaged,
+                                       SalvageReport* report) {
+    Error e;
+    if (salvageStoreFile(damaged, salvaged, *CoreDataSimpleDocument::currentModel(),
+                         QString::fromLatin1(kConfiguration), report, &e))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << e.description().toStdString();
+}
+
 // The first value a query gives, as text: "(null)" for none, "(no row)" where it gives no row.
 QByteArray sqlText(const QString& path, const char* sql) {
     sqlite3* db = nullptr;
@@ -376,10 +386,7 @@ TEST_F(SalvageTest, IndexEntriesLongerThanAPageVouchForTheirRows) {
         breakLeafHeader(damaged, leaf);
         const QString salvaged = damaged + QStringLiteral(".salvaged");
         SalvageReport report;
-        Error e;
-        ASSERT_TRUE(salvageStoreFile(damaged, salvaged, *CoreDataSimpleDocument::currentModel(),
-                                     QString::fromLatin1(kConfiguration), &report, &e))
-            << e.description().toStdString();
+        ASSERT_TRUE(salvageInto(damaged, salvaged, &report));
         EXPECT_TRUE(report.losses.empty()) << report.lostSentence().toStdString();
         EXPECT_EQ(testsupport::rowsOf(salvaged, QStringLiteral("ZMASTERS")), before);
         ASSERT_EQ(report.kept.size(), 1u) << report.lostSentence().toStdString();
@@ -429,10 +436,7 @@ TEST_F(SalvageTest, AnOverflowPointerMovedOntoASoundRowsChainGivesNeitherTheOthe
         breakLeafHeader(path, leaf);
         const QString salvaged = path + QStringLiteral(".salvaged");
         SalvageReport report;
-        Error e;
-        ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
-                                     QString::fromLatin1(kConfiguration), &report, &e))
-            << e.description().toStdString();
+        ASSERT_TRUE(salvageInto(path, salvaged, &report));
         EXPECT_EQ(integrityOf(salvaged), QStringList{QStringLiteral("ok")});
         const auto after = testsupport::rowsOf(salvaged, QString::fromLatin1(c.table));
         ASSERT_TRUE(after.count(150));
@@ -481,10 +485,7 @@ TEST_F(SalvageTest, AnOverflowPointerMovedOntoAnIndexsPageGivesTheRowNoneOfTheIn
     }
     const QString salvaged = path + QStringLiteral(".salvaged");
     SalvageReport report;
-    Error e;
-    ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
-                                 QString::fromLatin1(kConfiguration), &report, &e))
-        << e.description().toStdString();
+    ASSERT_TRUE(salvageInto(path, salvaged, &report));
     EXPECT_EQ(integrityOf(salvaged), QStringList{QStringLiteral("ok")});
     EXPECT_EQ(testsupport::rowsOf(salvaged, QStringLiteral("ZACCOUNTS")), accounts);
     const auto namesAfter = testsupport::rowsOf(salvaged, QStringLiteral("ZNAMES"));
@@ -530,10 +531,7 @@ TEST_F(SalvageTest, AChainBrokenInsideATextCutsItAtAWholeCharacter) {
         zeroFirstOverflowPage(path, 40);
         const QString salvaged = path + QStringLiteral(".salvaged");
         SalvageReport report;
-        Error e;
-        ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
-                                     QString::fromLatin1(kConfiguration), &report, &e))
-            << e.description().toStdString();
+        ASSERT_TRUE(salvageInto(path, salvaged, &report));
         EXPECT_EQ(QString::fromUtf8(sqlText(salvaged, "SELECT ZNOTE FROM ZNAMES WHERE Z_PK = 40")),
                   u'x' + QString(c.kept, QChar(0xe9)));
         EXPECT_TRUE(report.losses.empty()) << report.lostSentence().toStdString();
@@ -598,10 +596,7 @@ TEST_F(SalvageTest, ARowOfAWholeLeafLostThroughItsOverflowPagesIsWithinTheLossSa
         ASSERT_TRUE(QFile::resize(path, (cutAt - 1) * pages.pageSize));
         const QString salvaged = path + QStringLiteral(".salvaged");
         SalvageReport report;
-        Error e;
-        ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
-                                     QString::fromLatin1(kConfiguration), &report, &e))
-            << e.description().toStdString();
+        ASSERT_TRUE(salvageInto(path, salvaged, &report));
         const auto lossSaid = [&](const char* entity) -> qint64 {
             for (const SalvageLoss& l : report.losses)
                 if (l.entity == QLatin1String(entity))
@@ -649,10 +644,7 @@ TEST_F(SalvageTest, ATableSQLitesCopyRefusesIsWrittenRowByRow) {
     ASSERT_TRUE(testsupport::changeCellInteger(path, leaves.front(), 0, 0)); // (2, 2) to (3, 2)
     const QString salvaged = path + QStringLiteral(".salvaged");
     SalvageReport report;
-    Error e;
-    ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
-                                 QString::fromLatin1(kConfiguration), &report, &e))
-        << e.description().toStdString();
+    ASSERT_TRUE(salvageInto(path, salvaged, &report));
     EXPECT_EQ(integrityOf(salvaged), QStringList{QStringLiteral("ok")});
     QStringList pairs;
     for (const auto& [key, row] : testsupport::rowsOf(salvaged, QStringLiteral("Z_56ROLES")))
@@ -680,10 +672,7 @@ TEST_F(SalvageTest, AChainBrokenInsideAnAmountNeverCutsIt) {
     zeroFirstOverflowPage(path, 40);
     const QString salvaged = path + QStringLiteral(".salvaged");
     SalvageReport report;
-    Error e;
-    ASSERT_TRUE(salvageStoreFile(path, salvaged, *CoreDataSimpleDocument::currentModel(),
-                                 QString::fromLatin1(kConfiguration), &report, &e))
-        << e.description().toStdString();
+    ASSERT_TRUE(salvageInto(path, salvaged, &report));
     const auto after = testsupport::rowsOf(salvaged, QStringLiteral("ZNAMES"));
     EXPECT_EQ(sqlText(salvaged, "SELECT ZENDINGBAL FROM ZNAMES WHERE Z_PK = 40"), QByteArray("(no row)"));
     EXPECT_EQ(after.size(), before.size() - 1);
