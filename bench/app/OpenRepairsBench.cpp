@@ -21,6 +21,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/BenchCompany.h"
 #include "support/PeakRss.h"
+#include "support/RecordedChecks.h"
 #include "transactions/engine/ListServices.h"
 #include "transactions/engine/TransIO.h"
 #include "transactions/engine/TransRecord.h"
@@ -77,27 +78,8 @@ QString recordedFile(int n) {
     if (!TFCompanyFileDoc::readFromURL(path, nullptr))
         qFatal("no open");
     auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    for (int done = 0; done < n;) {
-        store::BeginTransaction(*connection);
-        for (int k = 0; k < 1000 && done < n; ++k, ++done) {
-            std::unique_ptr<TEditType> e = NewTEditType();
-            e->view = 3;
-            e->oldView = 3;
-            TransType& t = *e->newT;
-            t.date = DateType(1 + done % 28, 1 + (done / 28) % 12, 112);
-            t.SetTotTargets(1);
-            t.targs[0].accnt = 1;
-            t.targs[0].amount = benchsupport::money(-10000 - done % 100);
-            t.targs[0].toPrint = done % 2 == 0;
-            t.targs[1].accnt = 5;
-            t.targs[1].amount = benchsupport::money(10000 + done % 100);
-            t.numAccntTargs = 1;
-            if (RecordTrans(*connection, *e, false) <= 0)
-                qFatal("recording failed");
-        }
-        if (store::EndTransaction(*connection, true).isSet())
-            qFatal("commit failed");
-    }
+    for (int done = 0; done < n; done += 1000)
+        benchsupport::RecordChecks(*connection, done, std::min(1000, n - done));
     connection.reset();
     QueryCloseSystem(false, true, false);
     made[n] = path;

@@ -53,6 +53,7 @@
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/BenchCompany.h"
+#include "support/RecordedChecks.h"
 #include "transactions/engine/ListServices.h"
 #include "transactions/engine/TransIO.h"
 #include "transactions/engine/TransRecord.h"
@@ -77,29 +78,6 @@ namespace {
 QTemporaryDir& folder() {
     static QTemporaryDir dir(benchsupport::BenchFolderTemplate("open-wait"));
     return dir;
-}
-
-void recordChecks(store::TFCoreDataAccess& connection, int from, int count) {
-    store::BeginTransaction(connection);
-    for (int k = 0; k < count; ++k) {
-        const int done = from + k;
-        std::unique_ptr<TEditType> e = NewTEditType();
-        e->view = 3;
-        e->oldView = 3;
-        TransType& t = *e->newT;
-        t.date = DateType(1 + done % 28, 1 + (done / 28) % 12, 112);
-        t.SetTotTargets(1);
-        t.targs[0].accnt = 1;
-        t.targs[0].amount = benchsupport::money(-10000 - done % 100);
-        t.targs[0].toPrint = done % 2 == 0;
-        t.targs[1].accnt = 5;
-        t.targs[1].amount = benchsupport::money(10000 + done % 100);
-        t.numAccntTargs = 1;
-        if (RecordTrans(connection, *e, false) <= 0)
-            qFatal("recording failed");
-    }
-    if (store::EndTransaction(connection, true).isSet())
-        qFatal("commit failed");
 }
 
 // A company file with n checks recorded through the engine, a bank account 1 and an expense account 5. The
@@ -127,7 +105,7 @@ QString recordedFile(int n) {
             qFatal("no open");
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         for (const int session = std::min(n, done + 100000); done < session; done += 1000)
-            recordChecks(*connection, done, std::min(1000, session - done));
+            benchsupport::RecordChecks(*connection, done, std::min(1000, session - done));
         connection.reset();
         QueryCloseSystem(false, true, false);
     }
@@ -206,7 +184,7 @@ void measure(int n) {
         made, path,
         [&] {
             open(path);
-            recordChecks(TFCompanyFileDoc::currentCompanyDoc()->connection(), n, 1);
+            benchsupport::RecordChecks(TFCompanyFileDoc::currentCompanyDoc()->connection(), n, 1);
         },
         close);
     const double readClose = onFreshCopies(made, path, [&] {
