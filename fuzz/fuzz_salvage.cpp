@@ -8,12 +8,16 @@
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Model.h"
 #include "store/salvage/Salvage.h"
+#include "store/salvage/SalvageValues.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 
+#include <sqlite3.h>
+
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,6 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap(); // a failed salvage leaves nothing, a finished one its file
     if (salvaged)
         (void)report.lostSentence();
+    // Verify's value check reads the same untrusted pages, through SQLite's view of the file's tables.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+            SQLITE_OK) {
+        std::vector<store::UnheldRow> unheld;
+        qint64 count = 0;
+        (void)store::findUnheldRows(
+            path, db, *model, TFCompanyFileDoc::storeOptionsForPath(path).configuration, [] { return false; },
+            20, &unheld, &count);
+        if (unheld.size() > 20 || count < qint64(unheld.size()))
+            __builtin_trap(); // no more rows than asked for, and every one counted
+    }
+    sqlite3_close(db);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.readAll() != bytes)
         __builtin_trap(); // the damaged file is only read
