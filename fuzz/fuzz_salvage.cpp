@@ -1,14 +1,18 @@
 // Feeds arbitrary bytes straight to the salvage as the rebuild reaches it, past the open's checks: the
 // bytes are written as a company file and its pages read into a new file beside it. The damaged file stays
-// as it was; a salvage that fails says why and leaves no file; one that succeeds leaves its file.
+// as it was; a salvage that fails says why and leaves no file; one that succeeds leaves its file. The open's
+// check of the same pages finds sound only what SQLite's checks find sound.
 
 #include "FuzzSupport.h"
 
 #include "app/document/TFCompanyFileDoc.h"
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Model.h"
+#include "store/OpenCheck.h"
+#include "store/Store.h"
 #include "store/salvage/Salvage.h"
 #include "store/salvage/SalvageValues.h"
+#include "store/salvage/TreeCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap(); // no more rows than asked for, and every one counted
     }
     sqlite3_close(db);
+    // The open's check of the pages calls nothing sound that SQLite's own checks call damaged.
+    const auto never = [] { return false; };
+    if (store::pagefile::checkTrees(path, 2, never).verdict == store::pagefile::TreeCheckAnswer::Sound) {
+        store::Error e;
+        if (!store::checkFileForOpenBySqlite(path, never, &e) && e.code == store::codes::FileDamaged)
+            __builtin_trap();
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.readAll() != bytes)
         __builtin_trap(); // the damaged file is only read

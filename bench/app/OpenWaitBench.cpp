@@ -37,7 +37,7 @@
 //   (an earlier -O2 run of the same change: ready 18.7, 20.8 and 161.2 ms at 10,000, 100,000 and 500,000.)
 //
 // Usage: app_open_bench [transactions ...]   (10000 100000 by default; a Release build; 500000 takes about
-// three minutes to record)
+// three minutes to record), or app_open_bench FILE ... for the checks alone on copies of company files.
 
 #include "app/document/AppDelegate.h"
 #include "app/document/CompanyOpenClose.h"
@@ -159,6 +159,21 @@ void pragma(const QString& path, const char* sql) {
     sqlite3_close(db);
 }
 
+// The checks alone on a copy of a company file of one's own.
+void measureChecks(const QString& made) {
+    const QString path = folder().filePath(QStringLiteral("Given.tf2012"));
+    const double quick = onFreshCopies(made, path, [&] { pragma(path, "PRAGMA quick_check"); });
+    const double forOpen = onFreshCopies(made, path, [&] {
+        store::Error e;
+        if (!store::checkFileForOpen(
+                path, [] { return false; }, &e))
+            qFatal("check failed: %s", qPrintable(e.description()));
+    });
+    std::printf("%s (%.0f MB): quick_check %7.1f ms, the open's check %7.1f ms (%.2fx)\n", qPrintable(made),
+                double(QFileInfo(made).size()) / 1e6, quick, forOpen, quick > 0 ? forOpen / quick : 0.0);
+    std::fflush(stdout);
+}
+
 void measure(int n) {
     const QString made = recordedFile(n);
     const QString path = folder().filePath(QStringLiteral("Work%1.tf2012").arg(n));
@@ -217,9 +232,16 @@ int main(int argc, char** argv) {
     if (!folder().isValid())
         return 1;
     std::vector<int> sizes;
+    QStringList given;
     for (int i = 1; i < argc; ++i)
         if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
             sizes.push_back(n);
+        else if (QFileInfo::exists(QString::fromLocal8Bit(argv[i])))
+            given << QString::fromLocal8Bit(argv[i]);
+    for (const QString& file : given)
+        measureChecks(file);
+    if (!given.isEmpty())
+        return 0;
     if (sizes.empty())
         sizes = {10000, 100000};
     UserDefaults::standardUserDefaults().setStorageFile(folder().filePath(QStringLiteral("defaults.ini")));

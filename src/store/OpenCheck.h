@@ -10,9 +10,12 @@
 namespace store {
 
 // What the open must know of the file, in less than Store::checkWholeFile: every page of each table and index
-// readable and each tree whole (SQLite's quick check), and each index holding exactly the rows of its table,
-// matched by a sum of the rows' hashes read through the index and from the table. The values the rows hold
-// are Verify's to judge. Answers as Store::checkWholeFile.
+// readable and each tree whole, and each index holding exactly the rows of its table, matched by a sum of
+// their hashes. Read from the file's pages on several threads; a file or table that read cannot judge, and
+// any damage it finds, SQLite's quick check and the same sums read through SQLite judge. The values the rows
+// hold are Verify's to judge. Answers as Store::checkWholeFile.
 bool checkFileForOpen(const QString& path, const std::function<bool()>& stop, Error* error);
+// The same through SQLite alone, a table at a time on 3 connections: SQLite's quick check and the sums.
+bool checkFileForOpenBySqlite(const QString& path, const std::function<bool()>& stop, Error* error);
 
 } // namespace store

@@ -5,6 +5,7 @@
 #include "store/Predicate.h"
 #include "store/StoreSql.h"
 #include "store/salvage/Salvage.h"
+#include "store/salvage/TreeCheck.h"
 
 #include <QCborValue>
 #include <QCoreApplication>
@@ -1912,16 +1913,43 @@ bool checkTableForOpen(sqlite3* db, const QString& path, const QByteArray& table
 using TableCheck = bool (*)(sqlite3*, const QString&, const QByteArray&, const std::function<bool()>&,
                             Error*);
 
-// Each table checked by `check` on a few read-only connections of its own.
-bool checkTables(const QString& path, const std::function<bool()>& stop, TableCheck check, Error* error);
+// Each table, or each of `only` where it is given, checked by `check` on a few read-only connections of
+// its own.
+bool checkTables(const QString& path, const std::function<bool()>& stop, TableCheck check,
+                 const QList<QByteArray>* only, Error* error);
+
+// The threads the open's check reads the pages with, at most.
+constexpr int kMostTreeCheckThreads = 8;
 } // namespace
 
 bool Store::checkWholeFile(const QString& path, const std::function<bool()>& stop, Error* error) {
-    return checkTables(path, stop, &checkTable, error);
+    return checkTables(path, stop, &checkTable, nullptr, error);
+}
+
+bool checkFileForOpenBySqlite(const QString& path, const std::function<bool()>& stop, Error* error) {
+    return checkTables(path, stop, &checkTableForOpen, nullptr, error);
 }
 
 bool checkFileForOpen(const QString& path, const std::function<bool()>& stop, Error* error) {
-    return checkTables(path, stop, &checkTableForOpen, error);
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostTreeCheckThreads);
+    const pagefile::TreeCheckAnswer pages = pagefile::checkTrees(path, threads, stop);
+    switch (pages.verdict) {
+    case pagefile::TreeCheckAnswer::Stopped:
+        setError(error, checkStopped());
+        return false;
+    case pagefile::TreeCheckAnswer::Sound:
+        return pages.leftOver.isEmpty() ||
+               checkTables(path, stop, &checkTableForOpen, &pages.leftOver, error);
+    case pagefile::TreeCheckAnswer::Damaged:
+    case pagefile::TreeCheckAnswer::Unread:
+        break;
+    }
+    // SQLite's own checks say what the damage is, and judge what the pages' check would not take for sound.
+    const bool sound = checkFileForOpenBySqlite(path, stop, error);
+    if (sound && pages.verdict == pagefile::TreeCheckAnswer::Damaged)
+        qWarning().noquote() << "store: the check of the pages of" << path << "found" << pages.finding
+                             << "where SQLite's checks found the file sound";
+    return sound;
 }
 
 namespace {
@@ -1931,7 +1959,8 @@ int withRowSum(sqlite3* db) {
                                       nullptr, rowSumStep, rowSumFinal, nullptr);
 }
 
-bool checkTables(const QString& path, const std::function<bool()>& stop, TableCheck check, Error* error) {
+bool checkTables(const QString& path, const std::function<bool()>& stop, TableCheck check,
+                 const QList<QByteArray>* only, Error* error) {
     DbHandle db;
     int rc = openToRead(path, false, &db);
     if (rc == SQLITE_OK)
@@ -1954,6 +1983,8 @@ bool checkTables(const QString& path, const std::function<bool()>& stop, TableCh
         setError(error, stop() ? checkStopped() : readError(db.get(), rc, path));
         return false;
     }
+    if (only)
+        tables = *only;
     // Each connection takes the next table not yet taken; the first finding ends the others' work.
     std::atomic<qsizetype> next{0};
     std::mutex found;
@@ -1961,7 +1992,7 @@ bool checkTables(const QString& path, const std::function<bool()>& stop, TableCh
     const auto work = [&](sqlite3* connection) {
         for (qsizetype i = next++; i < tables.size() && !halt(); i = next++) {
             Error e;
-            if (!check(connection, path, tables[i], halt, &e)) {
+            if (!check(connection, path, tables.at(i), halt, &e)) {
                 const std::lock_guard<std::mutex> lock(found);
                 if (!failed.exchange(true))
                     first = e;
