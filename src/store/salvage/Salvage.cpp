@@ -2098,6 +2098,8 @@ bool Salvager::copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copi
                           sqlite3_step(indexed.get()) == SQLITE_ROW &&
                           sqlite3_column_int(indexed.get(), 0) > 0;
     indexed.reset();
+    if (const auto& hook = salvageCopyHook())
+        hook(m_db, copy.name);
     rc = sqlite3_exec(
         m_db, "INSERT INTO main." + table + " SELECT * FROM old." + table + (ownIndex ? " WHERE 1" : ""),
         nullptr, nullptr, nullptr);
@@ -3209,6 +3211,11 @@ QString salvageStagingName(const QString& target) {
 bool isSalvageStagingName(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     return name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".salvage"));
+}
+
+std::function<void(sqlite3*, const QByteArray&)>& salvageCopyHook() {
+    static std::function<void(sqlite3*, const QByteArray&)> hook;
+    return hook;
 }
 
 QString salvageWriteFailure(const Error& error, const QString& damaged) {
