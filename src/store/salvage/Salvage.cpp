@@ -416,17 +416,20 @@ public:
 
     const PageFile& file() const { return m_file; }
     bool owned(quint32 page) const { return page < m_owned.size() && m_owned[page] != 0; }
-    // Whether a page `other` claimed is one of this reader's too; otherwise its pages taken as claimed here.
-    bool claimsAny(const Reader& other) const {
-        for (size_t page = 0; page < m_owned.size() && page < other.m_owned.size(); ++page)
-            if (m_owned[page] != 0 && other.m_owned[page] != 0)
-                return true;
-        return false;
-    }
-    void takeClaims(const Reader& other) {
-        for (size_t page = 0; page < m_owned.size() && page < other.m_owned.size(); ++page)
-            if (other.m_owned[page] != 0)
+    // The pages `other` claimed taken as claimed here. One already claimed here is disputed, as a page two
+    // rows' chains reach: its row cut before it. Whether there was one.
+    bool takeClaims(const Reader& other) {
+        for (size_t page = 0; page < m_owned.size() && page < other.m_owned.size(); ++page) {
+            if (other.m_owned[page] == 0)
+                continue;
+            if (m_owned[page] != 0)
+                m_leafDisputes.push_back(quint32(page));
+            else
                 m_owned[page] = other.m_owned[page];
+        }
+        const bool disputed = !m_leafDisputes.empty();
+        settleDisputes();
+        return disputed;
     }
 
     // Walks a table's tree below `page` within the keys (lo, hi]; the rows of each sound leaf go to `emit`
@@ -1556,7 +1559,6 @@ private:
     bool copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copied);
     bool readSoundRows(RowChannel& channel);
     void readIndexes(Reader& reader, std::vector<IndexTally>* entries) const;
-    void takeIndexClaims(const Reader& indexes, std::vector<IndexTally>* entries);
     bool writeHandedRows(RowChannel& channel);
     void vouchOrphanLeaves(std::vector<const OldTable*>* damaged);
     static bool settleStanding(TableCopy* copy);
@@ -2096,6 +2098,8 @@ bool Salvager::copyRecords(TableCopy& copy, qint64 rows, qint64 last, bool* copi
                           sqlite3_step(indexed.get()) == SQLITE_ROW &&
                           sqlite3_column_int(indexed.get(), 0) > 0;
     indexed.reset();
+    if (const auto& hook = salvageCopyHook())
+        hook(m_db, copy.name);
     rc = sqlite3_exec(
         m_db, "INSERT INTO main." + table + " SELECT * FROM old." + table + (ownIndex ? " WHERE 1" : ""),
         nullptr, nullptr, nullptr);
@@ -2157,7 +2161,13 @@ bool Salvager::readSoundRows(RowChannel& channel) {
     if (!hand.flush())
         return false;
     indexes.join();
-    takeIndexClaims(indexReader, &entries);
+    // A page both readers claimed can only be a row's overflow page that an index reached too (an index
+    // page's first four bytes, 0x02 or 0x0a first, are a link a chain follows only past 33,554,432 pages).
+    // Neither claim is trusted: the row is cut before the page, and as which index reached it is not
+    // known, no index counts as whole.
+    if (m_reader.takeClaims(indexReader))
+        for (IndexTally& e : entries)
+            e.whole = false;
     if (!settleWholeTables(hand, 0))
         return false;
     // A leaf no tree reaches stands for a lost one only where a page that failed may have pointed to it.
@@ -2187,17 +2197,6 @@ void Salvager::readIndexes(Reader& reader, std::vector<IndexTally>* entries) con
         else
             reader.walkIndex(index.root, 0, nullptr, nullptr, nullptr);
     }
-}
-
-// The indexes' pages as the tables' reader's own; where a page the indexes read is one a table's tree
-// already claimed, the indexes read again after the tables, which keep their pages.
-void Salvager::takeIndexClaims(const Reader& indexes, std::vector<IndexTally>* entries) {
-    if (!m_reader.claimsAny(indexes)) {
-        m_reader.takeClaims(indexes);
-        return;
-    }
-    std::vector<IndexTally>(entries->size()).swap(*entries);
-    readIndexes(m_reader, entries);
 }
 
 // The rows handed over written in their order; a table read whole copied by SQLite and the reader told
@@ -3212,6 +3211,11 @@ QString salvageStagingName(const QString& target) {
 bool isSalvageStagingName(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     return name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".salvage"));
+}
+
+std::function<void(sqlite3*, const QByteArray&)>& salvageCopyHook() {
+    static std::function<void(sqlite3*, const QByteArray&)> hook;
+    return hook;
 }
 
 QString salvageWriteFailure(const Error& error, const QString& damaged) {

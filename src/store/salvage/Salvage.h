@@ -11,10 +11,14 @@
 
 #include "store/StoreValues.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+struct sqlite3;
 
 namespace store {
 
@@ -96,6 +100,10 @@ QString damagedFileName(const QString& path);
 // that name is a copy a salvage was still writing when it ended.
 QString salvageStagingName(const QString& target);
 bool isSalvageStagingName(const QString& path);
+
+// Test hook: runs on the new file's connection inside the savepoint of a table read whole, just before
+// SQLite copies its records, with the table's name.
+std::function<void(sqlite3* db, const QByteArray& table)>& salvageCopyHook();
 
 // Why a salvage that failed gave no copy, for the user: "the disk is full", the write's own error, or
 // empty when the copy was written and the damaged file gave none (restoring a backup is the way then).

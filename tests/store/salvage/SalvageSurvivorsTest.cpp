@@ -6,6 +6,7 @@
 #include "store/StoreFixture.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <csignal>
@@ -660,6 +661,47 @@ TEST_F(SalvageTest, ATableSQLitesCopyRefusesIsWrittenRowByRow) {
     for (const SalvageLoss& l : report.losses)
         said += l.rows < 0 || l.rowsAtMost < 0 ? 4 : std::max(l.rows, l.rowsAtMost);
     EXPECT_GE(said, qint64(before.size() - after.size())) << report.lostSentence().toStdString();
+}
+
+// A table read whole whose copy by SQLite is not the rows the salvage read (a trigger added to the new
+// file makes SQLite's own copy skip a row, or move the last one to another key): the salvage sees that
+// the count or the last key differs, and the table is written again row by row, every row with its
+// values. The file is damaged in another table, whose rows its indexes vouch for.
+TEST_F(SalvageTest, ATableSQLitesCopyGivesOtherwiseIsWrittenRowByRow) {
+    struct Case {
+        const char* what;
+        const char* trigger; // added to the new file before SQLite copies the names
+    };
+    const Case cases[] = {
+        {"a row fewer", "CREATE TEMP TRIGGER skip BEFORE INSERT ON main.ZNAMES WHEN new.rowid = 100 "
+                        "BEGIN SELECT RAISE(IGNORE); END"},
+        {"another last key", "CREATE TEMP TRIGGER move AFTER INSERT ON main.ZNAMES WHEN new.rowid = 300 "
+                             "BEGIN UPDATE ZNAMES SET Z_PK = 1300 WHERE Z_PK = 300; END"},
+    };
+    const QString undamaged = copyOfCompany(QStringLiteral("Copied otherwise"));
+    ASSERT_EQ(sqlNumber(undamaged, "SELECT max(Z_PK) FROM ZNAMES"), 300);
+    const auto before = rowsOfTables(undamaged);
+    const auto counters = countersOf(undamaged);
+    const QString damaged = copyOfCompany(QStringLiteral("Copied otherwise, damaged"));
+    QSet<qint64> held;
+    const int leaf = leafHolding(damaged, QStringLiteral("ZITEMS"), 40, &held);
+    ASSERT_NE(leaf, 0);
+    breakLeafHeader(damaged, leaf);
+    const auto reset = qScopeGuard([] { salvageCopyHook() = {}; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int copies = 0;
+        salvageCopyHook() = [&](sqlite3* db, const QByteArray& table) {
+            if (table != "ZNAMES")
+                return;
+            ++copies;
+            EXPECT_EQ(sqlite3_exec(db, c.trigger, nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+        };
+        expectSalvaged(damaged, undamaged, before, counters, QStringLiteral("ZITEMS"), held);
+        EXPECT_EQ(copies, 1);
+        QFile::remove(damaged + QStringLiteral(".salvaged"));
+    }
 }
 
 // A sound leaf's row whose chain breaks inside its ending balance, stored as text: the balance is never
