@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 
@@ -1931,7 +1932,7 @@ bool checkFileForOpenBySqlite(const QString& path, const std::function<bool()>& 
 }
 
 bool checkFileForOpen(const QString& path, const std::function<bool()>& stop, Error* error) {
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostTreeCheckThreads);
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, kMostTreeCheckThreads);
     const pagefile::TreeCheckAnswer pages = pagefile::checkTrees(path, threads, stop);
     switch (pages.verdict) {
     case pagefile::TreeCheckAnswer::Stopped:
