@@ -3,12 +3,13 @@
 // opened as File > Open opens it. Beside it, on the same file: a plain SQLite open, its quick_check and its
 // integrity_check (one connection each), the store's whole check (Store::checkWholeFile: SQLite's integrity
 // check a table at a time on 3 connections, which a rebuilt copy passes) and the open's check
-// (checkFileForOpen: SQLite's quick check and each index matched against its table by a sum of the rows'
-// hashes, on 3 connections).
+// (checkFileForOpen: every tree read from the file's pages and checked whole, the values held to SQLite's
+// column rules and each index matched against its table by a sum of the entries' hashes, on up to 8
+// threads; SQLite's quick check and the same sums only for what that read leaves to them).
 //   open to ready: readFromURL and the turn of the event loop after it, the company usable for reading
 //     (aim: at most 0.3 s at 100,000, 0.5 s at 500,000);
 //   open to first write: the same, then one check recorded and committed, which waits for what is left of
-//     the open's check (no aim of its own: at most that check);
+//     the open's check (aim: as the open to ready);
 //   open-read-close: the open, the accounts and the newest hundred lines read, the close, which waits for
 //     no check that nothing waits on (aim: within 2x the open to ready).
 // The median of 3 rounds, each on a fresh copy.
@@ -35,6 +36,15 @@
 //              861.5 / 835.8, integrity_check 4,563.9 / 4,525.1, the whole check 2,852.1 / 2,781.2, the
 //              open's check 1,643.1 / 1,604.6 (1.91x / 1.92x)
 //   (an earlier -O2 run of the same change: ready 18.7, 20.8 and 161.2 ms at 10,000, 100,000 and 500,000.)
+//   then: the open's check read from the pages on up to 8 threads (a 15-core machine), -O2 (RelWithDebInfo):
+//     10,000:  ready 16.7, first write 18.6, open-read-close 20.1; quick_check 19.5, integrity_check 68.7, the
+//              whole check 47.0, the open's check 7.1 (0.37x quick_check)
+//     100,000: ready 16.9, first write 38.5, open-read-close 22.3; quick_check 168.4, integrity_check 828.7,
+//              the whole check 534.3, the open's check 29.2 (0.17x)
+//     500,000: ready 29.7, first write 128.9, open-read-close 29.5; quick_check 822.0, integrity_check
+//              4,451.5, the whole check 2,777.1, the open's check 122.3 (0.15x)
+//   held to 2 cores (taskset, app_open_bench FILE): the open's check 94.5 ms at 100,000 (0.58x quick_check),
+//   473.6 ms at 500,000 (0.60x).
 //
 // Usage: app_open_bench [transactions ...]   (10000 100000 by default; a Release build; 500000 takes about
 // three minutes to record), or app_open_bench FILE ... for the checks alone on copies of company files.
