@@ -18,9 +18,6 @@ namespace {
 inline int get16(const uchar* at) {
     return (at[0] << 8) | at[1];
 }
-inline quint32 get32(const uchar* at) {
-    return (quint32(at[0]) << 24) | (quint32(at[1]) << 16) | (quint32(at[2]) << 8) | at[3];
-}
 
 constexpr char kMagic[] = "SQLite format 3";
 // What was read is handed back once the pages read since the last time lie in this many stretches of 2 MB

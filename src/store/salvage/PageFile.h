@@ -164,5 +164,9 @@ bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values)
 // Whether text is valid in the file's encoding.
 bool validText(const char* bytes, int size, int encoding);
 quint64 readVarint(const uchar* at, const uchar* end, int* length);
+// A big-endian 32-bit number, as page numbers and counts are written.
+inline quint32 get32(const uchar* at) {
+    return (quint32(at[0]) << 24) | (quint32(at[1]) << 16) | (quint32(at[2]) << 8) | at[3];
+}
 
 } // namespace store::pagefile

@@ -19,10 +19,6 @@ namespace store::pagefile {
 
 namespace {
 
-inline quint32 get32(const uchar* at) {
-    return (quint32(at[0]) << 24) | (quint32(at[1]) << 16) | (quint32(at[2]) << 8) | at[3];
-}
-
 struct CloseDb {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
