@@ -601,59 +601,46 @@ bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values)
                 return false;
             type += n;
         }
-        Value v;
-        quint64 length = 0;
-        switch (t) {
-        case 0:
-            break;
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6: {
-            static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8};
-            length = quint64(kSizes[t]);
-            if (body + length > end)
-                return false;
-            qint64 x = qint8(body[0]);
-            for (quint64 i = 1; i < length; ++i)
-                x = qint64(quint64(x) << 8) | body[i];
-            v.kind = Value::Integer;
-            v.integer = x;
-            break;
-        }
-        case 7: {
-            length = 8;
-            if (body + length > end)
-                return false;
-            quint64 bits = 0;
-            for (int i = 0; i < 8; ++i)
-                bits = (bits << 8) | body[i];
-            v.kind = Value::Real;
-            std::memcpy(&v.real, &bits, sizeof bits);
-            break;
-        }
-        case 8:
-        case 9:
-            v.kind = Value::Integer;
-            v.integer = qint64(t - 8);
-            break;
-        case 10:
-        case 11:
+        const qint64 length = serialLength(t);
+        if (length < 0 || quint64(length) > size || body + length > end)
             return false;
-        default:
-            length = (t - 12) / 2;
-            if (length > size || body + length > end)
-                return false;
-            v.kind = (t & 1) ? Value::Text : Value::Blob;
-            v.bytes = reinterpret_cast<const char*>(body);
-            v.size = int(length);
-        }
+        values->push_back(decodeValue(t, body));
         body += length;
-        values->push_back(v);
     }
     return body == end;
+}
+
+bool RecordFields::read(const uchar* payload, quint64 size) {
+    m_types.clear();
+    m_offsets.clear();
+    const uchar* end = payload + size;
+    int n = 0;
+    const quint64 headerSize = readVarint(payload, end, &n);
+    if (n == 0 || headerSize < quint64(n) || headerSize > size)
+        return false;
+    const uchar* type = payload + n;
+    const uchar* typesEnd = payload + headerSize;
+    m_body = typesEnd;
+    quint64 offset = 0;
+    const quint64 room = size - headerSize;
+    while (type < typesEnd) {
+        quint64 t = *type;
+        if (t < 0x80) {
+            ++type;
+        } else {
+            t = readVarint(type, typesEnd, &n);
+            if (n == 0)
+                return false;
+            type += n;
+        }
+        const qint64 length = serialLength(t);
+        if (length < 0 || quint64(length) > room - offset)
+            return false;
+        m_types.push_back(t);
+        m_offsets.push_back(quint32(offset));
+        offset += quint64(length);
+    }
+    return offset == room;
 }
 
 bool validText(const char* bytes, int size, int encoding) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -161,6 +162,55 @@ private:
 // Parses a record into `values`: header size, serial types, sizes summing exactly to the payload. False
 // for a malformed record.
 bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values);
+
+// The bytes a value of serial type `type` takes in a record's body; -1 for the types no record holds.
+inline qint64 serialLength(quint64 type) {
+    static constexpr qint8 kLengths[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, -1, -1};
+    return type < 12 ? kLengths[type] : qint64((type - 12) / 2);
+}
+
+// The value of serial type `type` whose bytes start at `body`, serialLength(type) of them.
+inline Value decodeValue(quint64 type, const uchar* body) {
+    Value v;
+    if (type >= 1 && type <= 6) {
+        const qint64 length = serialLength(type);
+        qint64 x = qint8(body[0]);
+        for (qint64 i = 1; i < length; ++i)
+            x = qint64(quint64(x) << 8) | body[i];
+        v.kind = Value::Integer;
+        v.integer = x;
+    } else if (type == 7) {
+        quint64 bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = (bits << 8) | body[i];
+        v.kind = Value::Real;
+        std::memcpy(&v.real, &bits, sizeof bits);
+    } else if (type == 8 || type == 9) {
+        v.kind = Value::Integer;
+        v.integer = qint64(type - 8);
+    } else if (type >= 12) {
+        v.kind = (type & 1) ? Value::Text : Value::Blob;
+        v.bytes = reinterpret_cast<const char*>(body);
+        v.size = int((type - 12) / 2);
+    }
+    return v;
+}
+
+// A record's serial types and where each value's bytes lie, read from its header and checked as
+// parseRecord checks them; a value is decoded only when it is asked for.
+class RecordFields {
+public:
+    bool read(const uchar* payload, quint64 size);
+    size_t size() const { return m_types.size(); }
+    quint64 type(size_t i) const { return m_types[i]; }
+    const char* bytes(size_t i) const { return reinterpret_cast<const char*>(m_body + m_offsets[i]); }
+    Value value(size_t i) const { return decodeValue(m_types[i], m_body + m_offsets[i]); }
+
+private:
+    std::vector<quint64> m_types;
+    std::vector<quint32> m_offsets;
+    const uchar* m_body = nullptr;
+};
 // Whether text is valid in the file's encoding.
 bool validText(const char* bytes, int size, int encoding);
 quint64 readVarint(const uchar* at, const uchar* end, int* length);

@@ -319,9 +319,9 @@ quint64 finish(quint64 h) {
     return h ^ (h >> 31);
 }
 
-bool holds(const std::vector<Term>& where, const std::vector<Value>& values) {
+bool holds(const std::vector<Term>& where, const RecordFields& values) {
     for (const Term& t : where) {
-        const Value v = size_t(t.column) < values.size() ? values[size_t(t.column)] : Value();
+        const Value v = size_t(t.column) < values.size() ? values.value(size_t(t.column)) : Value();
         const bool is = t.isNull ? v.kind == Value::Null
                                  : (v.kind == Value::Integer && v.integer == t.value) ||
                                        (v.kind == Value::Real && v.real == double(t.value));
@@ -363,16 +363,17 @@ bool readsAsNumber(const char* text, int size) {
 }
 
 // The column whose value breaks its rule, or -1.
-int brokenRule(const std::vector<ColumnRule>& rules, const std::vector<Value>& values) {
+int brokenRule(const std::vector<ColumnRule>& rules, const RecordFields& values) {
     const size_t n = std::min(rules.size(), values.size());
     for (size_t i = 0; i < n; ++i) {
         const ColumnRule& r = rules[i];
-        const Value& v = values[i];
+        const quint64 type = values.type(i); // 0 NULL, 1-9 numbers, odd from 13 text
         if (r.rowid)
             continue;
-        if ((r.notNull && v.kind == Value::Null) ||
-            (r.affinity == ColumnRule::Text && (v.kind == Value::Integer || v.kind == Value::Real)) ||
-            (r.affinity == ColumnRule::Numeric && v.kind == Value::Text && readsAsNumber(v.bytes, v.size)))
+        const bool text = type >= 13 && (type & 1);
+        if ((r.notNull && type == 0) || (r.affinity == ColumnRule::Text && type >= 1 && type <= 9) ||
+            (r.affinity == ColumnRule::Numeric && text &&
+             readsAsNumber(values.bytes(i), int((type - 12) / 2))))
             return int(i);
     }
     return -1;
@@ -529,7 +530,7 @@ private:
         Sums sums;
         std::vector<uchar> page, overflow;
         QByteArray payload;
-        std::vector<Value> values;
+        RecordFields values;
         int sinceAsked = 0;
     };
 
@@ -702,7 +703,7 @@ bool TreeWalk::cellOf(const PageSource& source, const TreePage& page, int i, con
     const uchar* bytes = nullptr;
     if (!gather(source, c, local, &bytes))
         return false;
-    if (!parseRecord(bytes, c.size, &local.values))
+    if (!local.values.read(bytes, c.size))
         return failAt(page.number, " holds a record that is not whole");
     if (tree.table >= 0 && (page.type == TableLeaf || tree.index < 0) &&
         brokenRule(m_plan.tables[size_t(tree.table)].rules, local.values) >= 0)
@@ -758,7 +759,7 @@ void TreeWalk::sumRow(const Tree& tree, qint64 rowid, Local& local) {
             if (column == kRowid || column == table.rowidColumn) {
                 h = mixValue(h, key);
             } else if (size_t(column) < local.values.size()) {
-                h = mixValue(h, local.values[size_t(column)]);
+                h = mixValue(h, local.values.value(size_t(column)));
             } else {
                 // A row written before its column was added: its value is the column's default.
                 m_shortRows[size_t(tree.table)] = true;
@@ -776,12 +777,16 @@ bool TreeWalk::sumEntry(const Tree& tree, Local& local) {
     const IndexPlan& ix = m_plan.indexes[size_t(tree.index)];
     if (!ix.hashed)
         return true;
-    const std::vector<Value>& v = local.values;
-    if (v.size() != ix.columns.size() + 1 || v.back().kind != Value::Integer)
+    const RecordFields& v = local.values;
+    const size_t keys = ix.columns.size();
+    if (v.size() != keys + 1)
         return false;
-    quint64 h = mixValue(0xCBF29CE484222325ull, v.back());
-    for (size_t i = 0; i < ix.columns.size(); ++i)
-        h = mixValue(h, v[i]);
+    const Value rowid = v.value(keys);
+    if (rowid.kind != Value::Integer)
+        return false;
+    quint64 h = mixValue(0xCBF29CE484222325ull, rowid);
+    for (size_t i = 0; i < keys; ++i)
+        h = mixValue(h, v.value(i));
     local.sums.fromEntries[size_t(tree.index)] += finish(h);
     ++local.sums.entries[size_t(tree.index)];
     return true;
