@@ -988,12 +988,12 @@ Store::~Store() {
 }
 
 bool Store::close(Error* error) {
-    // A check that nothing waits on is stopped: the file is left as the session found it (what the open held
-    // is undone, to be written by the next open) and its mark as it was. Pool marks waiting for a save wait
-    // for the check's answer: a sound file keeps them, so that no number the session handed out is handed out
-    // again; a damaged one is not marked.
+    // A check that nothing waits on is stopped: the file is left as the session found it, its mark as it was.
+    // What the open wrote and pool marks waiting for a save wait for the check's answer: a sound file keeps
+    // them (a new company's first user, whose identifier the user's desktop and settings are kept under; no
+    // number the session handed out handed out again); a damaged one gets none of them and is not marked.
     m_holdWhileChecked = false;
-    const bool unchecked = backgroundCheckRunning() && !m_metadataWaits;
+    const bool unchecked = backgroundCheckRunning() && !m_metadataWaits && !m_held;
     if (!unchecked) {
         awaitCheck();
         settleHeldWrites();
