@@ -988,12 +988,13 @@ Store::~Store() {
 }
 
 bool Store::close(Error* error) {
-    // A check that nothing waits on is stopped: the file is left as the session found it, its mark as it was.
-    // What the open wrote and pool marks waiting for a save wait for the check's answer: a sound file keeps
-    // them (a new company's first user, whose identifier the user's desktop and settings are kept under; no
-    // number the session handed out handed out again); a damaged one gets none of them and is not marked.
+    // A check that nothing waits on is stopped: the file is left as the session found it (what the open held
+    // is undone, to be written by the next open) and its mark as it was. Pool marks waiting for a save, and
+    // what the open holds that the next open would not write the same, wait for the check's answer: a sound
+    // file keeps them, so that no number the session handed out is handed out again and an identifier made
+    // once stays; a damaged one is not marked.
     m_holdWhileChecked = false;
-    const bool unchecked = backgroundCheckRunning() && !m_metadataWaits && !m_held;
+    const bool unchecked = backgroundCheckRunning() && !m_metadataWaits && !(m_held && m_keepHeld);
     if (!unchecked) {
         awaitCheck();
         settleHeldWrites();
@@ -1004,6 +1005,7 @@ bool Store::close(Error* error) {
         execSql(m_db, "PRAGMA cache_spill=ON", nullptr);
     }
     m_held = false;
+    m_keepHeld = false;
     if (!m_db)
         return true;
     for (auto& c : m_cache)
@@ -2096,6 +2098,7 @@ void Store::settleHeldWrites() {
     if (!m_held || m_holdWhileChecked || m_heldSaves > 0 || (m_check && !m_check->answered()))
         return;
     m_held = false;
+    m_keepHeld = false;
     Error e;
     const bool committed = !m_writesBlocked && runFixed(Fixed::Commit, &e);
     if (!committed) {

@@ -354,6 +354,9 @@ public:
     // open. A check that has answered holds nothing.
     void holdOpenWrites();
     void endOpenWrites();
+    // What the open holds is not the next open's to write again (an identifier made once for good): a close
+    // before the check has answered waits for it, so that a sound file keeps them.
+    void keepOpenWrites() { m_keepHeld = m_held; }
     // Writes of the open wait in the held transaction.
     bool holdsOpenWrites() const { return m_held; }
     // Whether a statement of this store's thread is waiting for the check's answer now.
@@ -426,6 +429,7 @@ private:
     std::unique_ptr<BackgroundFileCheck> m_check;
     bool m_holdWhileChecked = false; // between holdOpenWrites() and endOpenWrites()
     bool m_held = false;             // the held writes' transaction is open
+    bool m_keepHeld = false;         // a close waits for the check's answer to settle them
     int m_heldSaves = 0;             // saves begun inside it and not ended
     bool m_heldMetadata = false;     // a save inside it wrote the metadata
     static int commitHook(void* self);

@@ -49,6 +49,7 @@ bool UsersMgr::attachCompany(UsersCompanyStore* store, UsersError* error) {
 }
 
 bool UsersMgr::makePhantom(UsersError* error) {
+    m_madeAdministratorUUID = false;
     QString uuid = store().administratorUUID();
     if (isUsableUUID(uuid)) {
         m_phantom = makeAdministrator(uuid);
@@ -57,6 +58,7 @@ bool UsersMgr::makePhantom(UsersError* error) {
     // First open of the file (or a damaged entry): the administrator gets a new UUID for good.
     uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     m_phantom = makeAdministrator(uuid);
+    m_madeAdministratorUUID = true;
     if (!store().setAdministratorUUID(uuid)) {
         if (error) {
             *error = notKept(QStringLiteral("administrator's identifier"));

@@ -84,6 +84,8 @@ public:
     // UUID could not be kept, in which case the new UUID still serves this session.
     bool attachCompany(UsersCompanyStore* store, UsersError* error = nullptr);
     void detachCompany();
+    // Whether the last attach made the administrator's UUID (the file had none).
+    bool madeAdministratorUUID() const { return m_madeAdministratorUUID; }
     // True when the open company file is shared by several users.
     bool isSharedFile() const;
 
@@ -171,6 +173,7 @@ private:
     mutable MemoryUsersCompanyStore m_memoryStore;
     UsersCompanyStore* m_store = nullptr;
     std::shared_ptr<TFUserMO> m_phantom;
+    bool m_madeAdministratorUUID = false;
     std::shared_ptr<TFUserMO> m_currentUser;
     std::shared_ptr<TFUserMO> m_loggedIn;
     RightsTable m_rights = RightsTable::standard();

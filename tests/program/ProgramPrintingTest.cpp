@@ -714,17 +714,22 @@ TEST_F(SampleFormsPrinting, EachLayoutNamesTheGoodsUnderTheirHeadingsAsTheWindow
                 EXPECT_LE(apart, 12) << figureText << " at " << figure->box.left() << "-"
                                      << figure->box.right() << ", " << headingText << " at "
                                      << heading->box.left() << "-" << heading->box.right();
-                if (c.clearOfRules)
+                if (c.clearOfRules) {
                     EXPECT_GE(clearanceFromRules(page, figure->box), 2) << figureText;
+                }
             }
-            if (c.clearOfRules)
+            if (c.clearOfRules) {
                 for (const PrintedWord& w : words)
-                    if (parts.contains(w.text))
+                    if (parts.contains(w.text)) {
                         EXPECT_GE(clearanceFromRules(page, w.box), 2) << w.text.toStdString();
+                    }
+            }
         }
-        if (c.clearOfRules)
-            if (const PrintedWord* rate = wordNamed(words, QStringLiteral("8.00%")))
+        if (c.clearOfRules) {
+            if (const PrintedWord* rate = wordNamed(words, QStringLiteral("8.00%"))) {
                 EXPECT_GE(clearanceFromRules(page, rate->box), 2) << "the tax's rate";
+            }
+        }
         EXPECT_FALSE(text.contains(QStringLiteral("00/00"))) << "no empty date printed\n"
                                                              << text.toStdString();
         for (const char* figure : sale.figures)

@@ -152,10 +152,11 @@ QString folderDisplayName(const QString& folder) {
     return name.isEmpty() ? folder : name;
 }
 
-// Reads the company's UUID, made and kept once when the file has none.
-QString ensureCompanyUUID(store::TFCoreDataAccess& connection) {
+// Reads the company's UUID, made and kept once when the file has none (`made` then says so).
+QString ensureCompanyUUID(store::TFCoreDataAccess& connection, bool* made) {
     QString uuid = DBReadString(connection, cCompanySettingsTableID, cCompanyUUIDKey);
-    if (uuid.isEmpty()) {
+    *made = uuid.isEmpty();
+    if (*made) {
         uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         DBWriteString(connection, cCompanySettingsTableID, cCompanyUUIDKey, uuid);
     }
@@ -869,7 +870,8 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     state.prefsConnection = std::make_unique<StorePrefsConnection>(*pc);
     StorePrefsConnection* prefsConnection = state.prefsConnection.get();
     PrefsSetConnectionProvider([prefsConnection] { return prefsConnection; });
-    m_companyUUID = ensureCompanyUUID(*pc);
+    bool madeIdentity = false;
+    m_companyUUID = ensureCompanyUUID(*pc, &madeIdentity);
     {
         TFCompanyFileDoc* self = this;
         NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -897,6 +899,9 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     UsersMgr& users = UsersMgr::sharedInstance();
     state.usersAttached = true;
     users.attachCompany(&state.usersStore);
+    // Identifiers made for good are kept though the company closes before the check of its file answers.
+    if ((madeIdentity || users.madeAdministratorUUID()) && m_store)
+        m_store->keepOpenWrites();
     // A user who logged in through the login window has been checked already.
     std::shared_ptr<TFUserMO> loggedIn = users.takeLoggedInUser();
     if (!loggedIn && !prefs.ownerPswd().isEmpty() && !users.hasUsers() && !ownerLogin(prefs.ownerPswd())) {
