@@ -724,10 +724,11 @@ bool TreeWalk::gather(const PageSource& source, const CellPayload& cell, Local& 
     const quint64 pages = (cell.size - quint64(cell.localSize) + room - 1) / room;
     if (pages > m_layout.pages)
         return fail("a row's size is larger than the file");
-    if (local.payload.size() < qsizetype(cell.size))
-        local.payload.resize(qsizetype(cell.size));
-    char* to = local.payload.data();
-    std::memcpy(to, cell.local, size_t(cell.localSize));
+    // The buffer grows with the pages the chain really has, so that a size the damage wrote takes no memory.
+    QByteArray& buffer = local.payload;
+    if (buffer.size() < cell.localSize)
+        buffer.resize(cell.localSize);
+    std::memcpy(buffer.data(), cell.local, size_t(cell.localSize));
     quint64 done = quint64(cell.localSize);
     quint32 next = cell.overflow;
     for (quint64 i = 0; i < pages; ++i) {
@@ -735,13 +736,15 @@ bool TreeWalk::gather(const PageSource& source, const CellPayload& cell, Local& 
             return fail("the overflow page " + QByteArray::number(next) +
                         " is outside the file or used twice");
         const quint64 n = std::min(room, cell.size - done);
-        std::memcpy(to + done, local.overflow.data() + 4, size_t(n));
+        if (quint64(buffer.size()) < done + n)
+            buffer.resize(qsizetype(std::min(cell.size, std::max(done + n, 2 * quint64(buffer.size())))));
+        std::memcpy(buffer.data() + done, local.overflow.data() + 4, size_t(n));
         done += n;
         next = get32(local.overflow.data());
     }
     if (next != 0)
         return fail("an overflow chain is longer than its row");
-    *bytes = reinterpret_cast<const uchar*>(to);
+    *bytes = reinterpret_cast<const uchar*>(buffer.constData());
     return true;
 }
 
