@@ -11,7 +11,8 @@
 // the one before (the pages of a file edited for years lie apart like that); and SQLite's own recovery (the
 // shell's .recover into a new file) where the sqlite3 shell has one that works. Aims: the salvage within
 // 1.3x of the floor at every size and faster than .recover; a peak under 300 MB at any size; map MB under
-// 80 (what the map holds stays near 64 MB, however the pages read lie).
+// 80 (what the map holds stays near 16 MB, however the pages read lie; 64 MB before it was handed back each
+// 8 stretches of 2 MB read rather than 32).
 //
 // Each size up to 100,000 is timed three times and the fastest run of each side taken; each run starts
 // with the memory the runs before freed handed back, and each salvage run and the scattered read with the
@@ -34,6 +35,8 @@
 // with peaks of 182-419 MB (309, 396, 410 and 419 over the aim), map 7-161 MB. Under a load of 1-4, before
 // the change: 1.21 (1.21-1.24), 1.03 (1.03-1.05), 1.00 and 1.04, peaks 75-197 MB; with four busy loops on
 // the same four cores the 10,000 size measured 1.25 and 1.21.
+// Handed back each 8 stretches (RelWithDebInfo, 8 otherwise idle cores): 10,000 1.19 (169 ms), 100,000 1.01
+// (1,718 ms), map 8 and 10 MB.
 // A sound leaf's row holding values its attributes cannot hold taken as a damaged page's row (the leaf kept
 // whole) left the road of every other row as it was: at 100,000 1,704 ms against a floor of 1,626 (1.05,
 // peak 138 MB) where it was 1,697 against 1,614 (1.05, 130 MB), under a load of about 20.

@@ -22,6 +22,11 @@
 // (taskset) swung too much under that load to compare: before 4.48-5.28x verify, after 5.08-6.82x. One
 // run of the build before the change found problems in the sound file (its rebuild then 10.26x); its cause
 // was not looked into.
+// Held to two idle cores (taskset, RelWithDebInfo, nothing else on them), four runs each: with the page
+// reader's map handed back every 64 MB read, verify 5.47-5.90x (1,026-1,105 ms), rebuild 5.37-5.86x, peaks
+// 266-316 MiB in the verify and 266-314 MiB in the rebuild (three runs of four over 300 MB: the map's 64 MB
+// came on top of the rest); handed back every 16 MB, verify 5.40-5.82x (1,044-1,096 ms), rebuild 5.55-5.69x,
+// peaks 266-279 MiB and 265-273 MiB.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.

@@ -22,10 +22,10 @@ inline int get16(const uchar* at) {
 constexpr char kMagic[] = "SQLite format 3";
 // What was read is handed back once the pages read since the last time lie in this many stretches of 2 MB
 // of the file. A page read maps more of its stretch with it, up to all of it (the page cache's large
-// folios are mapped whole, and none spans two stretches), so that what is mapped stays near 64 MB however
+// folios are mapped whole, and none spans two stretches), so that what is mapped stays near 16 MB however
 // the reads are spread: a count of the pages read would let each of them map 2 MB.
 constexpr int kStretchShift = 21;
-constexpr int kMostStretchesRead = 32;
+constexpr int kMostStretchesRead = 8;
 constexpr qint64 kMostPages = 0xfffffffe; // SQLite's highest page number
 // A store's first pages are its tables' roots: a garbled header's file is asked about these only.
 constexpr quint32 kPagesAskedForTrees = 64;
