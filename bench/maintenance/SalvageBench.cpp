@@ -36,7 +36,7 @@
 // the change: 1.21 (1.21-1.24), 1.03 (1.03-1.05), 1.00 and 1.04, peaks 75-197 MB; with four busy loops on
 // the same four cores the 10,000 size measured 1.25 and 1.21.
 // Handed back each 8 stretches (RelWithDebInfo, 8 otherwise idle cores): 10,000 1.19 (169 ms), 100,000 1.01
-// (1,718 ms), map 8 and 10 MB.
+// (1,718 ms), map 8 and 10 MB; 500,000 0.99 (9,105 ms against 9,219), peak 185 MB, map 13 MB.
 // A sound leaf's row holding values its attributes cannot hold taken as a damaged page's row (the leaf kept
 // whole) left the road of every other row as it was: at 100,000 1,704 ms against a floor of 1,626 (1.05,
 // peak 138 MB) where it was 1,697 against 1,614 (1.05, 130 MB), under a load of about 20.
