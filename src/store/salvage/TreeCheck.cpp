@@ -472,7 +472,17 @@ struct Layout {
     quint32 lockPage = 0; // the page holding the locks' bytes, which SQLite never uses
     quint32 freeTrunk = 0;
     quint32 freeCount = 0;
+    quint32 changes = 0; // the file's change counter, which every commit moves
 };
+
+// The file's change counter as it is now; false where the header cannot be read.
+bool changeCounter(sqlite3_file* file, quint32* out) {
+    uchar h[28];
+    if (file->pMethods->xRead(file, h, 28, 0) != SQLITE_OK)
+        return false;
+    *out = get32(h + 24);
+    return true;
+}
 
 QByteArray readLayout(sqlite3_file* file, Layout* out) {
     uchar h[100];
@@ -498,6 +508,7 @@ QByteArray readLayout(sqlite3_file* file, Layout* out) {
     out->lockPage = quint32(0x40000000 / out->pageSize + 1);
     out->freeTrunk = get32(h + 32);
     out->freeCount = get32(h + 36);
+    out->changes = get32(h + 24);
     return {};
 }
 
@@ -846,7 +857,9 @@ TreeCheckAnswer checkTrees(const QString& path, int threads, const std::function
     TreeCheckAnswer unread;
     Db db;
     int rc = openToRead(path, &db);
-    // The read transaction holds the file as it is until the check ends: no save commits meanwhile.
+    // The list of tables and the header are read in one read transaction; the pages after it, with no lock
+    // held, so that no writer waits for the whole check (and readers for that writer). A commit meanwhile
+    // moves the change counter, and the pages read are then no one state of the file.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
     Plan plan;
@@ -864,6 +877,7 @@ TreeCheckAnswer checkTrees(const QString& path, int threads, const std::function
             unread.finding = "no file to read";
         return unread;
     }
+    sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
     sources.push_back(PageSource{own, layout.pageSize});
     // A thread for each 64 pages or so up to `threads`, each with a connection of its own to read with.
     std::vector<Db> readers;
@@ -882,7 +896,12 @@ TreeCheckAnswer checkTrees(const QString& path, int threads, const std::function
     walk.readFreelist(sources[0]);
     walk.walk(sources);
     TreeCheckAnswer a = walk.answer();
-    sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+    quint32 changes = 0;
+    if (a.verdict != TreeCheckAnswer::Stopped &&
+        (!changeCounter(own, &changes) || changes != layout.changes)) {
+        unread.finding = "the file was written while its pages were read";
+        return unread;
+    }
     return a;
 }
 

@@ -28,8 +28,8 @@ struct TreeCheckAnswer {
 // and within its parent's; each tree's leaves at one depth; overflow chains as long as their rows say), no
 // page used twice or never, the freelist as long as the header says, every row a whole record, and each
 // index holding exactly the rows of its table, by a sum of the hashes of their entries read from both. On
-// up to `threads` threads, each reading with a connection of its own; the file is read inside a read
-// transaction, so that no save commits meanwhile. `stop` is asked from every thread.
+// up to `threads` threads, each reading with a connection of its own, and with no lock held: a file some
+// save wrote to meanwhile (its change counter moved) is Unread. `stop` is asked from every thread.
 TreeCheckAnswer checkTrees(const QString& path, int threads, const std::function<bool()>& stop);
 
 } // namespace store::pagefile

@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+#include <mutex>
+
 namespace salvagetest {
 namespace {
 
@@ -76,6 +78,28 @@ TEST_F(TreeCheckTest, TheStoresOwnFilesAreProvenSoundByTheirPagesAlone) {
         EXPECT_EQ(a.leftOver, c.leftOver);
         EXPECT_TRUE(openFindsItSound(path));
     }
+}
+
+// The pages are read with no lock held, so that a save need not wait for the whole check: one committed while
+// they are read leaves the file to SQLite's checks, as the pages read are then no one state of it.
+TEST_F(TreeCheckTest, ASaveCommittedWhileThePagesAreReadLeavesTheFileToSQLite) {
+    const QString path = copyOfCompany(QStringLiteral("Written"));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+    int committed = -1;
+    std::mutex once;
+    const TreeCheckAnswer a = checkTrees(path, 2, [&] {
+        const std::lock_guard<std::mutex> lock(once);
+        if (committed < 0) // no wait: a check that held the file would make this fail at once
+            committed = sqlite3_exec(writer, "UPDATE ZNAMES SET ZADDR1 = 'Moved' WHERE ZRECNUM = 7", nullptr,
+                                     nullptr, nullptr);
+        return false;
+    });
+    sqlite3_close(writer);
+    EXPECT_EQ(committed, SQLITE_OK);
+    EXPECT_EQ(a.verdict, TreeCheckAnswer::Unread);
+    EXPECT_EQ(a.finding, QByteArray("the file was written while its pages were read"));
+    EXPECT_TRUE(openFindsItSound(path));
 }
 
 // One damage of a kind the disk does, somewhere in the file: random bytes anywhere in a page, a page
