@@ -19,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -269,6 +270,15 @@ protected:
             ASSERT_TRUE(QueryCloseSystem(false, false, false));
             turn();
             ASSERT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+        } else if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
+            // As a disk fails well after the open: its check has answered and what the open held is written.
+            const std::shared_ptr<store::Store> s = doc->store();
+            QElapsedTimer waited;
+            waited.start();
+            while ((s->backgroundCheckRunning() || s->holdsOpenWrites()) && waited.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_FALSE(s->backgroundCheckRunning() || s->holdsOpenWrites())
+                << "the open's check did not answer";
         }
         for (const QString& table : kTables) {
             before[table] = rowsOf(path, table);
