@@ -581,8 +581,11 @@ qint64 PageFile::highestIndexedKey(quint32 root) const {
     return highest;
 }
 
-bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values) {
-    values->clear();
+namespace {
+// Walks a record's header, handing each value's serial type and bytes to `field` in order: the header's
+// size, its serial types, and sizes summing exactly to the payload. False for a malformed record.
+template <typename Field>
+bool forEachField(const uchar* payload, quint64 size, Field field) {
     const uchar* end = payload + size;
     int n = 0;
     const quint64 headerSize = readVarint(payload, end, &n);
@@ -602,45 +605,28 @@ bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values)
             type += n;
         }
         const qint64 length = serialLength(t);
-        if (length < 0 || quint64(length) > size || body + length > end)
+        if (length < 0 || quint64(length) > quint64(end - body))
             return false;
-        values->push_back(decodeValue(t, body));
+        field(t, body);
         body += length;
     }
     return body == end;
 }
+} // namespace
+
+bool parseRecord(const uchar* payload, quint64 size, std::vector<Value>* values) {
+    values->clear();
+    return forEachField(payload, size,
+                        [values](quint64 t, const uchar* body) { values->push_back(decodeValue(t, body)); });
+}
 
 bool RecordFields::read(const uchar* payload, quint64 size) {
     m_types.clear();
-    m_offsets.clear();
-    const uchar* end = payload + size;
-    int n = 0;
-    const quint64 headerSize = readVarint(payload, end, &n);
-    if (n == 0 || headerSize < quint64(n) || headerSize > size)
-        return false;
-    const uchar* type = payload + n;
-    const uchar* typesEnd = payload + headerSize;
-    m_body = typesEnd;
-    quint64 offset = 0;
-    const quint64 room = size - headerSize;
-    while (type < typesEnd) {
-        quint64 t = *type;
-        if (t < 0x80) {
-            ++type;
-        } else {
-            t = readVarint(type, typesEnd, &n);
-            if (n == 0)
-                return false;
-            type += n;
-        }
-        const qint64 length = serialLength(t);
-        if (length < 0 || quint64(length) > room - offset)
-            return false;
+    m_bytes.clear();
+    return forEachField(payload, size, [this](quint64 t, const uchar* body) {
         m_types.push_back(t);
-        m_offsets.push_back(quint32(offset));
-        offset += quint64(length);
-    }
-    return offset == room;
+        m_bytes.push_back(body);
+    });
 }
 
 bool validText(const char* bytes, int size, int encoding) {

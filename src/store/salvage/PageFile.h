@@ -203,13 +203,12 @@ public:
     bool read(const uchar* payload, quint64 size);
     size_t size() const { return m_types.size(); }
     quint64 type(size_t i) const { return m_types[i]; }
-    const char* bytes(size_t i) const { return reinterpret_cast<const char*>(m_body + m_offsets[i]); }
-    Value value(size_t i) const { return decodeValue(m_types[i], m_body + m_offsets[i]); }
+    const char* bytes(size_t i) const { return reinterpret_cast<const char*>(m_bytes[i]); }
+    Value value(size_t i) const { return decodeValue(m_types[i], m_bytes[i]); }
 
 private:
     std::vector<quint64> m_types;
-    std::vector<quint32> m_offsets;
-    const uchar* m_body = nullptr;
+    std::vector<const uchar*> m_bytes;
 };
 // Whether text is valid in the file's encoding.
 bool validText(const char* bytes, int size, int encoding);
