@@ -30,8 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -211,24 +215,45 @@ public:
     FullDiskForCopies& operator=(const FullDiskForCopies&) = delete;
 
 private:
+    // A copy's file and its journal have methods of their own (the journal's take no locks): each kind keeps
+    // its own wrapped table, so that the copy is still unlocked and closed by its own methods.
+    struct Wrapped {
+        const sqlite3_io_methods* base;
+        sqlite3_io_methods methods;
+    };
     static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
         const int rc = s_base->xOpen(s_base, name, file, flags, outFlags);
         if (rc == SQLITE_OK && name && QByteArray(name).contains(".salvage") && file->pMethods) {
-            s_baseWrite = file->pMethods->xWrite;
-            s_methods = *file->pMethods;
-            s_methods.xWrite = &FullDiskForCopies::write;
-            file->pMethods = &s_methods;
+            const std::lock_guard<std::mutex> lock(s_mutex);
+            auto found = std::find_if(s_wrapped.begin(), s_wrapped.end(),
+                                      [&](const auto& w) { return w->base == file->pMethods; });
+            if (found == s_wrapped.end()) {
+                auto w = std::make_unique<Wrapped>(Wrapped{file->pMethods, *file->pMethods});
+                w->methods.xWrite = &FullDiskForCopies::write;
+                found = s_wrapped.insert(s_wrapped.end(), std::move(w));
+            }
+            file->pMethods = &(*found)->methods;
         }
         return rc;
     }
     static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
         constexpr sqlite3_int64 kRoom = 16 * 4096;
-        return offset + amount > kRoom ? SQLITE_FULL : s_baseWrite(file, data, amount, offset);
+        if (offset + amount > kRoom)
+            return SQLITE_FULL;
+        const sqlite3_io_methods* base = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(s_mutex);
+            for (const auto& w : s_wrapped)
+                if (&w->methods == file->pMethods)
+                    base = w->base;
+        }
+        return base->xWrite(file, data, amount, offset);
     }
     sqlite3_vfs m_vfs{};
     static inline sqlite3_vfs* s_base = nullptr;
-    static inline sqlite3_io_methods s_methods{};
-    static inline int (*s_baseWrite)(sqlite3_file*, const void*, int, sqlite3_int64) = nullptr;
+    static inline std::mutex s_mutex;
+    // Kept for the process: a file may outlive the file system's registration.
+    static inline std::vector<std::unique_ptr<Wrapped>> s_wrapped;
 };
 
 // The tables whose pages are damaged, with what the user calls their rows.
