@@ -5,10 +5,10 @@
 // computes the same facts over the same file with SQL: references to missing rows per relationship, each
 // header's line sum, the accounts' and names' balances by grouping, duplicate transaction numbers and the
 // link pairs. Aims: verify within 5x of the plain SQL, rebuild within 6x, growth from 10,000 to 100,000 at
-// most 12x. Beside them the whole-file check the verify and the rebuild run on a thread of their own
-// (SQLite's integrity check) and the quick check with index counts it took over from, and the process's
-// peak resident size (MiB) in each phase: making the file, the verify, the rebuild. Aim: the whole process
-// under 300 MB (GNU time's maximum resident size) in every run.
+// most 12x. Beside them SQLite's integrity check of the whole file (the store's whole check, which the
+// verify's check of the pages stands for) and the quick check with index counts it took over from, and the
+// process's peak resident size (MiB) in each phase: making the file, the verify, the rebuild. Aim: the whole
+// process under 300 MB (GNU time's maximum resident size) in every run.
 //
 // Measured at 100,000 (Release, a shared 15-core machine under a load of 18-23; five to seven runs each,
 // before and after the verify held each stored value to what its attribute can hold, on a thread beside
@@ -27,6 +27,12 @@
 // 266-316 MiB in the verify and 266-314 MiB in the rebuild (three runs of four over 300 MB: the map's 64 MB
 // came on top of the rest); handed back every 16 MB, verify 5.40-5.82x (1,044-1,096 ms), rebuild 5.55-5.69x,
 // peaks 266-279 MiB and 265-273 MiB.
+// The verify's and the rebuild's check of the pages then read them as the open's check does, on threads of
+// their own, SQLite's integrity check judging only what that read leaves and a file it does not call sound
+// (the integrity check's matching of each row against its indexes cost most of the old check). Held to two
+// idle cores, RelWithDebInfo: before, verify 5.50-5.56x (979-985 ms), rebuild 5.76-5.81x; after, five runs,
+// verify 4.13-4.26x (724-750 ms), rebuild 4.31-4.39x (759-767 ms), peaks 260-262 MiB in each phase and
+// 266,544-268,244 KB for the whole process by GNU time.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.

@@ -22,9 +22,10 @@
 #include "maintenance/VerifyValues.h"
 #include "store/Context.h"
 #include "store/Model.h"
-#include "store/salvage/Salvage.h"
+#include "store/OpenCheck.h"
 #include "store/Store.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "store/salvage/Salvage.h"
 #include "users/UsersMgr.h"
 
 #include <QDir>
@@ -297,7 +298,7 @@ namespace {
 constexpr const char* kCouldNotMend = "The rebuild could not mend it: restore the company from a backup.";
 }
 
-// The file's pages checked on connections of their own while the records are checked, and beside them
+// The file's pages checked on threads of their own while the records are checked, and beside them
 // the values their rows hold: damage in either is what no check of the records sees. Damage in the pages
 // is said before what their values hold.
 struct TFVerify::PageCheck {
@@ -307,7 +308,7 @@ struct TFVerify::PageCheck {
                   path, model, configuration, [this] { return stop.load(); }, &valuesFound);
           }),
           thread([this, path] {
-              sound = store::Store::checkWholeFile(
+              sound = store::checkFileForVerify(
                   path, [this] { return stop.load(); }, &found);
               values.join();
               if (sound && !stop.load() && !valuesHold) {

@@ -1,5 +1,5 @@
 #pragma once
-// The check of a company file that its open waits on before anything is written to it.
+// The checks of a company file that its open, and Verify, read from its pages.
 
 #include "store/StoreValues.h"
 
@@ -17,5 +17,9 @@ namespace store {
 bool checkFileForOpen(const QString& path, const std::function<bool()>& stop, Error* error);
 // The same through SQLite alone, a table at a time on 3 connections: SQLite's quick check and the sums.
 bool checkFileForOpenBySqlite(const QString& path, const std::function<bool()>& stop, Error* error);
+// What Verify must know of the file, as Store::checkWholeFile proves it: read from the pages as
+// checkFileForOpen reads them, with SQLite's integrity check for what that read leaves and for any file it
+// does not call sound, whose answer and finding stand. Answers as Store::checkWholeFile.
+bool checkFileForVerify(const QString& path, const std::function<bool()>& stop, Error* error);
 
 } // namespace store

@@ -1933,7 +1933,11 @@ bool checkFileForOpenBySqlite(const QString& path, const std::function<bool()>& 
     return checkTables(path, stop, &checkTableForOpen, nullptr, error);
 }
 
-bool checkFileForOpen(const QString& path, const std::function<bool()>& stop, Error* error) {
+namespace {
+// The pages' check, with SQLite's `bySqlite` for the tables it leaves over. SQLite's check judges the whole
+// of a file the pages' check does not call sound: its answer and finding stand.
+bool checkFileByPages(const QString& path, const std::function<bool()>& stop, TableCheck bySqlite,
+                      Error* error) {
     const int threads = std::clamp(QThread::idealThreadCount(), 1, kMostTreeCheckThreads);
     const pagefile::TreeCheckAnswer pages = pagefile::checkTrees(path, threads, stop);
     switch (pages.verdict) {
@@ -1941,18 +1945,25 @@ bool checkFileForOpen(const QString& path, const std::function<bool()>& stop, Er
         setError(error, checkStopped());
         return false;
     case pagefile::TreeCheckAnswer::Sound:
-        return pages.leftOver.isEmpty() ||
-               checkTables(path, stop, &checkTableForOpen, &pages.leftOver, error);
+        return pages.leftOver.isEmpty() || checkTables(path, stop, bySqlite, &pages.leftOver, error);
     case pagefile::TreeCheckAnswer::Damaged:
     case pagefile::TreeCheckAnswer::Unread:
         break;
     }
-    // SQLite's own checks say what the damage is, and judge what the pages' check would not take for sound.
-    const bool sound = checkFileForOpenBySqlite(path, stop, error);
+    const bool sound = checkTables(path, stop, bySqlite, nullptr, error);
     if (sound && pages.verdict == pagefile::TreeCheckAnswer::Damaged)
         qWarning().noquote() << "store: the check of the pages of" << path << "found" << pages.finding
                              << "where SQLite's checks found the file sound";
     return sound;
+}
+} // namespace
+
+bool checkFileForOpen(const QString& path, const std::function<bool()>& stop, Error* error) {
+    return checkFileByPages(path, stop, &checkTableForOpen, error);
+}
+
+bool checkFileForVerify(const QString& path, const std::function<bool()>& stop, Error* error) {
+    return checkFileByPages(path, stop, &checkTable, error);
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// The open's check read from the pages: the store's own files proven sound without SQLite's checks, and
-// every damage SQLite's quick check and the index sums find found by it too.
+// The open's and Verify's check read from the pages: the store's own files proven sound without SQLite's
+// checks, and every damage SQLite's quick check and the index sums, or its integrity check, find found by it
+// too.
 
 #include "SalvageFixture.h"
 
@@ -29,6 +30,17 @@ protected:
     static bool openFindsItSound(const QString& path) {
         Error e;
         return checkFileForOpen(
+            path, [] { return false; }, &e);
+    }
+    // SQLite's integrity check, and Verify's check read from the pages that stands for it.
+    static bool integrityFindsItSound(const QString& path) {
+        Error e;
+        return Store::checkWholeFile(
+            path, [] { return false; }, &e);
+    }
+    static bool verifyFindsItSound(const QString& path) {
+        Error e;
+        return checkFileForVerify(
             path, [] { return false; }, &e);
     }
 };
@@ -77,6 +89,7 @@ TEST_F(TreeCheckTest, TheStoresOwnFilesAreProvenSoundByTheirPagesAlone) {
         EXPECT_EQ(a.verdict, TreeCheckAnswer::Sound) << a.finding.constData();
         EXPECT_EQ(a.leftOver, c.leftOver);
         EXPECT_TRUE(openFindsItSound(path));
+        EXPECT_TRUE(verifyFindsItSound(path));
     }
 }
 
@@ -150,6 +163,12 @@ TEST_F(TreeCheckTest, EveryDamageSQLitesChecksFindItFindsToo) {
         }
         // The open's answer is SQLite's: damage the pages' read alone calls so is judged by SQLite's checks.
         EXPECT_EQ(openFindsItSound(path), sqliteSound) << what;
+        // Verify's the same against SQLite's integrity check.
+        const bool integritySound = integrityFindsItSound(path);
+        if (!integritySound) {
+            EXPECT_NE(a.verdict, TreeCheckAnswer::Sound) << what << " (integrity check)";
+        }
+        EXPECT_EQ(verifyFindsItSound(path), integritySound) << what;
     };
     for (quint32 seed = 1; seed <= 160; ++seed) {
         const QString path = dir.filePath(QStringLiteral("Anywhere%1.tf2012").arg(seed));
