@@ -18,8 +18,9 @@ bool checkFileForOpen(const QString& path, const std::function<bool()>& stop, Er
 // The same through SQLite alone, a table at a time on 3 connections: SQLite's quick check and the sums.
 bool checkFileForOpenBySqlite(const QString& path, const std::function<bool()>& stop, Error* error);
 // What Verify must know of the file, as Store::checkWholeFile proves it: read from the pages as
-// checkFileForOpen reads them, with SQLite's integrity check for what that read leaves and for any file it
-// does not call sound, whose answer and finding stand. Answers as Store::checkWholeFile.
+// checkFileForOpen reads them, with SQLite's integrity check for what that read leaves, for a table whose
+// keys an index keeps unique, and for any file it does not call sound, whose answer and finding stand.
+// Answers as Store::checkWholeFile.
 bool checkFileForVerify(const QString& path, const std::function<bool()>& stop, Error* error);
 
 } // namespace store

@@ -1934,18 +1934,43 @@ bool checkFileForOpenBySqlite(const QString& path, const std::function<bool()>& 
 }
 
 namespace {
-// The pages' check, with SQLite's `bySqlite` for the tables it leaves over. SQLite's check judges the whole
-// of a file the pages' check does not call sound: its answer and finding stand.
+// Adds the tables with an index that keeps its keys unique, which the pages' read does not prove; false where
+// the list of tables cannot be read.
+bool addTablesWithUniqueKeys(const QString& path, QList<QByteArray>* tables) {
+    DbHandle db;
+    if (openToRead(path, false, &db) != SQLITE_OK)
+        return false;
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db.get(),
+                                "SELECT DISTINCT m.name FROM sqlite_master m, pragma_index_list(m.name) i "
+                                "WHERE m.type = 'table' AND i.\"unique\" = 1",
+                                -1, &s, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        if (!tables->contains(name))
+            tables->push_back(name);
+    }
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE;
+}
+
+// The pages' check, with SQLite's `bySqlite` for the tables it leaves over (and, with `uniqueKeys`, those
+// whose keys an index keeps unique). SQLite's check judges the whole of a file the pages' check does not call
+// sound: its answer and finding stand.
 bool checkFileByPages(const QString& path, const std::function<bool()>& stop, TableCheck bySqlite,
-                      Error* error) {
+                      bool uniqueKeys, Error* error) {
     const int threads = std::clamp(QThread::idealThreadCount(), 1, kMostTreeCheckThreads);
     const pagefile::TreeCheckAnswer pages = pagefile::checkTrees(path, threads, stop);
     switch (pages.verdict) {
     case pagefile::TreeCheckAnswer::Stopped:
         setError(error, checkStopped());
         return false;
-    case pagefile::TreeCheckAnswer::Sound:
-        return pages.leftOver.isEmpty() || checkTables(path, stop, bySqlite, &pages.leftOver, error);
+    case pagefile::TreeCheckAnswer::Sound: {
+        QList<QByteArray> left = pages.leftOver;
+        if (uniqueKeys && !addTablesWithUniqueKeys(path, &left))
+            break;
+        return left.isEmpty() || checkTables(path, stop, bySqlite, &left, error);
+    }
     case pagefile::TreeCheckAnswer::Damaged:
     case pagefile::TreeCheckAnswer::Unread:
         break;
@@ -1959,11 +1984,11 @@ bool checkFileByPages(const QString& path, const std::function<bool()>& stop, Ta
 } // namespace
 
 bool checkFileForOpen(const QString& path, const std::function<bool()>& stop, Error* error) {
-    return checkFileByPages(path, stop, &checkTableForOpen, error);
+    return checkFileByPages(path, stop, &checkTableForOpen, false, error);
 }
 
 bool checkFileForVerify(const QString& path, const std::function<bool()>& stop, Error* error) {
-    return checkFileByPages(path, stop, &checkTable, error);
+    return checkFileByPages(path, stop, &checkTable, true, error);
 }
 
 namespace {

@@ -232,5 +232,22 @@ TEST_F(TreeCheckTest, EveryDamageSQLitesChecksFindItFindsToo) {
     EXPECT_GT(foundBySqlite, 100);
 }
 
+// A key held twice by an index that keeps its keys unique: every page is whole and the index holds its
+// table's rows, so only SQLite's integrity check says so. Verify's check leaves such a table to it.
+TEST_F(TreeCheckTest, AKeyHeldTwiceByAUniqueIndexIsLeftToSQLitesIntegrityCheck) {
+    const QString path = copyOfCompany(QStringLiteral("Unique"));
+    runSql(path,
+           "CREATE INDEX NAME_ONCE ON ZITEMS (ZNAME); UPDATE ZITEMS SET ZNAME = 'Twice' WHERE ZRECNUM "
+           "IN (2, 3); PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'CREATE UNIQUE "
+           "INDEX NAME_ONCE ON ZITEMS (ZNAME)' WHERE name = 'NAME_ONCE'; PRAGMA writable_schema = OFF;");
+    EXPECT_EQ(check(path).verdict, TreeCheckAnswer::Sound);
+    ASSERT_FALSE(integrityFindsItSound(path));
+    Error e;
+    EXPECT_FALSE(checkFileForVerify(
+        path, [] { return false; }, &e));
+    EXPECT_EQ(e.code, codes::FileDamaged);
+    EXPECT_TRUE(openFindsItSound(path)); // SQLite's quick check does not look for it either
+}
+
 } // namespace
 } // namespace salvagetest
