@@ -77,16 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap(); // no more rows than asked for, and every one counted
     }
     sqlite3_close(db);
-    // The check of the pages calls nothing sound that SQLite's own checks, the open's or the integrity
-    // check Verify's stands for, call damaged.
+    // The check of the pages calls nothing sound that SQLite's own checks call damaged, and Verify's check
+    // nothing that SQLite's integrity check does.
     const auto never = [] { return false; };
-    if (store::pagefile::checkTrees(path, 2, never).verdict == store::pagefile::TreeCheckAnswer::Sound) {
-        store::Error e;
-        if (!store::checkFileForOpenBySqlite(path, never, &e) && e.code == store::codes::FileDamaged)
-            __builtin_trap();
-        if (!store::Store::checkWholeFile(path, never, &e) && e.code == store::codes::FileDamaged)
-            __builtin_trap();
-    }
+    store::Error e;
+    if (store::pagefile::checkTrees(path, 2, never).verdict == store::pagefile::TreeCheckAnswer::Sound &&
+        !store::checkFileForOpenBySqlite(path, never, &e) && e.code == store::codes::FileDamaged)
+        __builtin_trap();
+    if (store::checkFileForVerify(path, never, &e) && !store::Store::checkWholeFile(path, never, &e) &&
+        e.code == store::codes::FileDamaged)
+        __builtin_trap();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.readAll() != bytes)
         __builtin_trap(); // the damaged file is only read
