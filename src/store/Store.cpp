@@ -1945,11 +1945,12 @@ bool addTablesWithUniqueKeys(const QString& path, QList<QByteArray>* tables) {
                                 "SELECT DISTINCT m.name FROM sqlite_master m, pragma_index_list(m.name) i "
                                 "WHERE m.type = 'table' AND i.\"unique\" = 1",
                                 -1, &s, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-        if (!tables->contains(name))
-            tables->push_back(name);
-    }
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            if (!tables->contains(name))
+                tables->push_back(name);
+        }
     sqlite3_finalize(s);
     return rc == SQLITE_DONE;
 }
