@@ -31,8 +31,9 @@
 // their own, SQLite's integrity check judging only what that read leaves and a file it does not call sound
 // (the integrity check's matching of each row against its indexes cost most of the old check). Held to two
 // idle cores, RelWithDebInfo: before, verify 5.50-5.56x (979-985 ms), rebuild 5.76-5.81x; after, five runs,
-// verify 4.13-4.26x (724-750 ms), rebuild 4.31-4.39x (759-767 ms), peaks 260-262 MiB in each phase and
-// 266,544-268,244 KB for the whole process by GNU time.
+// verify 4.13-4.26x, rebuild 4.31-4.39x; with the tables whose keys an index keeps unique left to the
+// integrity check too, three runs, verify 4.14-4.36x (747-780 ms), rebuild 4.41-4.45x (792-805 ms), peaks
+// 259-262 MiB in each phase and 265,376-268,116 KB for the whole process by GNU time.
 //
 // The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
