@@ -430,7 +430,8 @@ TEST_F(SearchFetchTest, SearchesWhileTheMainConnectionSaves) {
             saver.start();
     });
     saver.start();
-    for (int round = 0; round < 6; ++round) {
+    // Searches go on until saves have come between them: six searches can end before the first save's turn.
+    for (int round = 0; (round < 6 || saved < 3) && round < 10000; ++round) {
         ASSERT_TRUE(searchFor(QStringLiteral("busy")));
         EXPECT_TRUE(session.errorText().isEmpty()) << session.errorText().toStdString();
         for (const search::SearchResult* r : session.results(ResultKind::Transactions)) {
